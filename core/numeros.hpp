@@ -1,0 +1,26 @@
+#pragma once
+// Number text: the JSON form of 64-bit floats shared by every document and
+// reply, and the decimal-comma form shown to the user.
+
+#include <string>
+#include <string_view>
+
+namespace quorlane {
+
+// Shortest decimal text that reads back to the same double. Whole values keep
+// ".0"; plain notation for exponents -5..15, else "1e+16" / "1.5e-7". A value
+// that is not finite gives "null".
+std::string numero_json(double valor);
+
+// Appends numero_json(valor) to `saida`.
+void acrescentar_numero_json(std::string& saida, double valor);
+
+// Fixed decimals with a decimal comma ("1,5"); ties go to the even neighbour of
+// the exact binary value, as every std::to_chars with a precision does.
+std::string numero_com_virgula(double valor, int casas);
+
+// Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
+// unit none when the value is whole, else two.
+std::string valor_com_unidade(double valor, std::string_view unidade);
+
+}  // namespace quorlane
