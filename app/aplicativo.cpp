@@ -1,0 +1,31 @@
+#include "app/aplicativo.hpp"
+
+#include <cstdlib>
+
+namespace quorlane {
+
+Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
+    : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
+      emitir_(std::move(opcoes.emitir)),
+      tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
+
+// The pool goes first, so that no task outlives the states it uses.
+Aplicativo::~Aplicativo() { tarefas_.reset(); }
+
+void Aplicativo::emitir(std::string_view evento, const Json& dados) const {
+  if (emitir_) emitir_(evento, dados);
+}
+
+std::filesystem::path pasta_de_dados_padrao() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / kIdentificadorDoAplicativo;
+}
+
+}  // namespace quorlane

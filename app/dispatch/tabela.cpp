@@ -1,0 +1,169 @@
+// The page-to-core protocol: every command name with its kind and handler.
+// Grouped by the area that owns the command; sorted by name at compile time.
+
+#include <algorithm>
+#include <array>
+
+#include "app/commands/comandos.hpp"
+#include "app/dispatch/despacho.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr auto S = TipoDeComando::sincrono;
+constexpr auto E = TipoDeComando::embutido;
+constexpr auto A = TipoDeComando::assincrono;
+
+constexpr std::array<Comando, 118> kComandos{{
+    // Clinical evaluations
+    {"avaliar_dexa", S, nullptr},
+    {"avaliar_exame", S, nullptr},
+    {"avaliar_ficha", E, nullptr},
+    {"avaliar_fita", S, nullptr},
+    {"avaliar_imc", S, nullptr},
+    {"avaliar_ultrassom", S, nullptr},
+    {"calcular_ferro", S, nullptr},
+    {"calcular_volume_pernas", S, nullptr},
+    {"tela_do_paciente", S, nullptr},
+
+    // Speech capture and transcription
+    {"baixar_modelos_da_transcricao", A, nullptr},
+    {"contexto_da_transcricao", S, nullptr},
+    {"ensinar_correcao", S, nullptr},
+    {"estado_da_transcricao", E, nullptr},
+    {"estender_gravacao", S, nullptr},
+    {"guardar_transcricao", S, nullptr},
+    {"iniciar_transcricao", A, nullptr},
+    {"limpar_transcricao", S, nullptr},
+    {"mesmo_paciente", S, nullptr},
+    {"nomear_pessoas", S, nullptr},
+    {"parar_transcricao", A, nullptr},
+    {"preparar_transcricao", S, nullptr},
+    {"tem_consulta_anterior", S, nullptr},
+    {"texto_da_transcricao", S, nullptr},
+    {"vocabulario_de_fabrica", S, nullptr},
+
+    // Language-model services
+    {"conferir_modelo_estruturado", E, nullptr},
+    {"conversao_de_foto", S, nullptr},
+    {"editar_campo_estruturado", S, nullptr},
+    {"encerrar_estruturado", S, nullptr},
+    {"faixas_das_medidas", E, &faixas_das_medidas},
+    {"finalizar_estruturado", A, nullptr},
+    {"guardar_estruturado", S, nullptr},
+    {"ia_configurada", S, nullptr},
+    {"iniciar_estruturado", S, nullptr},
+    {"instrucoes_de_fabrica_do_prontuario", E, &instrucoes_de_fabrica_do_prontuario},
+    {"ler_exame_de_sangue", A, nullptr},
+    {"ler_laudo_de_dexa", A, nullptr},
+    {"ler_laudo_de_ultrassom", A, nullptr},
+    {"modelo_estruturado_de_fabrica", S, nullptr},
+    {"organizar_transcricao", A, nullptr},
+    {"rascunho_do_texto", S, nullptr},
+    {"testar_ia", A, nullptr},
+    {"ver_estruturado", S, nullptr},
+
+    // Measurement imports and blood tests
+    {"abrir_cartao", S, nullptr},
+    {"avaliar_evorix", S, nullptr},
+    {"avaliar_sintomas", S, nullptr},
+    {"cartao_inicial", S, nullptr},
+    {"conferir_pesagem", S, nullptr},
+    {"conferir_referencias", S, nullptr},
+    {"detectar_cartoes", E, nullptr},
+    {"faixa_de_referencia", S, nullptr},
+    {"glossario", S, nullptr},
+    {"guardar_evorix", S, nullptr},
+    {"guardar_sangue", S, nullptr},
+    {"guardar_sintomas", S, nullptr},
+    {"ler_reserva_de_ferro", S, nullptr},
+    {"linha_para_planilha", S, nullptr},
+    {"mudancas_de_sintomas", E, &mudancas_de_sintomas},
+    {"o_que_falta", S, nullptr},
+    {"perguntas_evorix", S, nullptr},
+    {"salvar_planilha_de_sangue", E, nullptr},
+    {"sangue_do_laudo", E, nullptr},
+    {"sangue_vencido", S, nullptr},
+    {"ultimo_exame_de_sangue", S, nullptr},
+
+    // Clinical records and reports
+    {"achados_da_ficha", S, nullptr},
+    {"anotar_registro", S, nullptr},
+    {"buscar_no_historico", S, nullptr},
+    {"comparar_consultas", S, nullptr},
+    {"conferir_laudo", S, nullptr},
+    {"consultas", S, nullptr},
+    {"definir_conduta", S, nullptr},
+    {"definir_retorno", S, nullptr},
+    {"evolucao", E, nullptr},
+    {"evolucao_ate", S, nullptr},
+    {"evolucao_em_texto", S, nullptr},
+    {"exportar_paciente", S, nullptr},
+    {"ficha_de_acompanhamento", S, nullptr},
+    {"guardar_dexa", S, nullptr},
+    {"guardar_evolucao", S, nullptr},
+    {"guardar_exame", S, nullptr},
+    {"guardar_ficha", S, nullptr},
+    {"guardar_fita", S, nullptr},
+    {"guardar_ultrassom", S, nullptr},
+    {"guardar_volume_de_pernas", E, nullptr},
+    {"ler_prontuario", S, nullptr},
+    {"marcar_referencia", S, nullptr},
+    {"modelos_de_conduta", S, nullptr},
+    {"nota_do_laudo", S, nullptr},
+    {"remover_registro", S, nullptr},
+    {"resumo_da_consulta", S, nullptr},
+    {"resumo_da_evolucao", S, nullptr},
+    {"salvar_ficha_pdf", S, nullptr},
+    {"salvar_laudo_pdf", S, nullptr},
+    {"salvar_orientacoes_pdf", S, nullptr},
+    {"ultima_ficha", S, nullptr},
+
+    // Patient management
+    {"abrir_pasta", S, nullptr},
+    {"aceitar_termo", S, nullptr},
+    {"aviso_de_uso", S, nullptr},
+    {"conferir_remocao", S, nullptr},
+    {"criar_pasta_do_paciente", E, nullptr},
+    {"definir_contato", S, nullptr},
+    {"erro_do_banco", S, nullptr},
+    {"estado_da_nuvem", S, nullptr},
+    {"estado_do_banco", S, nullptr},
+    {"exportar_medidas", S, nullptr},
+    {"hidratar_paciente", S, nullptr},
+    {"juntar_pacientes", S, nullptr},
+    {"ler_historico", S, nullptr},
+    {"ler_preferencias", S, nullptr},
+    {"listar_fotos", S, nullptr},
+    {"listar_pacientes", S, nullptr},
+    {"paciente_de_hoje", S, nullptr},
+    {"pasta_do_paciente", S, nullptr},
+    {"quem_chamar", S, nullptr},
+    {"reconstruir_banco", S, nullptr},
+    {"remover_paciente", S, nullptr},
+    {"resumo_do_periodo", S, nullptr},
+    {"salvar_preferencias", S, nullptr},
+    {"sessoes_de_fotos", S, nullptr},
+}};
+
+constexpr std::array<Comando, 118> ordenada() {
+  auto t = kComandos;
+  std::sort(t.begin(), t.end(), [](const Comando& a, const Comando& b) { return a.nome < b.nome; });
+  return t;
+}
+
+constexpr std::array<Comando, 118> kOrdenada = ordenada();
+
+constexpr bool sem_repeticao() {
+  for (std::size_t k = 1; k < kOrdenada.size(); ++k)
+    if (kOrdenada[k - 1].nome == kOrdenada[k].nome) return false;
+  return true;
+}
+static_assert(sem_repeticao(), "a command name appears twice");
+
+}  // namespace
+
+std::span<const Comando> tabela_de_comandos() { return kOrdenada; }
+
+}  // namespace quorlane

@@ -1,0 +1,85 @@
+// quorlane-cli: runs one command through the real dispatcher against a data
+// folder, as the page would, and prints the answer.
+//
+//   quorlane-cli [--data-dir DIR] call NAME 'JSON'
+//
+// The reply goes to standard output as compact JSON (exit 0); a rejection goes
+// to standard error as its text (exit 1). Asynchronous commands are waited
+// for. Events go to standard error, one per line: "evento NAME JSON".
+// QUORLANE_AGORA="YYYY-MM-DDTHH:MM:SS" fixes the clock.
+
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "app/aplicativo.hpp"
+#include "app/dispatch/despacho.hpp"
+#include "platform/clock/clock.hpp"
+
+namespace {
+
+int uso() {
+  std::cerr << "uso: quorlane-cli [--data-dir PASTA] call NOME 'JSON'\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quorlane;
+  std::filesystem::path pasta;
+  int i = 1;
+  if (i + 1 < argc && std::string(argv[i]) == "--data-dir") {
+    pasta = argv[i + 1];
+    i += 2;
+  }
+  if (argc - i != 3 || std::string(argv[i]) != "call") return uso();
+  const std::string nome = argv[i + 1];
+  auto argumentos = ler_json(argv[i + 2], {.posicoes = false});
+  if (!argumentos) {
+    std::cerr << "argumentos não são JSON: " << argumentos.error() << "\n";
+    return 2;
+  }
+  if (const char* agora = std::getenv("QUORLANE_AGORA"); agora && *agora) {
+    if (!relogio::fixar_pelo_texto(agora)) {
+      std::cerr << "QUORLANE_AGORA inválido: " << agora << "\n";
+      return 2;
+    }
+  }
+  if (pasta.empty()) pasta = pasta_de_dados_padrao();
+
+  std::mutex saida;
+  OpcoesDoAplicativo opcoes;
+  opcoes.pasta_de_dados = pasta;
+  opcoes.emitir = [&saida](std::string_view evento, const Json& dados) {
+    std::lock_guard trava(saida);
+    std::cerr << "evento " << evento << " " << escrever_compacto(dados) << "\n";
+  };
+  Aplicativo app(std::move(opcoes));
+
+  if (nome.starts_with("plugin:")) {
+    std::cerr << "os serviços da janela (" << nome << ") não existem fora dela\n";
+    return 1;
+  }
+
+  std::promise<Resposta> prometida;
+  auto futura = prometida.get_future();
+  Chamada chamada{nome, std::move(*argumentos),
+                  CanalDeResposta([&prometida](Resposta r) { prometida.set_value(std::move(r)); })};
+  if (!despachar_comando(app, std::move(chamada))) {
+    std::cerr << texto_de_comando_inexistente(nome) << "\n";
+    return 1;
+  }
+  Resposta r = futura.get();
+  std::lock_guard trava(saida);
+  if (r.sucesso) {
+    std::cout << r.json << "\n";
+    return 0;
+  }
+  auto texto = ler_json(r.json, {.posicoes = false});
+  std::cerr << (texto && texto->e_texto() ? texto->texto() : r.json) << "\n";
+  return 1;
+}
