@@ -7,10 +7,15 @@ namespace quorlane {
 Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
     : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
       emitir_(std::move(opcoes.emitir)),
+      modelos_de_fala_(std::move(opcoes.modelos_de_fala)),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
-// The pool goes first, so that no task outlives the states it uses.
-Aplicativo::~Aplicativo() { tarefas_.reset(); }
+// The pool goes first, so that no task outlives the states it uses; then the
+// model preloading threads, which hold the model cache, are waited for.
+Aplicativo::~Aplicativo() {
+  tarefas_.reset();
+  transcricao_.preparos->esperar();
+}
 
 void Aplicativo::emitir(std::string_view evento, const Json& dados) const {
   if (emitir_) emitir_(evento, dados);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/catalogo_de_modelos.hpp"
 #include "app/estado.hpp"
 #include "app/pool.hpp"
 #include "core/json.hpp"
@@ -22,6 +23,8 @@ struct OpcoesDoAplicativo {
   std::filesystem::path pasta_de_dados;
   EmissorDeEventos emitir;  // none: events are dropped
   unsigned trabalhadores = 8;
+  // The speech-model files to download and load; tests give their own.
+  CatalogoDeModelos modelos_de_fala = catalogo_de_fabrica();
 };
 
 class Aplicativo {
@@ -40,9 +43,12 @@ class Aplicativo {
 
   PoolDeTarefas& tarefas() { return *tarefas_; }
 
+  const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
+
  private:
   std::filesystem::path pasta_de_dados_;
   EmissorDeEventos emitir_;
+  CatalogoDeModelos modelos_de_fala_;
   ErroDoBanco erro_do_banco_;
   Transcricao transcricao_;
   Estruturado estruturado_;

@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +58,7 @@ struct Conversa {
 
 enum class ModeloDeFala : std::uint8_t { leve, preciso };
 
-// The loaded speech-recognition model; defined by the model loader.
+// The loaded speech-recognition model (app/fala/reconhecedor.hpp).
 struct ModeloCarregado;
 
 struct CacheDoModeloDeFala {
@@ -77,11 +79,35 @@ struct SessaoDeGravacao {
   std::thread tarefa;
 };
 
+// Counts the detached threads that preload the speech model, so that the
+// application can wait for them before it goes away.
+class ThreadsSoltas {
+ public:
+  void comecou() {
+    std::lock_guard t(m_);
+    ++ativas_;
+  }
+  void terminou() {
+    std::lock_guard t(m_);
+    if (--ativas_ == 0) cv_.notify_all();
+  }
+  void esperar() {
+    std::unique_lock t(m_);
+    cv_.wait(t, [this] { return ativas_ == 0; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int ativas_ = 0;
+};
+
 struct Transcricao {
   std::shared_ptr<Travado<CacheDoModeloDeFala>> cache_do_modelo =
       std::make_shared<Travado<CacheDoModeloDeFala>>();
   std::shared_ptr<Travado<Conversa>> conversa = std::make_shared<Travado<Conversa>>();
   Travado<std::optional<SessaoDeGravacao>> sessao;
+  std::shared_ptr<ThreadsSoltas> preparos = std::make_shared<ThreadsSoltas>();
 };
 
 // --- Structured note -------------------------------------------------------------

@@ -29,6 +29,7 @@ install_packages() {
 }
 
 build() {
+  scripts/fetch-deps.sh
   if [ ! -f build/CMakeCache.txt ]; then
     cmake --preset default
   fi

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/commands/comandos.hpp"
+#include "app/commands/transcricao.hpp"
 #include "app/dispatch/despacho.hpp"
 
 namespace quorlane {
@@ -28,10 +29,10 @@ constexpr std::array<Comando, 118> kComandos{{
     {"tela_do_paciente", S, nullptr},
 
     // Speech capture and transcription
-    {"baixar_modelos_da_transcricao", A, nullptr},
+    {"baixar_modelos_da_transcricao", A, &baixar_modelos_da_transcricao},
     {"contexto_da_transcricao", S, nullptr},
     {"ensinar_correcao", S, nullptr},
-    {"estado_da_transcricao", E, nullptr},
+    {"estado_da_transcricao", E, &estado_da_transcricao},
     {"estender_gravacao", S, nullptr},
     {"guardar_transcricao", S, nullptr},
     {"iniciar_transcricao", A, nullptr},
@@ -39,7 +40,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"mesmo_paciente", S, nullptr},
     {"nomear_pessoas", S, nullptr},
     {"parar_transcricao", A, nullptr},
-    {"preparar_transcricao", S, nullptr},
+    {"preparar_transcricao", S, &preparar_transcricao},
     {"tem_consulta_anterior", S, nullptr},
     {"texto_da_transcricao", S, nullptr},
     {"vocabulario_de_fabrica", S, nullptr},

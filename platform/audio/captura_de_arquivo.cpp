@@ -1,0 +1,107 @@
+#include "platform/audio/captura_de_arquivo.hpp"
+
+#include <thread>
+
+#include "platform/audio/arquivo_wav.hpp"
+
+namespace quorlane {
+
+Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
+  auto audio = ler_wav(arquivo);
+  if (!audio) return falha(std::string(kErroAoLerMicrofone) + audio.error());
+  QL_VERIFICAR(aceitar_formato_do_microfone(audio->formato));
+  auto conversor = ConversorDeEntrada::criar(audio->formato, audio->taxa, audio->canais);
+  if (!conversor) return falha(conversor.error());
+  std::vector<Quadro> quadros;
+  conversor->converter(audio->dados, quadros);
+  conversor->terminar(quadros);
+  return quadros;
+}
+
+namespace {
+
+// Frame i is due 20 ms × (i + 1) after the source opened (real time), or at
+// once; nothing runs in the background.
+class FonteDeArquivo final : public FonteDeAudio {
+ public:
+  FonteDeArquivo(std::vector<Quadro> quadros, std::uint32_t taxa, ArquivosDeAudio::Ritmo ritmo, bool fechar_no_fim)
+      : quadros_(std::move(quadros)), taxa_(taxa), ritmo_(ritmo), fechar_no_fim_(fechar_no_fim),
+        inicio_(std::chrono::steady_clock::now()) {}
+
+  Leitura ler_ate(std::chrono::steady_clock::time_point ate) override {
+    if (proximo_ >= quadros_.size()) {
+      if (fechar_no_fim_) return {Leitura::Tipo::fechado, {}};
+      std::this_thread::sleep_until(ate);
+      return {Leitura::Tipo::nada, {}};
+    }
+    if (ritmo_ == ArquivosDeAudio::Ritmo::tempo_real) {
+      const auto devido = inicio_ + std::chrono::milliseconds(20) * static_cast<long>(proximo_ + 1);
+      if (devido > ate) {
+        std::this_thread::sleep_until(ate);
+        return {Leitura::Tipo::nada, {}};
+      }
+      std::this_thread::sleep_until(devido);
+    }
+    return {Leitura::Tipo::quadro, quadros_[proximo_++]};
+  }
+
+  std::vector<Aviso> avisos() override { return {}; }
+  std::uint32_t taxa_do_dispositivo() const override { return taxa_; }
+
+ private:
+  std::vector<Quadro> quadros_;
+  std::uint32_t taxa_;
+  ArquivosDeAudio::Ritmo ritmo_;
+  bool fechar_no_fim_;
+  std::chrono::steady_clock::time_point inicio_;
+  std::size_t proximo_ = 0;
+};
+
+std::uint32_t taxa_do_arquivo(const std::filesystem::path& p) {
+  auto a = ler_wav(p);
+  return a ? a->taxa : kTaxaDeCaptura;
+}
+
+class PlataformaDeArquivos final : public PlataformaDeAudio {
+ public:
+  explicit PlataformaDeArquivos(ArquivosDeAudio a) : a_(std::move(a)) {}
+
+  Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
+    if (!a_.microfone) return falha(std::string(kNenhumMicrofone));
+    std::vector<Quadro> quadros;
+    QL_TENTAR(quadros, quadros_do_arquivo(*a_.microfone));
+    return std::unique_ptr<FonteDeAudio>(std::make_unique<FonteDeArquivo>(
+        std::move(quadros), taxa_do_arquivo(*a_.microfone), a_.ritmo, a_.fechar_no_fim));
+  }
+
+  Resultado<std::unique_ptr<FonteDeAudio>> abrir_audio_do_computador(AudioDoComputador tipo) override {
+    if (!a_.computador) return falha(std::string(kErroDoAudioDoComputador) + "não há arquivo do áudio do computador");
+    auto computador = quadros_do_arquivo(*a_.computador);
+    if (!computador) return falha(std::string(kErroDoAudioDoComputador) + computador.error());
+    std::vector<Quadro> quadros = std::move(*computador);
+    if (tipo == AudioDoComputador::misturado) {
+      if (!a_.microfone) return falha(std::string(kErroDoAudioDoComputador) + std::string(kNenhumMicrofone));
+      auto microfone = quadros_do_arquivo(*a_.microfone);
+      if (!microfone) return falha(std::string(kErroDoAudioDoComputador) + microfone.error());
+      // Frame by frame, as the capture mixes them; the longer file goes on alone.
+      std::vector<Quadro> mistura = std::move(*microfone);
+      if (mistura.size() < quadros.size()) mistura.resize(quadros.size(), Quadro(kAmostrasPorQuadro, 0.0f));
+      for (std::size_t i = 0; i < quadros.size(); ++i)
+        for (std::size_t k = 0; k < kAmostrasPorQuadro; ++k) mistura[i][k] += quadros[i][k];
+      quadros = std::move(mistura);
+    }
+    return std::unique_ptr<FonteDeAudio>(std::make_unique<FonteDeArquivo>(
+        std::move(quadros), taxa_do_arquivo(*a_.computador), a_.ritmo, a_.fechar_no_fim));
+  }
+
+ private:
+  ArquivosDeAudio a_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlataformaDeAudio> plataforma_de_arquivos(ArquivosDeAudio arquivos) {
+  return std::make_unique<PlataformaDeArquivos>(std::move(arquivos));
+}
+
+}  // namespace quorlane
