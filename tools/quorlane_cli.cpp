@@ -2,6 +2,7 @@
 // folder, as the page would, and prints the answer.
 //
 //   quorlane-cli [--data-dir DIR] call NAME 'JSON'
+//   quorlane-cli versoes      (the speech libraries built in)
 //
 // The reply goes to standard output as compact JSON (exit 0); a rejection goes
 // to standard error as its text (exit 1). Asynchronous commands are waited
@@ -17,12 +18,14 @@
 
 #include "app/aplicativo.hpp"
 #include "app/dispatch/despacho.hpp"
+#include "app/fala/versoes.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace {
 
 int uso() {
-  std::cerr << "uso: quorlane-cli [--data-dir PASTA] call NOME 'JSON'\n";
+  std::cerr << "uso: quorlane-cli [--data-dir PASTA] call NOME 'JSON'\n"
+               "     quorlane-cli versoes\n";
   return 2;
 }
 
@@ -30,6 +33,10 @@ int uso() {
 
 int main(int argc, char** argv) {
   using namespace quorlane;
+  if (argc == 2 && std::string(argv[1]) == "versoes") {
+    std::cout << "whisper.cpp " << versao_do_whisper() << "\nsherpa-onnx " << versao_do_sherpa_onnx() << "\n";
+    return 0;
+  }
   std::filesystem::path pasta;
   int i = 1;
   if (i + 1 < argc && std::string(argv[i]) == "--data-dir") {

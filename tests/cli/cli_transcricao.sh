@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The speech models' status from the command line, and the shipped layout:
+# an installed quorlane-cli finds the speech libraries through its rpath.
+#   cli_transcricao.sh QUORLANE_CLI CMAKE BUILD_DIR
+set -u
+cli="$1"; cmake="$2"; build="$3"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+falhou=0
+
+confere() {  # descrição, esperado, obtido
+  if [ "$2" != "$3" ]; then
+    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
+  fi
+}
+
+esperado='{"model":"light","gpu":false,"missing":['\
+'{"file":"silero_vad.onnx","url":"https://github.com/k2-fsa/sherpa-onnx/releases/download/asr-models/silero_vad.onnx","sha256":"9e2449e1087496d8d4caba907f23e0bd3f78d91fa552479bb9c23ac09cbb1fd6","bytes":643854,"purpose":"detecção de fala"},'\
+'{"file":"campplus.onnx","url":"https://github.com/k2-fsa/sherpa-onnx/releases/download/speaker-recongition-models/3dspeaker_speech_campplus_sv_zh_en_16k-common_advanced.onnx","sha256":"aa3cfc16963a10586a9393f5035d6d6b57e98d358b347f80c2a30bf4f00ceba2","bytes":28281164,"purpose":"separação de quem fala"},'\
+'{"file":"ggml-small-q5_1.bin","url":"https://huggingface.co/ggerganov/whisper.cpp/resolve/main/ggml-small-q5_1.bin","sha256":"ae85e4a935d7a567bd102fe55afc16bb595bdb618e11b2fc7591bc08120411bb","bytes":190085487,"purpose":"reconhecimento de fala, modelo leve"}'\
+'],"missingBytes":219010505,"recording":false}'
+saida=$("$cli" --data-dir "$tmp/dados" call estado_da_transcricao '{"versao":1}'); codigo=$?
+confere "estado numa pasta vazia" "$esperado" "$saida"
+confere "estado: código" 0 "$codigo"
+confere "pasta de modelos criada" "sim" "$([ -d "$tmp/dados/modelos" ] && echo sim)"
+
+"$cmake" --install "$build" --component quorlane --prefix "$tmp/instalado" >/dev/null || falhou=1
+runpath=$(readelf -d "$tmp/instalado/bin/quorlane-cli" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+confere "rpath do programa instalado" '$ORIGIN/../lib' "$runpath"
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1)
+confere "bibliotecas achadas pelo programa instalado" $'whisper.cpp 1.9.1\nsherpa-onnx 2.0.3' "$saida"
+exit $falhou
