@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 
+#include "platform/audio/captura_pulse.hpp"
+
 namespace quorlane {
 
 Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
     : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
       emitir_(std::move(opcoes.emitir)),
       modelos_de_fala_(std::move(opcoes.modelos_de_fala)),
+      audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
 // The pool goes first, so that no task outlives the states it uses; then the

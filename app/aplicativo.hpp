@@ -12,6 +12,7 @@
 #include "app/estado.hpp"
 #include "app/pool.hpp"
 #include "core/json.hpp"
+#include "platform/audio/captura.hpp"
 
 namespace quorlane {
 
@@ -25,6 +26,8 @@ struct OpcoesDoAplicativo {
   unsigned trabalhadores = 8;
   // The speech-model files to download and load; tests give their own.
   CatalogoDeModelos modelos_de_fala = catalogo_de_fabrica();
+  // Microphone and computer audio; none: PulseAudio. Tests give WAV files.
+  std::shared_ptr<PlataformaDeAudio> audio = nullptr;
 };
 
 class Aplicativo {
@@ -44,11 +47,13 @@ class Aplicativo {
   PoolDeTarefas& tarefas() { return *tarefas_; }
 
   const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
+  PlataformaDeAudio& audio() { return *audio_; }
 
  private:
   std::filesystem::path pasta_de_dados_;
   EmissorDeEventos emitir_;
   CatalogoDeModelos modelos_de_fala_;
+  std::shared_ptr<PlataformaDeAudio> audio_;
   ErroDoBanco erro_do_banco_;
   Transcricao transcricao_;
   Estruturado estruturado_;

@@ -87,6 +87,7 @@ class FilaDeQuadros {
   void avisar(Aviso a);
   void fechar();  // no more frames will come
   Leitura ler_ate(std::chrono::steady_clock::time_point ate);
+  Leitura tentar_ler() { return ler_ate(std::chrono::steady_clock::now()); }
   std::vector<Aviso> avisos();
 
  private:
