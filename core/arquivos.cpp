@@ -1,14 +1,20 @@
 #include "core/arquivos.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
 
 namespace quorlane {
 
 namespace {
 
-std::error_code erro_do_sistema() { return std::error_code(errno, std::system_category()); }
+std::string mensagem(std::string_view verbo, const std::filesystem::path& caminho,
+                     std::string_view motivo) {
+  return "não consegui " + std::string(verbo) + " " + caminho.string() + ": " + std::string(motivo);
+}
 
 // Closes the descriptor on every path out.
 struct Descritor {
@@ -16,50 +22,77 @@ struct Descritor {
   ~Descritor() {
     if (fd >= 0) ::close(fd);
   }
+  int soltar() { return std::exchange(fd, -1); }
 };
 
 }  // namespace
 
-std::expected<std::string, std::error_code> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
-  Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (d.fd < 0) return std::unexpected(erro_do_sistema());
-  std::string saida;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(d.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(erro_do_sistema());
-    }
-    if (n == 0) break;
-    saida.append(buf, static_cast<std::size_t>(n));
-  }
-  return saida;
+std::string texto_do_sistema(int erro) {
+  return std::system_category().message(erro);
 }
 
-std::expected<void, std::error_code> gravar_e_sincronizar(const std::filesystem::path& caminho,
-                                                          std::string_view bytes) {
-  Descritor d{::open(caminho.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (d.fd < 0) return std::unexpected(erro_do_sistema());
-  std::size_t feito = 0;
-  while (feito < bytes.size()) {
-    const ssize_t n = ::write(d.fd, bytes.data() + feito, bytes.size() - feito);
+Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
+  Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (d.fd < 0) {
+    if (errno == ENOENT) return LeituraDeArquivo{};
+    return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
+  }
+  std::string conteudo;
+  char bloco[65536];
+  while (true) {
+    const ssize_t n = ::read(d.fd, bloco, sizeof bloco);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return std::unexpected(erro_do_sistema());
+      return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
     }
-    feito += static_cast<std::size_t>(n);
+    if (n == 0) break;
+    conteudo.append(bloco, static_cast<std::size_t>(n));
   }
-  if (::fsync(d.fd) != 0) return std::unexpected(erro_do_sistema());
-  const int fd = d.fd;
-  d.fd = -1;
-  if (::close(fd) != 0) return std::unexpected(erro_do_sistema());
+  return LeituraDeArquivo{std::move(conteudo)};
+}
+
+std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
+  std::filesystem::path t = arquivo;
+  t += ".novo";
+  return t;
+}
+
+Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
+                                       std::string_view conteudo) {
+  const auto temporario = caminho_temporario(arquivo);
+  {
+    Descritor d{::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    if (d.fd < 0) return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+    std::size_t feito = 0;
+    while (feito < conteudo.size()) {
+      const ssize_t n = ::write(d.fd, conteudo.data() + feito, conteudo.size() - feito);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+      }
+      feito += static_cast<std::size_t>(n);
+    }
+    if (::fsync(d.fd) != 0) return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+    if (::close(d.soltar()) != 0)
+      return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+  }
+  if (::rename(temporario.c_str(), arquivo.c_str()) != 0)
+    return falha(mensagem("gravar", arquivo, texto_do_sistema(errno)));
+  // The rename itself becomes durable with the folder's entry.
+  const auto pasta = arquivo.has_parent_path() ? arquivo.parent_path() : std::filesystem::path(".");
+  Descritor p{::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (p.fd >= 0) ::fsync(p.fd);
   return {};
 }
 
-void sincronizar_pasta(const std::filesystem::path& pasta) {
-  Descritor d{::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0) ::fsync(d.fd);
+Resultado<void> criar_pasta(const std::filesystem::path& pasta) {
+  std::error_code ec;
+  std::filesystem::create_directories(pasta, ec);
+  if (ec) return falha(mensagem("criar", pasta, ec.message()));
+  // An existing file of that name is no folder.
+  if (!std::filesystem::is_directory(pasta, ec))
+    return falha(mensagem("criar", pasta, texto_do_sistema(EEXIST)));
+  return {};
 }
 
 }  // namespace quorlane

@@ -1,26 +1,41 @@
 #pragma once
-// Whole-file reading and durable writing for the documents of the patient
-// folder. The error is the system's code, so each caller words its own
-// Portuguese message around it (code.message() gives the system's text).
+// Whole-file reading and the one safe way to write a document: the new text
+// goes to "<file>.novo", is flushed to the disk and then renamed over the old
+// file, so a reader (or a crash) meets either the old document or the new
+// one, never half of one.
 
-#include <expected>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include "core/resultado.hpp"
 
 namespace quorlane {
 
-// The file's bytes; a missing file is std::errc::no_such_file_or_directory.
-std::expected<std::string, std::error_code> ler_arquivo_inteiro(const std::filesystem::path& caminho);
+// The system's text for an errno value ("No such file or directory").
+std::string texto_do_sistema(int erro);
 
-// Creates or truncates the file, writes every byte and flushes it to the disk
-// (fsync) before closing.
-std::expected<void, std::error_code> gravar_e_sincronizar(const std::filesystem::path& caminho,
-                                                          std::string_view bytes);
+struct LeituraDeArquivo {
+  std::optional<std::string> conteudo;  // none when the file (or its folder) does not exist
+};
 
-// Flushes a folder's entries (after a rename into it), so that the rename
-// survives a power cut. Best effort.
-void sincronizar_pasta(const std::filesystem::path& pasta);
+// The whole file; a missing file is no error. The error is
+// "não consegui ler {path}: {system text}".
+Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho);
+
+// "<file>.novo", beside the file.
+std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo);
+
+// Writes `conteudo` to the temporary file, flushes it, renames it over
+// `arquivo` and flushes the folder. Errors: "não consegui gravar {path}: {system
+// text}", naming the temporary file when writing it failed and the document
+// when the rename failed; the old document is untouched either way.
+Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
+                                       std::string_view conteudo);
+
+// Creates the folder with every missing parent; an existing folder is fine.
+// Error: "não consegui criar {path}: {system text}".
+Resultado<void> criar_pasta(const std::filesystem::path& pasta);
 
 }  // namespace quorlane

@@ -70,8 +70,6 @@ Json ultima_de_cada_chave(const Json& v) {
   return saida;
 }
 
-std::string formatar_caminho(const std::filesystem::path& p) { return p.string(); }
-
 std::string id_da_entrada(const DataHora& t) { return "evolucao-" + formatar_data_hora(t, "%Y%m%dT%H%M%S"); }
 
 DataHora mais_um_segundo(const DataHora& t) {
@@ -132,49 +130,28 @@ std::string escrever_prontuario_json(const Chart& c) { return escrever_indentado
 
 Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
   const auto caminho = pasta_do_paciente / kArquivoDoProntuario;
-  auto bytes = ler_arquivo_inteiro(caminho);
-  if (!bytes) {
-    if (bytes.error() == std::errc::no_such_file_or_directory) return Chart{};
-    return falha("não consegui ler " + formatar_caminho(caminho) + ": " + bytes.error().message());
-  }
-  if (!utf8_valido(*bytes))
-    return falha("não consegui ler " + formatar_caminho(caminho) +
-                 ": o conteúdo não é texto UTF-8 válido");
-  auto v = ler_json(*bytes);
-  if (!v) return falha(formatar_caminho(caminho) + " está ilegível: " + v.error());
+  LeituraDeArquivo lido;
+  QL_TENTAR(lido, ler_arquivo_inteiro(caminho));
+  if (!lido.conteudo) return Chart{};
+  if (!utf8_valido(*lido.conteudo))
+    return falha("não consegui ler " + caminho.string() + ": o conteúdo não é texto UTF-8 válido");
+  auto v = ler_json(*lido.conteudo);
+  if (!v) return falha(caminho.string() + " está ilegível: " + v.error());
   auto chart = ler_chart(*v);
-  if (!chart) return falha(formatar_caminho(caminho) + " está ilegível: " + chart.error());
+  if (!chart) return falha(caminho.string() + " está ilegível: " + chart.error());
   return chart;
 }
 
 Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart) {
-  std::error_code ec;
-  std::filesystem::create_directories(pasta_do_paciente, ec);
-  if (ec) return falha("não consegui criar " + formatar_caminho(pasta_do_paciente) + ": " + ec.message());
-
+  QL_VERIFICAR(criar_pasta(pasta_do_paciente));
   const auto atual = pasta_do_paciente / kArquivoDoProntuario;
-  const auto anterior = pasta_do_paciente / kArquivoDoProntuarioAnterior;
-  const auto novo = pasta_do_paciente / kArquivoDoProntuarioNovo;
-
-  const std::string texto = escrever_prontuario_json(chart);
-  if (auto r = gravar_e_sincronizar(novo, texto); !r)
-    return falha("não consegui gravar " + formatar_caminho(novo) + ": " + r.error().message());
-
-  // The previous generation is replaced only now that the new text is on disk,
-  // and itself through a new file, so a failure here never damages either.
-  // A failed copy does not stop the save.
-  if (auto velho = ler_arquivo_inteiro(atual)) {
-    auto copia = anterior;
-    copia += ".novo";
-    if (gravar_e_sincronizar(copia, *velho)) {
-      std::filesystem::rename(copia, anterior, ec);
-      if (ec) std::filesystem::remove(copia, ec);
-    }
-  }
-
-  std::filesystem::rename(novo, atual, ec);
-  if (ec) return falha("não consegui gravar " + formatar_caminho(atual) + ": " + ec.message());
-  sincronizar_pasta(pasta_do_paciente);
+  // The document as it stands now becomes the previous generation, but only
+  // once the new one is safely in place: a failed save leaves both files as
+  // they were. A previous copy that cannot be made does not stop the save.
+  auto anterior = ler_arquivo_inteiro(atual);
+  QL_VERIFICAR(gravar_arquivo_atomico(atual, escrever_prontuario_json(chart)));
+  if (anterior && anterior->conteudo)
+    (void)gravar_arquivo_atomico(pasta_do_paciente / kArquivoDoProntuarioAnterior, *anterior->conteudo);
   return {};
 }
 

@@ -21,7 +21,6 @@ namespace quorlane {
 
 inline constexpr std::string_view kArquivoDoProntuario = "prontuario.json";
 inline constexpr std::string_view kArquivoDoProntuarioAnterior = "prontuario-anterior.json";
-inline constexpr std::string_view kArquivoDoProntuarioNovo = "prontuario.json.novo";
 
 enum class EntryKind : std::uint8_t { evolution, addendum };
 
@@ -87,10 +86,10 @@ std::string escrever_prontuario_json(const Chart& c);
 Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente);
 
 // Creates the folder, writes the whole document to "prontuario.json.novo"
-// (flushed to the disk), keeps the current document as
-// "prontuario-anterior.json" and moves the new file over "prontuario.json".
-// The current document is never left partly written, and the previous copy is
-// only replaced once the new text is safely on disk.
+// (flushed to the disk) and moves it over "prontuario.json"; then the document
+// it replaced becomes "prontuario-anterior.json". Neither file is ever left
+// partly written, and a failed save leaves both as they were. Errors:
+// "não consegui criar {folder}: …", "não consegui gravar {file}: …".
 Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart);
 
 // --- Adding ----------------------------------------------------------------------

@@ -23,9 +23,9 @@ const Metric* metrica(const Record& r, std::string_view key) {
 
 std::int64_t dias_entre(Dia de, Dia ate) { return dias_desde_epoca(ate) - dias_desde_epoca(de); }
 
-void ordenar_chaves(std::vector<std::string>& chaves) {
+void ordenar_pela_ordem_das_metricas(std::vector<std::string>& chaves) {
   std::stable_sort(chaves.begin(), chaves.end(), [](const std::string& a, const std::string& b) {
-    return antes_na_ordem_das_metricas(a, b);
+    return vem_antes(a, b);
   });
 }
 
@@ -60,7 +60,7 @@ std::vector<MetricSeries> metric_series(const History& history) {
   for (const auto& r : history.records)
     for (const auto& m : r.metrics)
       if (vistas.insert(m.key).second) chaves.push_back(m.key);
-  ordenar_chaves(chaves);
+  ordenar_pela_ordem_das_metricas(chaves);
 
   std::vector<MetricSeries> saida;
   saida.reserve(chaves.size());
@@ -139,7 +139,7 @@ std::vector<Consultation> list_consultations(const History& history) {
     }
     std::stable_sort(c.metrics.begin(), c.metrics.end(),
                      [](const ConsultationMetric& a, const ConsultationMetric& b) {
-                       return antes_na_ordem_das_metricas(a.key, b.key);
+                       return vem_antes(a.key, b.key);
                      });
     if (auto p = history.plans.find(dia); p != history.plans.end()) c.plan = p->second;
     saida.push_back(std::move(c));
@@ -168,7 +168,7 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
   for (const auto& m : de->metrics) chaves.push_back(m.key);
   for (const auto& m : ate->metrics)
     if (!linha(*de, m.key)) chaves.push_back(m.key);
-  ordenar_chaves(chaves);
+  ordenar_pela_ordem_das_metricas(chaves);
 
   ConsultationComparison saida;
   saida.from = from;

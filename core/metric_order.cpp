@@ -13,9 +13,9 @@ constexpr std::array<std::string_view, 20> kChavesFixas{
     "us_pretibial_media", "us_pretibial_dir", "us_pretibial_esq", "evorix_total",
     "sintoma_dor",   "sintoma_peso",  "sintoma_hematomas", "sintoma_inchaco"};
 
-std::uint8_t posicao(std::string_view key) {
+std::uint32_t posicao(std::string_view key) {
   for (std::size_t i = 0; i < kChavesFixas.size(); ++i)
-    if (kChavesFixas[i] == key) return static_cast<std::uint8_t>(i);
+    if (kChavesFixas[i] == key) return static_cast<std::uint32_t>(i);
   if (key.starts_with("sintoma_")) return 20;
   if (key.starts_with("sangue_")) return 22;
   return 21;
@@ -23,11 +23,11 @@ std::uint8_t posicao(std::string_view key) {
 
 }  // namespace
 
-std::pair<std::uint8_t, std::string> metric_order(std::string_view key) {
+std::pair<std::uint32_t, std::string> metric_order(std::string_view key) {
   return {posicao(key), std::string(key)};
 }
 
-bool antes_na_ordem_das_metricas(std::string_view a, std::string_view b) {
+bool vem_antes(std::string_view a, std::string_view b) {
   const auto pa = posicao(a), pb = posicao(b);
   if (pa != pb) return pa < pb;
   return a < b;  // string_view compares bytes as unsigned char

@@ -40,9 +40,9 @@ std::optional<Fonte> nota_estruturada(const std::filesystem::path& pasta, Dia ho
     }
   }
   if (ec || !melhor_dia) return std::nullopt;
-  auto bytes = ler_arquivo_inteiro(pasta / "transcricoes" / melhor_nome);
-  if (!bytes || !utf8_valido(*bytes)) return std::nullopt;
-  return Fonte{*melhor_dia, std::move(*bytes)};
+  auto lido = ler_arquivo_inteiro(pasta / "transcricoes" / melhor_nome);
+  if (!lido || !lido->conteudo || !utf8_valido(*lido->conteudo)) return std::nullopt;
+  return Fonte{*melhor_dia, std::move(*lido->conteudo)};
 }
 
 // The first evolution, in document order, written for a day before today,

@@ -43,8 +43,8 @@ TEST(OrdemDasMetricas, PosicoesEDesempate) {
                          "cintura_altura", "contorno_cintura", "contorno_quadril", "sangue_a",
                          "sangue_ab"};
   for (std::size_t i = 0; i + 1 < std::size(ordem); ++i) {
-    EXPECT_TRUE(antes_na_ordem_das_metricas(ordem[i], ordem[i + 1])) << ordem[i];
-    EXPECT_FALSE(antes_na_ordem_das_metricas(ordem[i + 1], ordem[i])) << ordem[i];
+    EXPECT_TRUE(vem_antes(ordem[i], ordem[i + 1])) << ordem[i];
+    EXPECT_FALSE(vem_antes(ordem[i + 1], ordem[i])) << ordem[i];
   }
 }
 
