@@ -7,6 +7,17 @@
 // to standard error as its text (exit 1). Asynchronous commands are waited
 // for. Events go to standard error, one per line: "evento NAME JSON".
 // QUORLANE_AGORA="YYYY-MM-DDTHH:MM:SS" fixes the clock.
+//
+// The language-model API key goes to the desktop's credential store (the
+// Secret Service, through libsecret), as in the application. Without a
+// session bus or a keyring the store cannot be reached, and then:
+// ler_preferencias answers an empty apiKey; salvar_preferencias with an empty
+// apiKey saves (there is no known key to remove); salvar_preferencias with a
+// key is rejected with the store's text and writes nothing; a key found in an
+// old "preferencias.json" stays in use and in the file until a store is
+// reachable. To try the store by hand:
+//   dbus-run-session -- bash -c 'echo -n x | gnome-keyring-daemon --unlock
+//     --components=secrets >/dev/null; quorlane-cli ...'   (one line)
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +29,7 @@
 #include "app/aplicativo.hpp"
 #include "app/dispatch/despacho.hpp"
 #include "platform/clock/clock.hpp"
+#include "platform/credentials/credenciais.hpp"
 
 namespace {
 
@@ -54,6 +66,7 @@ int main(int argc, char** argv) {
   std::mutex saida;
   OpcoesDoAplicativo opcoes;
   opcoes.pasta_de_dados = pasta;
+  opcoes.credenciais = criar_cofre_do_sistema();
   opcoes.emitir = [&saida](std::string_view evento, const Json& dados) {
     std::lock_guard trava(saida);
     std::cerr << "evento " << evento << " " << escrever_compacto(dados) << "\n";

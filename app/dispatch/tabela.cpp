@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/commands/comandos.hpp"
+#include "app/commands/preferencias.hpp"
 #include "app/dispatch/despacho.hpp"
 
 namespace quorlane {
@@ -134,7 +135,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"hidratar_paciente", S, nullptr},
     {"juntar_pacientes", S, nullptr},
     {"ler_historico", S, nullptr},
-    {"ler_preferencias", S, nullptr},
+    {"ler_preferencias", S, &ler_preferencias},
     {"listar_fotos", S, nullptr},
     {"listar_pacientes", S, nullptr},
     {"paciente_de_hoje", S, nullptr},
@@ -143,7 +144,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"reconstruir_banco", S, nullptr},
     {"remover_paciente", S, nullptr},
     {"resumo_do_periodo", S, nullptr},
-    {"salvar_preferencias", S, nullptr},
+    {"salvar_preferencias", S, &salvar_preferencias},
     {"sessoes_de_fotos", S, nullptr},
 }};
 
