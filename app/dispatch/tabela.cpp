@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/avaliacoes.hpp"
 #include "app/commands/comandos.hpp"
 #include "app/dispatch/despacho.hpp"
 
@@ -18,12 +19,12 @@ constexpr auto A = TipoDeComando::assincrono;
 constexpr std::array<Comando, 118> kComandos{{
     // Clinical evaluations
     {"avaliar_dexa", S, nullptr},
-    {"avaliar_exame", S, nullptr},
+    {"avaliar_exame", S, &avaliar_exame},
     {"avaliar_ficha", E, nullptr},
-    {"avaliar_fita", S, nullptr},
-    {"avaliar_imc", S, nullptr},
+    {"avaliar_fita", S, &avaliar_fita},
+    {"avaliar_imc", S, &avaliar_imc},
     {"avaliar_ultrassom", S, nullptr},
-    {"calcular_ferro", S, nullptr},
+    {"calcular_ferro", S, &calcular_ferro},
     {"calcular_volume_pernas", S, nullptr},
     {"tela_do_paciente", S, nullptr},
 
@@ -73,7 +74,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"conferir_referencias", S, nullptr},
     {"detectar_cartoes", E, nullptr},
     {"faixa_de_referencia", S, nullptr},
-    {"glossario", S, nullptr},
+    {"glossario", S, &glossario},
     {"guardar_evorix", S, nullptr},
     {"guardar_sangue", S, nullptr},
     {"guardar_sintomas", S, nullptr},
