@@ -1,6 +1,7 @@
 #include "app/banco.hpp"
 
 #include "core/arquivos.hpp"
+#include "core/indice_de_medidas.hpp"
 
 namespace quorlane {
 
@@ -11,10 +12,26 @@ Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app) {
   return app.pasta_de_dados() / "medidas.sqlite3";
 }
 
-// The index itself comes next; for now the mirror only records success.
-void atualizar_banco(Aplicativo& app, std::string_view, const std::filesystem::path&,
-                     const std::vector<Record>&) {
-  definir_erro_do_banco(app, std::nullopt);
+namespace {
+
+Resultado<void> espelhar(Aplicativo& app, const std::filesystem::path& pasta,
+                         const std::vector<Record>& registros) {
+  std::filesystem::path caminho;
+  QL_TENTAR(caminho, caminho_do_banco(app));
+  auto banco = abrir_banco(caminho);
+  if (!banco) return falha(std::move(banco).error());
+  // One row per patient folder, whatever spelling of the name was typed.
+  auto r = espelhar_paciente(*banco, pasta.filename().string(), pasta.string(), registros);
+  fechar_banco(std::move(*banco));
+  return r;
+}
+
+}  // namespace
+
+void atualizar_banco(Aplicativo& app, std::string_view, const std::filesystem::path& pasta,
+                     const std::vector<Record>& registros) {
+  auto r = espelhar(app, pasta, registros);
+  definir_erro_do_banco(app, r ? std::nullopt : std::optional<std::string>(r.error()));
 }
 
 void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto) {
