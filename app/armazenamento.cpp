@@ -69,7 +69,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 }
 
 std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
-  return resolver_pasta_em(carregar_preferencias(app).patientsFolder, nome);
+  return resolver_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
 Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {

@@ -42,7 +42,7 @@ Json para_json(const PastaDoPaciente& p);
 std::optional<PastaDoPaciente> resolver_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
 
-// The same with the preferences read anew.
+// The same with the preferences' patients folder read anew.
 std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
 // The folder, created with every missing parent; the path, or

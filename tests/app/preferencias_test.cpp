@@ -275,5 +275,31 @@ TEST_F(Preferencias, AlteracoesSimultaneasNaoSePerdem) {
   EXPECT_EQ(carregar_preferencias(*app_).planTemplates.size(), 30u);
 }
 
+TEST_F(Preferencias, LeituraSemChaveNaoPerguntaAoCofre) {
+  cofre_->definir_conteudo("sk-guardada");
+  ASSERT_TRUE(salvar(R"({"preferencias":{"patientsFolder":"/p","ia":{"apiKey":"sk-guardada"}}})"));
+  cofre_->definir_inalcancavel(true);
+  const Prefs p = carregar_preferencias_sem_chave(*app_);
+  EXPECT_EQ(p.patientsFolder, "/p");
+  EXPECT_EQ(p.ia.apiKey, "");
+}
+
+TEST(PastaDeDados, PeloAmbiente) {
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> home_antes =
+      home ? std::optional<std::string>(home) : std::nullopt;
+  const std::optional<std::string> xdg_antes = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+  ::setenv("HOME", "/home/medica", 1);
+  ::setenv("XDG_DATA_HOME", "/dados/xdg", 1);
+  EXPECT_EQ(pasta_de_dados_padrao(), fs::path("/dados/xdg/br.quorlane.tools"));
+  ::setenv("XDG_DATA_HOME", "relativo", 1);  // not absolute: ignored
+  EXPECT_EQ(pasta_de_dados_padrao(), fs::path("/home/medica/.local/share/br.quorlane.tools"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(pasta_de_dados_padrao(), fs::path("/home/medica/.local/share/br.quorlane.tools"));
+  if (home_antes) ::setenv("HOME", home_antes->c_str(), 1);
+  if (xdg_antes) ::setenv("XDG_DATA_HOME", xdg_antes->c_str(), 1);
+}
+
 }  // namespace
 }  // namespace quorlane
