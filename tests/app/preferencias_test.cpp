@@ -73,6 +73,19 @@ TEST_F(Preferencias, PrimeiraExecucaoDaOPadrao) {
   EXPECT_FALSE(fs::exists(documento()));  // loading writes nothing
 }
 
+// A document that breaks a rule loads as the defaults, silently, and is left
+// as it is until the next save.
+TEST_F(Preferencias, DocumentoInvalidoDaOPadraoSemMexerNoArquivo) {
+  fs::create_directories(documento().parent_path());
+  const std::string invalido = R"({"patientsFolder":"/p","followUpMonths":6.0})";
+  escrever(documento(), invalido);
+  cofre_->definir_conteudo("sk-guardada");
+  Prefs esperado;
+  esperado.ia.apiKey = "sk-guardada";  // the key still comes from the store
+  EXPECT_EQ(escrever_compacto(para_json(carregar_preferencias(*app_))), escrever_compacto(para_json(esperado)));
+  EXPECT_EQ(ler(documento()), invalido);
+}
+
 TEST_F(Preferencias, SalvarVazioGuardaERespondeOPadrao) {
   auto r = salvar(R"({"preferencias":{}})");
   ASSERT_TRUE(r) << r.error();
