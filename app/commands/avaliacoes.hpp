@@ -12,6 +12,7 @@ namespace quorlane {
 
 Resultado<Json> avaliar_exame(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_imc(Aplicativo& app, const Argumentos& args);
+Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_fita(Aplicativo& app, const Argumentos& args);
 Resultado<Json> calcular_ferro(Aplicativo& app, const Argumentos& args);
 Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);

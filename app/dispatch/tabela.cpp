@@ -28,7 +28,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"avaliar_ultrassom", S, nullptr},
     {"calcular_ferro", S, &calcular_ferro},
     {"calcular_volume_pernas", S, nullptr},
-    {"tela_do_paciente", S, nullptr},
+    {"tela_do_paciente", S, &tela_do_paciente},
 
     // Speech capture and transcription
     {"baixar_modelos_da_transcricao", A, nullptr},

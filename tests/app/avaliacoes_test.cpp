@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "app/commands/leitores_de_argumentos.hpp"
+#include "core/numeros.hpp"
 
 namespace quorlane {
 namespace {
@@ -192,6 +196,79 @@ TEST(ComandosDeAvaliacao, Glossario) {
   const std::string r = chamar(&glossario, "glossario", "{}");
   EXPECT_TRUE(r.starts_with(R"([{"key":"peso","title":"Peso",)"));
   EXPECT_TRUE(r.ends_with(R"("source":null}])"));
+}
+
+// The screen against a real patients folder named by the preferences.
+class TelaDoPacienteComPasta : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string modelo = (std::filesystem::temp_directory_path() / "quorlane-tela-XXXXXX").string();
+    raiz_ = ::mkdtemp(modelo.data());
+    const auto dados = raiz_ / "dados";
+    std::filesystem::create_directories(dados);
+    std::filesystem::create_directories(raiz_ / "Pacientes" / "Maria Silva");
+    escrever(dados / "preferencias.json",
+             R"({"patientsFolder":)" + texto_json((raiz_ / "Pacientes").string()) + "}");
+    app_ = std::make_unique<Aplicativo>(OpcoesDoAplicativo{dados, {}, 1});
+  }
+  void TearDown() override { std::filesystem::remove_all(raiz_); }
+
+  static void escrever(const std::filesystem::path& p, const std::string& texto) {
+    std::ofstream(p, std::ios::binary) << texto;
+  }
+  void historico(const std::string& texto) {
+    escrever(raiz_ / "Pacientes" / "Maria Silva" / "historico-quorlane.json", texto);
+  }
+  std::string tela(std::string_view nome, double peso = 68.74) {
+    const std::string args = R"({"nome":)" + texto_json(nome) +
+                             R"(,"exame":{"id":9,"slot":1,"measuredAt":"2024-05-10T09:00:00","sex":"female",)"
+                             R"("ageYears":40,"heightCm":160,"weightKg":)" + numero_json(peso) + "}}";
+    const Json valores = *ler_json(args, {.posicoes = false});
+    auto r = tela_do_paciente(*app_, Argumentos("tela_do_paciente", valores));
+    return r ? escrever_compacto(*r) : "ERRO " + r.error();
+  }
+
+  std::filesystem::path raiz_;
+  std::unique_ptr<Aplicativo> app_;
+};
+
+constexpr const char* kHistorico = R"({"version":1,"records":[
+  {"id":"exame-20240510T070000","kind":"bioimpedance","measuredAt":"2024-05-10T07:00:00","metrics":[]},
+  {"id":"exame-20240305T080000","kind":"bioimpedance","measuredAt":"2024-03-05T08:00:00",
+   "metrics":[{"key":"peso","label":"Peso","value":70,"unit":"kg"}],
+   "measurement":{"id":3,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,
+                  "heightCm":160,"weightKg":70}}]})";
+
+TEST_F(TelaDoPacienteComPasta, ComparaComAPesagemDeOutroDia) {
+  historico(kHistorico);
+  const std::string r = tela("  maria SILVA ");
+  EXPECT_NE(r.find(R"("previous":70.0,)"), std::string::npos) << r;
+  EXPECT_NE(r.find(R"("changeNote":"1,3 kg a menos que em 05/03/2024"})"), std::string::npos) << r;
+  EXPECT_TRUE(r.ends_with(
+      R"("earlier":{"measuredAt":"2024-03-05T08:00:00","days":66,"when":"há 2 meses","hasSegments":true}})"))
+      << r;
+  EXPECT_NE(tela("Maria Silva", 70.04).find(R"("changeNote":"igual a 05/03/2024")"), std::string::npos);
+}
+
+TEST_F(TelaDoPacienteComPasta, SemComparacaoQuandoNaoHaHistoricoLegivel) {
+  historico(kHistorico);
+  for (const char* nome : {"", " \u00a0 ", "Outra Pessoa", ".."}) {
+    const std::string r = tela(nome);
+    EXPECT_TRUE(r.ends_with(R"("earlier":null})")) << nome << ": " << r;
+  }
+  historico("{isto não é json");
+  const std::string r = tela("Maria Silva");
+  EXPECT_TRUE(r.starts_with(R"({"dials":[{"key":"peso")")) << r;
+  EXPECT_TRUE(r.ends_with(R"("earlier":null})")) << r;
+}
+
+TEST_F(TelaDoPacienteComPasta, ArgumentosNaOrdem) {
+  const Json sem_nada = Json::objeto();
+  EXPECT_EQ(tela_do_paciente(*app_, Argumentos("tela_do_paciente", sem_nada)).error(),
+            "invalid args `nome` for command `tela_do_paciente`: command tela_do_paciente missing required key nome");
+  const Json sem_exame = *ler_json(R"({"nome":"Maria Silva"})", {.posicoes = false});
+  EXPECT_EQ(tela_do_paciente(*app_, Argumentos("tela_do_paciente", sem_exame)).error(),
+            "invalid args `exame` for command `tela_do_paciente`: command tela_do_paciente missing required key exame");
 }
 
 }  // namespace
