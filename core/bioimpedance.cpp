@@ -13,7 +13,9 @@ constexpr std::array<std::string_view, 3> kEstadosDaAgua{"below", "within", "abo
 
 using Avaliacao = BioimpedanceEvaluation;
 
-bool finito(const std::optional<double>& v) { return v && std::isfinite(*v); }
+bool finito(const std::optional<double>& v) {
+  return v && std::isfinite(*v);
+}
 
 // Ranges read "a to b" (both ends in) for essential, then "above a to b".
 FatCategory categoria_de_gordura(Sex sexo, double gordura) {
@@ -100,8 +102,10 @@ std::optional<Avaliacao::Volumes> volumes(const Measurement& p, BmiCategory cate
   const double gordura_das_pernas =
       (pernaDir ? pernaDir->gorduraKg : 0.0) + (pernaEsq ? pernaEsq->gorduraKg : 0.0);
   if (tronco && gordura_das_pernas > 0) {
-    v.trunkToLegsFatMass = {tronco->gorduraKg / gordura_das_pernas,
-                            imc_baixo ? 1.04 : bmi < 25 ? 1.3 : bmi < 30 ? 1.61 : 1.63};
+    v.trunkToLegsFatMass = {tronco->gorduraKg / gordura_das_pernas, imc_baixo  ? 1.04
+                                                                    : bmi < 25 ? 1.3
+                                                                    : bmi < 30 ? 1.61
+                                                                               : 1.63};
   }
   if (!v.legRight && !v.legLeft && !v.legs && !v.armRight && !v.armLeft && !v.trunk &&
       !v.trunkToLegsVolume && !v.trunkToLegsFatMass)
@@ -134,7 +138,9 @@ Json razao_json(const std::optional<Avaliacao::RatioWithReference>& r) {
 std::string_view nome_da_categoria_de_gordura(FatCategory c) {
   return kCategoriasDeGordura[static_cast<std::size_t>(c)];
 }
-std::string_view nome_do_estado_da_agua(WaterStatus s) { return kEstadosDaAgua[static_cast<std::size_t>(s)]; }
+std::string_view nome_do_estado_da_agua(WaterStatus s) {
+  return kEstadosDaAgua[static_cast<std::size_t>(s)];
+}
 
 BioimpedanceEvaluation evaluate_bioimpedance(const Measurement& p) {
   Avaliacao a;
@@ -198,8 +204,8 @@ BioimpedanceEvaluation evaluate_bioimpedance(const Measurement& p) {
     const double e = *p.dailyEnergyKcal;
     const double baixa = idade <= 3 ? 0.30 : idade <= 18 ? 0.25 : 0.20;
     const double alta = idade <= 3 ? 0.40 : 0.35;
-    a.fatIntake = Avaliacao::FatIntake{baixa * 100,  alta * 100,        baixa * e, alta * e,
-                                       0.10 * e,     0.10 * e / 9,      0.07 * e / 9};
+    a.fatIntake = Avaliacao::FatIntake{baixa * 100, alta * 100,   baixa * e,   alta * e,
+                                       0.10 * e,    0.10 * e / 9, 0.07 * e / 9};
   }
 
   a.segments.fat = segmentos(p.armLeftFatPercent, p.armRightFatPercent, p.legLeftFatPercent,
@@ -234,7 +240,8 @@ BioimpedanceEvaluation evaluate_bioimpedance(const Measurement& p) {
   if (f.armLeft && f.armRight && f.legLeft && f.legRight && utilizavel(f.trunk)) {
     const double t = (*f.armLeft + *f.trunk + *f.armRight) / 3;
     if (utilizavel(t) && utilizavel(f.armsMean)) {
-      a.ratios = Avaliacao::Ratios{*f.legsMean / *f.trunk, *f.legsMean / t, *f.legsMean / *f.armsMean};
+      a.ratios =
+          Avaliacao::Ratios{*f.legsMean / *f.trunk, *f.legsMean / t, *f.legsMean / *f.armsMean};
     }
   }
 
@@ -292,7 +299,8 @@ Json para_json(const BioimpedanceEvaluation& a) {
   Json osso;
   if (a.bone) {
     osso = Json::objeto();
-    osso.com("value", numero_ou_nulo(a.bone->value)).com("reference", numero_ou_nulo(a.bone->reference));
+    osso.com("value", numero_ou_nulo(a.bone->value))
+        .com("reference", numero_ou_nulo(a.bone->reference));
   }
 
   Json agua;

@@ -15,7 +15,14 @@
 
 namespace quorlane {
 
-enum class FatCategory : std::uint8_t { belowEssential, essential, athlete, fitness, average, obesity };
+enum class FatCategory : std::uint8_t {
+  belowEssential,
+  essential,
+  athlete,
+  fitness,
+  average,
+  obesity
+};
 enum class WaterStatus : std::uint8_t { below, within, above };
 
 std::string_view nome_da_categoria_de_gordura(FatCategory c);

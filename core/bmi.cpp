@@ -12,15 +12,25 @@ constexpr std::array<std::string_view, 6> kCategorias{"underweight", "normal",  
 constexpr std::array<std::string_view, 3> kConselhos{"lose", "maintain", "gain"};
 
 // Inches over five feet.
-double polegadas_acima_de_cinco_pes(double alturaCm) { return (alturaCm - 152.4) / 2.54; }
+double polegadas_acima_de_cinco_pes(double alturaCm) {
+  return (alturaCm - 152.4) / 2.54;
+}
 
 }  // namespace
 
-std::string_view nome_da_categoria_de_imc(BmiCategory c) { return kCategorias[static_cast<std::size_t>(c)]; }
-std::string_view nome_do_conselho(WeightAdvice a) { return kConselhos[static_cast<std::size_t>(a)]; }
+std::string_view nome_da_categoria_de_imc(BmiCategory c) {
+  return kCategorias[static_cast<std::size_t>(c)];
+}
+std::string_view nome_do_conselho(WeightAdvice a) {
+  return kConselhos[static_cast<std::size_t>(a)];
+}
 
-bool utilizavel(double v) { return v > 0 && std::isfinite(v); }
-bool utilizavel(const std::optional<double>& v) { return v && utilizavel(*v); }
+bool utilizavel(double v) {
+  return v > 0 && std::isfinite(v);
+}
+bool utilizavel(const std::optional<double>& v) {
+  return v && utilizavel(*v);
+}
 
 BmiCategory bmi_category(double bmi) {
   if (bmi >= 40) return BmiCategory::obesityIII;
@@ -42,7 +52,9 @@ double altura_ao_quadrado(double alturaCm) {
   return m * m;
 }
 
-double lemmens_kg(double alturaCm) { return 22 * altura_ao_quadrado(alturaCm); }
+double lemmens_kg(double alturaCm) {
+  return 22 * altura_ao_quadrado(alturaCm);
+}
 
 double devine_kg(Sex sexo, double alturaCm) {
   const double n = polegadas_acima_de_cinco_pes(alturaCm);

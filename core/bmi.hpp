@@ -12,7 +12,14 @@
 
 namespace quorlane {
 
-enum class BmiCategory : std::uint8_t { underweight, normal, overweight, obesityI, obesityII, obesityIII };
+enum class BmiCategory : std::uint8_t {
+  underweight,
+  normal,
+  overweight,
+  obesityI,
+  obesityII,
+  obesityIII
+};
 enum class WeightAdvice : std::uint8_t { lose, maintain, gain };
 
 std::string_view nome_da_categoria_de_imc(BmiCategory c);

@@ -21,12 +21,12 @@ const std::array<Campo<I>, 4> kCamposDoFerro{{
     {"ironStoresMg", Presenca::opcional, &ler_membro<&I::ironStoresMg, ler_opcional<ler_f64>, I>},
 }};
 
-constexpr double kMaximoPorAplicacao = 200;   // mg
-constexpr double kMaximoEntrePausas = 500;    // mg
-constexpr std::uint32_t kPausaCurta = 24;     // h
-constexpr std::uint32_t kPausaLonga = 72;     // h
-constexpr double kResto = 0.005;              // mg: less is not worth a dose
-constexpr double kAmpola = 100;               // mg
+constexpr double kMaximoPorAplicacao = 200;  // mg
+constexpr double kMaximoEntrePausas = 500;   // mg
+constexpr std::uint32_t kPausaCurta = 24;    // h
+constexpr std::uint32_t kPausaLonga = 72;    // h
+constexpr double kResto = 0.005;             // mg: less is not worth a dose
+constexpr double kAmpola = 100;              // mg
 constexpr double kMinutosPorAmpola = 15;
 // No patient needs 200 g of iron: a deficit this large comes from a mistyped
 // value, and planning it would hold the screen for ever.
@@ -98,6 +98,8 @@ Json para_json(const IronPlan& p) {
   return o;
 }
 
-Json para_json(const std::optional<IronPlan>& p) { return p ? para_json(*p) : Json(); }
+Json para_json(const std::optional<IronPlan>& p) {
+  return p ? para_json(*p) : Json();
+}
 
 }  // namespace quorlane

@@ -10,7 +10,7 @@ namespace {
 // authors we do not hold, it names the work by its subject and year.
 #define QL_DEXA_2022 "Estudo de índices de distribuição de gordura por DEXA no quorlane (2022)"
 #define QL_US_2021 "Estudo de ultrassom da espessura do tecido subcutâneo no quorlane (2021)."
-#define QL_VOLUMETRIA_2024                                                 \
+#define QL_VOLUMETRIA_2024                                                \
   "Erro padrão da medida de 1,3 % a 2,7 % (estudo do erro de medida da " \
   "volumetria das pernas, 2024)."
 
@@ -57,12 +57,10 @@ const std::array<MetricEntry, 35> METRIC_CATALOGUE{{
      "Mesma leitura dos índices de DEXA de " QL_DEXA_2022 ", com aparelho diferente."},
     {"volume_perna_dir", "Volume da perna direita",
      "Volume estimado pelo método dos troncos de cone, a partir das circunferências.",
-     "Só compare medidas feitas com o mesmo intervalo entre circunferências.",
-     QL_VOLUMETRIA_2024},
+     "Só compare medidas feitas com o mesmo intervalo entre circunferências.", QL_VOLUMETRIA_2024},
     {"volume_perna_esq", "Volume da perna esquerda",
      "Volume estimado pelo método dos troncos de cone, a partir das circunferências.",
-     "Só compare medidas feitas com o mesmo intervalo entre circunferências.",
-     QL_VOLUMETRIA_2024},
+     "Só compare medidas feitas com o mesmo intervalo entre circunferências.", QL_VOLUMETRIA_2024},
     {"volume_pernas", "Volume das pernas", "Soma dos volumes das duas pernas.",
      "É a medida que responde ao tratamento conservador e à cirurgia; acompanhe a variação, não o "
      "valor isolado.",
@@ -78,8 +76,7 @@ const std::array<MetricEntry, 35> METRIC_CATALOGUE{{
      "Acima de 0,5 indica risco cardiometabólico, independentemente do IMC.", std::nullopt},
     {"us_pretibial_media", "Pré-tibial médio",
      "Média da espessura do subcutâneo pré-tibial dos dois lados, no ultrassom.",
-     "É o melhor preditor isolado do ultrassom: 11,7 mm separa quorlane de controles.",
-     QL_US_2021},
+     "É o melhor preditor isolado do ultrassom: 11,7 mm separa quorlane de controles.", QL_US_2021},
     {"us_pretibial_dir", "Pré-tibial direito",
      "Espessura derme–fáscia no ponto pré-tibial direito.",
      "Corte de 11,7 mm; diferença grande entre os lados pede repetir a medida.", QL_US_2021},
@@ -184,11 +181,26 @@ namespace {
 
 // The twenty keys with a fixed place; everything else falls in after them.
 constexpr std::array<std::string_view, 20> kOrdem{
-    "peso",           "imc",              "gordura",          "gordura_kg",
-    "musculo",        "volume_pernas",    "volume_perna_dir", "volume_perna_esq",
-    "volume_diferenca", "gordura_pernas", "razao_pernas_tronco", "cintura_quadril",
-    "us_pretibial_media", "us_pretibial_dir", "us_pretibial_esq", "evorix_total",
-    "sintoma_dor",    "sintoma_peso",     "sintoma_hematomas", "sintoma_inchaco",
+    "peso",
+    "imc",
+    "gordura",
+    "gordura_kg",
+    "musculo",
+    "volume_pernas",
+    "volume_perna_dir",
+    "volume_perna_esq",
+    "volume_diferenca",
+    "gordura_pernas",
+    "razao_pernas_tronco",
+    "cintura_quadril",
+    "us_pretibial_media",
+    "us_pretibial_dir",
+    "us_pretibial_esq",
+    "evorix_total",
+    "sintoma_dor",
+    "sintoma_peso",
+    "sintoma_hematomas",
+    "sintoma_inchaco",
 };
 
 constexpr std::uint32_t kOutroSintoma = 20;

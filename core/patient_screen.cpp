@@ -12,7 +12,9 @@ namespace quorlane {
 namespace {
 
 // A value printed whole, an exact half going to the even neighbour.
-std::string inteiro(double v) { return numero_com_virgula(v, 0); }
+std::string inteiro(double v) {
+  return numero_com_virgula(v, 0);
+}
 
 std::string titulo(std::string_view key) {
   const MetricEntry* e = procurar_no_catalogo(key);
@@ -64,11 +66,15 @@ std::vector<Dial> mostradores(const BioimpedanceEvaluation& a) {
     const auto& agua = *a.bodyWater;
     std::string nota;
     switch (agua.status) {
-      case WaterStatus::below: nota = "abaixo da faixa: beber água ao longo do dia"; break;
+      case WaterStatus::below:
+        nota = "abaixo da faixa: beber água ao longo do dia";
+        break;
       case WaterStatus::within:
         nota = "faixa de " + inteiro(agua.low) + " a " + inteiro(agua.high) + " %";
         break;
-      case WaterStatus::above: nota = "acima da faixa"; break;
+      case WaterStatus::above:
+        nota = "acima da faixa";
+        break;
     }
     d.push_back(dial_entry("agua", titulo("agua"), *p.bodyWaterPercent, "%", 30, 70, agua.low,
                            agua.high, std::nullopt, nota));
@@ -103,8 +109,10 @@ constexpr std::array<EixoDoRadar, 5> kEixos{{
     {"tronco", "Tronco", &Measurement::trunkFatPercent, &Measurement::trunkMuscleKg},
     {"braco_esq", "Braço esquerdo", &Measurement::armLeftFatPercent, &Measurement::armLeftMuscleKg},
     {"perna_esq", "Perna esquerda", &Measurement::legLeftFatPercent, &Measurement::legLeftMuscleKg},
-    {"perna_dir", "Perna direita", &Measurement::legRightFatPercent, &Measurement::legRightMuscleKg},
-    {"braco_dir", "Braço direito", &Measurement::armRightFatPercent, &Measurement::armRightMuscleKg},
+    {"perna_dir", "Perna direita", &Measurement::legRightFatPercent,
+     &Measurement::legRightMuscleKg},
+    {"braco_dir", "Braço direito", &Measurement::armRightFatPercent,
+     &Measurement::armRightMuscleKg},
 }};
 
 // The largest present value, NaN passed over; 0 when none.
@@ -224,10 +232,14 @@ Dial dial_entry(std::string_view key, std::string_view label, double value, std:
   d.healthyLow = faixa_baixa;
   d.healthyHigh = faixa_alta;
   d.reference = reference;
-  if (faixa_baixa && value < *faixa_baixa) d.status = "below";
-  else if (faixa_alta && value > *faixa_alta) d.status = "above";
-  else if (faixa_baixa || faixa_alta) d.status = "within";
-  else d.status = "unknown";
+  if (faixa_baixa && value < *faixa_baixa)
+    d.status = "below";
+  else if (faixa_alta && value > *faixa_alta)
+    d.status = "above";
+  else if (faixa_baixa || faixa_alta)
+    d.status = "within";
+  else
+    d.status = "unknown";
   d.note = note;
   return d;
 }
@@ -237,7 +249,9 @@ std::optional<SideBalance> side_comparison(std::string_view key, std::string_vie
                                            std::string_view unit) {
   if (!right || !left) return std::nullopt;
   // A NaN side loses to the other.
-  const double maior_lado = std::isnan(*right) ? *left : std::isnan(*left) ? *right : std::max(*right, *left);
+  const double maior_lado = std::isnan(*right)  ? *left
+                            : std::isnan(*left) ? *right
+                                                : std::max(*right, *left);
   if (!utilizavel(maior_lado)) return std::nullopt;
   SideBalance s;
   s.key = key;
@@ -247,8 +261,10 @@ std::optional<SideBalance> side_comparison(std::string_view key, std::string_vie
   s.unit = unit;
   s.difference = *right - *left;
   s.percent = std::fabs(s.difference) / maior_lado * 100;
-  if (s.percent < 3) s.note = "os dois lados iguais";
-  else s.note = (s.difference > 0 ? "direita " : "esquerda ") + inteiro(s.percent) + " % maior";
+  if (s.percent < 3)
+    s.note = "os dois lados iguais";
+  else
+    s.note = (s.difference > 0 ? "direita " : "esquerda ") + inteiro(s.percent) + " % maior";
   return s;
 }
 
@@ -310,7 +326,8 @@ PatientScreen build_patient_screen(const BioimpedanceEvaluation& atual, const Re
 
   EarlierExam e;
   e.measuredAt = anterior->measuredAt;
-  e.days = dias_desde_epoca(atual.measurement.measuredAt.dia) - dias_desde_epoca(anterior->measuredAt.dia);
+  e.days = dias_desde_epoca(atual.measurement.measuredAt.dia) -
+           dias_desde_epoca(anterior->measuredAt.dia);
   e.when = quando_foi(e.days);
   e.hasSegments = p.has_value();
   t.earlier = std::move(e);

@@ -58,6 +58,8 @@ Resultado<Json> calcular_ferro(Aplicativo&, const Argumentos& args) {
   return para_json(calculate_iron_plan(entrada));
 }
 
-Resultado<Json> glossario(Aplicativo&, const Argumentos&) { return glossario_json(); }
+Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
+  return glossario_json();
+}
 
 }  // namespace quorlane

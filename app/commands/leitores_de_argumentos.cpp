@@ -6,7 +6,9 @@ Resultado<Measurement> ler_medicao(const Argumentos& args) {
   return args.ler<desserializar_medicao>("exame");
 }
 
-Resultado<Sex> ler_sexo(const Argumentos& args) { return args.ler<ler_sexo_json>("sexo"); }
+Resultado<Sex> ler_sexo(const Argumentos& args) {
+  return args.ler<ler_sexo_json>("sexo");
+}
 
 Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args) {
   return args.ler<ler_tape_measurements>("medidas");

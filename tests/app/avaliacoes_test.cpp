@@ -53,30 +53,44 @@ TEST(LeitorDaPesagem, TabelaDeErros) {
       {exame(base), "", "os sete obrigatórios"},
       {exame(base + R"(,"daPagina":true)"), "", "chave desconhecida é ignorada"},
       {exame(sem_data), "missing field `measuredAt`", "sem a data"},
-      {exame(R"("slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165)"),
+      {exame(
+           R"("slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165)"),
        "missing field `id`", "o primeiro ausente na ordem da tabela"},
       {exame(base + R"(,"slot":256)"), "duplicate field `slot`", "chave repetida"},
-      {exame(R"("id":1,"slot":256,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
+      {exame(
+           R"("id":1,"slot":256,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
        "invalid value: integer `256`, expected u8", "slot acima de 255"},
-      {exame(R"("id":1,"slot":-1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
+      {exame(
+           R"("id":1,"slot":-1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
        "invalid value: integer `-1`, expected u8", "slot negativo"},
-      {exame(R"("id":1,"slot":1.5,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
+      {exame(
+           R"("id":1,"slot":1.5,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
        "invalid type: floating point `1.5`, expected u8", "slot fracionário"},
-      {exame(base + R"(,"activityLevel":300)"), "invalid value: integer `300`, expected u8", "atividade acima de 255"},
-      {exame(base + R"(,"activityLevel":2.5)"), "invalid type: floating point `2.5`, expected u8", "atividade fracionária"},
-      {exame(R"("id":3.5,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
+      {exame(base + R"(,"activityLevel":300)"), "invalid value: integer `300`, expected u8",
+       "atividade acima de 255"},
+      {exame(base + R"(,"activityLevel":2.5)"), "invalid type: floating point `2.5`, expected u8",
+       "atividade fracionária"},
+      {exame(
+           R"("id":3.5,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
        "invalid type: floating point `3.5`, expected u64", "id fracionário"},
-      {exame(R"("id":-2,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
+      {exame(
+           R"("id":-2,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":70)"),
        "invalid value: integer `-2`, expected u64", "id negativo"},
-      {exame(R"("id":1,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"Female","ageYears":40,"heightCm":165,"weightKg":70)"),
+      {exame(
+           R"("id":1,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"Female","ageYears":40,"heightCm":165,"weightKg":70)"),
        "unknown variant `Female`, expected `female` or `male`", "sexo com maiúscula"},
-      {exame(R"("id":1,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":"70")"),
+      {exame(
+           R"("id":1,"slot":1,"measuredAt":"2024-03-05T08:00:00","sex":"female","ageYears":40,"heightCm":165,"weightKg":"70")"),
        "invalid type: string \"70\", expected f64", "peso como texto"},
-      {exame(base + R"(,"bmi":true)"), "invalid type: boolean `true`, expected f64", "imc booleano"},
-      {exame(base + R"(,"model":5)"), "invalid type: integer `5`, expected a string", "modelo numérico"},
-      {vinte_e_seis, "invalid length 26, expected struct Measurement with 27 elements", "26 elementos"},
+      {exame(base + R"(,"bmi":true)"), "invalid type: boolean `true`, expected f64",
+       "imc booleano"},
+      {exame(base + R"(,"model":5)"), "invalid type: integer `5`, expected a string",
+       "modelo numérico"},
+      {vinte_e_seis, "invalid length 26, expected struct Measurement with 27 elements",
+       "26 elementos"},
       {vinte_e_oito, "invalid length 28, expected fewer elements in array", "28 elementos"},
-      {R"({"exame":5})", "invalid type: integer `5`, expected struct Measurement", "nem objeto nem lista"},
+      {R"({"exame":5})", "invalid type: integer `5`, expected struct Measurement",
+       "nem objeto nem lista"},
       {R"({"exame":null})", "invalid type: null, expected struct Measurement", "nulo"},
       {"{}", "command avaliar_exame missing required key exame", "sem o argumento"},
   };
@@ -91,8 +105,9 @@ TEST(LeitorDaPesagem, TabelaDeErros) {
 }
 
 TEST(LeitorDaPesagem, FormasAceitas) {
-  const Json valores = *ler_json(exame(std::string(kObrigatorios) + R"(,"activityLevel":null,"slot2":1)"),
-                                 {.posicoes = false});
+  const Json valores =
+      *ler_json(exame(std::string(kObrigatorios) + R"(,"activityLevel":null,"slot2":1)"),
+                {.posicoes = false});
   auto m = ler_medicao(Argumentos("avaliar_exame", valores));
   ASSERT_TRUE(m) << m.error();
   EXPECT_FALSE(m->activityLevel);
@@ -110,8 +125,9 @@ TEST(LeitorDaPesagem, FormasAceitas) {
     return ler_medicao(Argumentos("avaliar_exame", v));
   };
   // Slot 4, activity 0, id 0 and the one-member form of the sex.
-  auto r = ler(R"({"exame":{"id":0,"slot":4,"measuredAt":"2024-03-05T08:00:00","sex":{"male":null},)"
-               R"("ageYears":40,"heightCm":165,"weightKg":70,"activityLevel":0}})");
+  auto r =
+      ler(R"({"exame":{"id":0,"slot":4,"measuredAt":"2024-03-05T08:00:00","sex":{"male":null},)"
+          R"("ageYears":40,"heightCm":165,"weightKg":70,"activityLevel":0}})");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->slot, 4);
   EXPECT_EQ(r->activityLevel, 0);
@@ -127,39 +143,51 @@ TEST(LeitorDaPesagem, FormasAceitas) {
 }
 
 TEST(LeitoresDeArgumentos, SexoETexto) {
-  const Json v = *ler_json(R"({"sexo":"Male","vazio":"","numero":5,"ok":"male"})", {.posicoes = false});
+  const Json v =
+      *ler_json(R"({"sexo":"Male","vazio":"","numero":5,"ok":"male"})", {.posicoes = false});
   const Argumentos a("avaliar_imc", v);
   EXPECT_EQ(ler_sexo(a).error(),
-            "invalid args `sexo` for command `avaliar_imc`: unknown variant `Male`, expected `female` or `male`");
+            "invalid args `sexo` for command `avaliar_imc`: unknown variant `Male`, expected "
+            "`female` or `male`");
   EXPECT_EQ(ler_texto_do_argumento(a, "vazio").value(), "");
   EXPECT_EQ(ler_texto_do_argumento(a, "numero").error(),
-            "invalid args `numero` for command `avaliar_imc`: invalid type: integer `5`, expected a string");
+            "invalid args `numero` for command `avaliar_imc`: invalid type: integer `5`, expected "
+            "a string");
   const Json ok = *ler_json(R"({"sexo":"male"})", {.posicoes = false});
   EXPECT_EQ(ler_sexo(Argumentos("avaliar_imc", ok)).value(), Sex::male);
   const Json sem = Json::objeto();
   EXPECT_EQ(ler_sexo(Argumentos("avaliar_fita", sem)).error(),
-            "invalid args `sexo` for command `avaliar_fita`: command avaliar_fita missing required key sexo");
+            "invalid args `sexo` for command `avaliar_fita`: command avaliar_fita missing required "
+            "key sexo");
 }
 
 TEST(ComandosDeAvaliacao, AvaliarImc) {
-  EXPECT_EQ(chamar(&avaliar_imc, "avaliar_imc", R"({"pesoKg":70,"alturaCm":165,"sexo":"female"})"),
-            R"({"bmi":25.71166207529844,"category":"overweight","target":{"referenceKg":59.894999999999996,)"
-            R"("differenceKg":10.105000000000004,"advice":"lose"},"lemmensKg":59.894999999999996,)"
-            R"("devineKg":56.90944881889763,"robinsonKg":57.433070866141726})");
+  EXPECT_EQ(
+      chamar(&avaliar_imc, "avaliar_imc", R"({"pesoKg":70,"alturaCm":165,"sexo":"female"})"),
+      R"({"bmi":25.71166207529844,"category":"overweight","target":{"referenceKg":59.894999999999996,)"
+      R"("differenceKg":10.105000000000004,"advice":"lose"},"lemmensKg":59.894999999999996,)"
+      R"("devineKg":56.90944881889763,"robinsonKg":57.433070866141726})");
   // Arguments are read in order: the first failure is the one reported.
   EXPECT_EQ(chamar(&avaliar_imc, "avaliar_imc", R"({"alturaCm":"x","sexo":"x"})"),
-            "ERRO invalid args `pesoKg` for command `avaliar_imc`: command avaliar_imc missing required key pesoKg");
+            "ERRO invalid args `pesoKg` for command `avaliar_imc`: command avaliar_imc missing "
+            "required key pesoKg");
   EXPECT_EQ(chamar(&avaliar_imc, "avaliar_imc", R"({"pesoKg":70,"alturaCm":"165","sexo":"x"})"),
-            "ERRO invalid args `alturaCm` for command `avaliar_imc`: invalid type: string \"165\", expected f64");
+            "ERRO invalid args `alturaCm` for command `avaliar_imc`: invalid type: string \"165\", "
+            "expected f64");
   EXPECT_EQ(chamar(&avaliar_imc, "avaliar_imc", R"({"pesoKg":70,"alturaCm":165,"sexo":"outro"})"),
-            "ERRO invalid args `sexo` for command `avaliar_imc`: unknown variant `outro`, expected `female` or `male`");
+            "ERRO invalid args `sexo` for command `avaliar_imc`: unknown variant `outro`, expected "
+            "`female` or `male`");
 }
 
 TEST(ComandosDeAvaliacao, AvaliarExame) {
   const std::string r = chamar(&avaliar_exame, "avaliar_exame", exame(std::string(kObrigatorios)));
-  EXPECT_TRUE(r.starts_with(R"({"measurement":{"id":1,"slot":1,"measuredAt":"2024-03-05T08:00:00")")) << r;
-  EXPECT_NE(r.find(R"("minor":false,"bmi":{"value":25.71166207529844,"category":"overweight","computed":true})"),
-            std::string::npos);
+  EXPECT_TRUE(
+      r.starts_with(R"({"measurement":{"id":1,"slot":1,"measuredAt":"2024-03-05T08:00:00")"))
+      << r;
+  EXPECT_NE(
+      r.find(
+          R"("minor":false,"bmi":{"value":25.71166207529844,"category":"overweight","computed":true})"),
+      std::string::npos);
   EXPECT_TRUE(r.ends_with(R"("ratios":null,"volumes":null})"));
 }
 
@@ -172,24 +200,35 @@ TEST(ComandosDeAvaliacao, AvaliarFita) {
             R"({"waistToHip":null,"waistToHeight":null})");
   // A valid measurement does not save a bad or missing sex.
   EXPECT_EQ(chamar(&avaliar_fita, "avaliar_fita", R"({"medidas":{"waistCm":80,"hipsCm":100}})"),
-            "ERRO invalid args `sexo` for command `avaliar_fita`: command avaliar_fita missing required key sexo");
-  EXPECT_EQ(chamar(&avaliar_fita, "avaliar_fita", R"({"medidas":{"waistCm":80},"sexo":"feminino"})"),
-            "ERRO invalid args `sexo` for command `avaliar_fita`: unknown variant `feminino`, expected `female` or `male`");
+            "ERRO invalid args `sexo` for command `avaliar_fita`: command avaliar_fita missing "
+            "required key sexo");
+  EXPECT_EQ(
+      chamar(&avaliar_fita, "avaliar_fita", R"({"medidas":{"waistCm":80},"sexo":"feminino"})"),
+      "ERRO invalid args `sexo` for command `avaliar_fita`: unknown variant `feminino`, expected "
+      "`female` or `male`");
   EXPECT_EQ(chamar(&avaliar_fita, "avaliar_fita", R"({"medidas":{"waistCm":[80]},"sexo":"x"})"),
-            "ERRO invalid args `medidas` for command `avaliar_fita`: invalid type: sequence, expected f64");
+            "ERRO invalid args `medidas` for command `avaliar_fita`: invalid type: sequence, "
+            "expected f64");
   EXPECT_EQ(chamar(&avaliar_fita, "avaliar_fita", R"({"medidas":"80","sexo":"female"})"),
-            "ERRO invalid args `medidas` for command `avaliar_fita`: invalid type: string \"80\", expected struct TapeMeasurements");
+            "ERRO invalid args `medidas` for command `avaliar_fita`: invalid type: string \"80\", "
+            "expected struct TapeMeasurements");
 }
 
 TEST(ComandosDeAvaliacao, CalcularFerro) {
-  const std::string r = chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":{"weightKg":70,"hemoglobinGdl":9}})");
-  EXPECT_TRUE(r.starts_with(R"({"targetHemoglobinGdl":15.0,"ironStoresMg":500.0,"deficitMg":1508.0,"totalAmpoules":15.08,)"));
-  EXPECT_EQ(chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":{"weightKg":0,"hemoglobinGdl":9}})"), "null");
+  const std::string r =
+      chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":{"weightKg":70,"hemoglobinGdl":9}})");
+  EXPECT_TRUE(r.starts_with(
+      R"({"targetHemoglobinGdl":15.0,"ironStoresMg":500.0,"deficitMg":1508.0,"totalAmpoules":15.08,)"));
+  EXPECT_EQ(
+      chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":{"weightKg":0,"hemoglobinGdl":9}})"),
+      "null");
   EXPECT_EQ(chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":[70,9,null,null]})"), r);
   EXPECT_EQ(chamar(&calcular_ferro, "calcular_ferro", "{}"),
-            "ERRO invalid args `entrada` for command `calcular_ferro`: command calcular_ferro missing required key entrada");
-  EXPECT_EQ(chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":{"weightKg":70}})"),
-            "ERRO invalid args `entrada` for command `calcular_ferro`: missing field `hemoglobinGdl`");
+            "ERRO invalid args `entrada` for command `calcular_ferro`: command calcular_ferro "
+            "missing required key entrada");
+  EXPECT_EQ(
+      chamar(&calcular_ferro, "calcular_ferro", R"({"entrada":{"weightKg":70}})"),
+      "ERRO invalid args `entrada` for command `calcular_ferro`: missing field `hemoglobinGdl`");
 }
 
 TEST(ComandosDeAvaliacao, Glossario) {
@@ -220,9 +259,11 @@ class TelaDoPacienteComPasta : public ::testing::Test {
     escrever(raiz_ / "Pacientes" / "Maria Silva" / "historico-quorlane.json", texto);
   }
   std::string tela(std::string_view nome, double peso = 68.74) {
-    const std::string args = R"({"nome":)" + texto_json(nome) +
-                             R"(,"exame":{"id":9,"slot":1,"measuredAt":"2024-05-10T09:00:00","sex":"female",)"
-                             R"("ageYears":40,"heightCm":160,"weightKg":)" + numero_json(peso) + "}}";
+    const std::string args =
+        R"({"nome":)" + texto_json(nome) +
+        R"(,"exame":{"id":9,"slot":1,"measuredAt":"2024-05-10T09:00:00","sex":"female",)"
+        R"("ageYears":40,"heightCm":160,"weightKg":)" +
+        numero_json(peso) + "}}";
     const Json valores = *ler_json(args, {.posicoes = false});
     auto r = tela_do_paciente(*app_, Argumentos("tela_do_paciente", valores));
     return r ? escrever_compacto(*r) : "ERRO " + r.error();
@@ -247,7 +288,8 @@ TEST_F(TelaDoPacienteComPasta, ComparaComAPesagemDeOutroDia) {
   EXPECT_TRUE(r.ends_with(
       R"("earlier":{"measuredAt":"2024-03-05T08:00:00","days":66,"when":"há 2 meses","hasSegments":true}})"))
       << r;
-  EXPECT_NE(tela("Maria Silva", 70.04).find(R"("changeNote":"igual a 05/03/2024")"), std::string::npos);
+  EXPECT_NE(tela("Maria Silva", 70.04).find(R"("changeNote":"igual a 05/03/2024")"),
+            std::string::npos);
 }
 
 TEST_F(TelaDoPacienteComPasta, SemComparacaoQuandoNaoHaHistoricoLegivel) {
@@ -265,10 +307,12 @@ TEST_F(TelaDoPacienteComPasta, SemComparacaoQuandoNaoHaHistoricoLegivel) {
 TEST_F(TelaDoPacienteComPasta, ArgumentosNaOrdem) {
   const Json sem_nada = Json::objeto();
   EXPECT_EQ(tela_do_paciente(*app_, Argumentos("tela_do_paciente", sem_nada)).error(),
-            "invalid args `nome` for command `tela_do_paciente`: command tela_do_paciente missing required key nome");
+            "invalid args `nome` for command `tela_do_paciente`: command tela_do_paciente missing "
+            "required key nome");
   const Json sem_exame = *ler_json(R"({"nome":"Maria Silva"})", {.posicoes = false});
   EXPECT_EQ(tela_do_paciente(*app_, Argumentos("tela_do_paciente", sem_exame)).error(),
-            "invalid args `exame` for command `tela_do_paciente`: command tela_do_paciente missing required key exame");
+            "invalid args `exame` for command `tela_do_paciente`: command tela_do_paciente missing "
+            "required key exame");
 }
 
 }  // namespace

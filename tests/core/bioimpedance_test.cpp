@@ -24,11 +24,11 @@ TEST(Imc, ClassesComOLimiteNaClasseDeCima) {
     double imc;
     BmiCategory categoria;
   };
-  const Caso casos[] = {{0, BmiCategory::underweight},        {18.49, BmiCategory::underweight},
-                        {18.5, BmiCategory::normal},          {24.99, BmiCategory::normal},
-                        {25, BmiCategory::overweight},        {30, BmiCategory::obesityI},
-                        {35, BmiCategory::obesityII},         {39.99, BmiCategory::obesityII},
-                        {40, BmiCategory::obesityIII},        {-1, BmiCategory::underweight}};
+  const Caso casos[] = {{0, BmiCategory::underweight}, {18.49, BmiCategory::underweight},
+                        {18.5, BmiCategory::normal},   {24.99, BmiCategory::normal},
+                        {25, BmiCategory::overweight}, {30, BmiCategory::obesityI},
+                        {35, BmiCategory::obesityII},  {39.99, BmiCategory::obesityII},
+                        {40, BmiCategory::obesityIII}, {-1, BmiCategory::underweight}};
   for (const auto& c : casos) EXPECT_EQ(bmi_category(c.imc), c.categoria) << c.imc;
   EXPECT_EQ(weight_advice(18.49), WeightAdvice::gain);
   EXPECT_EQ(weight_advice(18.5), WeightAdvice::maintain);
@@ -44,16 +44,18 @@ TEST(Imc, DevineERobinson) {
 
 TEST(Imc, CalculadoraAvulsa) {
   auto r = calculate_bmi(70, 165, Sex::female);
-  EXPECT_EQ(escrever_compacto(para_json(r)),
-            R"({"bmi":25.71166207529844,"category":"overweight","target":{"referenceKg":59.894999999999996,)"
-            R"("differenceKg":10.105000000000004,"advice":"lose"},"lemmensKg":59.894999999999996,)"
-            R"("devineKg":56.90944881889763,"robinsonKg":57.433070866141726})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(r)),
+      R"({"bmi":25.71166207529844,"category":"overweight","target":{"referenceKg":59.894999999999996,)"
+      R"("differenceKg":10.105000000000004,"advice":"lose"},"lemmensKg":59.894999999999996,)"
+      R"("devineKg":56.90944881889763,"robinsonKg":57.433070866141726})");
   // No weight: only the height-based weights.
   EXPECT_EQ(escrever_compacto(para_json(calculate_bmi(0, 165, Sex::female))),
             R"({"bmi":null,"category":null,"target":null,"lemmensKg":59.894999999999996,)"
             R"("devineKg":56.90944881889763,"robinsonKg":57.433070866141726})");
-  EXPECT_EQ(escrever_compacto(para_json(calculate_bmi(70, 0, Sex::male))),
-            R"({"bmi":null,"category":null,"target":null,"lemmensKg":null,"devineKg":null,"robinsonKg":null})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(calculate_bmi(70, 0, Sex::male))),
+      R"({"bmi":null,"category":null,"target":null,"lemmensKg":null,"devineKg":null,"robinsonKg":null})");
   // The adult rule applies whatever the age: a low BMI asks to gain.
   r = calculate_bmi(45, 170, Sex::male);
   ASSERT_TRUE(r.target);
@@ -152,9 +154,9 @@ TEST(Bioimpedancia, GorduraDeReferenciaPorFaixaDeIdade) {
     double idade;
     double referencia;
   };
-  const Caso casos[] = {{Sex::male, 20, 8.5},    {Sex::male, 20.5, 10.5},  {Sex::male, 25, 10.5},
-                        {Sex::male, 25.1, 12.7}, {Sex::male, 50, 18.9},    {Sex::male, 50.1, 20.9},
-                        {Sex::female, 18, 17.7}, {Sex::female, 33, 21.5},  {Sex::female, 45, 22.9},
+  const Caso casos[] = {{Sex::male, 20, 8.5},    {Sex::male, 20.5, 10.5}, {Sex::male, 25, 10.5},
+                        {Sex::male, 25.1, 12.7}, {Sex::male, 50, 18.9},   {Sex::male, 50.1, 20.9},
+                        {Sex::female, 18, 17.7}, {Sex::female, 33, 21.5}, {Sex::female, 45, 22.9},
                         {Sex::female, 80, 26.3}};
   for (const auto& c : casos) {
     const auto a = evaluate_bioimpedance(pesagem(c.sexo, c.idade, 170, 70));
@@ -211,10 +213,11 @@ TEST(Bioimpedancia, AguaVisceralOssoEIdadeMetabolica) {
     double valor;
     WaterStatus estado;
   };
-  const Agua aguas[] = {{Sex::male, 50, WaterStatus::within},  {Sex::male, 49.9, WaterStatus::below},
-                        {Sex::male, 65, WaterStatus::within},  {Sex::male, 65.1, WaterStatus::above},
-                        {Sex::female, 45, WaterStatus::within}, {Sex::female, 44.9, WaterStatus::below},
-                        {Sex::female, 60.1, WaterStatus::above}};
+  const Agua aguas[] = {
+      {Sex::male, 50, WaterStatus::within},   {Sex::male, 49.9, WaterStatus::below},
+      {Sex::male, 65, WaterStatus::within},   {Sex::male, 65.1, WaterStatus::above},
+      {Sex::female, 45, WaterStatus::within}, {Sex::female, 44.9, WaterStatus::below},
+      {Sex::female, 60.1, WaterStatus::above}};
   for (const auto& c : aguas) {
     auto m = pesagem(c.sexo, 30, 170, 70);
     m.bodyWaterPercent = c.valor;
@@ -236,7 +239,7 @@ TEST(Bioimpedancia, AguaVisceralOssoEIdadeMetabolica) {
     double peso;
     double referencia;
   };
-  const Osso ossos[] = {{Sex::male, 64.9, 2.65},  {Sex::male, 65, 3.29},   {Sex::male, 95, 3.69},
+  const Osso ossos[] = {{Sex::male, 64.9, 2.65},   {Sex::male, 65, 3.29},  {Sex::male, 95, 3.69},
                         {Sex::female, 49.9, 1.95}, {Sex::female, 50, 2.4}, {Sex::female, 74.9, 2.4},
                         {Sex::female, 75, 2.95}};
   for (const auto& c : ossos) {
@@ -315,25 +318,26 @@ TEST(Bioimpedancia, SegmentosRazoesEVolumes) {
 TEST(Bioimpedancia, RespostaComOsTrezeMembrosNaOrdem) {
   auto m = pesagem(Sex::female, 40, 165, 70);
   const std::string r = escrever_compacto(para_json(evaluate_bioimpedance(m)));
-  EXPECT_EQ(r,
-            R"({"measurement":{"id":7,"slot":1,"measuredAt":"2024-03-05T08:30:00","sex":"female",)"
-            R"("ageYears":40.0,"heightCm":165.0,"weightKg":70.0,"bmi":null,"activityLevel":null,)"
-            R"("bodyFatPercent":null,"armRightFatPercent":null,"armLeftFatPercent":null,)"
-            R"("legRightFatPercent":null,"legLeftFatPercent":null,"trunkFatPercent":null,"muscleKg":null,)"
-            R"("armRightMuscleKg":null,"armLeftMuscleKg":null,"legRightMuscleKg":null,"legLeftMuscleKg":null,)"
-            R"("trunkMuscleKg":null,"boneKg":null,"visceralFatRating":null,"dailyEnergyKcal":null,)"
-            R"("metabolicAgeYears":null,"bodyWaterPercent":null,"model":null},"minor":false,)"
-            R"("bmi":{"value":25.71166207529844,"category":"overweight","computed":true},)"
-            R"("weight":{"kg":70.0,"pounds":154.3235835294143,"referenceKg":59.894999999999996,)"
-            R"("differenceKg":10.105000000000004,"advice":"lose","devineKg":56.90944881889763,)"
-            R"("robinsonKg":57.433070866141726,"energy":null},)"
-            R"("bodyFat":{"percent":null,"massKg":null,"category":null,"deurenbergPercent":34.65399449035813,)"
-            R"("referencePercent":22.2,"referenceMassKg":15.54},"fatIntake":null,)"
-            R"("segments":{"fat":{"armLeft":null,"armRight":null,"armsMean":null,"legLeft":null,)"
-            R"("legRight":null,"legsMean":null,"trunk":null,"total":null},"muscle":{"armLeft":null,)"
-            R"("armRight":null,"armsMean":null,"legLeft":null,"legRight":null,"legsMean":null,)"
-            R"("trunk":null,"total":null}},"bone":null,"bodyWater":null,"visceralFat":null,)"
-            R"("metabolicAge":null,"ratios":null,"volumes":null})");
+  EXPECT_EQ(
+      r,
+      R"({"measurement":{"id":7,"slot":1,"measuredAt":"2024-03-05T08:30:00","sex":"female",)"
+      R"("ageYears":40.0,"heightCm":165.0,"weightKg":70.0,"bmi":null,"activityLevel":null,)"
+      R"("bodyFatPercent":null,"armRightFatPercent":null,"armLeftFatPercent":null,)"
+      R"("legRightFatPercent":null,"legLeftFatPercent":null,"trunkFatPercent":null,"muscleKg":null,)"
+      R"("armRightMuscleKg":null,"armLeftMuscleKg":null,"legRightMuscleKg":null,"legLeftMuscleKg":null,)"
+      R"("trunkMuscleKg":null,"boneKg":null,"visceralFatRating":null,"dailyEnergyKcal":null,)"
+      R"("metabolicAgeYears":null,"bodyWaterPercent":null,"model":null},"minor":false,)"
+      R"("bmi":{"value":25.71166207529844,"category":"overweight","computed":true},)"
+      R"("weight":{"kg":70.0,"pounds":154.3235835294143,"referenceKg":59.894999999999996,)"
+      R"("differenceKg":10.105000000000004,"advice":"lose","devineKg":56.90944881889763,)"
+      R"("robinsonKg":57.433070866141726,"energy":null},)"
+      R"("bodyFat":{"percent":null,"massKg":null,"category":null,"deurenbergPercent":34.65399449035813,)"
+      R"("referencePercent":22.2,"referenceMassKg":15.54},"fatIntake":null,)"
+      R"("segments":{"fat":{"armLeft":null,"armRight":null,"armsMean":null,"legLeft":null,)"
+      R"("legRight":null,"legsMean":null,"trunk":null,"total":null},"muscle":{"armLeft":null,)"
+      R"("armRight":null,"armsMean":null,"legLeft":null,"legRight":null,"legsMean":null,)"
+      R"("trunk":null,"total":null}},"bone":null,"bodyWater":null,"visceralFat":null,)"
+      R"("metabolicAge":null,"ratios":null,"volumes":null})");
 
   // Every block present: check the members of each in order.
   m.bodyFatPercent = 35;

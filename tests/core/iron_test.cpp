@@ -35,12 +35,16 @@ TEST(Ferro, PlanoDeOitoDosesPara1508Mg) {
     soma += p.doses[k].mg;
   }
   EXPECT_DOUBLE_EQ(soma, 1508);
-  EXPECT_TRUE(escrever_compacto(para_json(p)).starts_with(
-            R"({"targetHemoglobinGdl":15.0,"ironStoresMg":500.0,"deficitMg":1508.0,"totalAmpoules":15.08,)"
-            R"("doses":[{"day":1,"mg":200.0,"ampoules":2.0,"salineMl":200.0,"minutes":30.0,"waitHours":null},)"));
-  EXPECT_NE(escrever_compacto(para_json(p)).find(
-                R"({"day":8,"mg":108.0,"ampoules":1.08,"salineMl":108.0,"minutes":16.2,"waitHours":24}]})"),
-            std::string::npos);
+  EXPECT_TRUE(
+      escrever_compacto(para_json(p))
+          .starts_with(
+              R"({"targetHemoglobinGdl":15.0,"ironStoresMg":500.0,"deficitMg":1508.0,"totalAmpoules":15.08,)"
+              R"("doses":[{"day":1,"mg":200.0,"ampoules":2.0,"salineMl":200.0,"minutes":30.0,"waitHours":null},)"));
+  EXPECT_NE(
+      escrever_compacto(para_json(p))
+          .find(
+              R"({"day":8,"mg":108.0,"ampoules":1.08,"salineMl":108.0,"minutes":16.2,"waitHours":24}]})"),
+      std::string::npos);
 }
 
 TEST(Ferro, PadroesDeAlvoEReserva) {
@@ -62,8 +66,8 @@ TEST(Ferro, PadroesDeAlvoEReserva) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Caso casos[] = {
-      {std::nullopt, 0.0, 15, 0},  {std::nullopt, -10.0, 15, 500}, {0.0, std::nullopt, 15, 500},
-      {-1.0, 300.0, 15, 300},      {14.0, 250.5, 14, 250.5},        {inf, inf, 15, 500},
+      {std::nullopt, 0.0, 15, 0}, {std::nullopt, -10.0, 15, 500}, {0.0, std::nullopt, 15, 500},
+      {-1.0, 300.0, 15, 300},     {14.0, 250.5, 14, 250.5},       {inf, inf, 15, 500},
   };
   for (const auto& c : casos) {
     p = plano(70, 9, c.alvo, c.reserva);
@@ -81,8 +85,9 @@ TEST(Ferro, NadaARepor) {
   EXPECT_LT(p.deficitMg, 0);
   EXPECT_EQ(p.totalAmpoules, 0);
   EXPECT_TRUE(p.doses.empty());
-  EXPECT_EQ(escrever_compacto(para_json(p)),
-            R"({"targetHemoglobinGdl":12.0,"ironStoresMg":0.0,"deficitMg":-336.0,"totalAmpoules":0.0,"doses":[]})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(p)),
+      R"({"targetHemoglobinGdl":12.0,"ironStoresMg":0.0,"deficitMg":-336.0,"totalAmpoules":0.0,"doses":[]})");
 }
 
 TEST(Ferro, BordasDasDoses) {
@@ -151,7 +156,8 @@ TEST(Ferro, Leitor) {
       {R"({"weightKg":70})", "missing field `hemoglobinGdl`"},
       {R"({"weightKg":70,"hemoglobinGdl":9,"weightKg":71})", "duplicate field `weightKg`"},
       {R"({"weightKg":"70","hemoglobinGdl":9})", "invalid type: string \"70\", expected f64"},
-      {R"({"weightKg":70,"hemoglobinGdl":9,"ironStoresMg":true})", "invalid type: boolean `true`, expected f64"},
+      {R"({"weightKg":70,"hemoglobinGdl":9,"ironStoresMg":true})",
+       "invalid type: boolean `true`, expected f64"},
       {"[70,9,null]", "invalid length 3, expected struct IronInput with 4 elements"},
       {"[70,9,null,null,1]", "invalid length 5, expected fewer elements in array"},
       {"5", "invalid type: integer `5`, expected struct IronInput"},

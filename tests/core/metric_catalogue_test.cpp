@@ -19,20 +19,51 @@ TEST(CatalogoDeMetricas, TrintaECincoEntradasNaOrdem) {
     if (!e.source) ++sem_fonte;
   }
   EXPECT_EQ(sem_fonte, 18);
-  const std::vector<std::string_view> esperadas{
-      "peso", "imc", "gordura", "gordura_kg", "musculo", "osso", "agua", "visceral",
-      "gordura_pernas", "gordura_tronco", "razao_pernas_tronco", "volume_perna_dir",
-      "volume_perna_esq", "volume_pernas", "volume_diferenca", "cintura_quadril", "cintura_altura",
-      "us_pretibial_media", "us_pretibial_dir", "us_pretibial_esq", "dexa_b1", "dexa_b2", "dexa_b3",
-      "peso_ideal", "ferro_deficit", "fita_cintura", "fita_quadril", "fita_coxa",
-      "fita_panturrilha", "estagio", "evorix_total", "sintoma_dor", "sintoma_peso",
-      "sintoma_hematomas", "sintoma_inchaco"};
-  for (std::size_t k = 0; k < esperadas.size(); ++k) EXPECT_EQ(METRIC_CATALOGUE[k].key, esperadas[k]);
+  const std::vector<std::string_view> esperadas{"peso",
+                                                "imc",
+                                                "gordura",
+                                                "gordura_kg",
+                                                "musculo",
+                                                "osso",
+                                                "agua",
+                                                "visceral",
+                                                "gordura_pernas",
+                                                "gordura_tronco",
+                                                "razao_pernas_tronco",
+                                                "volume_perna_dir",
+                                                "volume_perna_esq",
+                                                "volume_pernas",
+                                                "volume_diferenca",
+                                                "cintura_quadril",
+                                                "cintura_altura",
+                                                "us_pretibial_media",
+                                                "us_pretibial_dir",
+                                                "us_pretibial_esq",
+                                                "dexa_b1",
+                                                "dexa_b2",
+                                                "dexa_b3",
+                                                "peso_ideal",
+                                                "ferro_deficit",
+                                                "fita_cintura",
+                                                "fita_quadril",
+                                                "fita_coxa",
+                                                "fita_panturrilha",
+                                                "estagio",
+                                                "evorix_total",
+                                                "sintoma_dor",
+                                                "sintoma_peso",
+                                                "sintoma_hematomas",
+                                                "sintoma_inchaco"};
+  for (std::size_t k = 0; k < esperadas.size(); ++k)
+    EXPECT_EQ(METRIC_CATALOGUE[k].key, esperadas[k]);
 }
 
 TEST(CatalogoDeMetricas, TextosFixosEPedacosEmVoltaDasCitacoes) {
-  const auto fonte = [](std::string_view k) { return std::string(*procurar_no_catalogo(k)->source); };
-  EXPECT_EQ(procurar_no_catalogo("visceral")->what, "Nível de gordura visceral da balança, de 1 a 59.");
+  const auto fonte = [](std::string_view k) {
+    return std::string(*procurar_no_catalogo(k)->source);
+  };
+  EXPECT_EQ(procurar_no_catalogo("visceral")->what,
+            "Nível de gordura visceral da balança, de 1 a 59.");
   EXPECT_EQ(procurar_no_catalogo("dexa_b1")->title, "DEXA: pernas+braços / total");
   EXPECT_EQ(fonte("estagio"), "Classificação em estágios da diretriz alemã S2K 2024.");
   EXPECT_EQ(fonte("sintoma_peso"), "Mesma escala numérica da dor.");
@@ -46,7 +77,8 @@ TEST(CatalogoDeMetricas, TextosFixosEPedacosEmVoltaDasCitacoes) {
   EXPECT_EQ(fonte("volume_perna_dir"), fonte("volume_perna_esq"));
   EXPECT_EQ(fonte("us_pretibial_media"), fonte("us_pretibial_dir"));
   EXPECT_EQ(fonte("us_pretibial_media"), fonte("us_pretibial_esq"));
-  EXPECT_TRUE(fonte("dexa_b2").ends_with(", único índice que separou os grupos em todas as faixas de IMC."));
+  EXPECT_TRUE(fonte("dexa_b2").ends_with(
+      ", único índice que separou os grupos em todas as faixas de IMC."));
   EXPECT_TRUE(fonte("dexa_b3").ends_with(", Tab. 2: 0,96 no quorlane contra 1,50 nos controles."));
   EXPECT_NE(fonte("evorix_total").find("; adaptado de "), std::string::npos);
   EXPECT_TRUE(fonte("sintoma_dor").starts_with("Escala numérica usada em quorlane ("));
@@ -58,10 +90,11 @@ TEST(CatalogoDeMetricas, TextosFixosEPedacosEmVoltaDasCitacoes) {
 TEST(CatalogoDeMetricas, GlossarioEmJson) {
   const Json g = glossario_json();
   ASSERT_EQ(g.elementos().size(), 35u);
-  EXPECT_EQ(escrever_compacto(g.elementos()[0]),
-            R"({"key":"peso","title":"Peso","what":"Peso da balança, sem roupa pesada e sem calçado.",)"
-            R"("reading":"Vale mais a variação entre consultas feitas na mesma condição do que o número isolado.",)"
-            R"("source":null})");
+  EXPECT_EQ(
+      escrever_compacto(g.elementos()[0]),
+      R"({"key":"peso","title":"Peso","what":"Peso da balança, sem roupa pesada e sem calçado.",)"
+      R"("reading":"Vale mais a variação entre consultas feitas na mesma condição do que o número isolado.",)"
+      R"("source":null})");
   int nulos = 0;
   for (const Json& e : g.elementos()) {
     ASSERT_EQ(e.membros().size(), 5u);
@@ -73,11 +106,26 @@ TEST(CatalogoDeMetricas, GlossarioEmJson) {
 }
 
 TEST(OrdemDasMetricas, Posicoes) {
-  const std::vector<std::string_view> fixas{
-      "peso", "imc", "gordura", "gordura_kg", "musculo", "volume_pernas", "volume_perna_dir",
-      "volume_perna_esq", "volume_diferenca", "gordura_pernas", "razao_pernas_tronco",
-      "cintura_quadril", "us_pretibial_media", "us_pretibial_dir", "us_pretibial_esq",
-      "evorix_total", "sintoma_dor", "sintoma_peso", "sintoma_hematomas", "sintoma_inchaco"};
+  const std::vector<std::string_view> fixas{"peso",
+                                            "imc",
+                                            "gordura",
+                                            "gordura_kg",
+                                            "musculo",
+                                            "volume_pernas",
+                                            "volume_perna_dir",
+                                            "volume_perna_esq",
+                                            "volume_diferenca",
+                                            "gordura_pernas",
+                                            "razao_pernas_tronco",
+                                            "cintura_quadril",
+                                            "us_pretibial_media",
+                                            "us_pretibial_dir",
+                                            "us_pretibial_esq",
+                                            "evorix_total",
+                                            "sintoma_dor",
+                                            "sintoma_peso",
+                                            "sintoma_hematomas",
+                                            "sintoma_inchaco"};
   for (std::size_t k = 0; k < fixas.size(); ++k) {
     EXPECT_EQ(metric_order(fixas[k]).first, k) << fixas[k];
     EXPECT_EQ(metric_order(fixas[k]).second, fixas[k]);
@@ -112,16 +160,35 @@ TEST(OrdemDasMetricas, Posicoes) {
 }
 
 TEST(OrdemDasMetricas, OrdenaPorPosicaoDepoisPorTexto) {
-  std::vector<std::string> chaves{"sangue_hemoglobina", "visceral", "sintoma_outro", "imc",
-                                  "volume_perna_dir", "sangue_ferritina", "agua", "peso",
-                                  "volume_pernas", "osso", "",          "sintoma_inchaco",
-                                  "sangue_",         "gordura_pernas"};
+  std::vector<std::string> chaves{"sangue_hemoglobina",
+                                  "visceral",
+                                  "sintoma_outro",
+                                  "imc",
+                                  "volume_perna_dir",
+                                  "sangue_ferritina",
+                                  "agua",
+                                  "peso",
+                                  "volume_pernas",
+                                  "osso",
+                                  "",
+                                  "sintoma_inchaco",
+                                  "sangue_",
+                                  "gordura_pernas"};
   ordenar_chaves(chaves);
-  const std::vector<std::string> esperado{"peso",          "imc",        "volume_pernas",
-                                          "volume_perna_dir", "gordura_pernas", "sintoma_inchaco",
-                                          "sintoma_outro", "",           "agua",
-                                          "osso",          "visceral",   "sangue_",
-                                          "sangue_ferritina", "sangue_hemoglobina"};
+  const std::vector<std::string> esperado{"peso",
+                                          "imc",
+                                          "volume_pernas",
+                                          "volume_perna_dir",
+                                          "gordura_pernas",
+                                          "sintoma_inchaco",
+                                          "sintoma_outro",
+                                          "",
+                                          "agua",
+                                          "osso",
+                                          "visceral",
+                                          "sangue_",
+                                          "sangue_ferritina",
+                                          "sangue_hemoglobina"};
   EXPECT_EQ(chaves, esperado);
   EXPECT_TRUE(metric_order("osso") < metric_order("visceral"));
   EXPECT_TRUE(metric_order("sangue_") < metric_order("sangue_a"));  // a prefix first
@@ -130,8 +197,10 @@ TEST(OrdemDasMetricas, OrdenaPorPosicaoDepoisPorTexto) {
 }
 
 TEST(OrdemDasMetricas, LinhasDaMesmaChaveMantemAOrdem) {
-  std::vector<Metric> linhas{{"sangue_ferro", "a", 1, ""}, {"imc", "primeiro", 1, ""},
-                             {"peso", "p", 1, ""},         {"imc", "segundo", 2, ""},
+  std::vector<Metric> linhas{{"sangue_ferro", "a", 1, ""},
+                             {"imc", "primeiro", 1, ""},
+                             {"peso", "p", 1, ""},
+                             {"imc", "segundo", 2, ""},
                              {"imc", "terceiro", 3, ""}};
   ordenar_metricas(linhas);
   ASSERT_EQ(linhas.size(), 5u);

@@ -51,7 +51,8 @@ TEST(TelaDoPaciente, MenorDeIdadeSemReferenciaNemFaixa) {
   EXPECT_EQ(peso.max, 80);  // 1.6 × 50
   EXPECT_FALSE(peso.reference);
   EXPECT_EQ(peso.status, "unknown");
-  EXPECT_EQ(peso.note, "sem peso de referência: em menor de 18 anos ele vem da curva de crescimento");
+  EXPECT_EQ(peso.note,
+            "sem peso de referência: em menor de 18 anos ele vem da curva de crescimento");
   const Dial& imc = t.dials[1];
   EXPECT_FALSE(imc.healthyLow);
   EXPECT_FALSE(imc.healthyHigh);
@@ -75,7 +76,8 @@ TEST(TelaDoPaciente, AdultoDe160CmTemReferencia) {
   EXPECT_EQ(imc.unit, "kg/m²");
   EXPECT_EQ(imc.healthyLow, 18.5);
   EXPECT_EQ(imc.healthyHigh, 25);
-  EXPECT_EQ(imc.note, "no quorlane o IMC conta só parte da história: a gordura das pernas pesa aqui");
+  EXPECT_EQ(imc.note,
+            "no quorlane o IMC conta só parte da história: a gordura das pernas pesa aqui");
 }
 
 TEST(TelaDoPaciente, EstadoEPosicaoDosMostradores) {
@@ -83,9 +85,10 @@ TEST(TelaDoPaciente, EstadoEPosicaoDosMostradores) {
     double valor;
     const char* estado;
   };
-  for (const Caso& c : {Caso{25, "within"}, Caso{25.01, "above"}, Caso{18.5, "within"},
-                        Caso{18.49, "below"}}) {
-    EXPECT_EQ(dial_entry("imc", "IMC", c.valor, "kg/m²", 15, 45, 18.5, 25.0, {}, "").status, c.estado)
+  for (const Caso& c :
+       {Caso{25, "within"}, Caso{25.01, "above"}, Caso{18.5, "within"}, Caso{18.49, "below"}}) {
+    EXPECT_EQ(dial_entry("imc", "IMC", c.valor, "kg/m²", 15, 45, 18.5, 25.0, {}, "").status,
+              c.estado)
         << c.valor;
   }
   EXPECT_EQ(dial_entry("x", "X", 5, "", 0, 10, {}, {}, {}, "").status, "unknown");
@@ -176,8 +179,8 @@ TEST(TelaDoPaciente, HaQuantoTempo) {
   const struct {
     std::int64_t dias;
     const char* texto;
-  } casos[] = {{-3, "hoje"},        {0, "hoje"},         {1, "ontem"},         {2, "há 2 dias"},
-               {45, "há 45 dias"},  {59, "há 59 dias"},  {60, "há 2 meses"},   {400, "há 13 meses"},
+  } casos[] = {{-3, "hoje"},         {0, "hoje"},        {1, "ontem"},       {2, "há 2 dias"},
+               {45, "há 45 dias"},   {59, "há 59 dias"}, {60, "há 2 meses"}, {400, "há 13 meses"},
                {729, "há 24 meses"}, {730, "há 2 anos"}, {1100, "há 3 anos"}};
   for (const auto& c : casos) EXPECT_EQ(quando_foi(c.dias), c.texto) << c.dias;
 }
@@ -342,35 +345,36 @@ TEST(TelaDoPaciente, RespostaNaOrdemDasChaves) {
   Record antes = registro(RecordKind::bioimpedance, {{2024, 3, 11}, 8, 15, 0});
   antes.metrics = {{"peso", "Peso", 61.3, "kg"}};
   const std::string r = escrever_compacto(para_json(tela(m, &antes)));
-  EXPECT_EQ(r,
-            R"({"dials":[)"
-            R"({"key":"peso","label":"Peso","value":60.0,"unit":"kg","position":0.3321280991735536,)"
-            R"("min":39.424,"max":101.37600000000002,"healthyLow":null,"healthyHigh":null,)"
-            R"("reference":56.32000000000001,"status":"unknown","note":"referência de 56 kg para a sua altura",)"
-            R"("previous":61.3,"previousPosition":0.35311208677685935,"changeNote":"1,3 kg a menos que em 11/03/2024"},)"
-            R"({"key":"imc","label":"IMC","value":23.437499999999996,"unit":"kg/m²","position":0.2812499999999999,)"
-            R"("min":15.0,"max":45.0,"healthyLow":18.5,"healthyHigh":25.0,"reference":null,"status":"within",)"
-            R"("note":"no quorlane o IMC conta só parte da história: a gordura das pernas pesa aqui",)"
-            R"("previous":null,"previousPosition":null,"changeNote":null},)"
-            R"({"key":"agua","label":"Água corporal","value":50.0,"unit":"%","position":0.5,"min":30.0,)"
-            R"("max":70.0,"healthyLow":45.0,"healthyHigh":60.0,"reference":null,"status":"within",)"
-            R"("note":"faixa de 45 a 60 %","previous":null,"previousPosition":null,"changeNote":null}],)"
-            R"("body":[{"key":"bracos","label":"Braços","fatPercent":30.0,"relativeToBody":null}],)"
-            R"("legsToTrunk":null,)"
-            R"("radar":{"axes":[)"
-            R"({"key":"tronco","label":"Tronco","fatPercent":null,"fatPosition":null,"muscleKg":null,)"
-            R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
-            R"({"key":"braco_esq","label":"Braço esquerdo","fatPercent":30.0,"fatPosition":1.0,"muscleKg":null,)"
-            R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
-            R"({"key":"perna_esq","label":"Perna esquerda","fatPercent":null,"fatPosition":null,"muscleKg":null,)"
-            R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
-            R"({"key":"perna_dir","label":"Perna direita","fatPercent":null,"fatPosition":null,"muscleKg":null,)"
-            R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
-            R"({"key":"braco_dir","label":"Braço direito","fatPercent":30.0,"fatPosition":1.0,"muscleKg":null,)"
-            R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null}],)"
-            R"("fatMax":30.0,"muscleMax":0.0,"sides":[{"key":"gordura_bracos","label":"Gordura dos braços",)"
-            R"("right":30.0,"left":30.0,"unit":"%","difference":0.0,"percent":0.0,"note":"os dois lados iguais"}]},)"
-            R"("earlier":{"measuredAt":"2024-03-11T08:15:00","days":60,"when":"há 2 meses","hasSegments":false}})");
+  EXPECT_EQ(
+      r,
+      R"({"dials":[)"
+      R"({"key":"peso","label":"Peso","value":60.0,"unit":"kg","position":0.3321280991735536,)"
+      R"("min":39.424,"max":101.37600000000002,"healthyLow":null,"healthyHigh":null,)"
+      R"("reference":56.32000000000001,"status":"unknown","note":"referência de 56 kg para a sua altura",)"
+      R"("previous":61.3,"previousPosition":0.35311208677685935,"changeNote":"1,3 kg a menos que em 11/03/2024"},)"
+      R"({"key":"imc","label":"IMC","value":23.437499999999996,"unit":"kg/m²","position":0.2812499999999999,)"
+      R"("min":15.0,"max":45.0,"healthyLow":18.5,"healthyHigh":25.0,"reference":null,"status":"within",)"
+      R"("note":"no quorlane o IMC conta só parte da história: a gordura das pernas pesa aqui",)"
+      R"("previous":null,"previousPosition":null,"changeNote":null},)"
+      R"({"key":"agua","label":"Água corporal","value":50.0,"unit":"%","position":0.5,"min":30.0,)"
+      R"("max":70.0,"healthyLow":45.0,"healthyHigh":60.0,"reference":null,"status":"within",)"
+      R"("note":"faixa de 45 a 60 %","previous":null,"previousPosition":null,"changeNote":null}],)"
+      R"("body":[{"key":"bracos","label":"Braços","fatPercent":30.0,"relativeToBody":null}],)"
+      R"("legsToTrunk":null,)"
+      R"("radar":{"axes":[)"
+      R"({"key":"tronco","label":"Tronco","fatPercent":null,"fatPosition":null,"muscleKg":null,)"
+      R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
+      R"({"key":"braco_esq","label":"Braço esquerdo","fatPercent":30.0,"fatPosition":1.0,"muscleKg":null,)"
+      R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
+      R"({"key":"perna_esq","label":"Perna esquerda","fatPercent":null,"fatPosition":null,"muscleKg":null,)"
+      R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
+      R"({"key":"perna_dir","label":"Perna direita","fatPercent":null,"fatPosition":null,"muscleKg":null,)"
+      R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null},)"
+      R"({"key":"braco_dir","label":"Braço direito","fatPercent":30.0,"fatPosition":1.0,"muscleKg":null,)"
+      R"("musclePosition":null,"previousFatPosition":null,"previousMusclePosition":null}],)"
+      R"("fatMax":30.0,"muscleMax":0.0,"sides":[{"key":"gordura_bracos","label":"Gordura dos braços",)"
+      R"("right":30.0,"left":30.0,"unit":"%","difference":0.0,"percent":0.0,"note":"os dois lados iguais"}]},)"
+      R"("earlier":{"measuredAt":"2024-03-11T08:15:00","days":60,"when":"há 2 meses","hasSegments":false}})");
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ TEST(Fita, OutrasCircunferenciasNaoMudamNada) {
 }
 
 TEST(Fita, Leitor) {
-  auto ler = [](const char* texto) { return ler_tape_measurements(*ler_json(texto, {.posicoes = false})); };
+  auto ler = [](const char* texto) {
+    return ler_tape_measurements(*ler_json(texto, {.posicoes = false}));
+  };
   auto r = ler(R"({"waistCm":80,"hipsCm":null,"outra":"x"})");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->waistCm, 80);
@@ -73,7 +75,8 @@ TEST(Fita, Leitor) {
   EXPECT_EQ(ler("{}")->waistCm, std::nullopt);
   EXPECT_EQ(ler(R"({"waistCm":"80"})").error(), "invalid type: string \"80\", expected f64");
   EXPECT_EQ(ler(R"({"waistCm":80,"waistCm":81})").error(), "duplicate field `waistCm`");
-  EXPECT_EQ(ler("[1,2]").error(), "invalid length 2, expected struct TapeMeasurements with 9 elements");
+  EXPECT_EQ(ler("[1,2]").error(),
+            "invalid length 2, expected struct TapeMeasurements with 9 elements");
   EXPECT_EQ(ler("5").error(), "invalid type: integer `5`, expected struct TapeMeasurements");
   EXPECT_EQ(escrever_compacto(para_json(*ler(R"({"calfCm":40})"))),
             R"({"heightCm":null,"neckCm":null,"shoulderCm":null,"chestCm":null,"bicepsCm":null,)"
