@@ -98,6 +98,12 @@ Prefs carregar_preferencias(Aplicativo& app) {
   return prefs;
 }
 
+Prefs carregar_preferencias_sem_chave(const Aplicativo& app) {
+  Prefs prefs = ler_documento(app);
+  prefs.ia.apiKey.clear();
+  return prefs;
+}
+
 Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs) {
   std::lock_guard trava(trava_das_preferencias());
   std::filesystem::path caminho;

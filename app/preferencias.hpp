@@ -21,6 +21,11 @@ Resultado<std::filesystem::path> caminho_das_preferencias(const Aplicativo& app)
 // is moved into the store and the document rewritten without it.
 Prefs carregar_preferencias(Aplicativo& app);
 
+// The document's settings alone, apiKey left empty and the credential store
+// not asked: for the frequent reads that need no key (the patient folder is
+// resolved at every keystroke of the patient field). Never fails.
+Prefs carregar_preferencias_sem_chave(const Aplicativo& app);
+
 // Cleans, stores the key, writes the whole document and returns the cleaned
 // value (apiKey included).
 Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs);

@@ -34,7 +34,7 @@ std::string texto_do_sistema(int erro) {
 Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
   Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
   if (d.fd < 0) {
-    if (errno == ENOENT) return LeituraDeArquivo{};
+    if (errno == ENOENT || errno == ENOTDIR) return LeituraDeArquivo{};
     return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
   }
   std::string conteudo;

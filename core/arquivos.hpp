@@ -17,7 +17,7 @@ namespace quorlane {
 std::string texto_do_sistema(int erro);
 
 struct LeituraDeArquivo {
-  std::optional<std::string> conteudo;  // none when the file (or its folder) does not exist
+  std::optional<std::string> conteudo;  // none when the file (or a folder above it) does not exist
 };
 
 // The whole file; a missing file is no error. The error is

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/avaliacoes.hpp"
 #include "app/commands/comandos.hpp"
+#include "app/commands/pacientes.hpp"
 #include "app/commands/preferencias.hpp"
 #include "app/dispatch/despacho.hpp"
 
@@ -19,14 +21,14 @@ constexpr auto A = TipoDeComando::assincrono;
 constexpr std::array<Comando, 118> kComandos{{
     // Clinical evaluations
     {"avaliar_dexa", S, nullptr},
-    {"avaliar_exame", S, nullptr},
+    {"avaliar_exame", S, &avaliar_exame},
     {"avaliar_ficha", E, nullptr},
-    {"avaliar_fita", S, nullptr},
-    {"avaliar_imc", S, nullptr},
+    {"avaliar_fita", S, &avaliar_fita},
+    {"avaliar_imc", S, &avaliar_imc},
     {"avaliar_ultrassom", S, nullptr},
-    {"calcular_ferro", S, nullptr},
+    {"calcular_ferro", S, &calcular_ferro},
     {"calcular_volume_pernas", S, nullptr},
-    {"tela_do_paciente", S, nullptr},
+    {"tela_do_paciente", S, &tela_do_paciente},
 
     // Speech capture and transcription
     {"baixar_modelos_da_transcricao", A, nullptr},
@@ -74,7 +76,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"conferir_referencias", S, nullptr},
     {"detectar_cartoes", E, nullptr},
     {"faixa_de_referencia", S, nullptr},
-    {"glossario", S, nullptr},
+    {"glossario", S, &glossario},
     {"guardar_evorix", S, nullptr},
     {"guardar_sangue", S, nullptr},
     {"guardar_sintomas", S, nullptr},
@@ -126,20 +128,20 @@ constexpr std::array<Comando, 118> kComandos{{
     {"aceitar_termo", S, nullptr},
     {"aviso_de_uso", S, nullptr},
     {"conferir_remocao", S, nullptr},
-    {"criar_pasta_do_paciente", E, nullptr},
+    {"criar_pasta_do_paciente", E, &criar_pasta_do_paciente},
     {"definir_contato", S, nullptr},
-    {"erro_do_banco", S, nullptr},
+    {"erro_do_banco", S, &erro_do_banco},
     {"estado_da_nuvem", S, nullptr},
     {"estado_do_banco", S, nullptr},
     {"exportar_medidas", S, nullptr},
     {"hidratar_paciente", S, nullptr},
     {"juntar_pacientes", S, nullptr},
-    {"ler_historico", S, nullptr},
+    {"ler_historico", S, &ler_historico},
     {"ler_preferencias", S, &ler_preferencias},
     {"listar_fotos", S, nullptr},
     {"listar_pacientes", S, nullptr},
     {"paciente_de_hoje", S, nullptr},
-    {"pasta_do_paciente", S, nullptr},
+    {"pasta_do_paciente", S, &pasta_do_paciente},
     {"quem_chamar", S, nullptr},
     {"reconstruir_banco", S, nullptr},
     {"remover_paciente", S, nullptr},

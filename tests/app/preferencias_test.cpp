@@ -73,6 +73,19 @@ TEST_F(Preferencias, PrimeiraExecucaoDaOPadrao) {
   EXPECT_FALSE(fs::exists(documento()));  // loading writes nothing
 }
 
+// A document that breaks a rule loads as the defaults, silently, and is left
+// as it is until the next save.
+TEST_F(Preferencias, DocumentoInvalidoDaOPadraoSemMexerNoArquivo) {
+  fs::create_directories(documento().parent_path());
+  const std::string invalido = R"({"patientsFolder":"/p","followUpMonths":6.0})";
+  escrever(documento(), invalido);
+  cofre_->definir_conteudo("sk-guardada");
+  Prefs esperado;
+  esperado.ia.apiKey = "sk-guardada";  // the key still comes from the store
+  EXPECT_EQ(escrever_compacto(para_json(carregar_preferencias(*app_))), escrever_compacto(para_json(esperado)));
+  EXPECT_EQ(ler(documento()), invalido);
+}
+
 TEST_F(Preferencias, SalvarVazioGuardaERespondeOPadrao) {
   auto r = salvar(R"({"preferencias":{}})");
   ASSERT_TRUE(r) << r.error();
@@ -273,6 +286,32 @@ TEST_F(Preferencias, AlteracoesSimultaneasNaoSePerdem) {
     });
   for (auto& l : linhas) l.join();
   EXPECT_EQ(carregar_preferencias(*app_).planTemplates.size(), 30u);
+}
+
+TEST_F(Preferencias, LeituraSemChaveNaoPerguntaAoCofre) {
+  cofre_->definir_conteudo("sk-guardada");
+  ASSERT_TRUE(salvar(R"({"preferencias":{"patientsFolder":"/p","ia":{"apiKey":"sk-guardada"}}})"));
+  cofre_->definir_inalcancavel(true);
+  const Prefs p = carregar_preferencias_sem_chave(*app_);
+  EXPECT_EQ(p.patientsFolder, "/p");
+  EXPECT_EQ(p.ia.apiKey, "");
+}
+
+TEST(PastaDeDados, PeloAmbiente) {
+  const char* home = std::getenv("HOME");
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::optional<std::string> home_antes =
+      home ? std::optional<std::string>(home) : std::nullopt;
+  const std::optional<std::string> xdg_antes = xdg ? std::optional<std::string>(xdg) : std::nullopt;
+  ::setenv("HOME", "/home/medica", 1);
+  ::setenv("XDG_DATA_HOME", "/dados/xdg", 1);
+  EXPECT_EQ(pasta_de_dados_padrao(), fs::path("/dados/xdg/br.quorlane.tools"));
+  ::setenv("XDG_DATA_HOME", "relativo", 1);  // not absolute: ignored
+  EXPECT_EQ(pasta_de_dados_padrao(), fs::path("/home/medica/.local/share/br.quorlane.tools"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_EQ(pasta_de_dados_padrao(), fs::path("/home/medica/.local/share/br.quorlane.tools"));
+  if (home_antes) ::setenv("HOME", home_antes->c_str(), 1);
+  if (xdg_antes) ::setenv("XDG_DATA_HOME", xdg_antes->c_str(), 1);
 }
 
 }  // namespace
