@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "core/metric_order.hpp"
+#include "core/metric_catalogue.hpp"
 #include "core/record_inputs.hpp"
 
 namespace quorlane {
@@ -22,12 +22,6 @@ const Metric* metrica(const Record& r, std::string_view key) {
 }
 
 std::int64_t dias_entre(Dia de, Dia ate) { return dias_desde_epoca(ate) - dias_desde_epoca(de); }
-
-void ordenar_pela_ordem_das_metricas(std::vector<std::string>& chaves) {
-  std::stable_sort(chaves.begin(), chaves.end(), [](const std::string& a, const std::string& b) {
-    return vem_antes(a, b);
-  });
-}
 
 std::optional<double> percentual(double mudanca, double base) {
   if (base == 0) return std::nullopt;
@@ -60,7 +54,7 @@ std::vector<MetricSeries> metric_series(const History& history) {
   for (const auto& r : history.records)
     for (const auto& m : r.metrics)
       if (vistas.insert(m.key).second) chaves.push_back(m.key);
-  ordenar_pela_ordem_das_metricas(chaves);
+  ordenar_chaves(chaves);
 
   std::vector<MetricSeries> saida;
   saida.reserve(chaves.size());
@@ -168,7 +162,7 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
   for (const auto& m : de->metrics) chaves.push_back(m.key);
   for (const auto& m : ate->metrics)
     if (!linha(*de, m.key)) chaves.push_back(m.key);
-  ordenar_pela_ordem_das_metricas(chaves);
+  ordenar_chaves(chaves);
 
   ConsultationComparison saida;
   saida.from = from;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/metric_order.hpp"
-
 namespace quorlane {
 namespace {
 
@@ -28,24 +26,6 @@ std::vector<std::string> ids(const std::vector<Record>& rs) {
   std::vector<std::string> s;
   for (const auto& r : rs) s.push_back(r.id);
   return s;
-}
-
-TEST(OrdemDasMetricas, PosicoesEDesempate) {
-  EXPECT_EQ(metric_order("peso").first, 0);
-  EXPECT_EQ(metric_order("sintoma_inchaco").first, 19);
-  EXPECT_EQ(metric_order("sintoma_outro").first, 20);
-  EXPECT_EQ(metric_order("cintura_altura").first, 21);
-  EXPECT_EQ(metric_order("").first, 21);
-  EXPECT_EQ(metric_order("sangue_ferritina").first, 22);
-  EXPECT_EQ(metric_order("Peso").first, 21);  // letter case counts
-  // In order, each before the next.
-  const char* ordem[] = {"peso",          "imc",         "sintoma_inchaco", "sintoma_a",
-                         "cintura_altura", "contorno_cintura", "contorno_quadril", "sangue_a",
-                         "sangue_ab"};
-  for (std::size_t i = 0; i + 1 < std::size(ordem); ++i) {
-    EXPECT_TRUE(vem_antes(ordem[i], ordem[i + 1])) << ordem[i];
-    EXPECT_FALSE(vem_antes(ordem[i + 1], ordem[i])) << ordem[i];
-  }
 }
 
 TEST(HistoricoConsultas, OrdenaRegistrosDeFormaEstavel) {
