@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/avaliacoes_regionais.hpp"
 #include "app/commands/comandos.hpp"
+#include "app/commands/sintomas.hpp"
 #include "app/dispatch/despacho.hpp"
 
 namespace quorlane {
@@ -17,14 +19,14 @@ constexpr auto A = TipoDeComando::assincrono;
 
 constexpr std::array<Comando, 118> kComandos{{
     // Clinical evaluations
-    {"avaliar_dexa", S, nullptr},
+    {"avaliar_dexa", S, &avaliar_dexa},
     {"avaliar_exame", S, nullptr},
-    {"avaliar_ficha", E, nullptr},
+    {"avaliar_ficha", E, &avaliar_ficha},
     {"avaliar_fita", S, nullptr},
     {"avaliar_imc", S, nullptr},
-    {"avaliar_ultrassom", S, nullptr},
+    {"avaliar_ultrassom", S, &avaliar_ultrassom},
     {"calcular_ferro", S, nullptr},
-    {"calcular_volume_pernas", S, nullptr},
+    {"calcular_volume_pernas", S, &calcular_volume_pernas},
     {"tela_do_paciente", S, nullptr},
 
     // Speech capture and transcription
@@ -66,8 +68,8 @@ constexpr std::array<Comando, 118> kComandos{{
 
     // Measurement imports and blood tests
     {"abrir_cartao", S, nullptr},
-    {"avaliar_evorix", S, nullptr},
-    {"avaliar_sintomas", S, nullptr},
+    {"avaliar_evorix", S, &avaliar_evorix},
+    {"avaliar_sintomas", S, &avaliar_sintomas},
     {"cartao_inicial", S, nullptr},
     {"conferir_pesagem", S, nullptr},
     {"conferir_referencias", S, nullptr},
@@ -81,7 +83,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"linha_para_planilha", S, nullptr},
     {"mudancas_de_sintomas", E, &mudancas_de_sintomas},
     {"o_que_falta", S, nullptr},
-    {"perguntas_evorix", S, nullptr},
+    {"perguntas_evorix", S, &perguntas_evorix},
     {"salvar_planilha_de_sangue", E, nullptr},
     {"sangue_do_laudo", E, nullptr},
     {"sangue_vencido", S, nullptr},

@@ -1,0 +1,29 @@
+#include "app/commands/avaliacoes_regionais.hpp"
+
+#include "core/dexa.hpp"
+#include "core/leg_volume.hpp"
+#include "core/record_inputs.hpp"
+#include "core/ultrasound.hpp"
+
+namespace quorlane {
+
+Resultado<Json> avaliar_dexa(Aplicativo&, const Argumentos& args) {
+  DexaInput entrada;
+  QL_TENTAR(entrada, args.ler<ler_dexa_input>("input"));
+  return para_json(evaluate_dexa(entrada));
+}
+
+Resultado<Json> avaliar_ultrassom(Aplicativo&, const Argumentos& args) {
+  UltrasoundInput medidas;
+  QL_TENTAR(medidas, args.ler<ler_ultrasound_input>("medidas"));
+  return para_json(evaluate_ultrasound(medidas));
+}
+
+Resultado<Json> calcular_volume_pernas(Aplicativo&, const Argumentos& args) {
+  LimbInput direita, esquerda;
+  QL_TENTAR(direita, args.ler<ler_limb_input>("direita"));
+  QL_TENTAR(esquerda, args.ler<ler_limb_input>("esquerda"));
+  return para_json(compare_leg_volumes(direita, esquerda));
+}
+
+}  // namespace quorlane

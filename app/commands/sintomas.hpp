@@ -1,0 +1,19 @@
+#pragma once
+// Commands of the clinical form, the symptom scores and the Evorix
+// questionnaire.
+
+#include "app/aplicativo.hpp"
+#include "app/dispatch/argumentos.hpp"
+#include "core/json.hpp"
+#include "core/resultado.hpp"
+
+namespace quorlane {
+
+// Answered by the dispatcher itself.
+Resultado<Json> avaliar_ficha(Aplicativo& app, const Argumentos& args);
+
+Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
+Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
+
+}  // namespace quorlane
