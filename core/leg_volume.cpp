@@ -43,6 +43,24 @@ std::optional<LimbVolume> limb_volume(const LimbInput& perna) {
   return v;
 }
 
+std::optional<SideComparison> compare_leg_sides(double r, double l) {
+  const auto positivo_finito = [](double x) { return std::isfinite(x) && x > 0; };
+  if (!positivo_finito(r) || !positivo_finito(l)) return std::nullopt;
+  SideComparison s;
+  s.right = r;
+  s.left = l;
+  s.difference = std::max(r, l) - std::min(r, l);
+  s.percent = s.difference / std::min(r, l) * 100;
+  s.larger = s.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
+  if (s.difference >= kDiferencaRelevanteCm3)
+    s.level = AsymmetryLevel::relevant;
+  else if (*s.percent > kErroDoMetodoPercentual)
+    s.level = AsymmetryLevel::noticeable;
+  else
+    s.level = AsymmetryLevel::withinError;
+  return s;
+}
+
 LegVolumeComparison compare_leg_volumes(const LimbInput& direita, const LimbInput& esquerda) {
   LegVolumeComparison c;
   c.right = limb_volume(direita);
@@ -56,22 +74,7 @@ LegVolumeComparison compare_leg_volumes(const LimbInput& direita, const LimbInpu
   c.differenceCm3 = std::max(r, l) - menor;
   if (menor > 0) c.differencePercent = *c.differenceCm3 / menor * 100;
 
-  const auto positivo_finito = [](double x) { return std::isfinite(x) && x > 0; };
-  if (positivo_finito(r) && positivo_finito(l)) {
-    SideComparison s;
-    s.right = r;
-    s.left = l;
-    s.difference = *c.differenceCm3;
-    s.percent = c.differencePercent;
-    s.larger = s.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
-    if (s.difference >= kDiferencaRelevanteCm3)
-      s.level = AsymmetryLevel::relevant;
-    else if (s.percent && *s.percent > kErroDoMetodoPercentual)
-      s.level = AsymmetryLevel::noticeable;
-    else
-      s.level = AsymmetryLevel::withinError;
-    c.asymmetry = s;
-  }
+  c.asymmetry = compare_leg_sides(r, l);
   return c;
 }
 

@@ -45,6 +45,10 @@ struct LegVolumeComparison {
 // give no volume.
 std::optional<LimbVolume> limb_volume(const LimbInput& perna);
 
+// Right against left of two leg volumes, when both are finite and above zero:
+// relevant from 200 cm³ whatever the percentage, else noticeable above 3 %.
+std::optional<SideComparison> compare_leg_sides(double direita, double esquerda);
+
 LegVolumeComparison compare_leg_volumes(const LimbInput& direita, const LimbInput& esquerda);
 
 // What is stored of the legs: each leg's input, unchanged, only where it gave
