@@ -6,6 +6,8 @@
 
 #include "app/commands/avaliacoes_regionais.hpp"
 #include "app/commands/comandos.hpp"
+#include "app/commands/pacientes.hpp"
+#include "app/commands/preferencias.hpp"
 #include "app/commands/sintomas.hpp"
 #include "app/dispatch/despacho.hpp"
 
@@ -127,25 +129,25 @@ constexpr std::array<Comando, 118> kComandos{{
     {"aceitar_termo", S, nullptr},
     {"aviso_de_uso", S, nullptr},
     {"conferir_remocao", S, nullptr},
-    {"criar_pasta_do_paciente", E, nullptr},
+    {"criar_pasta_do_paciente", E, &criar_pasta_do_paciente},
     {"definir_contato", S, nullptr},
-    {"erro_do_banco", S, nullptr},
+    {"erro_do_banco", S, &erro_do_banco},
     {"estado_da_nuvem", S, nullptr},
     {"estado_do_banco", S, nullptr},
     {"exportar_medidas", S, nullptr},
     {"hidratar_paciente", S, nullptr},
     {"juntar_pacientes", S, nullptr},
-    {"ler_historico", S, nullptr},
-    {"ler_preferencias", S, nullptr},
+    {"ler_historico", S, &ler_historico},
+    {"ler_preferencias", S, &ler_preferencias},
     {"listar_fotos", S, nullptr},
     {"listar_pacientes", S, nullptr},
     {"paciente_de_hoje", S, nullptr},
-    {"pasta_do_paciente", S, nullptr},
+    {"pasta_do_paciente", S, &pasta_do_paciente},
     {"quem_chamar", S, nullptr},
     {"reconstruir_banco", S, nullptr},
     {"remover_paciente", S, nullptr},
     {"resumo_do_periodo", S, nullptr},
-    {"salvar_preferencias", S, nullptr},
+    {"salvar_preferencias", S, &salvar_preferencias},
     {"sessoes_de_fotos", S, nullptr},
 }};
 
