@@ -13,4 +13,7 @@ Resultado<Json> avaliar_dexa(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_ultrassom(Aplicativo& app, const Argumentos& args);
 Resultado<Json> calcular_volume_pernas(Aplicativo& app, const Argumentos& args);
 
+// Answered by the dispatcher itself: stores the legs that give a volume.
+Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args);
+
 }  // namespace quorlane

@@ -16,4 +16,8 @@ Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
 
+// Store into the patient's history and answer the whole history.
+Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
+
 }  // namespace quorlane

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/dispatch/despacho.hpp"
+#include "core/history.hpp"
+#include "tests/app/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {
@@ -18,13 +20,8 @@ Aplicativo& app_de_teste() {
   return app;
 }
 
-// Synchronous commands answer before despachar_comando returns.
-Resposta chamar(std::string nome, std::string argumentos) {
-  Resposta resposta;
-  Chamada ch{std::move(nome), *ler_json(argumentos, {.posicoes = false}),
-             CanalDeResposta([&](Resposta r) { resposta = std::move(r); })};
-  EXPECT_TRUE(despachar_comando(app_de_teste(), std::move(ch)));
-  return resposta;
+Resposta chamar(std::string nome, std::string_view argumentos) {
+  return teste::chamar(app_de_teste(), std::move(nome), argumentos);
 }
 
 std::string rejeicao(std::string_view texto) { return texto_json(texto); }
@@ -107,6 +104,65 @@ TEST(ComandosRegionais, Ultrassom) {
                              "expected one of `normal`, `grade1`, `grade2`, `grade3`, `grade4`"));
   r = chamar("avaliar_ultrassom", R"({"medidas":"12"})");
   EXPECT_EQ(r.json, rejeicao(R"(invalid args `medidas` for command `avaliar_ultrassom`: invalid type: string "12", expected struct UltrasoundInput)"));
+}
+
+using GuardarVolume = teste::ComPacientes;
+
+const char* const kDuasPernas =
+    R"("direita":{"circumferencesCm":[60,50,40,30],"lengthCm":30},)"
+    R"("esquerda":{"circumferencesCm":[58,49,40,30],"lengthCm":30})";
+
+TEST_F(GuardarVolume, SoAPernaDireita) {
+  const auto r = chamar("guardar_volume_de_pernas",
+                        R"({"nome":"Maria Souza","direita":{"circumferencesCm":[60,50,40,30],"lengthCm":30},)"
+                        R"("esquerda":{"circumferencesCm":[58],"lengthCm":30},"data":"2025-03-05T10:15:00"})");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const auto h = ler_historico(teste::ler_arquivo(historico("Maria Souza")));
+  ASSERT_TRUE(h) << h.error();
+  ASSERT_EQ(h->records.size(), 1u);
+  const Record& reg = h->records[0];
+  EXPECT_EQ(reg.id, "volume-20250305T101500");
+  EXPECT_EQ(reg.kind, RecordKind::legVolume);
+  ASSERT_EQ(reg.metrics.size(), 1u);
+  EXPECT_EQ(reg.metrics[0].key, "volume_perna_dir");
+  EXPECT_EQ(reg.metrics[0].unit, "cm³");
+  ASSERT_TRUE(reg.legVolumeInput);
+  EXPECT_TRUE(reg.legVolumeInput->right);
+  EXPECT_FALSE(reg.legVolumeInput->left);
+  // The reply is the whole history, as written.
+  EXPECT_EQ(r.json, serializar_historico(*h));
+}
+
+TEST_F(GuardarVolume, NenhumaPernaEDuasVezesNaMesmaHora) {
+  const char* argumentos =
+      R"({"nome":"Ana","direita":{"circumferencesCm":[50],"lengthCm":30},)"
+      R"("esquerda":{"circumferencesCm":[50,40],"lengthCm":0},"data":"2025-03-05T10:15:00"})";
+  ASSERT_TRUE(chamar("guardar_volume_de_pernas", argumentos).sucesso);
+  const auto r = chamar("guardar_volume_de_pernas", argumentos);
+  ASSERT_TRUE(r.sucesso) << r.json;
+  EXPECT_NE(r.json.find(R"("metrics":[],"details":[],"legVolumeInput":{}})"), std::string::npos) << r.json;
+  const auto h = ler_historico(teste::ler_arquivo(historico("Ana")));
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->records.size(), 1u);
+
+  const auto com_volumes = chamar("guardar_volume_de_pernas",
+                                  std::string(R"({"nome":"Ana",)") + kDuasPernas + R"(,"data":"2025-03-05T10:15:00"})");
+  ASSERT_TRUE(com_volumes.sucesso);
+  const auto depois = ler_historico(teste::ler_arquivo(historico("Ana")));
+  ASSERT_EQ(depois->records.size(), 1u);
+  EXPECT_EQ(depois->records[0].metrics.size(), 4u);
+}
+
+TEST_F(GuardarVolume, RecusasAntesDeCriarAPasta) {
+  auto r = chamar("guardar_volume_de_pernas", std::string(R"({"nome":"Bia",)") + kDuasPernas + "}");
+  EXPECT_EQ(r.json, texto_json("invalid args `data` for command `guardar_volume_de_pernas`: "
+                               "command guardar_volume_de_pernas missing required key data"));
+  r = chamar("guardar_volume_de_pernas", std::string(R"({"nome":"Bia",)") + kDuasPernas + R"(,"data":"2025-03-05"})");
+  EXPECT_FALSE(r.sucesso);
+  EXPECT_FALSE(std::filesystem::exists(pacientes_ / "Bia"));
+
+  r = chamar("guardar_volume_de_pernas", std::string(R"({"nome":"  ",)") + kDuasPernas + R"(,"data":"2025-03-05T10:00:00"})");
+  EXPECT_EQ(r.json, texto_json("informe a pasta de pacientes em Configurações e o nome do paciente"));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <filesystem>
 
 #include "app/dispatch/despacho.hpp"
+#include "core/history.hpp"
+#include "core/evorix.hpp"
+#include "tests/app/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {
@@ -17,12 +20,8 @@ Aplicativo& app_de_teste() {
   return app;
 }
 
-Resposta chamar(std::string nome, std::string argumentos) {
-  Resposta resposta;
-  Chamada ch{std::move(nome), *ler_json(argumentos, {.posicoes = false}),
-             CanalDeResposta([&](Resposta r) { resposta = std::move(r); })};
-  EXPECT_TRUE(despachar_comando(app_de_teste(), std::move(ch)));
-  return resposta;
+Resposta chamar(std::string nome, std::string_view argumentos) {
+  return teste::chamar(app_de_teste(), std::move(nome), argumentos);
 }
 
 TEST(ComandosDeSintomas, FichaVaziaEComAlertas) {
@@ -95,6 +94,55 @@ TEST(ComandosDeSintomas, Evorix) {
   ASSERT_EQ(j.elementos().size(), 3u);
   EXPECT_EQ(j.elementos()[0].elementos().size(), 15u);
   EXPECT_EQ(j.elementos()[0].elementos()[14].membro("key")->texto(), "aparencia");
+}
+
+using Guardar = teste::ComPacientes;
+
+TEST_F(Guardar, Sintomas) {
+  auto r = chamar("guardar_sintomas", R"({"nome":"Célia","sintomas":{"swelling":12},"data":"2025-03-05T10:15:00"})");
+  EXPECT_EQ(r.json, texto_json("responda pelo menos um sintoma antes de guardar"));
+  r = chamar("guardar_sintomas", R"({"nome":"Célia","sintomas":{},"data":"2025-03-05T10:15:00"})");
+  EXPECT_EQ(r.json, texto_json("responda pelo menos um sintoma antes de guardar"));
+  EXPECT_FALSE(std::filesystem::exists(pacientes_));  // nothing created
+
+  r = chamar("guardar_sintomas", R"({"nome":"Célia","sintomas":[6,12,null,0],"data":"2025-03-05T10:15:00"})");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const auto h = ler_historico(teste::ler_arquivo(historico("Celia")));
+  ASSERT_TRUE(h) << h.error();
+  ASSERT_EQ(h->records.size(), 1u);
+  EXPECT_EQ(serializar_registro(h->records[0]),
+            R"j({"id":"sintomas-20250305T101500","kind":"symptoms","measuredAt":"2025-03-05T10:15:00",)j"
+            R"j("note":null,"source":null,"metrics":[{"key":"sintoma_dor","label":"Dor nas pernas (0 a 10)",)j"
+            R"j("value":6.0,"unit":""},{"key":"sintoma_inchaco","label":"Inchaço no fim do dia (0 a 10)",)j"
+            R"j("value":0.0,"unit":""}],"details":[]})j");
+  EXPECT_EQ(r.json, serializar_historico(*h));
+}
+
+TEST_F(Guardar, Evorix) {
+  auto r = chamar("guardar_evorix",
+                  R"({"nome":"Dora","respostas":{"scores":[1,1,1,1,1,1,1,1,1,1,1,1,1,1]},"data":"2025-03-05T09:00:00"})");
+  EXPECT_EQ(r.json, texto_json("faltam 1 perguntas para o questionário fechar"));
+  r = chamar("guardar_evorix",
+             R"({"nome":"Dora","respostas":{"scores":[1,1,1,1,1,1,1,1,1,1,1,1,1,1,11]},"data":"2025-03-05T09:00:00"})");
+  EXPECT_EQ(r.json, texto_json("faltam 1 perguntas para o questionário fechar"));
+  EXPECT_FALSE(std::filesystem::exists(pacientes_));
+
+  r = chamar("guardar_evorix",
+             R"({"nome":"Dora","respostas":[[0,1,2,3,4,5,6,7,8,9,10,0,1,2,3]],"data":"2025-03-05T09:00:00"})");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const auto h = ler_historico(teste::ler_arquivo(historico("Dora")));
+  ASSERT_TRUE(h) << h.error();
+  ASSERT_EQ(h->records.size(), 1u);
+  const Record& reg = h->records[0];
+  EXPECT_EQ(reg.id, "evorix-20250305T090000");
+  EXPECT_EQ(reg.source, std::string(kCitacaoDoEvorix));
+  ASSERT_EQ(reg.metrics.size(), 1u);
+  EXPECT_EQ(reg.metrics[0].key, "evorix_total");
+  EXPECT_EQ(reg.metrics[0].label, "Evorix (0 a 150)");
+  EXPECT_EQ(reg.metrics[0].value, 61);
+  ASSERT_EQ(reg.details.size(), 15u);
+  EXPECT_EQ(reg.details[10].value, "10");
+  EXPECT_EQ(reg.details[10].label, EVORIX_QUESTIONS[10].question);
 }
 
 }  // namespace
