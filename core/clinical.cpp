@@ -17,8 +17,9 @@ constexpr std::array<std::string_view, 4> kTextosDosAlertas{
 };
 
 constexpr std::array<std::string_view, 5> kTextosDosTipos{
-    "I, pelve, nádegas e quadris",  "II, do quadril aos joelhos", "III, do quadril aos tornozelos",
-    "IV, membros superiores",       "V, predomínio em panturrilhas",
+    "I, pelve, nádegas e quadris",    "II, do quadril aos joelhos",
+    "III, do quadril aos tornozelos", "IV, membros superiores",
+    "V, predomínio em panturrilhas",
 };
 
 constexpr std::array<std::string_view, 3> kTextosDosEstagios{
@@ -41,11 +42,15 @@ constexpr std::array<Criterio, 6> kCriterios{{
     {"feetSpared", "Pés poupados", &Findings::feetSpared},
 }};
 
-std::string sim_nao(bool b) { return b ? "sim" : "não"; }
+std::string sim_nao(bool b) {
+  return b ? "sim" : "não";
+}
 
 }  // namespace
 
-std::string_view nome_do_alerta(ClinicalAlert a) { return kAlertas[static_cast<std::size_t>(a)]; }
+std::string_view nome_do_alerta(ClinicalAlert a) {
+  return kAlertas[static_cast<std::size_t>(a)];
+}
 
 CriteriaResult evaluate_clinical_criteria(const ClinicalInput& ficha) {
   CriteriaResult r;
@@ -91,7 +96,8 @@ std::vector<Detail> clinical_findings_details(const ClinicalInput& ficha, const 
     }
     linha("Comorbidades", std::move(juntas));
   }
-  for (auto a : r.alerts) linha("Atenção", std::string(kTextosDosAlertas[static_cast<std::size_t>(a)]));
+  for (auto a : r.alerts)
+    linha("Atenção", std::string(kTextosDosAlertas[static_cast<std::size_t>(a)]));
   return linhas;
 }
 

@@ -16,7 +16,12 @@
 
 namespace quorlane {
 
-enum class ClinicalAlert : std::uint8_t { stemmerPositive, persistentPitting, feetInvolved, stageThreeRisk };
+enum class ClinicalAlert : std::uint8_t {
+  stemmerPositive,
+  persistentPitting,
+  feetInvolved,
+  stageThreeRisk
+};
 std::string_view nome_do_alerta(ClinicalAlert a);
 
 struct CriterionAnswer {

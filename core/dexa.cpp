@@ -13,10 +13,13 @@ constexpr std::array<std::string_view, 5> kZonas{"beyondQuorlane", "atQuorlane",
                                                  "atControl", "beyondControl"};
 constexpr std::array<std::string_view, 5> kAparelhos{"unknown", "geLunar", "hologicHorizonA",
                                                      "hologicOther", "other"};
-constexpr std::array<std::string_view, kIndicesDeDexa> kIndices{
-    "b1LegsArmsToTotal", "b2LegsToTotal",         "b3TrunkToLegs",
-    "d1LegsPerBmi",      "d2GynoidPerBmi",        "d3LegTrunkIndexPerBmi",
-    "d4AndroidGynoidIndexPerBmi"};
+constexpr std::array<std::string_view, kIndicesDeDexa> kIndices{"b1LegsArmsToTotal",
+                                                                "b2LegsToTotal",
+                                                                "b3TrunkToLegs",
+                                                                "d1LegsPerBmi",
+                                                                "d2GynoidPerBmi",
+                                                                "d3LegTrunkIndexPerBmi",
+                                                                "d4AndroidGynoidIndexPerBmi"};
 constexpr std::array<std::string_view, 2> kEstudos{"zevo2022", "zerezer2015"};
 constexpr std::array<std::string_view, 2> kDirecoes{"atLeast", "atMost"};
 constexpr std::array<std::string_view, 12> kAvisos{
@@ -76,13 +79,16 @@ const std::array<Campo<D>, 4> kCamposDaEntrada{{
     {"bmi", Presenca::padrao, &ler_membro<&D::bmi, ler_opcional<ler_f64>, D>},
     {"fat", Presenca::padrao, &ler_membro<&D::fat, ler_massas_ou_nenhuma, D>},
     {"device", Presenca::padrao, &ler_membro<&D::device, ler_aparelho, D>},
-    {"calibrateToLunar", Presenca::padrao, &ler_membro<&D::calibrateToLunar, ler_booleano_ou_falso, D>},
+    {"calibrateToLunar", Presenca::padrao,
+     &ler_membro<&D::calibrateToLunar, ler_booleano_ou_falso, D>},
 }};
 
 // --- Evaluation --------------------------------------------------------------
 
 // A mass (or the body-mass index) counts when given, finite and above zero.
-bool conta(const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0; }
+bool conta(const std::optional<double>& v) {
+  return v && std::isfinite(*v) && *v > 0;
+}
 
 // GE Lunar equivalent of a Hologic Horizon A mass: value × factor + offset.
 struct Conversao {
@@ -111,7 +117,8 @@ FatMasses converter_para_lunar(const FatMasses& m) {
 }
 
 // The index value when every value it needs counts.
-std::optional<double> calcular_indice(DexaIndex i, const FatMasses& m, const std::optional<double>& imc) {
+std::optional<double> calcular_indice(DexaIndex i, const FatMasses& m,
+                                      const std::optional<double>& imc) {
   const auto todos = [](std::initializer_list<const std::optional<double>*> vs) {
     for (const auto* v : vs)
       if (!conta(*v)) return false;
@@ -152,13 +159,20 @@ Json banda(const Band& b) {
 }  // namespace
 
 const std::array<DexaRule, kIndicesDeDexa> DEXA_RULES{{
-    {DexaIndex::b1LegsArmsToTotal, DexaStudy::zevo2022, CutoffDirection::atLeast, 0.505, 0.87, 0.80, 0.91},
-    {DexaIndex::b2LegsToTotal, DexaStudy::zevo2022, CutoffDirection::atLeast, 0.383, 0.95, 0.73, 0.90},
-    {DexaIndex::b3TrunkToLegs, DexaStudy::zevo2022, CutoffDirection::atMost, 1.276, 0.71, 0.93, 0.88},
-    {DexaIndex::d1LegsPerBmi, DexaStudy::zerezer2015, CutoffDirection::atLeast, 0.4637, 0.87, 0.68, 0.82},
-    {DexaIndex::d2GynoidPerBmi, DexaStudy::zerezer2015, CutoffDirection::atLeast, 0.2301, 0.67, 0.78, 0.77},
-    {DexaIndex::d3LegTrunkIndexPerBmi, DexaStudy::zerezer2015, CutoffDirection::atLeast, 0.035, 0.54, 0.83, 0.71},
-    {DexaIndex::d4AndroidGynoidIndexPerBmi, DexaStudy::zerezer2015, CutoffDirection::atMost, 0.0133, 0.62, 0.73, 0.70},
+    {DexaIndex::b1LegsArmsToTotal, DexaStudy::zevo2022, CutoffDirection::atLeast, 0.505, 0.87, 0.80,
+     0.91},
+    {DexaIndex::b2LegsToTotal, DexaStudy::zevo2022, CutoffDirection::atLeast, 0.383, 0.95, 0.73,
+     0.90},
+    {DexaIndex::b3TrunkToLegs, DexaStudy::zevo2022, CutoffDirection::atMost, 1.276, 0.71, 0.93,
+     0.88},
+    {DexaIndex::d1LegsPerBmi, DexaStudy::zerezer2015, CutoffDirection::atLeast, 0.4637, 0.87, 0.68,
+     0.82},
+    {DexaIndex::d2GynoidPerBmi, DexaStudy::zerezer2015, CutoffDirection::atLeast, 0.2301, 0.67,
+     0.78, 0.77},
+    {DexaIndex::d3LegTrunkIndexPerBmi, DexaStudy::zerezer2015, CutoffDirection::atLeast, 0.035,
+     0.54, 0.83, 0.71},
+    {DexaIndex::d4AndroidGynoidIndexPerBmi, DexaStudy::zerezer2015, CutoffDirection::atMost, 0.0133,
+     0.62, 0.73, 0.70},
 }};
 
 const std::array<GroupReference, kIndicesDeDexa> DEXA_GROUPS{{
@@ -171,11 +185,21 @@ const std::array<GroupReference, kIndicesDeDexa> DEXA_GROUPS{{
     {{0.011, 0.014}, {0.015, 0.017}, kFonteZerezer},
 }};
 
-std::string_view nome_da_zona(Zone z) { return kZonas[static_cast<std::size_t>(z)]; }
-std::string_view nome_do_indice(DexaIndex i) { return kIndices[static_cast<std::size_t>(i)]; }
-std::string_view nome_do_estudo(DexaStudy s) { return kEstudos[static_cast<std::size_t>(s)]; }
-std::string_view nome_da_direcao(CutoffDirection d) { return kDirecoes[static_cast<std::size_t>(d)]; }
-std::string_view nome_do_aviso(DexaWarning w) { return kAvisos[static_cast<std::size_t>(w)]; }
+std::string_view nome_da_zona(Zone z) {
+  return kZonas[static_cast<std::size_t>(z)];
+}
+std::string_view nome_do_indice(DexaIndex i) {
+  return kIndices[static_cast<std::size_t>(i)];
+}
+std::string_view nome_do_estudo(DexaStudy s) {
+  return kEstudos[static_cast<std::size_t>(s)];
+}
+std::string_view nome_da_direcao(CutoffDirection d) {
+  return kDirecoes[static_cast<std::size_t>(d)];
+}
+std::string_view nome_do_aviso(DexaWarning w) {
+  return kAvisos[static_cast<std::size_t>(w)];
+}
 
 GroupComparison compare_with_groups(double v, const GroupReference& g) {
   const Band& q = g.quorlane;
@@ -196,7 +220,8 @@ GroupComparison compare_with_groups(double v, const GroupReference& g) {
       saida.zone = Zone::between;
     ate_quorlane = v < q.low ? q.low - v : v - q.high;
   }
-  const double ate_controle = (c.low <= v && v <= c.high) ? 0 : (v < c.low ? c.low - v : v - c.high);
+  const double ate_controle =
+      (c.low <= v && v <= c.high) ? 0 : (v < c.low ? c.low - v : v - c.high);
   saida.closerToQuorlane = ate_quorlane <= ate_controle;
   return saida;
 }
@@ -265,19 +290,25 @@ DexaEvaluation evaluate_dexa(const DexaInput& e) {
   auto avisar = [&](DexaWarning w) { a.warnings.push_back(w); };
   if (!a.indices.empty()) {
     switch (e.device) {
-      case DexaDevice::unknown: avisar(DexaWarning::deviceUnknown); break;
-      case DexaDevice::geLunar: break;
+      case DexaDevice::unknown:
+        avisar(DexaWarning::deviceUnknown);
+        break;
+      case DexaDevice::geLunar:
+        break;
       case DexaDevice::hologicHorizonA:
         if (a.calibrationApplied) {
           avisar(DexaWarning::calibrationApplied);
           // The conversion equations were fitted on a body-mass index of 15 to 37.
-          if (imc_conta && (*e.bmi < 15 || *e.bmi > 37)) avisar(DexaWarning::calibrationOutsideBmiRange);
+          if (imc_conta && (*e.bmi < 15 || *e.bmi > 37))
+            avisar(DexaWarning::calibrationOutsideBmiRange);
         } else {
           avisar(DexaWarning::calibrationAvailable);
         }
         break;
       case DexaDevice::hologicOther:
-      case DexaDevice::other: avisar(DexaWarning::deviceNotLunar); break;
+      case DexaDevice::other:
+        avisar(DexaWarning::deviceNotLunar);
+        break;
     }
   }
 

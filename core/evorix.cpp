@@ -46,7 +46,8 @@ const std::string_view kCitacaoDoEvorix =
 namespace {
 
 const std::array<Campo<Answers>, 1> kCamposDasRespostas{{
-    {"scores", Presenca::padrao, &ler_membro<&Answers::scores, ler_lista<ler_opcional<ler_u8>>, Answers>},
+    {"scores", Presenca::padrao,
+     &ler_membro<&Answers::scores, ler_lista<ler_opcional<ler_u8>>, Answers>},
 }};
 
 }  // namespace
@@ -86,8 +87,10 @@ Record evorix_record(const Answers& respostas, const DataHora& quando) {
   r.measuredAt = quando;
   r.source = std::string(kCitacaoDoEvorix);
   // A total of an incomplete questionnaire would not compare with the others.
-  if (s.complete) r.metrics.push_back({"evorix_total", "Evorix (0 a 150)", static_cast<double>(s.total), ""});
-  for (const auto& i : s.items) r.details.push_back({std::string(i.question), std::to_string(i.score)});
+  if (s.complete)
+    r.metrics.push_back({"evorix_total", "Evorix (0 a 150)", static_cast<double>(s.total), ""});
+  for (const auto& i : s.items)
+    r.details.push_back({std::string(i.question), std::to_string(i.score)});
   return r;
 }
 
@@ -119,7 +122,9 @@ Json perguntas_evorix_json() {
     perguntas.acrescentar(std::move(o));
   }
   Json saida = Json::lista();
-  saida.acrescentar(std::move(perguntas)).acrescentar(kInstrucoesDoEvorix).acrescentar(kCitacaoDoEvorix);
+  saida.acrescentar(std::move(perguntas))
+      .acrescentar(kInstrucoesDoEvorix)
+      .acrescentar(kCitacaoDoEvorix);
   return saida;
 }
 

@@ -43,7 +43,9 @@ Resultado<SymptomScores> ler_symptom_scores(const Json& v) {
   return ler_estrutura<SymptomScores>(v, "SymptomScores", kCamposDosSintomas);
 }
 
-std::string_view nome_da_faixa(SymptomBand b) { return kFaixas[static_cast<std::size_t>(b)]; }
+std::string_view nome_da_faixa(SymptomBand b) {
+  return kFaixas[static_cast<std::size_t>(b)];
+}
 
 SymptomBand faixa_do_sintoma(std::uint8_t score) {
   if (score == 0) return SymptomBand::none;
@@ -65,8 +67,8 @@ SymptomEvaluation evaluate_symptoms(const SymptomScores& s) {
   }
   if (s.pain && *s.pain >= kDorMinimaDoTorvan && *s.pain <= 10)
     a.notes.push_back("Dor de " + std::to_string(kDorMinimaDoTorvan) +
-                      " ou mais: é o mínimo que o ensaio TORVAN (" + std::string(kReferenciaDoTorvan) +
-                      ") exigia para incluir a paciente.");
+                      " ou mais: é o mínimo que o ensaio TORVAN (" +
+                      std::string(kReferenciaDoTorvan) + ") exigia para incluir a paciente.");
   return a;
 }
 
@@ -76,7 +78,8 @@ Record symptom_metrics(const SymptomScores& s, const DataHora& quando) {
   r.kind = RecordKind::symptoms;
   r.measuredAt = quando;
   for (const auto& item : evaluate_symptoms(s).items)
-    r.metrics.push_back({std::string(item.key), std::string(item.label), static_cast<double>(item.score), ""});
+    r.metrics.push_back(
+        {std::string(item.key), std::string(item.label), static_cast<double>(item.score), ""});
   return r;
 }
 
@@ -84,7 +87,10 @@ Json para_json(const SymptomEvaluation& a) {
   Json itens = Json::lista();
   for (const auto& i : a.items) {
     Json o = Json::objeto();
-    o.com("key", i.key).com("label", i.label).com("score", i.score).com("band", nome_da_faixa(i.band));
+    o.com("key", i.key)
+        .com("label", i.label)
+        .com("score", i.score)
+        .com("band", nome_da_faixa(i.band));
     itens.acrescentar(std::move(o));
   }
   Json notas = Json::lista();
@@ -97,8 +103,8 @@ Json para_json(const SymptomEvaluation& a) {
 std::optional<std::string> symptom_change_text(double anterior, double atual) {
   const double diferenca = std::fabs(atual - anterior);
   if (!(diferenca >= 2.0)) return std::nullopt;
-  const std::string pontos =
-      diferenca == std::trunc(diferenca) ? numero_com_virgula(diferenca, 0) : numero_com_virgula(diferenca, 1);
+  const std::string pontos = diferenca == std::trunc(diferenca) ? numero_com_virgula(diferenca, 0)
+                                                                : numero_com_virgula(diferenca, 1);
   return (atual < anterior ? "melhora de " : "piora de ") + pontos + " pontos";
 }
 

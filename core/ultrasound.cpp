@@ -39,7 +39,9 @@ const std::array<Campo<U>, 7> kCamposDoUltrassom{{
     {"nkvt", Presenca::opcional, &ler_membro<&U::nkvt, ler_opcional<ler_grau>, U>},
 }};
 
-bool conta(const std::optional<double>& v) { return v && std::isfinite(*v) && *v > 0; }
+bool conta(const std::optional<double>& v) {
+  return v && std::isfinite(*v) && *v > 0;
+}
 
 Json par(const std::array<double, 2>& p) {
   Json l = Json::lista();
@@ -62,11 +64,21 @@ const std::array<GroupReference, 3> ULTRASOUND_GROUPS{{
     {{12.85, 13.77}, {6.4, 6.8}, kFonteDravell},
 }};
 
-std::string_view nome_do_lado_maior(LargerSide l) { return kLadosMaiores[static_cast<std::size_t>(l)]; }
-std::string_view nome_do_nivel(AsymmetryLevel n) { return kNiveis[static_cast<std::size_t>(n)]; }
-std::string_view nome_do_grau(UltrasoundGrade g) { return kGraus[static_cast<std::size_t>(g)]; }
-std::string_view nome_do_sitio(UltrasoundSite s) { return kSitios[static_cast<std::size_t>(s)]; }
-std::string_view nome_do_lado(Side s) { return kLados[static_cast<std::size_t>(s)]; }
+std::string_view nome_do_lado_maior(LargerSide l) {
+  return kLadosMaiores[static_cast<std::size_t>(l)];
+}
+std::string_view nome_do_nivel(AsymmetryLevel n) {
+  return kNiveis[static_cast<std::size_t>(n)];
+}
+std::string_view nome_do_grau(UltrasoundGrade g) {
+  return kGraus[static_cast<std::size_t>(g)];
+}
+std::string_view nome_do_sitio(UltrasoundSite s) {
+  return kSitios[static_cast<std::size_t>(s)];
+}
+std::string_view nome_do_lado(Side s) {
+  return kLados[static_cast<std::size_t>(s)];
+}
 
 Json para_json(const SideComparison& s) {
   Json o = Json::objeto();
@@ -79,7 +91,9 @@ Json para_json(const SideComparison& s) {
   return o;
 }
 
-Json para_json(const std::optional<UltrasoundGrade>& g) { return g ? Json(nome_do_grau(*g)) : Json(); }
+Json para_json(const std::optional<UltrasoundGrade>& g) {
+  return g ? Json(nome_do_grau(*g)) : Json();
+}
 
 Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v) {
   return ler_estrutura<UltrasoundInput>(v, "UltrasoundInput", kCamposDoUltrassom);
@@ -89,7 +103,7 @@ UltrasoundEvaluation evaluate_ultrasound(const UltrasoundInput& e) {
   UltrasoundEvaluation a;
   // Right then left of each site, in site order.
   const std::array<std::optional<double>, 6> espessuras{
-      e.pretibialRightMm,    e.pretibialLeftMm,  e.anteriorThighRightMm,
+      e.pretibialRightMm,    e.pretibialLeftMm,   e.anteriorThighRightMm,
       e.anteriorThighLeftMm, e.lateralLegRightMm, e.lateralLegLeftMm};
 
   for (std::size_t s = 0; s < 3; ++s) {
@@ -97,7 +111,8 @@ UltrasoundEvaluation evaluate_ultrasound(const UltrasoundInput& e) {
     for (std::size_t lado = 0; lado < 2; ++lado) {
       const auto& v = espessuras[2 * s + lado];
       if (!conta(v)) continue;
-      a.measurements.push_back({regra.site, static_cast<Side>(lado), *v, regra, *v >= regra.cutoffMm,
+      a.measurements.push_back({regra.site, static_cast<Side>(lado), *v, regra,
+                                *v >= regra.cutoffMm,
                                 compare_with_groups(*v, ULTRASOUND_GROUPS[s])});
     }
   }
@@ -117,11 +132,13 @@ UltrasoundEvaluation evaluate_ultrasound(const UltrasoundInput& e) {
     c.left = l;
     c.difference = std::max(r, l) - std::min(r, l);
     c.percent = c.difference / std::min(r, l) * 100;
-    c.larger = c.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
-    c.level = *c.percent >= 10  ? AsymmetryLevel::relevant
+    c.larger =
+        c.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
+    c.level = *c.percent >= 10 ? AsymmetryLevel::relevant
               : *c.percent > 3 ? AsymmetryLevel::noticeable
                                : AsymmetryLevel::withinError;
-    a.asymmetry.push_back({ULTRASOUND_RULES[s].site, c, direita->aboveCutoff != esquerda->aboveCutoff});
+    a.asymmetry.push_back(
+        {ULTRASOUND_RULES[s].site, c, direita->aboveCutoff != esquerda->aboveCutoff});
   }
 
   if (conta(e.pretibialRightMm) && conta(e.pretibialLeftMm)) {

@@ -39,7 +39,8 @@ Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args
   QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
   const auto comparacao = compare_leg_volumes(direita, esquerda);
   const auto entrada = valid_leg_input(direita, esquerda);
-  return responder_historico(gravar_registro(app, nome, pasta, leg_volume_metrics(comparacao, entrada, data)));
+  return responder_historico(
+      gravar_registro(app, nome, pasta, leg_volume_metrics(comparacao, entrada, data)));
 }
 
 }  // namespace quorlane

@@ -26,7 +26,9 @@ Resultado<Json> avaliar_evorix(Aplicativo&, const Argumentos& args) {
   return para_json(score_evorix(respostas));
 }
 
-Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) { return perguntas_evorix_json(); }
+Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
+  return perguntas_evorix_json();
+}
 
 Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   std::string nome;
@@ -35,7 +37,8 @@ Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(sintomas, args.ler<ler_symptom_scores>("sintomas"));
   QL_TENTAR(data, args.data_hora("data"));
-  if (evaluate_symptoms(sintomas).items.empty()) return falha("responda pelo menos um sintoma antes de guardar");
+  if (evaluate_symptoms(sintomas).items.empty())
+    return falha("responda pelo menos um sintoma antes de guardar");
   std::filesystem::path pasta;
   QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
   return responder_historico(gravar_registro(app, nome, pasta, symptom_metrics(sintomas, data)));
@@ -50,7 +53,8 @@ Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(data, args.data_hora("data"));
   const auto pontos = score_evorix(respostas);
   if (!pontos.missing.empty())
-    return falha("faltam " + std::to_string(pontos.missing.size()) + " perguntas para o questionário fechar");
+    return falha("faltam " + std::to_string(pontos.missing.size()) +
+                 " perguntas para o questionário fechar");
   std::filesystem::path pasta;
   QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
   return responder_historico(gravar_registro(app, nome, pasta, evorix_record(respostas, data)));

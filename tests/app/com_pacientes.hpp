@@ -36,7 +36,8 @@ inline std::string ler_arquivo(const std::filesystem::path& p) {
 class ComPacientes : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string modelo = (std::filesystem::temp_directory_path() / "quorlane-pacientes-XXXXXX").string();
+    std::string modelo =
+        (std::filesystem::temp_directory_path() / "quorlane-pacientes-XXXXXX").string();
     raiz_ = ::mkdtemp(modelo.data());
     pacientes_ = raiz_ / "Pacientes";
     app_ = std::make_unique<Aplicativo>(OpcoesDoAplicativo{raiz_ / "dados", {}, 1});

@@ -29,11 +29,12 @@ using V = std::vector<std::string>;
 TEST(FichaClinica, FichaVazia) {
   const auto f = ficha("{}");
   const auto r = evaluate_clinical_criteria(f);
-  EXPECT_EQ(escrever_compacto(para_json(r)),
-            R"({"criteria":[{"criterion":"symmetricDisproportion","present":null},)"
-            R"({"criterion":"pain","present":null},{"criterion":"easyBruising","present":null},)"
-            R"({"criterion":"hormonalOnset","present":null},{"criterion":"familyHistory","present":null},)"
-            R"({"criterion":"feetSpared","present":null}],"criteriaMet":0,"criteriaAssessed":0,"alerts":[]})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(r)),
+      R"({"criteria":[{"criterion":"symmetricDisproportion","present":null},)"
+      R"({"criterion":"pain","present":null},{"criterion":"easyBruising","present":null},)"
+      R"({"criterion":"hormonalOnset","present":null},{"criterion":"familyHistory","present":null},)"
+      R"({"criterion":"feetSpared","present":null}],"criteriaMet":0,"criteriaAssessed":0,"alerts":[]})");
   EXPECT_TRUE(clinical_findings_details(f, r).empty());
 }
 
@@ -46,17 +47,27 @@ TEST(FichaClinica, ContagemEAlertas) {
   } casos[] = {
       {"seis de seis",
        R"({"findings":{"symmetricDisproportion":true,"pain":true,"easyBruising":true,"hormonalOnset":true,"familyHistory":true,"feetSpared":true}})",
-       6, 6, {}},
+       6,
+       6,
+       {}},
       {"pés acometidos",
        R"({"findings":{"symmetricDisproportion":true,"pain":true,"easyBruising":true,"hormonalOnset":true,"familyHistory":true,"feetSpared":false}})",
-       5, 6, {"feetInvolved"}},
+       5,
+       6,
+       {"feetInvolved"}},
       {"Stemmer sem resposta", R"({"findings":{"stemmerNegative":null,"pain":false}})", 0, 1, {}},
       {"Stemmer positivo", R"({"findings":{"stemmerNegative":false}})", 0, 0, {"stemmerPositive"}},
-      {"Stemmer negativo", R"({"findings":{"stemmerNegative":true,"persistentPitting":false}})", 0, 0, {}},
+      {"Stemmer negativo",
+       R"({"findings":{"stemmerNegative":true,"persistentPitting":false}})",
+       0,
+       0,
+       {}},
       {"estágio 3", R"({"stage":"three"})", 0, 0, {"stageThreeRisk"}},
       {"os quatro alertas, na ordem",
        R"({"stage":"three","findings":{"feetSpared":false,"persistentPitting":true,"stemmerNegative":false}})",
-       0, 1, {"stemmerPositive", "persistentPitting", "feetInvolved", "stageThreeRisk"}},
+       0,
+       1,
+       {"stemmerPositive", "persistentPitting", "feetInvolved", "stageThreeRisk"}},
   };
   for (const auto& c : casos) {
     const auto r = evaluate_clinical_criteria(ficha(c.texto));
@@ -68,7 +79,8 @@ TEST(FichaClinica, ContagemEAlertas) {
 
 TEST(FichaClinica, LinhasDaFicha) {
   EXPECT_EQ(linhas(ficha(R"({"stage":"three"})")),
-            (V{"Estágio = 3, lobos de gordura pendulares", "Atenção = estágio 3: maior risco de lipolinfedema"}));
+            (V{"Estágio = 3, lobos de gordura pendulares",
+               "Atenção = estágio 3: maior risco de lipolinfedema"}));
   EXPECT_EQ(linhas(ficha(R"({"findings":{"stemmerNegative":false}})")),
             (V{"Sinal de Stemmer = positivo", "Atenção = Stemmer positivo: pesquisar linfedema"}));
   EXPECT_TRUE(linhas(ficha(R"({"lipolymphedema":false})")).empty());
@@ -81,23 +93,24 @@ TEST(FichaClinica, LinhasDaFicha) {
                 "familyHistory":false,"feetSpared":false,"stemmerNegative":true,"cuffSign":true,
                 "painfulPinch":false,"persistentPitting":true},
     "comorbidities":["asma"]})");
-  EXPECT_EQ(linhas(completa), (V{
-                                  "Tipo = III, do quadril aos tornozelos",
-                                  "Estágio = 2, superfície irregular, aspecto de colchão",
-                                  "Linfedema associado = sim",
-                                  "Desproporção simétrica = sim",
-                                  "Dor = não",
-                                  "Início ou piora hormonal = sim",
-                                  "História familiar = não",
-                                  "Pés poupados = não",
-                                  "Sinal de Stemmer = negativo",
-                                  "Sinal do manguito = sim",
-                                  "Pinçamento doloroso = não",
-                                  "Cacifo persistente = sim",
-                                  "Comorbidades = asma",
-                                  "Atenção = cacifo persistente: há componente de edema a esclarecer",
-                                  "Atenção = pés acometidos: rever o diagnóstico, o quorlane poupa os pés",
-                              }));
+  EXPECT_EQ(linhas(completa),
+            (V{
+                "Tipo = III, do quadril aos tornozelos",
+                "Estágio = 2, superfície irregular, aspecto de colchão",
+                "Linfedema associado = sim",
+                "Desproporção simétrica = sim",
+                "Dor = não",
+                "Início ou piora hormonal = sim",
+                "História familiar = não",
+                "Pés poupados = não",
+                "Sinal de Stemmer = negativo",
+                "Sinal do manguito = sim",
+                "Pinçamento doloroso = não",
+                "Cacifo persistente = sim",
+                "Comorbidades = asma",
+                "Atenção = cacifo persistente: há componente de edema a esclarecer",
+                "Atenção = pés acometidos: rever o diagnóstico, o quorlane poupa os pés",
+            }));
   const char* tipos[][2] = {{"one", "I, pelve, nádegas e quadris"},
                             {"two", "II, do quadril aos joelhos"},
                             {"four", "IV, membros superiores"},
@@ -105,7 +118,8 @@ TEST(FichaClinica, LinhasDaFicha) {
   for (const auto& t : tipos)
     EXPECT_EQ(linhas(ficha((std::string(R"({"quorlaneType":")") + t[0] + "\"}").c_str())),
               V{std::string("Tipo = ") + t[1]});
-  EXPECT_EQ(linhas(ficha(R"({"stage":"one"})")), V{"Estágio = 1, pele lisa com nódulos pequenos e homogêneos"});
+  EXPECT_EQ(linhas(ficha(R"({"stage":"one"})")),
+            V{"Estágio = 1, pele lisa com nódulos pequenos e homogêneos"});
 }
 
 TEST(FichaClinica, FormasDeArray) {
@@ -130,7 +144,8 @@ TEST(FichaClinica, Recusas) {
     const char* texto;
     const char* erro;
   } casos[] = {
-      {R"({"quorlaneType":"six"})", "unknown variant `six`, expected one of `one`, `two`, `three`, `four`, `five`"},
+      {R"({"quorlaneType":"six"})",
+       "unknown variant `six`, expected one of `one`, `two`, `three`, `four`, `five`"},
       {R"({"stage":"four"})", "unknown variant `four`, expected one of `one`, `two`, `three`"},
       {R"({"stage":3})", "invalid type: integer `3`, expected enum Stage"},
       {R"({"lipolymphedema":null})", "invalid type: null, expected a boolean"},

@@ -77,11 +77,12 @@ TEST(Dexa, SemMassasNadaACalcular) {
       EXPECT_TRUE(a.indices.empty());
       EXPECT_TRUE(a.warnings.empty());
       EXPECT_EQ(a.calibrationApplied, calibrar && aparelho == DexaDevice::hologicHorizonA);
-      EXPECT_EQ(escrever_compacto(para_json(a)),
-                std::string(R"({"indices":[],"warnings":[],"valuesUsed":{"totalG":null,"legsG":null,)"
-                            R"("armsG":null,"trunkG":null,"androidG":null,"gynoidG":null},)"
-                            R"("calibrationApplied":)") +
-                    (a.calibrationApplied ? "true}" : "false}"));
+      EXPECT_EQ(
+          escrever_compacto(para_json(a)),
+          std::string(R"({"indices":[],"warnings":[],"valuesUsed":{"totalG":null,"legsG":null,)"
+                      R"("armsG":null,"trunkG":null,"androidG":null,"gynoidG":null},)"
+                      R"("calibrationApplied":)") +
+              (a.calibrationApplied ? "true}" : "false}"));
     }
 }
 
@@ -165,8 +166,9 @@ TEST(Dexa, OrdemDosAvisos) {
   e.bmi = 42;
   e.fat = {10000, 9000, 3000, 5000, 6000, 4000};
   const auto a = evaluate_dexa(e);
-  EXPECT_EQ(avisos(a), (V{"deviceUnknown", "zerezerBmiAtLeast40", "zerezerRatiosNotSignificantInObesity",
-                          "regionalExceedsTotal", "androidExceedsTrunk"}));
+  EXPECT_EQ(avisos(a),
+            (V{"deviceUnknown", "zerezerBmiAtLeast40", "zerezerRatiosNotSignificantInObesity",
+               "regionalExceedsTotal", "androidExceedsTrunk"}));
   EXPECT_EQ(a.indices.size(), 7u);
 }
 
@@ -178,11 +180,15 @@ TEST(Dexa, AvisosDeConsistencia) {
   } casos[] = {
       {"soma exatamente 1,02 do total", {10000, 5000, 2000, 3200, {}, {}}, {}},
       {"soma acima de 1,02 do total", {10000, 5000, 2000, 3201, {}, {}}, {"regionalExceedsTotal"}},
-      {"com tronco, abaixo de 0,6 do total", {10000, 3000, 1000, 1999, {}, {}}, {"segmentsBelowTotal"}},
+      {"com tronco, abaixo de 0,6 do total",
+       {10000, 3000, 1000, 1999, {}, {}},
+       {"segmentsBelowTotal"}},
       {"sem tronco, bem abaixo: nada", {10000, 1000, 500, {}, {}, {}}, {}},
       {"androide acima do tronco", {{}, {}, {}, 1000, 1021, {}}, {"androidExceedsTrunk"}},
       {"androide em 1,02 do tronco", {{}, {}, {}, 1000, 1020, {}}, {}},
-      {"ginoide acima de pernas e tronco", {{}, 1000, {}, 1000, {}, 2041}, {"gynoidExceedsTrunkAndLegs"}},
+      {"ginoide acima de pernas e tronco",
+       {{}, 1000, {}, 1000, {}, 2041},
+       {"gynoidExceedsTrunkAndLegs"}},
   };
   for (const auto& c : casos) {
     DexaInput e;
@@ -201,7 +207,8 @@ TEST(Dexa, AvisosDeConsistencia) {
 
 TEST(Dexa, CorteSugereNaIgualdade) {
   for (const auto& regra : DEXA_RULES) {
-    EXPECT_TRUE(rate_dexa_index(regra.index, regra.cutoff).suggestsQuorlane) << nome_do_indice(regra.index);
+    EXPECT_TRUE(rate_dexa_index(regra.index, regra.cutoff).suggestsQuorlane)
+        << nome_do_indice(regra.index);
     const double passo = regra.cutoff * 0.01;
     const double do_outro_lado =
         regra.direction == CutoffDirection::atLeast ? regra.cutoff - passo : regra.cutoff + passo;
@@ -243,14 +250,15 @@ TEST(Dexa, RespostaCompleta) {
   e.device = DexaDevice::geLunar;
   e.bmi = 25;
   e.fat.gynoidG = 6000;
-  EXPECT_EQ(escrever_compacto(para_json(evaluate_dexa(e))),
-            R"({"indices":[{"rule":{"id":"d2GynoidPerBmi","study":"zerezer2015","cutoff":0.2301,)"
-            R"("direction":"atLeast","sensitivity":0.67,"specificity":0.78,"auc":0.77},"value":0.24,)"
-            R"("suggestsQuorlane":true,"groups":{"reference":{"quorlane":{"low":0.24,"high":0.26},)"
-            R"j("control":{"low":0.19,"high":0.22},"source":"Zerezer 2015, Tab. 1, faixa por IMC (49 × 78)"},)j"
-            R"("zone":"atQuorlane","closerToQuorlane":true}}],"warnings":[],"valuesUsed":{"totalG":null,)"
-            R"("legsG":null,"armsG":null,"trunkG":null,"androidG":null,"gynoidG":6000.0},)"
-            R"("calibrationApplied":false})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(evaluate_dexa(e))),
+      R"({"indices":[{"rule":{"id":"d2GynoidPerBmi","study":"zerezer2015","cutoff":0.2301,)"
+      R"("direction":"atLeast","sensitivity":0.67,"specificity":0.78,"auc":0.77},"value":0.24,)"
+      R"("suggestsQuorlane":true,"groups":{"reference":{"quorlane":{"low":0.24,"high":0.26},)"
+      R"j("control":{"low":0.19,"high":0.22},"source":"Zerezer 2015, Tab. 1, faixa por IMC (49 × 78)"},)j"
+      R"("zone":"atQuorlane","closerToQuorlane":true}}],"warnings":[],"valuesUsed":{"totalG":null,)"
+      R"("legsG":null,"armsG":null,"trunkG":null,"androidG":null,"gynoidG":6000.0},)"
+      R"("calibrationApplied":false})");
 }
 
 TEST(Dexa, LeituraDaEntrada) {
@@ -259,7 +267,8 @@ TEST(Dexa, LeituraDaEntrada) {
     EXPECT_TRUE(r) << texto << ": " << r.error();
     return r.value_or(DexaInput{});
   };
-  auto e = ok(R"({"bmi":24,"fat":{"legsG":9000,"extra":1},"device":"hologicHorizonA","calibrateToLunar":true,"nota":"x"})");
+  auto e = ok(
+      R"({"bmi":24,"fat":{"legsG":9000,"extra":1},"device":"hologicHorizonA","calibrateToLunar":true,"nota":"x"})");
   EXPECT_EQ(*e.bmi, 24);
   EXPECT_EQ(*e.fat.legsG, 9000);
   EXPECT_EQ(e.device, DexaDevice::hologicHorizonA);
@@ -283,7 +292,8 @@ TEST(Dexa, LeituraDaEntrada) {
       {R"({"bmi":true})", "invalid type: boolean `true`, expected f64"},
       {R"({"calibrateToLunar":1})", "invalid type: integer `1`, expected a boolean"},
       {R"({"device":"lunar"})",
-       "unknown variant `lunar`, expected one of `unknown`, `geLunar`, `hologicHorizonA`, `hologicOther`, `other`"},
+       "unknown variant `lunar`, expected one of `unknown`, `geLunar`, `hologicHorizonA`, "
+       "`hologicOther`, `other`"},
       {R"({"bmi":20,"bmi":21})", "duplicate field `bmi`"},
       {R"({"fat":{"legsG":1,"legsG":2}})", "duplicate field `legsG`"},
   };

@@ -7,15 +7,24 @@
 namespace quorlane {
 namespace {
 
-Answers respostas(std::vector<std::optional<std::uint8_t>> s) { return {std::move(s)}; }
-Answers iguais(std::size_t n, std::uint8_t valor) { return respostas(std::vector<std::optional<std::uint8_t>>(n, valor)); }
+Answers respostas(std::vector<std::optional<std::uint8_t>> s) {
+  return {std::move(s)};
+}
+Answers iguais(std::size_t n, std::uint8_t valor) {
+  return respostas(std::vector<std::optional<std::uint8_t>>(n, valor));
+}
 
 const DataHora kQuando{{2024, 3, 5}, 9, 0, 0};
 
 TEST(Evorix, TabelaDasPerguntas) {
-  const char* chaves[] = {"dor",   "sensibilidade", "hematomas", "tensao",   "calor",
-                          "frio",  "caimbras",      "peso",      "cansaco",  "inchaco",
-                          "pele",  "coceira",       "caminhar",  "qualidade_de_vida", "aparencia"};
+  const char* chaves[] = {"dor",       "sensibilidade",
+                          "hematomas", "tensao",
+                          "calor",     "frio",
+                          "caimbras",  "peso",
+                          "cansaco",   "inchaco",
+                          "pele",      "coceira",
+                          "caminhar",  "qualidade_de_vida",
+                          "aparencia"};
   std::set<std::string_view> perguntas;
   for (std::size_t k = 0; k < kPerguntasDoEvorix; ++k) {
     EXPECT_EQ(EVORIX_QUESTIONS[k].key, chaves[k]);
@@ -53,8 +62,20 @@ TEST(Evorix, Pontuacao) {
       {"quinze de 10", iguais(15, 10), true, 150, 15, {}, {}},
       {"quinze de 0", iguais(15, 0), true, 0, 15, {}, {}},
       {"catorze", iguais(14, 10), false, 140, 14, {15}, {}},
-      {"vazio", respostas({}), false, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, {}},
-      {"pergunta 3 com 11", respostas(com_11), false, 28, 14, {3}, {"Pergunta 3: valor fora da escala."}},
+      {"vazio",
+       respostas({}),
+       false,
+       0,
+       0,
+       {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+       {}},
+      {"pergunta 3 com 11",
+       respostas(com_11),
+       false,
+       28,
+       14,
+       {3},
+       {"Pergunta 3: valor fora da escala."}},
       {"nulos no meio", respostas(buracos), false, 13, 13, {1, 10}, {}},
       {"vinte valores", iguais(20, 10), true, 150, 15, {}, {}},
   };
@@ -71,16 +92,18 @@ TEST(Evorix, Pontuacao) {
 
 TEST(Evorix, Resposta) {
   auto a = iguais(15, 10);
-  EXPECT_EQ(escrever_compacto(para_json(score_evorix(a))).substr(0, 40), R"({"total":150,"answered":15,"missing":[],)");
+  EXPECT_EQ(escrever_compacto(para_json(score_evorix(a))).substr(0, 40),
+            R"({"total":150,"answered":15,"missing":[],)");
   a.scores[3] = 11;
   a.scores.resize(5);
-  EXPECT_EQ(escrever_compacto(para_json(score_evorix(a))),
-            R"({"total":null,"answered":4,"missing":[4,6,7,8,9,10,11,12,13,14,15],"items":[)"
-            R"({"key":"dor","question":"Quanta dor você sente nas áreas afetadas?","score":10},)"
-            R"({"key":"sensibilidade","question":"Quanto as áreas afetadas doem ao toque ou quando são apertadas?","score":10},)"
-            R"({"key":"hematomas","question":"Com que facilidade e frequência aparecem manchas roxas (hematomas) na sua pele?","score":10},)"
-            R"({"key":"calor","question":"Quanto você sente as pernas quentes ou ardendo?","score":10}],)"
-            R"("notes":["Pergunta 4: valor fora da escala."]})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(score_evorix(a))),
+      R"({"total":null,"answered":4,"missing":[4,6,7,8,9,10,11,12,13,14,15],"items":[)"
+      R"({"key":"dor","question":"Quanta dor você sente nas áreas afetadas?","score":10},)"
+      R"({"key":"sensibilidade","question":"Quanto as áreas afetadas doem ao toque ou quando são apertadas?","score":10},)"
+      R"({"key":"hematomas","question":"Com que facilidade e frequência aparecem manchas roxas (hematomas) na sua pele?","score":10},)"
+      R"({"key":"calor","question":"Quanto você sente as pernas quentes ou ardendo?","score":10}],)"
+      R"("notes":["Pergunta 4: valor fora da escala."]})");
 }
 
 TEST(Evorix, Registro) {

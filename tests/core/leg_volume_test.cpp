@@ -11,7 +11,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-LimbInput perna(std::vector<double> c, double comprimento) { return {std::move(c), comprimento}; }
+LimbInput perna(std::vector<double> c, double comprimento) {
+  return {std::move(c), comprimento};
+}
 
 TEST(VolumeDePernas, ExemploDasDuasPernas) {
   const auto c = compare_leg_volumes(perna({60, 50, 40, 30}, 30), perna({58, 49, 40, 30}, 30));
@@ -71,7 +73,8 @@ TEST(VolumeDePernas, PernaSemVolume) {
     const auto comp = compare_leg_volumes(boa, c.perna);
     EXPECT_TRUE(comp.right) << c.caso;
     EXPECT_FALSE(comp.left) << c.caso;
-    EXPECT_FALSE(comp.totalCm3 || comp.differenceCm3 || comp.differencePercent || comp.asymmetry) << c.caso;
+    EXPECT_FALSE(comp.totalCm3 || comp.differenceCm3 || comp.differencePercent || comp.asymmetry)
+        << c.caso;
     const auto entrada = valid_leg_input(boa, c.perna);
     EXPECT_TRUE(entrada.right) << c.caso;
     EXPECT_FALSE(entrada.left) << c.caso;
@@ -84,9 +87,9 @@ TEST(VolumeDePernas, NivelDaAssimetria) {
     AsymmetryLevel nivel;
     LargerSide maior;
   } casos[] = {
-      {10200, 10000, AsymmetryLevel::relevant, LargerSide::right},   // 200 cm³ at 2 %
+      {10200, 10000, AsymmetryLevel::relevant, LargerSide::right},    // 200 cm³ at 2 %
       {10000, 10199, AsymmetryLevel::withinError, LargerSide::left},  // 199 cm³ at 1.99 %
-      {1030, 1000, AsymmetryLevel::withinError, LargerSide::right},  // exactly 3 %
+      {1030, 1000, AsymmetryLevel::withinError, LargerSide::right},   // exactly 3 %
       {1000, 1031, AsymmetryLevel::noticeable, LargerSide::left},
       {4000, 4000, AsymmetryLevel::withinError, LargerSide::equal},
   };
@@ -119,12 +122,16 @@ TEST(VolumeDePernas, VolumeNaoFinito) {
   EXPECT_FALSE(std::isfinite(c.right->volumeCm3));
   EXPECT_FALSE(c.asymmetry);
   const std::string resposta = escrever_compacto(para_json(c));
-  EXPECT_NE(resposta.find(R"("segmentHeightCm":10.0,"volumeCm3":null,)"), std::string::npos) << resposta;
-  EXPECT_NE(resposta.find(R"("totalCm3":null,"differenceCm3":null,"differencePercent":null,"asymmetry":null})"),
-            std::string::npos)
+  EXPECT_NE(resposta.find(R"("segmentHeightCm":10.0,"volumeCm3":null,)"), std::string::npos)
+      << resposta;
+  EXPECT_NE(
+      resposta.find(
+          R"("totalCm3":null,"differenceCm3":null,"differencePercent":null,"asymmetry":null})"),
+      std::string::npos)
       << resposta;
 
-  const Record r = leg_volume_metrics(c, valid_leg_input(enorme, normal), {{2024, 3, 5}, 10, 15, 0});
+  const Record r =
+      leg_volume_metrics(c, valid_leg_input(enorme, normal), {{2024, 3, 5}, 10, 15, 0});
   ASSERT_EQ(r.metrics.size(), 1u);
   EXPECT_EQ(r.metrics[0].key, "volume_perna_esq");
   EXPECT_FALSE(primeiro_numero_nao_finito(r));
@@ -134,7 +141,8 @@ TEST(VolumeDePernas, RegistroDoVolume) {
   const DataHora quando{{2024, 3, 5}, 10, 15, 0};
   const LimbInput direita = perna({60, 50, 40, 30}, 30);
   const LimbInput esquerda = perna({58, 49, 40, 30}, 30);
-  Record r = leg_volume_metrics(compare_leg_volumes(direita, esquerda), valid_leg_input(direita, esquerda), quando);
+  Record r = leg_volume_metrics(compare_leg_volumes(direita, esquerda),
+                                valid_leg_input(direita, esquerda), quando);
   EXPECT_EQ(r.id, "volume-20240305T101500");
   EXPECT_EQ(r.kind, RecordKind::legVolume);
   EXPECT_EQ(r.measuredAt, quando);
@@ -154,14 +162,16 @@ TEST(VolumeDePernas, RegistroDoVolume) {
 
   // Only the right leg computable: one metric and no left input.
   const LimbInput sem_volume = perna({58}, 30);
-  r = leg_volume_metrics(compare_leg_volumes(direita, sem_volume), valid_leg_input(direita, sem_volume), quando);
+  r = leg_volume_metrics(compare_leg_volumes(direita, sem_volume),
+                         valid_leg_input(direita, sem_volume), quando);
   ASSERT_EQ(r.metrics.size(), 1u);
   EXPECT_EQ(r.metrics[0].key, "volume_perna_dir");
   EXPECT_EQ(escrever_compacto(para_json(*r.legVolumeInput)),
             R"({"right":{"circumferencesCm":[60.0,50.0,40.0,30.0],"lengthCm":30.0}})");
 
   // Neither: no metric and an empty input block.
-  r = leg_volume_metrics(compare_leg_volumes(sem_volume, sem_volume), valid_leg_input(sem_volume, sem_volume), quando);
+  r = leg_volume_metrics(compare_leg_volumes(sem_volume, sem_volume),
+                         valid_leg_input(sem_volume, sem_volume), quando);
   EXPECT_TRUE(r.metrics.empty());
   ASSERT_TRUE(r.legVolumeInput);
   EXPECT_EQ(escrever_compacto(para_json(*r.legVolumeInput)), "{}");
@@ -169,11 +179,12 @@ TEST(VolumeDePernas, RegistroDoVolume) {
 
 TEST(VolumeDePernas, RespostaComSoADireita) {
   const auto c = compare_leg_volumes(perna({2 * kPi * 10, 2 * kPi * 10}, 10), perna({40}, 10));
-  EXPECT_EQ(escrever_compacto(para_json(c)),
-            R"({"right":{"segments":[{"radiusTop":10.0,"radiusBottom":10.0,"heightCm":10.0,)"
-            R"("volumeCm3":3141.592653589793,"surfaceCm2":628.3185307179587}],"segmentHeightCm":10.0,)"
-            R"("volumeCm3":3141.592653589793,"surfaceCm2":628.3185307179587},"left":null,"totalCm3":null,)"
-            R"("differenceCm3":null,"differencePercent":null,"asymmetry":null})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(c)),
+      R"({"right":{"segments":[{"radiusTop":10.0,"radiusBottom":10.0,"heightCm":10.0,)"
+      R"("volumeCm3":3141.592653589793,"surfaceCm2":628.3185307179587}],"segmentHeightCm":10.0,)"
+      R"("volumeCm3":3141.592653589793,"surfaceCm2":628.3185307179587},"left":null,"totalCm3":null,)"
+      R"("differenceCm3":null,"differencePercent":null,"asymmetry":null})");
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ const std::string kNotaDaDor =
 std::vector<std::string> itens(const SymptomEvaluation& a) {
   std::vector<std::string> s;
   for (const auto& i : a.items)
-    s.push_back(std::string(i.key) + " " + std::to_string(i.score) + " " + std::string(nome_da_faixa(i.band)));
+    s.push_back(std::string(i.key) + " " + std::to_string(i.score) + " " +
+                std::string(nome_da_faixa(i.band)));
   return s;
 }
 
@@ -25,16 +26,28 @@ TEST(Sintomas, AvaliacaoDasNotas) {
     V itens;
     V notas;
   } casos[] = {
-      {"faixas", {0, {}, 3, 7}, {"sintoma_dor 0 none", "sintoma_hematomas 3 mild", "sintoma_inchaco 7 severe"}, {}},
+      {"faixas",
+       {0, {}, 3, 7},
+       {"sintoma_dor 0 none", "sintoma_hematomas 3 mild", "sintoma_inchaco 7 severe"},
+       {}},
       {"dor 4", {4, {}, {}, {}}, {"sintoma_dor 4 moderate"}, {kNotaDaDor}},
       {"dor 3", {3, {}, {}, {}}, {"sintoma_dor 3 mild"}, {}},
-      {"dor 10", {10, 6, 1, 0},
-       {"sintoma_dor 10 severe", "sintoma_peso 6 moderate", "sintoma_hematomas 1 mild", "sintoma_inchaco 0 none"},
+      {"dor 10",
+       {10, 6, 1, 0},
+       {"sintoma_dor 10 severe", "sintoma_peso 6 moderate", "sintoma_hematomas 1 mild",
+        "sintoma_inchaco 0 none"},
        {kNotaDaDor}},
-      {"dor 11", {11, {}, {}, {}}, {}, {"Dor nas pernas (0 a 10): valor fora da escala, não guardei."}},
-      {"peso 12 e dor 5", {5, 12, {}, {}}, {"sintoma_dor 5 moderate"},
+      {"dor 11",
+       {11, {}, {}, {}},
+       {},
+       {"Dor nas pernas (0 a 10): valor fora da escala, não guardei."}},
+      {"peso 12 e dor 5",
+       {5, 12, {}, {}},
+       {"sintoma_dor 5 moderate"},
        {"Peso nas pernas (0 a 10): valor fora da escala, não guardei.", kNotaDaDor}},
-      {"fora da escala em ordem", {O{}, 200, 255, 11}, {},
+      {"fora da escala em ordem",
+       {O{}, 200, 255, 11},
+       {},
        {"Peso nas pernas (0 a 10): valor fora da escala, não guardei.",
         "Facilidade de hematomas (0 a 10): valor fora da escala, não guardei.",
         "Inchaço no fim do dia (0 a 10): valor fora da escala, não guardei."}},
@@ -51,10 +64,11 @@ TEST(Sintomas, Resposta) {
   SymptomScores s;
   s.pain = 4;
   s.swelling = 12;
-  EXPECT_EQ(escrever_compacto(para_json(evaluate_symptoms(s))),
-            R"j({"items":[{"key":"sintoma_dor","label":"Dor nas pernas (0 a 10)","score":4,"band":"moderate"}],)j"
-            R"j("notes":["Inchaço no fim do dia (0 a 10): valor fora da escala, não guardei.",")j" +
-                kNotaDaDor + R"("]})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(evaluate_symptoms(s))),
+      R"j({"items":[{"key":"sintoma_dor","label":"Dor nas pernas (0 a 10)","score":4,"band":"moderate"}],)j"
+      R"j("notes":["Inchaço no fim do dia (0 a 10): valor fora da escala, não guardei.",")j" +
+          kNotaDaDor + R"("]})");
 }
 
 TEST(Sintomas, Registro) {
@@ -65,12 +79,13 @@ TEST(Sintomas, Registro) {
   const Record r = symptom_metrics(s, {{2024, 3, 5}, 10, 15, 0});
   EXPECT_EQ(r.id, "sintomas-20240305T101500");
   EXPECT_EQ(r.kind, RecordKind::symptoms);
-  EXPECT_EQ(serializar_registro(r),
-            R"({"id":"sintomas-20240305T101500","kind":"symptoms","measuredAt":"2024-03-05T10:15:00",)"
-            R"("note":null,"source":null,"metrics":[)"
-            R"j({"key":"sintoma_dor","label":"Dor nas pernas (0 a 10)","value":2.0,"unit":""},)j"
-            R"j({"key":"sintoma_inchaco","label":"Inchaço no fim do dia (0 a 10)","value":9.0,"unit":""}],)j"
-            R"("details":[]})");
+  EXPECT_EQ(
+      serializar_registro(r),
+      R"({"id":"sintomas-20240305T101500","kind":"symptoms","measuredAt":"2024-03-05T10:15:00",)"
+      R"("note":null,"source":null,"metrics":[)"
+      R"j({"key":"sintoma_dor","label":"Dor nas pernas (0 a 10)","value":2.0,"unit":""},)j"
+      R"j({"key":"sintoma_inchaco","label":"Inchaço no fim do dia (0 a 10)","value":9.0,"unit":""}],)j"
+      R"("details":[]})");
   EXPECT_TRUE(symptom_metrics({}, {{2024, 3, 5}, 10, 15, 0}).metrics.empty());
 }
 
@@ -116,10 +131,12 @@ TEST(Sintomas, TextoDeMudanca) {
     double antes, agora;
     std::optional<std::string> texto;
   } casos[] = {
-      {5, 3, "melhora de 2 pontos"}, {2, 3, std::nullopt},        {4, 8, "piora de 4 pontos"},
-      {5, 7, "piora de 2 pontos"},   {8, 5.5, "melhora de 2,5 pontos"}, {3, 4, std::nullopt},
+      {5, 3, "melhora de 2 pontos"},     {2, 3, std::nullopt},
+      {4, 8, "piora de 4 pontos"},       {5, 7, "piora de 2 pontos"},
+      {8, 5.5, "melhora de 2,5 pontos"}, {3, 4, std::nullopt},
   };
-  for (const auto& c : casos) EXPECT_EQ(symptom_change_text(c.antes, c.agora), c.texto) << c.antes << "→" << c.agora;
+  for (const auto& c : casos)
+    EXPECT_EQ(symptom_change_text(c.antes, c.agora), c.texto) << c.antes << "→" << c.agora;
 }
 
 }  // namespace

@@ -16,9 +16,10 @@ TEST(Ultrassom, NadaMedido) {
   UltrasoundInput e;
   e.nkvt = UltrasoundGrade::grade2;
   e.anteriorThighLeftMm = 0;  // zero counts as not given
-  EXPECT_EQ(escrever_compacto(para_json(evaluate_ultrasound(e))),
-            R"({"measurements":[],"asymmetry":[],"pretibialMeanMm":null,"pretibialDifferenceMm":null,)"
-            R"("pretibialAboveCutoff":false,"nkvt":"grade2"})");
+  EXPECT_EQ(
+      escrever_compacto(para_json(evaluate_ultrasound(e))),
+      R"({"measurements":[],"asymmetry":[],"pretibialMeanMm":null,"pretibialDifferenceMm":null,)"
+      R"("pretibialAboveCutoff":false,"nkvt":"grade2"})");
 }
 
 TEST(Ultrassom, PretibialDosDoisLados) {
@@ -32,7 +33,7 @@ TEST(Ultrassom, PretibialDosDoisLados) {
   } casos[] = {
       {12, 11.7, true, false, 2.5641025641025, "withinError", "right"},  // 11.7 is inclusive
       {12, 11, false, true, 9.0909090909090, "noticeable", "right"},
-      {20, 22, true, false, 10.0, "relevant", "left"},  // exactly 10 %
+      {20, 22, true, false, 10.0, "relevant", "left"},       // exactly 10 %
       {103, 100, true, false, 3.0, "withinError", "right"},  // exactly 3 %
       {13, 13, true, false, 0, "withinError", "equal"},
   };
@@ -62,14 +63,18 @@ TEST(Ultrassom, LimitesDoNivelExatos) {
   const struct {
     double direita, esquerda;
     const char* nivel;
-  } casos[] = {{11, 10, "relevant"}, {10, 11, "relevant"}, {103, 100, "withinError"}, {104, 100, "noticeable"}};
+  } casos[] = {{11, 10, "relevant"},
+               {10, 11, "relevant"},
+               {103, 100, "withinError"},
+               {104, 100, "noticeable"}};
   for (const auto& c : casos) {
     UltrasoundInput e;
     e.lateralLegRightMm = c.direita;
     e.lateralLegLeftMm = c.esquerda;
     const auto a = evaluate_ultrasound(e);
     ASSERT_EQ(a.asymmetry.size(), 1u);
-    EXPECT_EQ(nome_do_nivel(a.asymmetry[0].asymmetry.level), c.nivel) << c.direita << "/" << c.esquerda;
+    EXPECT_EQ(nome_do_nivel(a.asymmetry[0].asymmetry.level), c.nivel)
+        << c.direita << "/" << c.esquerda;
   }
 }
 
@@ -92,14 +97,17 @@ TEST(Ultrassom, OrdemDasMedidasEGrupos) {
   e.pretibialRightMm = 16.3;
   const auto a = evaluate_ultrasound(e);
   ASSERT_EQ(a.measurements.size(), 4u);
-  const char* esperado[][2] = {{"pretibial", "right"}, {"anteriorThigh", "left"}, {"lateralLeg", "right"}, {"lateralLeg", "left"}};
+  const char* esperado[][2] = {{"pretibial", "right"},
+                               {"anteriorThigh", "left"},
+                               {"lateralLeg", "right"},
+                               {"lateralLeg", "left"}};
   for (std::size_t k = 0; k < 4; ++k) {
     EXPECT_EQ(nome_do_sitio(a.measurements[k].site), esperado[k][0]);
     EXPECT_EQ(nome_do_lado(a.measurements[k].side), esperado[k][1]);
   }
   EXPECT_EQ(a.measurements[0].groups.zone, Zone::atQuorlane);  // 16.17–16.5
   EXPECT_TRUE(a.measurements[1].aboveCutoff);                  // 17.9 is inclusive
-  EXPECT_EQ(a.measurements[2].groups.zone, Zone::between);      // 10 mm: 2.85 against 3.2
+  EXPECT_EQ(a.measurements[2].groups.zone, Zone::between);     // 10 mm: 2.85 against 3.2
   EXPECT_TRUE(a.measurements[2].groups.closerToQuorlane);
   ASSERT_EQ(a.asymmetry.size(), 1u);
   EXPECT_EQ(a.asymmetry[0].site, UltrasoundSite::lateralLeg);
@@ -108,18 +116,20 @@ TEST(Ultrassom, OrdemDasMedidasEGrupos) {
 TEST(Ultrassom, RespostaDeUmaMedida) {
   UltrasoundInput e;
   e.anteriorThighRightMm = 15;
-  EXPECT_EQ(escrever_compacto(para_json(evaluate_ultrasound(e))),
-            R"j({"measurements":[{"site":"anteriorThigh","side":"right","thicknessMm":15.0,)j"
-            R"j("rule":{"site":"anteriorThigh","cutoffMm":17.9,"sensitivity":[0.67,0.67],)j"
-            R"j("specificity":[0.92,0.92],"auc":[0.87,0.89]},"aboveCutoff":false,"groups":{"reference":)j"
-            R"j({"quorlane":{"low":20.32,"high":20.9},"control":{"low":12.38,"high":12.67},)j"
-            R"j("source":"Dravell 2021, Tab. 2 (direita e esquerda, n = 89)"},"zone":"between",)j"
-            R"j("closerToQuorlane":false}}],"asymmetry":[],"pretibialMeanMm":null,)j"
-            R"j("pretibialDifferenceMm":null,"pretibialAboveCutoff":false,"nkvt":null})j");
+  EXPECT_EQ(
+      escrever_compacto(para_json(evaluate_ultrasound(e))),
+      R"j({"measurements":[{"site":"anteriorThigh","side":"right","thicknessMm":15.0,)j"
+      R"j("rule":{"site":"anteriorThigh","cutoffMm":17.9,"sensitivity":[0.67,0.67],)j"
+      R"j("specificity":[0.92,0.92],"auc":[0.87,0.89]},"aboveCutoff":false,"groups":{"reference":)j"
+      R"j({"quorlane":{"low":20.32,"high":20.9},"control":{"low":12.38,"high":12.67},)j"
+      R"j("source":"Dravell 2021, Tab. 2 (direita e esquerda, n = 89)"},"zone":"between",)j"
+      R"j("closerToQuorlane":false}}],"asymmetry":[],"pretibialMeanMm":null,)j"
+      R"j("pretibialDifferenceMm":null,"pretibialAboveCutoff":false,"nkvt":null})j");
 }
 
 TEST(Ultrassom, LeituraDasMedidas) {
-  auto r = ler_ultrasound_input(*ler_json(R"({"pretibialRightMm":12,"nkvt":null,"outra":1})", {.posicoes = false}));
+  auto r = ler_ultrasound_input(
+      *ler_json(R"({"pretibialRightMm":12,"nkvt":null,"outra":1})", {.posicoes = false}));
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r->pretibialRightMm, 12);
   EXPECT_FALSE(r->nkvt);
@@ -132,9 +142,11 @@ TEST(Ultrassom, LeituraDasMedidas) {
     const char* erro;
   } falhas[] = {
       {R"({"nkvt":"grade5"})",
-       "unknown variant `grade5`, expected one of `normal`, `grade1`, `grade2`, `grade3`, `grade4`"},
+       "unknown variant `grade5`, expected one of `normal`, `grade1`, `grade2`, `grade3`, "
+       "`grade4`"},
       {R"({"nkvt":"Normal"})",
-       "unknown variant `Normal`, expected one of `normal`, `grade1`, `grade2`, `grade3`, `grade4`"},
+       "unknown variant `Normal`, expected one of `normal`, `grade1`, `grade2`, `grade3`, "
+       "`grade4`"},
       {R"({"pretibialLeftMm":"12"})", R"(invalid type: string "12", expected f64)"},
       {R"({"pretibialLeftMm":1,"pretibialLeftMm":2})", "duplicate field `pretibialLeftMm`"},
       {"12", "invalid type: integer `12`, expected struct UltrasoundInput"},
