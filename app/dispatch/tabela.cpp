@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/avaliacoes.hpp"
 #include "app/commands/avaliacoes_regionais.hpp"
 #include "app/commands/comandos.hpp"
 #include "app/commands/pacientes.hpp"
@@ -22,14 +23,14 @@ constexpr auto A = TipoDeComando::assincrono;
 constexpr std::array<Comando, 118> kComandos{{
     // Clinical evaluations
     {"avaliar_dexa", S, &avaliar_dexa},
-    {"avaliar_exame", S, nullptr},
+    {"avaliar_exame", S, &avaliar_exame},
     {"avaliar_ficha", E, &avaliar_ficha},
-    {"avaliar_fita", S, nullptr},
-    {"avaliar_imc", S, nullptr},
+    {"avaliar_fita", S, &avaliar_fita},
+    {"avaliar_imc", S, &avaliar_imc},
     {"avaliar_ultrassom", S, &avaliar_ultrassom},
-    {"calcular_ferro", S, nullptr},
+    {"calcular_ferro", S, &calcular_ferro},
     {"calcular_volume_pernas", S, &calcular_volume_pernas},
-    {"tela_do_paciente", S, nullptr},
+    {"tela_do_paciente", S, &tela_do_paciente},
 
     // Speech capture and transcription
     {"baixar_modelos_da_transcricao", A, nullptr},
@@ -77,7 +78,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"conferir_referencias", S, nullptr},
     {"detectar_cartoes", E, nullptr},
     {"faixa_de_referencia", S, nullptr},
-    {"glossario", S, nullptr},
+    {"glossario", S, &glossario},
     {"guardar_evorix", S, &guardar_evorix},
     {"guardar_sangue", S, nullptr},
     {"guardar_sintomas", S, &guardar_sintomas},
