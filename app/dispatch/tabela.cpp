@@ -5,11 +5,13 @@
 #include <array>
 
 #include "app/commands/avaliacoes.hpp"
+#include "app/commands/avaliacoes_regionais.hpp"
 #include "app/commands/comandos.hpp"
 #include "app/commands/historico.hpp"
 #include "app/commands/pacientes.hpp"
 #include "app/commands/preferencias.hpp"
 #include "app/commands/prontuario.hpp"
+#include "app/commands/sintomas.hpp"
 #include "app/dispatch/despacho.hpp"
 
 namespace quorlane {
@@ -22,14 +24,14 @@ constexpr auto A = TipoDeComando::assincrono;
 
 constexpr std::array<Comando, 118> kComandos{{
     // Clinical evaluations
-    {"avaliar_dexa", S, nullptr},
+    {"avaliar_dexa", S, &avaliar_dexa},
     {"avaliar_exame", S, &avaliar_exame},
-    {"avaliar_ficha", E, nullptr},
+    {"avaliar_ficha", E, &avaliar_ficha},
     {"avaliar_fita", S, &avaliar_fita},
     {"avaliar_imc", S, &avaliar_imc},
-    {"avaliar_ultrassom", S, nullptr},
+    {"avaliar_ultrassom", S, &avaliar_ultrassom},
     {"calcular_ferro", S, &calcular_ferro},
-    {"calcular_volume_pernas", S, nullptr},
+    {"calcular_volume_pernas", S, &calcular_volume_pernas},
     {"tela_do_paciente", S, &tela_do_paciente},
 
     // Speech capture and transcription
@@ -71,22 +73,22 @@ constexpr std::array<Comando, 118> kComandos{{
 
     // Measurement imports and blood tests
     {"abrir_cartao", S, nullptr},
-    {"avaliar_evorix", S, nullptr},
-    {"avaliar_sintomas", S, nullptr},
+    {"avaliar_evorix", S, &avaliar_evorix},
+    {"avaliar_sintomas", S, &avaliar_sintomas},
     {"cartao_inicial", S, nullptr},
     {"conferir_pesagem", S, nullptr},
     {"conferir_referencias", S, nullptr},
     {"detectar_cartoes", E, nullptr},
     {"faixa_de_referencia", S, nullptr},
     {"glossario", S, &glossario},
-    {"guardar_evorix", S, nullptr},
+    {"guardar_evorix", S, &guardar_evorix},
     {"guardar_sangue", S, nullptr},
-    {"guardar_sintomas", S, nullptr},
+    {"guardar_sintomas", S, &guardar_sintomas},
     {"ler_reserva_de_ferro", S, nullptr},
     {"linha_para_planilha", S, nullptr},
     {"mudancas_de_sintomas", E, &mudancas_de_sintomas},
     {"o_que_falta", S, nullptr},
-    {"perguntas_evorix", S, nullptr},
+    {"perguntas_evorix", S, &perguntas_evorix},
     {"salvar_planilha_de_sangue", E, nullptr},
     {"sangue_do_laudo", E, &sangue_do_laudo},
     {"sangue_vencido", S, nullptr},
@@ -112,7 +114,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"guardar_ficha", S, nullptr},
     {"guardar_fita", S, nullptr},
     {"guardar_ultrassom", S, nullptr},
-    {"guardar_volume_de_pernas", E, nullptr},
+    {"guardar_volume_de_pernas", E, &guardar_volume_de_pernas},
     {"ler_prontuario", S, &ler_prontuario},
     {"marcar_referencia", S, nullptr},
     {"modelos_de_conduta", S, nullptr},
