@@ -15,17 +15,6 @@ extern char** environ;
 
 namespace quorlane::teste {
 
-PastaTemporaria::PastaTemporaria(std::string_view prefixo) {
-  std::string modelo = (std::filesystem::temp_directory_path() / (std::string(prefixo) + "-XXXXXX")).string();
-  if (!::mkdtemp(modelo.data())) std::abort();
-  caminho_ = modelo;
-}
-
-PastaTemporaria::~PastaTemporaria() {
-  std::error_code ec;
-  std::filesystem::remove_all(caminho_, ec);
-}
-
 int executar(const std::vector<std::string>& argumentos) {
   std::vector<char*> argv;
   for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
@@ -46,9 +35,9 @@ Resultado<void> falar(const std::string& texto, const std::filesystem::path& wav
 }
 
 Resultado<std::vector<float>> fala_16k(const std::string& texto, const std::string& voz) {
-  PastaTemporaria pasta("quorlane-fala");
-  QL_VERIFICAR(falar(texto, pasta / "fala.wav", voz));
-  return ler_wav_16k_mono(pasta / "fala.wav");
+  PastaTemporaria pasta;
+  QL_VERIFICAR(falar(texto, pasta.caminho() / "fala.wav", voz));
+  return ler_wav_16k_mono(pasta.caminho() / "fala.wav");
 }
 
 double nivel(const std::vector<float>& a) {

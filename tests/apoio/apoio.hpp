@@ -1,28 +1,15 @@
 #pragma once
-// Test support: temporary folders, speech made with espeak-ng, running a
-// program with an argument vector.
+// Test support for the speech and audio tests: speech made with espeak-ng,
+// running a program with an argument vector, WAV files.
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/resultado.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane::teste {
-
-// A new empty folder under the system's temporary folder, removed with the object.
-class PastaTemporaria {
- public:
-  explicit PastaTemporaria(std::string_view prefixo = "quorlane");
-  ~PastaTemporaria();
-  PastaTemporaria(const PastaTemporaria&) = delete;
-  PastaTemporaria& operator=(const PastaTemporaria&) = delete;
-  const std::filesystem::path& caminho() const { return caminho_; }
-  std::filesystem::path operator/(std::string_view nome) const { return caminho_ / nome; }
-
- private:
-  std::filesystem::path caminho_;
-};
 
 // Runs a program (looked up on PATH) with these arguments and waits; the
 // exit status, or -1 when it could not run.

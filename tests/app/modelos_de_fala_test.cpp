@@ -53,7 +53,8 @@ std::unique_ptr<Aplicativo> novo_app(const fs::path& dados, Eventos& ev,
   return std::make_unique<Aplicativo>(std::move(o));
 }
 
-Resposta chamar(Aplicativo& app, const std::string& nome, const std::string& args = "{}") {
+// Waits for the answer, so asynchronous commands (the download) too.
+Resposta chamar_e_esperar(Aplicativo& app, const std::string& nome, const std::string& args = "{}") {
   std::promise<Resposta> p;
   auto f = p.get_future();
   Chamada c{nome, *ler_json(args, {.posicoes = false}),
@@ -62,12 +63,8 @@ Resposta chamar(Aplicativo& app, const std::string& nome, const std::string& arg
   return f.get();
 }
 
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void escrever(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+using teste::escrever_arquivo;
+using teste::ler_arquivo;
 
 std::string bytes_de_teste(std::size_t n, unsigned semente) {
   std::string s(n, '\0');
@@ -81,8 +78,8 @@ std::string bytes_de_teste(std::size_t n, unsigned semente) {
 
 std::string sha256(const std::string& bytes) {
   teste::PastaTemporaria p;
-  escrever(p / "x", bytes);
-  return *sha256_do_arquivo(p / "x");
+  escrever_arquivo(p.caminho() / "x", bytes);
+  return *sha256_do_arquivo(p.caminho() / "x");
 }
 
 // A model server on 127.0.0.1. Each file is served whole, slowly (in pieces
@@ -240,14 +237,14 @@ TEST(EstadoDaTranscricao, PastaVaziaListaOsTresArquivos) {
   teste::PastaTemporaria dados;
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev);
-  const Resposta r = chamar(*app, "estado_da_transcricao", R"({"versao":3})");
+  const Resposta r = chamar_e_esperar(*app, "estado_da_transcricao", R"({"versao":3})");
   ASSERT_TRUE(r.sucesso) << r.json;
   std::string faltam;
   for (const auto& m : speech_models(catalogo_de_fabrica(), true))
     faltam += (faltam.empty() ? "" : ",") + escrever_compacto(para_json(m));
   EXPECT_EQ(r.json, R"({"model":"light","gpu":false,"missing":[)" + faltam +
                         R"(],"missingBytes":219010505,"recording":false})");
-  EXPECT_TRUE(fs::is_directory(dados / "modelos"));
+  EXPECT_TRUE(fs::is_directory(dados.caminho() / "modelos"));
 }
 
 // Presence is the exact size alone: a corrupted file of the right size counts
@@ -256,32 +253,58 @@ TEST(EstadoDaTranscricao, PresencaPeloTamanho) {
   teste::PastaTemporaria dados;
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev);
-  fs::create_directories(dados / "modelos");
+  fs::create_directories(dados.caminho() / "modelos");
   const auto modelos = speech_models(catalogo_de_fabrica(), true);
   for (const auto& m : modelos) {
-    std::ofstream(dados / "modelos" / m.file);
-    fs::resize_file(dados / "modelos" / m.file, m.bytes);  // sparse: no disk used
+    std::ofstream(dados.caminho() / "modelos" / m.file);
+    fs::resize_file(dados.caminho() / "modelos" / m.file, m.bytes);  // sparse: no disk used
   }
-  EXPECT_EQ(chamar(*app, "estado_da_transcricao").json,
+  EXPECT_EQ(chamar_e_esperar(*app, "estado_da_transcricao").json,
             R"({"model":"light","gpu":false,"missing":[],"missingBytes":0,"recording":false})");
 
-  fs::resize_file(dados / "modelos" / "campplus.onnx", modelos[1].bytes - 1);
-  EXPECT_EQ(chamar(*app, "estado_da_transcricao").json,
+  fs::resize_file(dados.caminho() / "modelos" / "campplus.onnx", modelos[1].bytes - 1);
+  EXPECT_EQ(chamar_e_esperar(*app, "estado_da_transcricao").json,
             R"({"model":"light","gpu":false,"missing":[)" + escrever_compacto(para_json(modelos[1])) +
                 R"(],"missingBytes":28281164,"recording":false})");
+}
+
+// The choice is read from the preferences at every call: "precise" lists the
+// precise model; "auto" and "light" the light one.
+TEST(EstadoDaTranscricao, EscolhaDoModeloNasPreferencias) {
+  teste::PastaTemporaria dados;
+  Eventos ev;
+  auto app = novo_app(dados.caminho(), ev);
+  const auto c = catalogo_de_fabrica();
+  struct Caso {
+    const char* escolha;
+    const char* model;
+    const ModeloDoCatalogo& reconhecimento;
+  };
+  for (const Caso& caso : {Caso{"precise", "precise", c.modelo_preciso}, Caso{"auto", "light", c.modelo_leve},
+                           Caso{"light", "light", c.modelo_leve}}) {
+    escrever_arquivo(dados.caminho() / "preferencias.json",
+                     std::string(R"({"transcricao":{"model":")") + caso.escolha + R"("}})");
+    const Json r = *ler_json(chamar_e_esperar(*app, "estado_da_transcricao").json);
+    EXPECT_EQ(r.membro("model")->texto(), caso.model) << caso.escolha;
+    const auto& faltam = r.membro("missing")->elementos();
+    ASSERT_EQ(faltam.size(), 3u);
+    EXPECT_EQ(faltam[2].membro("file")->texto(), caso.reconhecimento.file) << caso.escolha;
+    EXPECT_EQ(r.membro("missingBytes")->numero().sem_sinal,
+              c.deteccao_de_fala.bytes + c.separacao_de_vozes.bytes + caso.reconhecimento.bytes);
+  }
 }
 
 TEST(EstadoDaTranscricao, PastaDeDadosInutilizavel) {
   teste::PastaTemporaria p;
   Eventos ev;
-  escrever(p / "arquivo", "x");
-  auto app = novo_app(p / "arquivo", ev);
-  const Resposta r = chamar(*app, "estado_da_transcricao");
+  escrever_arquivo(p.caminho() / "arquivo", "x");
+  auto app = novo_app(p.caminho() / "arquivo", ev);
+  const Resposta r = chamar_e_esperar(*app, "estado_da_transcricao");
   EXPECT_FALSE(r.sucesso);
   EXPECT_TRUE(r.json.starts_with("\"não consegui criar a pasta de modelos: ")) << r.json;
 
   auto sem_pasta = novo_app({}, ev);
-  EXPECT_EQ(chamar(*sem_pasta, "estado_da_transcricao").json,
+  EXPECT_EQ(chamar_e_esperar(*sem_pasta, "estado_da_transcricao").json,
             "\"não achei a pasta de dados do app: nem XDG_DATA_HOME nem HOME estão definidos\"");
 }
 
@@ -298,10 +321,10 @@ TEST(EstadoDaTranscricao, GravacaoTerminadaSaiDoLugar) {
     auto g = sessao.travar();
     **g = SessaoDeGravacao{controle, std::thread([f = soltar.get_future()]() mutable { f.wait(); })};
   }
-  EXPECT_TRUE(chamar(*app, "estado_da_transcricao").json.ends_with(R"("recording":true})"));
+  EXPECT_TRUE(chamar_e_esperar(*app, "estado_da_transcricao").json.ends_with(R"("recording":true})"));
   soltar.set_value();
   controle->terminou = true;
-  EXPECT_TRUE(chamar(*app, "estado_da_transcricao").json.ends_with(R"("recording":false})"));
+  EXPECT_TRUE(chamar_e_esperar(*app, "estado_da_transcricao").json.ends_with(R"("recording":false})"));
   EXPECT_FALSE((**sessao.travar()).has_value());
 }
 
@@ -314,12 +337,12 @@ TEST(BaixarModelos, BaixaVerificaEAvisaOProgresso) {
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev, t.catalogo);
 
-  const Resposta r = chamar(*app, "baixar_modelos_da_transcricao");
+  const Resposta r = chamar_e_esperar(*app, "baixar_modelos_da_transcricao");
   ASSERT_TRUE(r.sucesso) << r.json;
   EXPECT_EQ(r.json, "null");
-  for (const auto& m : speech_models(t.catalogo, true)) EXPECT_EQ(ler(dados / "modelos" / m.file), t.conteudos.at(m.file));
-  EXPECT_FALSE(fs::exists(dados / "modelos" / t.catalogo.modelo_preciso.file));
-  EXPECT_TRUE(parciais(dados / "modelos").empty());
+  for (const auto& m : speech_models(t.catalogo, true)) EXPECT_EQ(ler_arquivo(dados.caminho() / "modelos" / m.file), t.conteudos.at(m.file));
+  EXPECT_FALSE(fs::exists(dados.caminho() / "modelos" / t.catalogo.modelo_preciso.file));
+  EXPECT_TRUE(parciais(dados.caminho() / "modelos").empty());
 
   // The slow file (six pieces 100 ms apart) reports its progress by label.
   const auto eventos = ev.de("transcricao-download");
@@ -339,7 +362,7 @@ TEST(BaixarModelos, BaixaVerificaEAvisaOProgresso) {
   // Everything present: nothing is fetched again, only the final event.
   Eventos ev2;
   auto de_novo = novo_app(dados.caminho(), ev2, t.catalogo);
-  EXPECT_EQ(chamar(*de_novo, "baixar_modelos_da_transcricao").json, "null");
+  EXPECT_EQ(chamar_e_esperar(*de_novo, "baixar_modelos_da_transcricao").json, "null");
   EXPECT_EQ(ev2.de("transcricao-download"), std::vector<std::string>{R"({"file":"","received":1,"total":1})"});
   EXPECT_EQ(servidor.pedidos("silero_vad.onnx"), 1);
 }
@@ -354,13 +377,13 @@ TEST(BaixarModelos, ErroHttpNoSegundoArquivo) {
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev, t.catalogo);
 
-  const Resposta r = chamar(*app, "baixar_modelos_da_transcricao");
+  const Resposta r = chamar_e_esperar(*app, "baixar_modelos_da_transcricao");
   EXPECT_FALSE(r.sucesso);
   EXPECT_EQ(r.json, texto_json("não consegui baixar campplus.onnx (separação de quem fala): "
                                "The requested URL returned error: 404"));
-  EXPECT_EQ(ler(dados / "modelos" / "silero_vad.onnx"), t.conteudos.at("silero_vad.onnx"));
-  EXPECT_FALSE(fs::exists(dados / "modelos" / "campplus.onnx"));
-  EXPECT_TRUE(parciais(dados / "modelos").empty());
+  EXPECT_EQ(ler_arquivo(dados.caminho() / "modelos" / "silero_vad.onnx"), t.conteudos.at("silero_vad.onnx"));
+  EXPECT_FALSE(fs::exists(dados.caminho() / "modelos" / "campplus.onnx"));
+  EXPECT_TRUE(parciais(dados.caminho() / "modelos").empty());
   EXPECT_TRUE(ev.de("transcricao-download").empty());  // no final event after a failure
 }
 
@@ -372,10 +395,10 @@ TEST(BaixarModelos, CorpoCurtoNaoPassaNoResumo) {
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev, t.catalogo);
 
-  EXPECT_EQ(chamar(*app, "baixar_modelos_da_transcricao").json,
+  EXPECT_EQ(chamar_e_esperar(*app, "baixar_modelos_da_transcricao").json,
             texto_json("silero_vad.onnx chegou diferente do esperado (download incompleto ou trocado). Tente de novo."));
-  EXPECT_FALSE(fs::exists(dados / "modelos" / "silero_vad.onnx"));
-  EXPECT_TRUE(parciais(dados / "modelos").empty());
+  EXPECT_FALSE(fs::exists(dados.caminho() / "modelos" / "silero_vad.onnx"));
+  EXPECT_TRUE(parciais(dados.caminho() / "modelos").empty());
   EXPECT_EQ(servidor.pedidos("campplus.onnx"), 0);  // the command stops at the first failure
 }
 
@@ -388,17 +411,17 @@ TEST(BaixarModelos, CorpoInterrompido) {
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev, t.catalogo);
 
-  const Resposta r = chamar(*app, "baixar_modelos_da_transcricao");
+  const Resposta r = chamar_e_esperar(*app, "baixar_modelos_da_transcricao");
   EXPECT_FALSE(r.sucesso);
   EXPECT_TRUE(r.json.starts_with("\"o download de ggml-small-q5_1.bin parou: ")) << r.json;
-  EXPECT_FALSE(fs::exists(dados / "modelos" / "ggml-small-q5_1.bin"));
-  EXPECT_EQ(parciais(dados / "modelos"), std::vector<std::string>{"ggml-small-q5_1.bin.parcial"});
+  EXPECT_FALSE(fs::exists(dados.caminho() / "modelos" / "ggml-small-q5_1.bin"));
+  EXPECT_EQ(parciais(dados.caminho() / "modelos"), std::vector<std::string>{"ggml-small-q5_1.bin.parcial"});
 
   // The next try truncates it and finishes.
   servidor.servir("ggml-small-q5_1.bin", t.conteudos.at("ggml-small-q5_1.bin"));
-  EXPECT_EQ(chamar(*app, "baixar_modelos_da_transcricao").json, "null");
-  EXPECT_EQ(ler(dados / "modelos" / "ggml-small-q5_1.bin"), t.conteudos.at("ggml-small-q5_1.bin"));
-  EXPECT_TRUE(parciais(dados / "modelos").empty());
+  EXPECT_EQ(chamar_e_esperar(*app, "baixar_modelos_da_transcricao").json, "null");
+  EXPECT_EQ(ler_arquivo(dados.caminho() / "modelos" / "ggml-small-q5_1.bin"), t.conteudos.at("ggml-small-q5_1.bin"));
+  EXPECT_TRUE(parciais(dados.caminho() / "modelos").empty());
 }
 
 TEST(BaixarModelos, ServidorForaDoAr) {
@@ -410,9 +433,9 @@ TEST(BaixarModelos, ServidorForaDoAr) {
   teste::PastaTemporaria dados;
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev, c);
-  const Resposta r = chamar(*app, "baixar_modelos_da_transcricao");
+  const Resposta r = chamar_e_esperar(*app, "baixar_modelos_da_transcricao");
   EXPECT_TRUE(r.json.starts_with("\"não consegui baixar silero_vad.onnx (detecção de fala): ")) << r.json;
-  EXPECT_TRUE(parciais(dados / "modelos").empty());
+  EXPECT_TRUE(parciais(dados.caminho() / "modelos").empty());
 }
 
 // Two downloads asked at once run one after the other: the second finds the
@@ -424,13 +447,13 @@ TEST(BaixarModelos, DownloadsUmDeCadaVez) {
   Eventos ev;
   auto app = novo_app(dados.caminho(), ev, t.catalogo);
 
-  auto a = std::async(std::launch::async, [&] { return chamar(*app, "baixar_modelos_da_transcricao"); });
-  auto b = std::async(std::launch::async, [&] { return chamar(*app, "baixar_modelos_da_transcricao"); });
+  auto a = std::async(std::launch::async, [&] { return chamar_e_esperar(*app, "baixar_modelos_da_transcricao"); });
+  auto b = std::async(std::launch::async, [&] { return chamar_e_esperar(*app, "baixar_modelos_da_transcricao"); });
   EXPECT_EQ(a.get().json, "null");
   EXPECT_EQ(b.get().json, "null");
   for (const auto& m : speech_models(t.catalogo, true)) {
     EXPECT_EQ(servidor.pedidos(m.file), 1) << m.file;
-    EXPECT_EQ(ler(dados / "modelos" / m.file), t.conteudos.at(m.file));
+    EXPECT_EQ(ler_arquivo(dados.caminho() / "modelos" / m.file), t.conteudos.at(m.file));
   }
 }
 
@@ -439,18 +462,18 @@ TEST(BaixarModelos, DownloadsUmDeCadaVez) {
 class CarregarModelo : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(dados_ / "modelos");
+    fs::create_directories(dados_.caminho() / "modelos");
     catalogo_ = catalogo_de_fabrica();
     gerar(catalogo_.modelo_leve, 1);
     gerar(catalogo_.modelo_preciso, 2);
   }
   void gerar(ModeloDoCatalogo& m, std::uint64_t semente) {
-    const fs::path arquivo = dados_ / "modelos" / m.file;
+    const fs::path arquivo = dados_.caminho() / "modelos" / m.file;
     ASSERT_TRUE(gravar_modelo_whisper_minusculo(arquivo, {.semente = semente}));
     m.bytes = fs::file_size(arquivo);
     m.sha256 = *sha256_do_arquivo(arquivo);
   }
-  fs::path pasta() const { return dados_ / "modelos"; }
+  fs::path pasta() const { return dados_.caminho() / "modelos"; }
 
   teste::PastaTemporaria dados_;
   CatalogoDeModelos catalogo_;
@@ -459,7 +482,7 @@ class CarregarModelo : public ::testing::Test {
 TEST_F(CarregarModelo, PrepararCarregaNoCache) {
   Eventos ev;
   auto app = novo_app(dados_.caminho(), ev, catalogo_);
-  EXPECT_EQ(chamar(*app, "preparar_transcricao").json, "null");
+  EXPECT_EQ(chamar_e_esperar(*app, "preparar_transcricao").json, "null");
   auto cache = app->transcricao().cache_do_modelo;
   const auto limite = std::chrono::steady_clock::now() + 20s;
   std::shared_ptr<ModeloCarregado> modelo;
@@ -484,10 +507,37 @@ TEST_F(CarregarModelo, PrepararSemOArquivoNaoFazNada) {
   Eventos ev;
   auto app = novo_app(dados_.caminho(), ev, catalogo_);
   auto cache = app->transcricao().cache_do_modelo;
-  EXPECT_EQ(chamar(*app, "preparar_transcricao").json, "null");
+  EXPECT_EQ(chamar_e_esperar(*app, "preparar_transcricao").json, "null");
   app.reset();  // waits for any preloading thread
   EXPECT_TRUE(fs::exists(arquivo));
   EXPECT_FALSE((*cache->travar())->modelo);
+}
+
+// Switching the preference to "precise" makes the next preload replace the
+// cached light model.
+TEST_F(CarregarModelo, PreferenciaTrocadaTrocaOModeloDoCache) {
+  Eventos ev;
+  auto app = novo_app(dados_.caminho(), ev, catalogo_);
+  auto cache = app->transcricao().cache_do_modelo;
+  auto esperar_modelo = [&](ModeloDeFala escolha) {
+    const auto limite = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < limite) {
+      {
+        auto g = cache->travar();
+        if ((*g)->modelo && (*g)->modelo_escolhido == escolha) return (*g)->modelo;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::shared_ptr<ModeloCarregado>();
+  };
+  EXPECT_EQ(chamar_e_esperar(*app, "preparar_transcricao").json, "null");
+  const auto leve = esperar_modelo(ModeloDeFala::leve);
+  ASSERT_TRUE(leve);
+  escrever_arquivo(dados_.caminho() / "preferencias.json", R"({"transcricao":{"model":"precise"}})");
+  EXPECT_EQ(chamar_e_esperar(*app, "preparar_transcricao").json, "null");
+  const auto preciso = esperar_modelo(ModeloDeFala::preciso);
+  ASSERT_TRUE(preciso);
+  EXPECT_NE(preciso.get(), leve.get());
 }
 
 // Loaded once per choice; the other choice replaces it in the cache, while a
@@ -514,9 +564,9 @@ TEST_F(CarregarModelo, CacheGuardaUmModeloPorVez) {
 // status lists it as missing and the next download fetches it again.
 TEST_F(CarregarModelo, ArquivoAlteradoNaoChegaABiblioteca) {
   const fs::path arquivo = pasta() / catalogo_.modelo_leve.file;
-  std::string bytes = ler(arquivo);
+  std::string bytes = ler_arquivo(arquivo);
   bytes[bytes.size() / 2] ^= 0x5a;
-  escrever(arquivo, bytes);
+  escrever_arquivo(arquivo, bytes);
 
   Travado<CacheDoModeloDeFala> cache;
   auto r = carregar_modelo_de_fala(catalogo_.modelo_leve, true, pasta(), cache);

@@ -59,23 +59,23 @@ TEST(Reconhecedor, ParametrosDeDecodificacao) {
 class ModeloMinusculo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    pasta_ = new teste::PastaTemporaria("quorlane-whisper");
-    ASSERT_TRUE(gravar_modelo_whisper_minusculo(*pasta_ / "ggml-minusculo.bin"));
+    pasta_ = new teste::PastaTemporaria;
+    ASSERT_TRUE(gravar_modelo_whisper_minusculo(pasta_->caminho() / "ggml-minusculo.bin"));
     silenciar_log_do_reconhecedor();
   }
   static void TearDownTestSuite() {
     delete pasta_;
     pasta_ = nullptr;
   }
-  static std::filesystem::path arquivo() { return *pasta_ / "ggml-minusculo.bin"; }
+  static std::filesystem::path arquivo() { return pasta_->caminho() / "ggml-minusculo.bin"; }
   static teste::PastaTemporaria* pasta_;
 };
 teste::PastaTemporaria* ModeloMinusculo::pasta_ = nullptr;
 
 TEST_F(ModeloMinusculo, GeradorEDeterministico) {
   teste::PastaTemporaria outra;
-  ASSERT_TRUE(gravar_modelo_whisper_minusculo(outra / "m.bin"));
-  const std::string a = conteudo(arquivo()), b = conteudo(outra / "m.bin");
+  ASSERT_TRUE(gravar_modelo_whisper_minusculo(outra.caminho() / "m.bin"));
+  const std::string a = conteudo(arquivo()), b = conteudo(outra.caminho() / "m.bin");
   EXPECT_EQ(a, b);
   EXPECT_GT(a.size(), 2'000'000u);
   EXPECT_LT(a.size(), 3'000'000u);
@@ -109,11 +109,11 @@ TEST_F(ModeloMinusculo, CarregaEDecodificaUmSegundoDeFala) {
 
 TEST_F(ModeloMinusculo, ArquivosQueNaoSaoModeloFalhamSemDerrubar) {
   teste::PastaTemporaria p;
-  std::ofstream(p / "texto.bin") << "isto não é um modelo ggml, é só texto qualquer";
-  std::ofstream(p / "vazio.bin");
-  std::filesystem::create_directory(p / "pasta.bin");
+  std::ofstream(p.caminho() / "texto.bin") << "isto não é um modelo ggml, é só texto qualquer";
+  std::ofstream(p.caminho() / "vazio.bin");
+  std::filesystem::create_directory(p.caminho() / "pasta.bin");
   for (const char* nome : {"nao-existe.bin", "texto.bin", "vazio.bin", "pasta.bin"}) {
-    auto r = abrir_modelo_de_fala(p / nome);
+    auto r = abrir_modelo_de_fala(p.caminho() / nome);
     ASSERT_FALSE(r) << nome;
     EXPECT_FALSE(r.error().empty()) << nome;
   }

@@ -30,8 +30,8 @@ TEST(SeparadorDeVozes, ModeloAusente) {
 // sentences is closer than two voices.
 TEST(SeparadorDeVozes, ModeloSinteticoDistingueVozes) {
   teste::PastaTemporaria p;
-  ASSERT_TRUE(gravar_modelo_de_falante_minusculo(p / "campplus.onnx"));
-  auto s = abrir_separador_de_vozes(p / "campplus.onnx");
+  ASSERT_TRUE(gravar_modelo_de_falante_minusculo(p.caminho() / "campplus.onnx"));
+  auto s = abrir_separador_de_vozes(p.caminho() / "campplus.onnx");
   ASSERT_TRUE(s) << s.error();
   EXPECT_EQ(s->dimensao(), 192);
 

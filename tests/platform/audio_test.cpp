@@ -135,28 +135,28 @@ TEST(AudioConversor, FormatoRecusado) {
 
 TEST(AudioArquivo, WavDoEspeakEmQuadros) {
   teste::PastaTemporaria p;
-  ASSERT_TRUE(teste::falar("Bom dia.", p / "fala.wav"));
-  auto wav = ler_wav(p / "fala.wav");
+  ASSERT_TRUE(teste::falar("Bom dia.", p.caminho() / "fala.wav"));
+  auto wav = ler_wav(p.caminho() / "fala.wav");
   ASSERT_TRUE(wav) << wav.error();
   EXPECT_EQ(wav->formato, FormatoDeAmostra::i16);
   EXPECT_EQ(wav->canais, 1);
   EXPECT_EQ(wav->taxa, 22050u);
-  auto quadros = quadros_do_arquivo(p / "fala.wav");
+  auto quadros = quadros_do_arquivo(p.caminho() / "fala.wav");
   ASSERT_TRUE(quadros) << quadros.error();
   const double segundos = wav->dados.size() / 2.0 / 22050.0;
   EXPECT_NEAR(quadros->size() * 0.02, segundos, 0.03);
 
-  std::ofstream(p / "texto.wav") << "não sou um wav";
-  auto ruim = quadros_do_arquivo(p / "texto.wav");
+  std::ofstream(p.caminho() / "texto.wav") << "não sou um wav";
+  auto ruim = quadros_do_arquivo(p.caminho() / "texto.wav");
   ASSERT_FALSE(ruim);
-  EXPECT_EQ(ruim.error(), "não consegui ler o microfone: " + (p / "texto.wav").string() + ": não é um arquivo WAV");
+  EXPECT_EQ(ruim.error(), "não consegui ler o microfone: " + (p.caminho() / "texto.wav").string() + ": não é um arquivo WAV");
 }
 
 TEST(AudioArquivo, FonteNoRitmoDoDispositivoOuOMaisRapido) {
   teste::PastaTemporaria p;
-  teste::gravar_wav_16k(p / "um-segundo.wav", std::vector<float>(16000, 0.25f));
+  teste::gravar_wav_16k(p.caminho() / "um-segundo.wav", std::vector<float>(16000, 0.25f));
 
-  auto rapida = plataforma_de_arquivos({p / "um-segundo.wav", {}, ArquivosDeAudio::Ritmo::o_mais_rapido, true});
+  auto rapida = plataforma_de_arquivos({p.caminho() / "um-segundo.wav", {}, ArquivosDeAudio::Ritmo::o_mais_rapido, true});
   auto fonte = rapida->abrir_microfone();
   ASSERT_TRUE(fonte) << fonte.error();
   int quadros = 0;
@@ -168,7 +168,7 @@ TEST(AudioArquivo, FonteNoRitmoDoDispositivoOuOMaisRapido) {
   EXPECT_EQ((*fonte)->tentar_ler().tipo, Leitura::Tipo::fechado);
 
   // Real time: ten frames take at least 200 ms; nothing is due before its time.
-  auto real = plataforma_de_arquivos({p / "um-segundo.wav", {}, ArquivosDeAudio::Ritmo::tempo_real, false});
+  auto real = plataforma_de_arquivos({p.caminho() / "um-segundo.wav", {}, ArquivosDeAudio::Ritmo::tempo_real, false});
   auto f2 = real->abrir_microfone();
   ASSERT_TRUE(f2);
   const auto inicio = std::chrono::steady_clock::now();
@@ -180,9 +180,9 @@ TEST(AudioArquivo, FonteNoRitmoDoDispositivoOuOMaisRapido) {
 
 TEST(AudioArquivo, MisturaEAusencias) {
   teste::PastaTemporaria p;
-  teste::gravar_wav_16k(p / "mic.wav", std::vector<float>(3200, 0.25f));
-  teste::gravar_wav_16k(p / "pc.wav", std::vector<float>(6400, 0.125f));
-  auto plataforma = plataforma_de_arquivos({p / "mic.wav", p / "pc.wav", ArquivosDeAudio::Ritmo::o_mais_rapido, true});
+  teste::gravar_wav_16k(p.caminho() / "mic.wav", std::vector<float>(3200, 0.25f));
+  teste::gravar_wav_16k(p.caminho() / "pc.wav", std::vector<float>(6400, 0.125f));
+  auto plataforma = plataforma_de_arquivos({p.caminho() / "mic.wav", p.caminho() / "pc.wav", ArquivosDeAudio::Ritmo::o_mais_rapido, true});
   auto misturado = plataforma->abrir_audio_do_computador(AudioDoComputador::misturado);
   ASSERT_TRUE(misturado) << misturado.error();
   std::vector<float> somas;
@@ -224,7 +224,7 @@ TEST(AudioFila, AudioDoComputadorGuardaUmSegundo) {
 
 TEST(AudioPulse, SemServidorFalhaNaHora) {
   teste::PastaTemporaria p;
-  ::setenv("PULSE_SERVER", ("unix:" + (p / "nao-ha-servidor").string()).c_str(), 1);
+  ::setenv("PULSE_SERVER", ("unix:" + (p.caminho() / "nao-ha-servidor").string()).c_str(), 1);
   auto plataforma = plataforma_pulse();
   const auto inicio = std::chrono::steady_clock::now();
   auto m = plataforma->abrir_microfone();

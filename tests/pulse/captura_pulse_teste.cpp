@@ -32,9 +32,9 @@ std::vector<float> gravar(FonteDeAudio& f, std::chrono::milliseconds duracao) {
 class CapturaPulse : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    pasta_ = new teste::PastaTemporaria("quorlane-pulse-fala");
+    pasta_ = new teste::PastaTemporaria;
     ASSERT_TRUE(teste::falar("Bom dia. A senhora sente dor nas pernas?",
-                             *pasta_ / "fala.wav"));
+                             pasta_->caminho() / "fala.wav"));
   }
   static void TearDownTestSuite() { delete pasta_; }
 
@@ -49,7 +49,7 @@ class CapturaPulse : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
     std::vector<std::string> comando = {"paplay"};
     if (saida) comando.insert(comando.end(), {"-d", saida});
-    comando.push_back((*pasta_ / "fala.wav").string());
+    comando.push_back((pasta_->caminho() / "fala.wav").string());
     EXPECT_EQ(teste::executar(comando), 0);
     std::vector<double> niveis;
     for (auto& g : gravacoes) {

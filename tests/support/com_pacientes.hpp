@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers: one synchronous command through the real dispatcher, and an
+// application whose preferences point at a fresh temporary patients folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/aplicativo.hpp"
+#include "app/dispatch/despacho.hpp"
+#include "app/preferencias.hpp"
+#include "tests/support/pasta_temporaria.hpp"
+
+namespace quorlane::teste {
+
+// Synchronous and inline commands answer before despachar_comando returns.
+inline Resposta chamar(Aplicativo& app, std::string nome, std::string_view argumentos) {
+  Resposta resposta;
+  Chamada ch{std::move(nome), *ler_json(argumentos, {.posicoes = false}),
+             CanalDeResposta([&](Resposta r) { resposta = std::move(r); })};
+  EXPECT_TRUE(despachar_comando(app, std::move(ch)));
+  return resposta;
+}
+
+class ComPacientes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    raiz_ = pasta_.caminho();
+    pacientes_ = raiz_ / "Pacientes";
+    app_ = std::make_unique<Aplicativo>(OpcoesDoAplicativo{raiz_ / "dados", {}, 1});
+    Prefs p;
+    p.patientsFolder = pacientes_.string();
+    ASSERT_TRUE(gravar_preferencias(*app_, p));
+  }
+
+  Resposta chamar(std::string nome, std::string_view argumentos) {
+    return teste::chamar(*app_, std::move(nome), argumentos);
+  }
+  std::filesystem::path historico(const std::string& pasta) const {
+    return pacientes_ / pasta / "historico-quorlane.json";
+  }
+
+  PastaTemporaria pasta_;
+  std::filesystem::path raiz_, pacientes_;
+  std::unique_ptr<Aplicativo> app_;
+};
+
+}  // namespace quorlane::teste
