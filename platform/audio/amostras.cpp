@@ -83,6 +83,7 @@ void ConversorDeEntrada::converter(std::span<const std::byte> bytes, std::vector
   const std::size_t largura = bytes_por_amostra();
   const std::size_t n = bytes.size() / largura;
   resto_de_bytes_.assign(bytes.begin() + static_cast<std::ptrdiff_t>(n * largura), bytes.end());
+  if (n == 0) return;
   std::vector<float> mono;
   if (formato_ == FormatoDeAmostra::i16) {
     std::vector<std::int16_t> v(n);
