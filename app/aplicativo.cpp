@@ -7,6 +7,7 @@ namespace quorlane {
 Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
     : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
       emitir_(std::move(opcoes.emitir)),
+      permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
 // The pool goes first, so that no task outlives the states it uses.
@@ -14,6 +15,16 @@ Aplicativo::~Aplicativo() { tarefas_.reset(); }
 
 void Aplicativo::emitir(std::string_view evento, const Json& dados) const {
   if (emitir_) emitir_(evento, dados);
+}
+
+void Aplicativo::permitir_pasta_e_logo(const Prefs& prefs) const {
+  if (!permitir_pasta_e_logo_) return;
+  try {
+    permitir_pasta_e_logo_(prefs);
+  } catch (...) {
+    // The preferences are saved either way; the page just cannot show the
+    // new folder's photos until the next start.
+  }
 }
 
 std::filesystem::path pasta_de_dados_padrao() {

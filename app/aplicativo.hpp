@@ -11,6 +11,7 @@
 #include "app/estado.hpp"
 #include "app/pool.hpp"
 #include "core/json.hpp"
+#include "core/preferences.hpp"
 
 namespace quorlane {
 
@@ -18,10 +19,16 @@ namespace quorlane {
 // not wait for the main thread.
 using EmissorDeEventos = std::function<void(std::string_view nome, const Json& dados)>;
 
+// Lets the page show photos below the patients folder and the report logo;
+// the window fills it, and it runs after every successful save of the
+// preferences. Its failures are its own business.
+using PermissaoDePastaELogo = std::function<void(const Prefs&)>;
+
 struct OpcoesDoAplicativo {
   std::filesystem::path pasta_de_dados;
   EmissorDeEventos emitir;  // none: events are dropped
   unsigned trabalhadores = 8;
+  PermissaoDePastaELogo permitir_pasta_e_logo = nullptr;  // none: nothing to allow
 };
 
 class Aplicativo {
@@ -38,11 +45,17 @@ class Aplicativo {
 
   void emitir(std::string_view evento, const Json& dados) const;
 
+  // Runs the window's hook, if any; never throws.
+  void permitir_pasta_e_logo(const Prefs& prefs) const;
+  // For a window that is built after the application handle.
+  void definir_permitir_pasta_e_logo(PermissaoDePastaELogo f) { permitir_pasta_e_logo_ = std::move(f); }
+
   PoolDeTarefas& tarefas() { return *tarefas_; }
 
  private:
   std::filesystem::path pasta_de_dados_;
   EmissorDeEventos emitir_;
+  PermissaoDePastaELogo permitir_pasta_e_logo_;
   ErroDoBanco erro_do_banco_;
   Transcricao transcricao_;
   Estruturado estruturado_;
