@@ -17,6 +17,10 @@ install_packages() {
   local wanted=() missing=()
   mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' scripts/apt-packages.txt)
   for p in "${wanted[@]}"; do
+    # Node.js from another source carries its own npm; Debian's would clash.
+    if { [ "$p" = nodejs ] || [ "$p" = npm ]; } && command -v "${p/nodejs/node}" >/dev/null 2>&1; then
+      continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
       missing+=("$p")
     fi
