@@ -7,6 +7,7 @@ namespace quorlane {
 Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
     : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
       emitir_(std::move(opcoes.emitir)),
+      credenciais_(std::move(opcoes.credenciais)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 

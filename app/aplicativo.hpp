@@ -3,6 +3,8 @@
 // data folder, the three managed states, the event sink and the task pool.
 // The desktop shell and quorlane-cli each build one.
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "app/pool.hpp"
 #include "core/json.hpp"
 #include "core/preferences.hpp"
+#include "platform/credentials/credenciais.hpp"
 
 namespace quorlane {
 
@@ -28,8 +31,15 @@ struct OpcoesDoAplicativo {
   std::filesystem::path pasta_de_dados;
   EmissorDeEventos emitir;  // none: events are dropped
   unsigned trabalhadores = 8;
+  // Where the language-model API key lives; none: no store can be reached.
+  std::shared_ptr<CofreDeCredenciais> credenciais = nullptr;
   PermissaoDePastaELogo permitir_pasta_e_logo = nullptr;  // none: nothing to allow
 };
+
+// What this run last learnt of the credential store's key. A key that could
+// not be read must not be removed by a later save of a form that showed it
+// empty.
+enum class ConhecimentoDaChave : std::uint8_t { nada, leitura_falhou, sem_chave, com_chave };
 
 class Aplicativo {
  public:
@@ -45,6 +55,10 @@ class Aplicativo {
 
   void emitir(std::string_view evento, const Json& dados) const;
 
+  // The credential store, or nullptr when none is configured.
+  CofreDeCredenciais* credenciais() const { return credenciais_.get(); }
+  std::atomic<ConhecimentoDaChave>& conhecimento_da_chave() { return conhecimento_da_chave_; }
+
   // Runs the window's hook, if any; never throws.
   void permitir_pasta_e_logo(const Prefs& prefs) const;
   // For a window that is built after the application handle.
@@ -55,6 +69,8 @@ class Aplicativo {
  private:
   std::filesystem::path pasta_de_dados_;
   EmissorDeEventos emitir_;
+  std::shared_ptr<CofreDeCredenciais> credenciais_;
+  std::atomic<ConhecimentoDaChave> conhecimento_da_chave_{ConhecimentoDaChave::nada};
   PermissaoDePastaELogo permitir_pasta_e_logo_;
   ErroDoBanco erro_do_banco_;
   Transcricao transcricao_;

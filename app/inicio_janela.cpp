@@ -16,6 +16,7 @@
 #include "app/dispatch/despacho.hpp"
 #include "app/estado.hpp"
 #include "platform/clock/clock.hpp"
+#include "platform/credentials/credenciais.hpp"
 #include "platform/shell/shell.hpp"
 
 namespace quorlane {
@@ -184,6 +185,7 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   // empty with the application handle, which lives until the process exits.
   OpcoesDoAplicativo opcoes;
   opcoes.pasta_de_dados = linha.pasta_de_dados.empty() ? pasta_de_dados_padrao() : linha.pasta_de_dados;
+  opcoes.credenciais = criar_cofre_do_sistema();
   opcoes.emitir = shell.emissor();
   opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) { abrir_escopo_de_arquivos(shell.escopo(), prefs); };
   static Aplicativo app(std::move(opcoes));

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/data_hora.hpp"
+#include "core/json.hpp"
+#include "core/resultado.hpp"
 
 namespace quorlane {
 
@@ -74,5 +76,41 @@ struct Prefs {
   transcricao::Settings transcricao;
   std::optional<TermsAcceptance> acceptedTerms;
 };
+
+// --- Names -------------------------------------------------------------------
+
+std::string_view nome_do_provedor(Provider p);  // "openRouter" / "local"
+// Appends the provider as a JSON string; the document and the replies share it.
+void escrever_provedor(Provider p, std::string& saida);
+std::string_view nome_do_modelo_de_fala(SpeechModelChoice m);  // "auto" / "light" / "precise"
+
+// --- Reading -------------------------------------------------------------------
+
+// Strict reading, the same for the document and the argument of
+// salvar_preferencias: objects only, every key optional (a template needs name
+// and text, a terms acceptance version and at), null only where a value is
+// optional, whole numbers as integer literals within 32 bits, names spelt
+// exactly, a repeated key refused ("ia" and "openrouter" are one key).
+Resultado<Prefs> ler_prefs(const Json& v);
+
+// The document's bytes read by the rules above; none when they are not UTF-8,
+// not exactly one JSON value or break any rule. Nothing is normalised.
+std::optional<Prefs> ler_documento_de_preferencias(std::string_view bytes);
+
+// --- Cleaning --------------------------------------------------------------------
+
+// What every save does before writing: header texts trimmed, a logo that is not
+// an existing file dropped, templates trimmed with blank and repeated names
+// dropped (A to Z compared without case), the ia texts and chartModel trimmed.
+Prefs limpar_preferencias(Prefs p);
+
+// --- Writing ---------------------------------------------------------------------
+
+// Every key in document order, absent values as null; apiKey as held.
+Json para_json(const Prefs& p);
+
+// The document text: indented, with apiKey always written empty (the key
+// lives in the credential store).
+std::string escrever_preferencias_json(const Prefs& p);
 
 }  // namespace quorlane

@@ -92,6 +92,8 @@ struct LegVolumeInput {
 // Readers: an object (or the array of the field values in table order). The
 // messages are those of core/leitura.hpp.
 Resultado<Measurement> ler_measurement(const Json& v);
+// The weighing as the page sends it back (argument `exame` and the like).
+inline Resultado<Measurement> desserializar_medicao(const Json& v) { return ler_measurement(v); }
 Resultado<ClinicalInput> ler_clinical_input(const Json& v);
 Resultado<Findings> ler_findings(const Json& v);
 Resultado<LimbInput> ler_limb_input(const Json& v);

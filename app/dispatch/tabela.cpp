@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <array>
 
+#include "app/commands/avaliacoes.hpp"
+#include "app/commands/avaliacoes_regionais.hpp"
 #include "app/commands/comandos.hpp"
+#include "app/commands/pacientes.hpp"
+#include "app/commands/preferencias.hpp"
+#include "app/commands/sintomas.hpp"
 #include "app/dispatch/despacho.hpp"
 
 namespace quorlane {
@@ -17,15 +22,15 @@ constexpr auto A = TipoDeComando::assincrono;
 
 constexpr std::array<Comando, 118> kComandos{{
     // Clinical evaluations
-    {"avaliar_dexa", S, nullptr},
-    {"avaliar_exame", S, nullptr},
-    {"avaliar_ficha", E, nullptr},
-    {"avaliar_fita", S, nullptr},
-    {"avaliar_imc", S, nullptr},
-    {"avaliar_ultrassom", S, nullptr},
-    {"calcular_ferro", S, nullptr},
-    {"calcular_volume_pernas", S, nullptr},
-    {"tela_do_paciente", S, nullptr},
+    {"avaliar_dexa", S, &avaliar_dexa},
+    {"avaliar_exame", S, &avaliar_exame},
+    {"avaliar_ficha", E, &avaliar_ficha},
+    {"avaliar_fita", S, &avaliar_fita},
+    {"avaliar_imc", S, &avaliar_imc},
+    {"avaliar_ultrassom", S, &avaliar_ultrassom},
+    {"calcular_ferro", S, &calcular_ferro},
+    {"calcular_volume_pernas", S, &calcular_volume_pernas},
+    {"tela_do_paciente", S, &tela_do_paciente},
 
     // Speech capture and transcription
     {"baixar_modelos_da_transcricao", A, nullptr},
@@ -66,22 +71,22 @@ constexpr std::array<Comando, 118> kComandos{{
 
     // Measurement imports and blood tests
     {"abrir_cartao", S, nullptr},
-    {"avaliar_evorix", S, nullptr},
-    {"avaliar_sintomas", S, nullptr},
+    {"avaliar_evorix", S, &avaliar_evorix},
+    {"avaliar_sintomas", S, &avaliar_sintomas},
     {"cartao_inicial", S, nullptr},
     {"conferir_pesagem", S, nullptr},
     {"conferir_referencias", S, nullptr},
     {"detectar_cartoes", E, nullptr},
     {"faixa_de_referencia", S, nullptr},
-    {"glossario", S, nullptr},
-    {"guardar_evorix", S, nullptr},
+    {"glossario", S, &glossario},
+    {"guardar_evorix", S, &guardar_evorix},
     {"guardar_sangue", S, nullptr},
-    {"guardar_sintomas", S, nullptr},
+    {"guardar_sintomas", S, &guardar_sintomas},
     {"ler_reserva_de_ferro", S, nullptr},
     {"linha_para_planilha", S, nullptr},
     {"mudancas_de_sintomas", E, &mudancas_de_sintomas},
     {"o_que_falta", S, nullptr},
-    {"perguntas_evorix", S, nullptr},
+    {"perguntas_evorix", S, &perguntas_evorix},
     {"salvar_planilha_de_sangue", E, nullptr},
     {"sangue_do_laudo", E, nullptr},
     {"sangue_vencido", S, nullptr},
@@ -107,7 +112,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"guardar_ficha", S, nullptr},
     {"guardar_fita", S, nullptr},
     {"guardar_ultrassom", S, nullptr},
-    {"guardar_volume_de_pernas", E, nullptr},
+    {"guardar_volume_de_pernas", E, &guardar_volume_de_pernas},
     {"ler_prontuario", S, nullptr},
     {"marcar_referencia", S, nullptr},
     {"modelos_de_conduta", S, nullptr},
@@ -125,25 +130,25 @@ constexpr std::array<Comando, 118> kComandos{{
     {"aceitar_termo", S, nullptr},
     {"aviso_de_uso", S, nullptr},
     {"conferir_remocao", S, nullptr},
-    {"criar_pasta_do_paciente", E, nullptr},
+    {"criar_pasta_do_paciente", E, &criar_pasta_do_paciente},
     {"definir_contato", S, nullptr},
-    {"erro_do_banco", S, nullptr},
+    {"erro_do_banco", S, &erro_do_banco},
     {"estado_da_nuvem", S, nullptr},
     {"estado_do_banco", S, nullptr},
     {"exportar_medidas", S, nullptr},
     {"hidratar_paciente", S, nullptr},
     {"juntar_pacientes", S, nullptr},
-    {"ler_historico", S, nullptr},
-    {"ler_preferencias", S, nullptr},
+    {"ler_historico", S, &ler_historico},
+    {"ler_preferencias", S, &ler_preferencias},
     {"listar_fotos", S, nullptr},
     {"listar_pacientes", S, nullptr},
     {"paciente_de_hoje", S, nullptr},
-    {"pasta_do_paciente", S, nullptr},
+    {"pasta_do_paciente", S, &pasta_do_paciente},
     {"quem_chamar", S, nullptr},
     {"reconstruir_banco", S, nullptr},
     {"remover_paciente", S, nullptr},
     {"resumo_do_periodo", S, nullptr},
-    {"salvar_preferencias", S, nullptr},
+    {"salvar_preferencias", S, &salvar_preferencias},
     {"sessoes_de_fotos", S, nullptr},
 }};
 

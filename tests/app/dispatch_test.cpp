@@ -83,7 +83,7 @@ TEST(TabelaDeComandos, ComandosAindaIndisponiveis) {
   std::string lista;
   for (const auto& n : faltam) lista += n + " ";
   std::cout << faltam.size() << " comandos ainda indisponíveis: " << lista << "\n";
-  EXPECT_EQ(faltam.size(), 115u);
+  EXPECT_EQ(faltam.size(), 93u);
 }
 
 TEST(Despacho, NomeInexistente) {
@@ -97,12 +97,13 @@ TEST(Despacho, NomeInexistente) {
 }
 
 TEST(Despacho, ComandoIndisponivelTemTextoFixo) {
-  const Comando* c = procurar_comando("ler_historico");
-  ASSERT_NE(c, nullptr);
-  if (c->manipulador) GTEST_SKIP() << "ler_historico já existe";
-  auto r = chamar("ler_historico", "{}");
+  const Comando* c = nullptr;
+  for (const auto& k : tabela_de_comandos())
+    if (!k.manipulador && k.tipo != TipoDeComando::assincrono) c = &k;
+  if (!c) GTEST_SKIP() << "todos os comandos já existem";
+  auto r = chamar(std::string(c->nome), "{}");
   EXPECT_FALSE(r.sucesso);
-  EXPECT_EQ(r.json, "\"comando ainda não disponível: ler_historico\"");
+  EXPECT_EQ(r.json, "\"comando ainda não disponível: " + std::string(c->nome) + "\"");
 }
 
 TEST(Argumentos, TextosDeRejeicao) {

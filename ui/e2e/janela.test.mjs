@@ -26,8 +26,9 @@ before(async () => {
 });
 after(() => driver?.parar());
 
-async function abrirJanela() {
+async function abrirJanela(preparar = () => {}) {
   const dados = mkdtempSync(join(tmpdir(), "quorlane-e2e-"));
+  preparar(dados);
   const registro = join(dados, "registro.log");
   const sessao = await driver.abrirSessao(BINARIO, [`--pasta-de-dados=${dados}`, `--registro=${registro}`]);
   await sessao.ir(PAGINA);
@@ -274,5 +275,36 @@ test("fechar a janela durante uma gravação espera a gravação terminar e não
     }
   }
   assert.ok(semJanela, "a janela continuou aberta");
+  await sessao.fechar();
+});
+
+test("as preferências abrem a pasta e o logo no início, e cada pasta salva vale na hora", async () => {
+  const pastas = {};
+  const { sessao, dados } = await abrirJanela((dados) => {
+    pastas.antiga = join(dados, "Pacientes");
+    pastas.nova = join(dados, "Pacientes novos");
+    for (const p of [join(pastas.antiga, "Ana"), join(pastas.nova, "Bia")]) mkdirSync(p, { recursive: true });
+    writeFileSync(join(pastas.antiga, "Ana", "a.png"), PNG);
+    writeFileSync(join(pastas.nova, "Bia", "b.png"), PNG);
+    writeFileSync(join(dados, "logo.png"), PNG);
+    writeFileSync(
+      join(dados, "preferencias.json"),
+      JSON.stringify({ patientsFolder: pastas.antiga, reportHeader: { logoPath: join(dados, "logo.png") } }),
+    );
+  });
+  const carregar = async (caminho) =>
+    carregarImagem(sessao, await sessao.executar("return window.__ponte.enderecoDoArquivo(arguments[0])", [caminho]));
+  // The set-up step runs as the loop starts; the page may be there first.
+  for (let i = 0; i < 40 && (await carregar(join(pastas.antiga, "Ana", "a.png"))) !== "carregou 2x1"; i++)
+    await new Promise((r) => setTimeout(r, 50));
+  assert.equal(await carregar(join(pastas.antiga, "Ana", "a.png")), "carregou 2x1");
+  assert.equal(await carregar(join(dados, "logo.png")), "carregou 2x1");
+  assert.equal(await carregar(join(pastas.nova, "Bia", "b.png")), "recusada");
+
+  const salvas = await invocar(sessao, "salvar_preferencias", { preferencias: { patientsFolder: pastas.nova } });
+  assert.equal(salvas.ok, true, JSON.stringify(salvas));
+  assert.equal(await carregar(join(pastas.nova, "Bia", "b.png")), "carregou 2x1");
+  assert.equal(await carregar(join(pastas.antiga, "Ana", "a.png")), "carregou 2x1", "the earlier folder stays");
+  assert.equal(await carregar(join(dados, "logo.png")), "carregou 2x1", "the earlier logo stays");
   await sessao.fechar();
 });

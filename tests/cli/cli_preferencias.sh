@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# quorlane-cli and the preferences, with no credential store reachable (as on
+# a reviewer's machine without a desktop session): saving without a key works.
+set -u
+cli="$1"
+dados="$(mktemp -d)"
+erro="$(mktemp)"
+trap 'rm -rf "$dados" "$erro"' EXIT
+# Never the user's real keyring.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
+unset DISPLAY
+falhou=0
+
+confere() {  # descrição, esperado, obtido
+  if [ "$2" != "$3" ]; then
+    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
+  fi
+}
+
+padrao='{"patientsFolder":null,"reportHeader":{"clinician":"","credential":"","clinic":"","address":"","contact":"","logoPath":null},"followUpMonths":null,"planTemplates":[],"ia":{"provider":"openRouter","apiKey":"","model":"","baseUrl":""},"photoInReport":false,"transcricao":{"model":"auto","chartPrompt":"","chartPromptReturn":"","chartModel":"","terms":"","corrections":"","liveEnabled":false,"liveTemplate":"","liveTemplateReturn":"","liveProvider":null,"liveModel":"","liveBaseUrl":"","teleconsultation":false,"silenceStopMinutes":null,"maxMinutes":null,"discardAudio":false},"acceptedTerms":null}'
+
+confere "ler sem documento" "$padrao" "$("$cli" --data-dir "$dados" call ler_preferencias '{}')"
+confere "salvar {}" "$padrao" "$("$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{}}' 2>"$erro")"
+confere "salvar {}: erro" "" "$(cat "$erro")"
+confere "documento sem quebra final" "}" "$(tail -c 1 "$dados/preferencias.json")"
+
+saida=$("$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"openrouter":{"provider":"local"}}}')
+confere "openrouter vira ia" '"ia":{"provider":"local","apiKey":"","model":"","baseUrl":""}' \
+  "$(grep -o '"ia":{[^}]*}' <<<"$saida")"
+confere "documento com ia" 1 "$(grep -c '"ia": {' "$dados/preferencias.json")"
+
+"$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"ia":{},"openrouter":{}}}' 2>"$erro" >/dev/null
+confere "ia e openrouter juntos: código" 1 "$?"
+confere "ia e openrouter juntos" 'invalid args `preferencias` for command `salvar_preferencias`: duplicate field `openrouter`' "$(cat "$erro")"
+
+"$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"ia":{"apiKey":"sk-x"}}}' 2>"$erro" >/dev/null
+confere "chave sem chaveiro: código" 1 "$?"
+confere "chave sem chaveiro: nada gravado" 0 "$(grep -c 'sk-x' "$dados/preferencias.json")"
+exit $falhou
