@@ -20,7 +20,9 @@ void executar_vigia_de_cartoes(Aplicativo* app, std::shared_ptr<Volumes> volumes
 
 }  // namespace
 
-void configurar_aplicativo(Aplicativo& app) { configurar_aplicativo(app, volumes_do_sistema()); }
+void configurar_aplicativo(Aplicativo& app) {
+  configurar_aplicativo(app, volumes_do_sistema());
+}
 
 void configurar_aplicativo(Aplicativo& app, std::shared_ptr<Volumes> volumes) {
   Aplicativo* copia = &app;  // the application lives until the process exits
@@ -37,7 +39,9 @@ void configurar_aplicativo(Aplicativo& app, std::shared_ptr<Volumes> volumes) {
   }
 }
 
-void permitir_pasta_e_logo(Aplicativo& app, const Prefs& prefs) { app.permitir_pasta_e_logo(prefs); }
+void permitir_pasta_e_logo(Aplicativo& app, const Prefs& prefs) {
+  app.permitir_pasta_e_logo(prefs);
+}
 
 void abrir_escopo_de_arquivos(EscopoDeArquivos& escopo, const Prefs& prefs) {
   if (prefs.patientsFolder) (void)escopo.permitir_pasta(*prefs.patientsFolder);

@@ -86,7 +86,8 @@ void* executar_contexto(void* dados) {
 }
 
 // Builds the context on its own thread with an 8 MiB stack and waits for it.
-ContextoDaAplicacao montar_contexto_em_thread(const std::function<Resultado<ContextoDaAplicacao>()>& montar) {
+ContextoDaAplicacao montar_contexto_em_thread(
+    const std::function<Resultado<ContextoDaAplicacao>()>& montar) {
   TrabalhoDoContexto trabalho;
   trabalho.montar = &montar;
   pthread_attr_t atributos;
@@ -95,10 +96,12 @@ ContextoDaAplicacao montar_contexto_em_thread(const std::function<Resultado<Cont
   pthread_t thread{};
   if (erro == 0) erro = pthread_create(&thread, &atributos, &executar_contexto, &trabalho);
   pthread_attr_destroy(&atributos);
-  if (erro != 0) terminar_com(1, std::string("unable to create thread with 8MiB stack: ") + std::strerror(erro));
+  if (erro != 0)
+    terminar_com(1, std::string("unable to create thread with 8MiB stack: ") + std::strerror(erro));
   pthread_join(thread, nullptr);
   std::string motivo = trabalho.falha_inesperada;
-  if (motivo.empty() && trabalho.resultado && !*trabalho.resultado) motivo = trabalho.resultado->error();
+  if (motivo.empty() && trabalho.resultado && !*trabalho.resultado)
+    motivo = trabalho.resultado->error();
   if (motivo.empty() && !trabalho.resultado) motivo = "sem resultado";
   if (!motivo.empty())
     terminar_com(101, "the generated application context failed during its creation: " + motivo);
@@ -110,13 +113,14 @@ ContextoDaAplicacao montar_contexto_em_thread(const std::function<Resultado<Cont
 // answers, and a stand-in recording that the close must wait for.
 void registrar_servicos_de_automacao(Shell& shell, Aplicativo& app) {
   shell.registrar_plugin("automacao", [&shell, &app](const std::string& op, const Json& args,
-                                                      CanalDeResposta resposta) {
+                                                     CanalDeResposta resposta) {
     const Argumentos a("plugin:automacao|" + op, args);
     if (op == "emitir_de_outra_thread") {
       auto evento = a.texto("evento");
       if (!evento) return resposta.rejeitar(evento.error());
       const Json* dados = a.procurar("dados");
-      std::thread([&app, evento = *evento, dados = dados ? *dados : Json(), r = std::move(resposta)]() mutable {
+      std::thread([&app, evento = *evento, dados = dados ? *dados : Json(),
+                   r = std::move(resposta)]() mutable {
         app.emitir(evento, dados);
         r.aceitar(Json());
       }).detach();
@@ -168,7 +172,8 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   const OpcoesDaLinha linha = ler_linha_de_comando(argc, argv);
   if (linha.automacao) {
     if (const char* agora = std::getenv("QUORLANE_AGORA"); agora && *agora) {
-      if (!relogio::fixar_pelo_texto(agora)) terminar_com(2, std::string("QUORLANE_AGORA inválido: ") + agora);
+      if (!relogio::fixar_pelo_texto(agora))
+        terminar_com(2, std::string("QUORLANE_AGORA inválido: ") + agora);
     }
   }
 
@@ -184,10 +189,13 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   // The managed states (ErroDoBanco, Transcricao, Estruturado) are created
   // empty with the application handle, which lives until the process exits.
   OpcoesDoAplicativo opcoes;
-  opcoes.pasta_de_dados = linha.pasta_de_dados.empty() ? pasta_de_dados_padrao() : linha.pasta_de_dados;
+  opcoes.pasta_de_dados =
+      linha.pasta_de_dados.empty() ? pasta_de_dados_padrao() : linha.pasta_de_dados;
   opcoes.credenciais = criar_cofre_do_sistema();
   opcoes.emitir = shell.emissor();
-  opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) { abrir_escopo_de_arquivos(shell.escopo(), prefs); };
+  opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) {
+    abrir_escopo_de_arquivos(shell.escopo(), prefs);
+  };
   static Aplicativo app(std::move(opcoes));
 
   if (linha.automacao) {
@@ -201,13 +209,15 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   } else {
     shell.ao_evento_da_janela([](EventoDaJanela evento) { tratar_evento_da_janela(app, evento); });
   }
-  shell.ao_receber_comando([](Chamada&& chamada) { return despachar_comando(app, std::move(chamada)); });
+  shell.ao_receber_comando(
+      [](Chamada&& chamada) { return despachar_comando(app, std::move(chamada)); });
   shell.ao_configurar([] { configurar_aplicativo(app); });
   if (linha.automacao) registrar_servicos_de_automacao(shell, app);
 
   const ContextoDaAplicacao contexto = montar_contexto_em_thread(pecas.montar_contexto);
 
-  if (auto r = shell.construir(contexto); !r) terminar_com(1, "erro ao iniciar o Quorlane Tools: " + r.error());
+  if (auto r = shell.construir(contexto); !r)
+    terminar_com(1, "erro ao iniciar o Quorlane Tools: " + r.error());
 
   terminar(shell.executar());
 }

@@ -26,8 +26,9 @@ Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
   const auto arquivos = arquivos_da_pagina_embutida();
   c.pagina.assign(arquivos.begin(), arquivos.end());
   const auto tem = [&](std::string_view caminho) {
-    return std::any_of(c.pagina.begin(), c.pagina.end(),
-                       [&](const ArquivoDaPagina& a) { return a.caminho == caminho && !a.conteudo.empty(); });
+    return std::any_of(c.pagina.begin(), c.pagina.end(), [&](const ArquivoDaPagina& a) {
+      return a.caminho == caminho && !a.conteudo.empty();
+    });
   };
   if (!tem("/index.html")) return falha("a página embutida não tem /index.html");
   c.icone = "/icone.png";
@@ -36,13 +37,13 @@ Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
   // What the page may ask of the shell besides the commands; anything else
   // (reading the clipboard, a save dialog, exiting) is refused.
   c.operacoes_permitidas = {
-      "app|version",        "app|name",
-      "app|identifier",     "window|title",
-      "window|set_title",   "window|close",
-      "dialog|open",        "clipboard-manager|write_text",
-      "opener|open_url",    "opener|reveal_item_in_dir",
-      "updater|check",      "updater|download",
-      "updater|install",    "updater|download_and_install",
+      "app|version",      "app|name",
+      "app|identifier",   "window|title",
+      "window|set_title", "window|close",
+      "dialog|open",      "clipboard-manager|write_text",
+      "opener|open_url",  "opener|reveal_item_in_dir",
+      "updater|check",    "updater|download",
+      "updater|install",  "updater|download_and_install",
       "process|restart",
   };
   return c;

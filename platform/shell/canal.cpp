@@ -75,7 +75,8 @@ std::optional<NomeDePlugin> ler_nome_de_plugin(std::string_view nome) {
   if (!nome.starts_with(prefixo)) return std::nullopt;
   nome.remove_prefix(prefixo.size());
   const auto barra = nome.find('|');
-  if (barra == std::string_view::npos || barra == 0 || barra + 1 == nome.size()) return std::nullopt;
+  if (barra == std::string_view::npos || barra == 0 || barra + 1 == nome.size())
+    return std::nullopt;
   return NomeDePlugin{std::string(nome.substr(0, barra)), std::string(nome.substr(barra + 1))};
 }
 
@@ -84,7 +85,8 @@ bool endereco_abrivel(std::string_view endereco) {
   if (dois_pontos == std::string_view::npos || dois_pontos == 0) return false;
   std::string esquema;
   for (char c : endereco.substr(0, dois_pontos)) {
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+      return false;
     esquema.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   }
   for (char c : endereco)

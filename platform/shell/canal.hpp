@@ -23,7 +23,8 @@ std::string nova_chave_do_canal();
 // Compares in time that does not depend on where the texts differ.
 bool mesma_chave(std::string_view a, std::string_view b);
 
-inline constexpr std::string_view kMensagemRecusada = "mensagem recusada: chave do canal ausente ou inválida";
+inline constexpr std::string_view kMensagemRecusada =
+    "mensagem recusada: chave do canal ausente ou inválida";
 inline constexpr std::string_view kMensagemInvalida = "mensagem inválida do canal de comandos";
 
 struct MensagemDaPagina {

@@ -59,11 +59,16 @@ bool EscopoDeArquivos::acrescentar(std::string_view caminho, bool pasta) {
   return true;
 }
 
-bool EscopoDeArquivos::permitir_pasta(std::string_view caminho) { return acrescentar(caminho, true); }
+bool EscopoDeArquivos::permitir_pasta(std::string_view caminho) {
+  return acrescentar(caminho, true);
+}
 
-bool EscopoDeArquivos::permitir_arquivo(std::string_view caminho) { return acrescentar(caminho, false); }
+bool EscopoDeArquivos::permitir_arquivo(std::string_view caminho) {
+  return acrescentar(caminho, false);
+}
 
-std::optional<std::filesystem::path> EscopoDeArquivos::resolver(std::string_view caminho_codificado) const {
+std::optional<std::filesystem::path> EscopoDeArquivos::resolver(
+    std::string_view caminho_codificado) const {
   const auto decodificado = decodificar_percentual(caminho_codificado);
   if (!decodificado || decodificado->empty() || decodificado->front() != '/') return std::nullopt;
   const auto real = caminho_real(*decodificado);

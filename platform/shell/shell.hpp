@@ -44,8 +44,8 @@ struct OpcoesDoShell {
 };
 
 // One operation of a service that the program adds (the automation seams).
-using OperacaoDeServico =
-    std::function<void(const std::string& operacao, const Json& argumentos, CanalDeResposta resposta)>;
+using OperacaoDeServico = std::function<void(const std::string& operacao, const Json& argumentos,
+                                             CanalDeResposta resposta)>;
 
 class Shell {
  public:

@@ -78,7 +78,9 @@ CanalDeResposta canal_para(Pendente* p) {
   });
 }
 
-void rejeitar_agora(Pendente* p, std::string_view mensagem) { responder_agora(p, false, texto_json(mensagem)); }
+void rejeitar_agora(Pendente* p, std::string_view mensagem) {
+  responder_agora(p, false, texto_json(mensagem));
+}
 
 }  // namespace
 
@@ -156,7 +158,8 @@ struct Shell::Impl {
   }
 
   // --- Services ---------------------------------------------------------------
-  void servir(const NomeDePlugin& nome, const std::string& completo, const Json& argumentos, Pendente* p) {
+  void servir(const NomeDePlugin& nome, const std::string& completo, const Json& argumentos,
+              Pendente* p) {
     const std::string chave_da_operacao = nome.plugin + "|" + nome.operacao;
     if (auto it = servicos_do_programa.find(nome.plugin); it != servicos_do_programa.end()) {
       it->second(nome.operacao, argumentos, canal_para(p));
@@ -188,7 +191,8 @@ struct Shell::Impl {
       if (op == "name") return canal.aceitar(Json(contexto.nome_do_produto));
       if (op == "identifier") return canal.aceitar(Json(contexto.identificador));
     } else if (plugin == "window") {
-      if (op == "title") return canal.aceitar(Json(janela ? gtk_window_get_title(GTK_WINDOW(janela)) : ""));
+      if (op == "title")
+        return canal.aceitar(Json(janela ? gtk_window_get_title(GTK_WINDOW(janela)) : ""));
       if (op == "set_title") {
         auto titulo = args.texto("title");
         if (!titulo) return canal.rejeitar(titulo.error());
@@ -298,7 +302,8 @@ struct Shell::Impl {
     gchar* uri = g_filename_to_uri(pasta.c_str(), nullptr, nullptr);
     const bool ok = uri && g_app_info_launch_default_for_uri(uri, nullptr, &erro);
     g_free(uri);
-    if (!ok) return canal.rejeitar("não consegui mostrar o arquivo na pasta: " + texto_de_erro(erro));
+    if (!ok)
+      return canal.rejeitar("não consegui mostrar o arquivo na pasta: " + texto_de_erro(erro));
     canal.aceitar(Json());
   }
 
@@ -327,8 +332,8 @@ struct Shell::Impl {
     GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
         titulo->value_or(escolher_pasta ? "Escolher pasta" : "Abrir arquivo").c_str(),
         janela ? GTK_WINDOW(janela) : nullptr,
-        escolher_pasta ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN, "_Abrir",
-        "_Cancelar");
+        escolher_pasta ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "_Abrir", "_Cancelar");
     GtkFileChooser* seletor = GTK_FILE_CHOOSER(dialogo);
     gtk_file_chooser_set_select_multiple(seletor, varios->value_or(false));
     if (*inicial) gtk_file_chooser_set_current_folder(seletor, (*inicial)->c_str());
@@ -356,7 +361,8 @@ struct Shell::Impl {
       bool varios;
     };
     auto* espera = new Espera{std::move(canal), varios->value_or(false)};
-    g_signal_connect(dialogo, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint r, gpointer dados) {
+    g_signal_connect(dialogo, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* d, gint r, gpointer dados) {
                        auto* espera = static_cast<Espera*>(dados);
                        Json resposta;
                        if (r == GTK_RESPONSE_ACCEPT) {
@@ -393,9 +399,12 @@ struct Shell::Impl {
     for (auto& a : opcoes.argumentos) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int erro = argv.size() > 1 ? posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ)
+    const int erro = argv.size() > 1 ? posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr,
+                                                   argv.data(), environ)
                                      : EINVAL;
-    if (erro != 0) return canal.rejeitar(std::string("não consegui reiniciar o programa: ") + std::strerror(erro));
+    if (erro != 0)
+      return canal.rejeitar(std::string("não consegui reiniciar o programa: ") +
+                            std::strerror(erro));
     canal.descartar();
     std::fflush(nullptr);
     std::_Exit(0);
@@ -410,11 +419,13 @@ struct Shell::Impl {
       GBytes* bytes = g_bytes_new_static(arquivo.conteudo.data(), arquivo.conteudo.size());
       GInputStream* fluxo = g_memory_input_stream_new_from_bytes(bytes);
       g_bytes_unref(bytes);
-      responder_arquivo(pedido, fluxo, static_cast<gint64>(arquivo.conteudo.size()), std::string(arquivo.tipo));
+      responder_arquivo(pedido, fluxo, static_cast<gint64>(arquivo.conteudo.size()),
+                        std::string(arquivo.tipo));
       g_object_unref(fluxo);
       return;
     }
-    GError* erro = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "não existe na página: %s", caminho.c_str());
+    GError* erro =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "não existe na página: %s", caminho.c_str());
     webkit_uri_scheme_request_finish_error(pedido, erro);
     g_error_free(erro);
   }
@@ -428,7 +439,8 @@ struct Shell::Impl {
       GFile* f = g_file_new_for_path(arquivo->c_str());
       fluxo = g_file_read(f, nullptr, nullptr);
       if (fluxo) {
-        GFileInfo* info = g_file_input_stream_query_info(fluxo, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
+        GFileInfo* info =
+            g_file_input_stream_query_info(fluxo, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
         if (info) {
           tamanho = g_file_info_get_size(info);
           g_object_unref(info);
@@ -437,12 +449,14 @@ struct Shell::Impl {
       g_object_unref(f);
     }
     if (!fluxo) {
-      GError* erro = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED, "fora dos arquivos permitidos");
+      GError* erro = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                         "fora dos arquivos permitidos");
       webkit_uri_scheme_request_finish_error(pedido, erro);
       g_error_free(erro);
       return;
     }
-    responder_arquivo(pedido, G_INPUT_STREAM(fluxo), tamanho, std::string(tipo_pela_extensao(*arquivo)));
+    responder_arquivo(pedido, G_INPUT_STREAM(fluxo), tamanho,
+                      std::string(tipo_pela_extensao(*arquivo)));
     g_object_unref(fluxo);
   }
 
@@ -454,7 +468,8 @@ struct Shell::Impl {
     SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     // The headers given here replace the response's own, its type included.
     soup_message_headers_append(cabecalhos, "Content-Type", tipo.c_str());
-    soup_message_headers_append(cabecalhos, "Content-Security-Policy", contexto.politica_de_conteudo.c_str());
+    soup_message_headers_append(cabecalhos, "Content-Security-Policy",
+                                contexto.politica_de_conteudo.c_str());
     soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
     soup_message_headers_append(cabecalhos, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);
@@ -466,12 +481,13 @@ struct Shell::Impl {
   // with a web, mail or telephone address goes to the system's handler.
   gboolean decidir(WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo) {
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-    WebKitNavigationAction* acao =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
+    WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
     const std::string endereco = uri ? uri : "";
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (endereco.starts_with(std::string(kEsquemaDaPagina) + "://") || endereco == "about:blank")) {
+        (endereco.starts_with(std::string(kEsquemaDaPagina) + "://") ||
+         endereco == "about:blank")) {
       webkit_policy_decision_use(decisao);
       return TRUE;
     }
@@ -496,7 +512,8 @@ struct Shell::Impl {
     g_variant_dict_insert(&argumentos, "dados", "s", dados.c_str());
     static constexpr char kCorpo[] =
         "if (typeof window.__quorlaneEvento === 'function') window.__quorlaneEvento(nome, dados);";
-    webkit_web_view_call_async_javascript_function(vista, kCorpo, -1, g_variant_dict_end(&argumentos), nullptr,
+    webkit_web_view_call_async_javascript_function(vista, kCorpo, -1,
+                                                   g_variant_dict_end(&argumentos), nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
   }
 
@@ -507,7 +524,8 @@ struct Shell::Impl {
   Resultado<void> construir(const ContextoDaAplicacao& ctx);
 
   // The driver's session shows the one view there is.
-  static void automacao_iniciada(WebKitWebContext*, WebKitAutomationSession* sessao, gpointer dados) {
+  static void automacao_iniciada(WebKitWebContext*, WebKitAutomationSession* sessao,
+                                 gpointer dados) {
     auto* impl = static_cast<Impl*>(dados);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, impl->contexto.nome_do_produto.c_str());
@@ -526,24 +544,32 @@ struct Shell::Impl {
   }
 };
 
-Shell::Shell(OpcoesDoShell opcoes) : impl_(std::make_unique<Impl>()) { impl_->opcoes = std::move(opcoes); }
+Shell::Shell(OpcoesDoShell opcoes) : impl_(std::make_unique<Impl>()) {
+  impl_->opcoes = std::move(opcoes);
+}
 
 Shell::~Shell() = default;
 
-void Shell::registrar_plugin(std::string_view id) { impl_->plugins.emplace_back(id); }
+void Shell::registrar_plugin(std::string_view id) {
+  impl_->plugins.emplace_back(id);
+}
 
 void Shell::registrar_plugin(std::string_view id, OperacaoDeServico operacao) {
   impl_->plugins.emplace_back(id);
   impl_->servicos_do_programa[std::string(id)] = std::move(operacao);
 }
 
-void Shell::ao_evento_da_janela(std::function<void(EventoDaJanela)> ouvinte) { impl_->ouvinte = std::move(ouvinte); }
+void Shell::ao_evento_da_janela(std::function<void(EventoDaJanela)> ouvinte) {
+  impl_->ouvinte = std::move(ouvinte);
+}
 
 void Shell::ao_receber_comando(std::function<bool(Chamada&&)> manipulador) {
   impl_->comandos = std::move(manipulador);
 }
 
-void Shell::ao_configurar(std::function<void()> etapa) { impl_->configurar = std::move(etapa); }
+void Shell::ao_configurar(std::function<void()> etapa) {
+  impl_->configurar = std::move(etapa);
+}
 
 EmissorDeEventos Shell::emissor() {
   Impl* impl = impl_.get();
@@ -555,22 +581,31 @@ EmissorDeEventos Shell::emissor() {
   };
 }
 
-EscopoDeArquivos& Shell::escopo() { return impl_->escopo; }
+EscopoDeArquivos& Shell::escopo() {
+  return impl_->escopo;
+}
 
-bool Shell::automacao() const { return impl_->opcoes.automacao; }
+bool Shell::automacao() const {
+  return impl_->opcoes.automacao;
+}
 
-void Shell::registrar(std::string_view area, const Json& dados) { impl_->registrar(area, dados); }
+void Shell::registrar(std::string_view area, const Json& dados) {
+  impl_->registrar(area, dados);
+}
 
 void Shell::enfileirar_resposta_de_dialogo(Json resposta) {
   std::lock_guard trava(impl_->mutex_dos_dialogos);
   impl_->respostas_de_dialogo.push_back(std::move(resposta));
 }
 
-Resultado<void> Shell::construir(const ContextoDaAplicacao& contexto) { return impl_->construir(contexto); }
+Resultado<void> Shell::construir(const ContextoDaAplicacao& contexto) {
+  return impl_->construir(contexto);
+}
 
 Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   if (construida) return falha("a janela já foi construída");
-  if (!gtk_init_check(nullptr, nullptr)) return falha("não há tela disponível para abrir a janela (DISPLAY)");
+  if (!gtk_init_check(nullptr, nullptr))
+    return falha("não há tela disponível para abrir a janela (DISPLAY)");
   contexto = ctx;
   permitidas.insert(contexto.operacoes_permitidas.begin(), contexto.operacoes_permitidas.end());
   g_set_prgname(contexto.identificador.c_str());
@@ -579,7 +614,9 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   WebKitWebContext* web = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(
       web, kEsquemaDaPagina,
-      +[](WebKitURISchemeRequest* pedido, gpointer dados) { static_cast<Impl*>(dados)->servir_pagina(pedido); },
+      +[](WebKitURISchemeRequest* pedido, gpointer dados) {
+        static_cast<Impl*>(dados)->servir_pagina(pedido);
+      },
       this, nullptr);
   webkit_web_context_register_uri_scheme(
       web, kEsquemaDeArquivos,
@@ -598,24 +635,29 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
 
   // The channel, and the key given to the page's own documents only.
   WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
-  const std::string roteiro = std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
-                              chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
+  const std::string roteiro =
+      std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
+      chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
   const char* permitidos[] = {"app://*/*", nullptr};
-  WebKitUserScript* script = webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
+  WebKitUserScript* script =
+      webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
   webkit_user_content_manager_add_script(conteudo, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, kNomeDoCanal, nullptr);
-  g_signal_connect(conteudo, (std::string("script-message-with-reply-received::") + kNomeDoCanal).c_str(),
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* valor, WebKitScriptMessageReply* resposta,
-                                  gpointer dados) -> gboolean {
+  webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, kNomeDoCanal,
+                                                                         nullptr);
+  g_signal_connect(conteudo,
+                   (std::string("script-message-with-reply-received::") + kNomeDoCanal).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* valor,
+                                  WebKitScriptMessageReply* resposta, gpointer dados) -> gboolean {
                      static_cast<Impl*>(dados)->receber_mensagem(valor, resposta);
                      return TRUE;
                    }),
                    this);
 
-  vista = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", conteudo,
-                                       "is-controlled-by-automation", opcoes.automacao ? TRUE : FALSE, nullptr));
+  vista = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", conteudo,
+                   "is-controlled-by-automation", opcoes.automacao ? TRUE : FALSE, nullptr));
   g_object_unref(conteudo);
   WebKitSettings* ajustes = webkit_web_view_get_settings(vista);
   webkit_settings_set_enable_developer_extras(ajustes, FALSE);
@@ -623,21 +665,27 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   webkit_settings_set_javascript_can_access_clipboard(ajustes, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(ajustes, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(ajustes, FALSE);
-  webkit_settings_set_enable_write_console_messages_to_stdout(ajustes, opcoes.automacao ? TRUE : FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(ajustes,
+                                                              opcoes.automacao ? TRUE : FALSE);
 
   g_signal_connect(vista, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
-                                  gpointer dados) -> gboolean { return static_cast<Impl*>(dados)->decidir(d, t); }),
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d,
+                                  WebKitPolicyDecisionType t, gpointer dados) -> gboolean {
+                     return static_cast<Impl*>(dados)->decidir(d, t);
+                   }),
                    this);
   g_signal_connect(vista, "create",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
-                   nullptr);
-  g_signal_connect(vista, "permission-request",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* p, gpointer) -> gboolean {
-                     webkit_permission_request_deny(p);
-                     return TRUE;
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
                    }),
                    nullptr);
+  g_signal_connect(
+      vista, "permission-request",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* p, gpointer) -> gboolean {
+        webkit_permission_request_deny(p);
+        return TRUE;
+      }),
+      nullptr);
 
   janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(janela), contexto.janela.titulo.c_str());
@@ -650,15 +698,18 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   for (const auto& arquivo : contexto.pagina) {
     if (arquivo.caminho != contexto.icone) continue;
     GdkPixbufLoader* leitor = gdk_pixbuf_loader_new();
-    if (gdk_pixbuf_loader_write(leitor, arquivo.conteudo.data(), arquivo.conteudo.size(), nullptr) &&
+    if (gdk_pixbuf_loader_write(leitor, arquivo.conteudo.data(), arquivo.conteudo.size(),
+                                nullptr) &&
         gdk_pixbuf_loader_close(leitor, nullptr)) {
-      if (GdkPixbuf* icone = gdk_pixbuf_loader_get_pixbuf(leitor)) gtk_window_set_icon(GTK_WINDOW(janela), icone);
+      if (GdkPixbuf* icone = gdk_pixbuf_loader_get_pixbuf(leitor))
+        gtk_window_set_icon(GTK_WINDOW(janela), icone);
     }
     g_object_unref(leitor);
   }
   gtk_container_add(GTK_CONTAINER(janela), GTK_WIDGET(vista));
 
-  g_signal_connect(janela, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer dados) -> gboolean {
+  g_signal_connect(janela, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer dados) -> gboolean {
                      auto* impl = static_cast<Impl*>(dados);
                      if (impl->ouvinte) impl->ouvinte(EventoDaJanela::pedido_de_fechar);
                      return FALSE;  // the close is never prevented

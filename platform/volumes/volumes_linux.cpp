@@ -75,6 +75,8 @@ std::vector<Volume> ler_volumes_removiveis(const std::string& mountinfo,
   return volumes;
 }
 
-std::unique_ptr<Volumes> volumes_do_sistema() { return std::make_unique<VolumesDoLinux>(); }
+std::unique_ptr<Volumes> volumes_do_sistema() {
+  return std::make_unique<VolumesDoLinux>();
+}
 
 }  // namespace quorlane

@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 
 // A stand-in recording: runs until told to stop, then takes a while to close
 // its file, as the real worker does.
-std::shared_ptr<ControleDaGravacao> iniciar_gravacao_de_teste(Aplicativo& app, std::atomic<bool>& fechou) {
+std::shared_ptr<ControleDaGravacao> iniciar_gravacao_de_teste(Aplicativo& app,
+                                                              std::atomic<bool>& fechou) {
   auto controle = std::make_shared<ControleDaGravacao>();
   std::thread t([controle, &fechou] {
     while (!controle->parar.load()) std::this_thread::sleep_for(5ms);
@@ -74,7 +75,8 @@ class EscopoDasPreferenciasTest : public ::testing::Test {
     fs::remove_all(raiz_);
     fs::create_directories(raiz_ / "Pacientes" / "Ana");
     fs::create_directories(raiz_ / "Outros");
-    for (auto p : {raiz_ / "Pacientes" / "Ana" / "a.jpg", raiz_ / "Outros" / "b.jpg", raiz_ / "logo.png"})
+    for (auto p :
+         {raiz_ / "Pacientes" / "Ana" / "a.jpg", raiz_ / "Outros" / "b.jpg", raiz_ / "logo.png"})
       std::ofstream(p) << "x";
   }
   void TearDown() override { fs::remove_all(raiz_); }

@@ -39,7 +39,8 @@ TEST(MensagemDaPagina, ChaveConferidaAntesDeTudo) {
       {"não é JSON", recusa},
       {R"(["x"])", recusa},
       {R"({"chave":")" + chave + R"(","argumentos":{}})", std::string(kMensagemInvalida)},
-      {R"({"chave":")" + chave + R"(","nome":"x","argumentos":[1]})", std::string(kMensagemInvalida)},
+      {R"({"chave":")" + chave + R"(","nome":"x","argumentos":[1]})",
+       std::string(kMensagemInvalida)},
   };
   for (const auto& c : casos) {
     auto m = ler_mensagem_da_pagina(c.texto, chave);
@@ -59,7 +60,8 @@ TEST(MensagemDaPagina, ChaveConferidaAntesDeTudo) {
 TEST(EnvelopeDaResposta, SucessoERejeicao) {
   EXPECT_EQ(envelope_da_resposta(true, R"({"a":[1,2.0]})"), R"({"ok":true,"valor":{"a":[1,2.0]}})");
   EXPECT_EQ(envelope_da_resposta(true, "null"), R"({"ok":true,"valor":null})");
-  EXPECT_EQ(envelope_da_resposta(false, texto_json("não \"x\"")), R"({"ok":false,"erro":"não \"x\""})");
+  EXPECT_EQ(envelope_da_resposta(false, texto_json("não \"x\"")),
+            R"({"ok":false,"erro":"não \"x\""})");
 }
 
 TEST(NomeDePlugin, Forma) {
@@ -67,16 +69,18 @@ TEST(NomeDePlugin, Forma) {
   ASSERT_TRUE(n);
   EXPECT_EQ(n->plugin, "clipboard-manager");
   EXPECT_EQ(n->operacao, "write_text");
-  for (const char* ruim : {"plugin:", "plugin:dialog", "plugin:|open", "plugin:dialog|", "dialog|open"})
+  for (const char* ruim :
+       {"plugin:", "plugin:dialog", "plugin:|open", "plugin:dialog|", "dialog|open"})
     EXPECT_FALSE(ler_nome_de_plugin(ruim)) << ruim;
 }
 
 TEST(EnderecoAbrivel, SoMailtoTelHttpHttps) {
-  for (const char* sim : {"mailto:a@b.c", "tel:+5511999999999", "http://x", "https://wa.me/5511999999999",
-                          "HTTPS://EXAMPLE.COM"})
+  for (const char* sim : {"mailto:a@b.c", "tel:+5511999999999", "http://x",
+                          "https://wa.me/5511999999999", "HTTPS://EXAMPLE.COM"})
     EXPECT_TRUE(endereco_abrivel(sim)) << sim;
-  for (const char* nao : {"file:///etc/passwd", "javascript:alert(1)", "ftp://x", "smb://x/y", "/etc/passwd",
-                          "https", ":x", "https://x\ny", "vbscript:x", "data:text/html,x"})
+  for (const char* nao :
+       {"file:///etc/passwd", "javascript:alert(1)", "ftp://x", "smb://x/y", "/etc/passwd", "https",
+        ":x", "https://x\ny", "vbscript:x", "data:text/html,x"})
     EXPECT_FALSE(endereco_abrivel(nao)) << nao;
 }
 

@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 class EscopoDeArquivosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    raiz_ = fs::temp_directory_path() / ("escopo-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    raiz_ = fs::temp_directory_path() /
+            ("escopo-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(raiz_);
     fs::create_directories(raiz_ / "Pacientes" / "Maria Silva");
     fs::create_directories(raiz_ / "Pacientes2");
@@ -37,7 +38,8 @@ class EscopoDeArquivosTest : public ::testing::Test {
 
 TEST_F(EscopoDeArquivosTest, PastaComTudoAbaixoEArquivoSozinho) {
   EscopoDeArquivos escopo;
-  EXPECT_FALSE(escopo.resolver(r("/Pacientes/Maria%20Silva/foto%20%231%20%C3%A7.png")));  // empty scope
+  EXPECT_FALSE(
+      escopo.resolver(r("/Pacientes/Maria%20Silva/foto%20%231%20%C3%A7.png")));  // empty scope
   ASSERT_TRUE(escopo.permitir_pasta(r("/Pacientes")));
   ASSERT_TRUE(escopo.permitir_arquivo(r("/logo.png")));
 
@@ -62,7 +64,8 @@ TEST_F(EscopoDeArquivosTest, PastaComTudoAbaixoEArquivoSozinho) {
       {"/Pacientes/%zz.png", false, "bad escape"},
       {"/Pacientes/foto%00.png", false, "NUL"},
   };
-  for (const auto& c : casos) EXPECT_EQ(escopo.resolver(r(c.pedido)).has_value(), c.permitido) << c.porque;
+  for (const auto& c : casos)
+    EXPECT_EQ(escopo.resolver(r(c.pedido)).has_value(), c.permitido) << c.porque;
   EXPECT_FALSE(escopo.resolver("Pacientes/Maria%20Silva/foto.png")) << "relative";
   EXPECT_EQ(escopo.resolver(r("/Pacientes/Maria%20Silva/foto%20%231%20%C3%A7.png")),
             fs::canonical(raiz_ / "Pacientes" / "Maria Silva" / "foto #1 ç.png"));

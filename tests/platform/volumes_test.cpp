@@ -21,7 +21,9 @@ TEST(VolumesRemoviveis, MidiaMontadaEDiscosRemoviveis) {
   EXPECT_EQ(v[2].raiz, "/run/media/ana/SD");
 }
 
-TEST(VolumesRemoviveis, OSistemaResponde) { EXPECT_NO_THROW((void)volumes_do_sistema()->listar()); }
+TEST(VolumesRemoviveis, OSistemaResponde) {
+  EXPECT_NO_THROW((void)volumes_do_sistema()->listar());
+}
 
 }  // namespace
 }  // namespace quorlane

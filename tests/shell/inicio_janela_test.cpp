@@ -20,18 +20,17 @@ class InicioDaJanela : public ::testing::Test {
 };
 
 TEST_F(InicioDaJanela, FalhaAoMontarOContextoSaiCom101AntesDeQualquerJanela) {
-  EXPECT_EXIT(iniciar_aplicativo_com(1, kArgv,
-                                     {.montar_contexto = []() -> Resultado<ContextoDaAplicacao> {
-                                       return falha("página embutida ausente");
-                                     }}),
-              ::testing::ExitedWithCode(101),
-              "^the generated application context failed during its creation: página embutida ausente\n$");
+  EXPECT_EXIT(
+      iniciar_aplicativo_com(1, kArgv, {.montar_contexto = []() -> Resultado<ContextoDaAplicacao> {
+                               return falha("página embutida ausente");
+                             }}),
+      ::testing::ExitedWithCode(101),
+      "^the generated application context failed during its creation: página embutida ausente\n$");
 }
 
 TEST_F(InicioDaJanela, ContextoMontadoNumaThreadPropriaCom8MiBDePilha) {
   EXPECT_EXIT(
-      iniciar_aplicativo_com(1, kArgv,
-                             {.montar_contexto = []() -> Resultado<ContextoDaAplicacao> {
+      iniciar_aplicativo_com(1, kArgv, {.montar_contexto = []() -> Resultado<ContextoDaAplicacao> {
                                pthread_attr_t a;
                                pthread_getattr_np(pthread_self(), &a);
                                std::size_t pilha = 0;
@@ -77,13 +76,15 @@ TEST(ContextoDaAplicacao, JanelaPaginaEPermissoes) {
   EXPECT_TRUE(caminhos[1].starts_with("/assets/index-") && caminhos[1].ends_with(".js"));
   EXPECT_TRUE(caminhos[2].starts_with("/assets/index-") && caminhos[2].ends_with(".css"));
   EXPECT_EQ(caminhos[3], "/icone.png");
-  const std::string html(reinterpret_cast<const char*>(c->pagina[0].conteudo.data()), c->pagina[0].conteudo.size());
+  const std::string html(reinterpret_cast<const char*>(c->pagina[0].conteudo.data()),
+                         c->pagina[0].conteudo.size());
   EXPECT_NE(html.find("<html lang=\"pt-BR\">"), std::string::npos);
   EXPECT_NE(html.find("<div id=\"root\"></div>"), std::string::npos);
   EXPECT_NE(html.find(caminhos[1]), std::string::npos);
   EXPECT_NE(c->politica_de_conteudo.find("script-src 'self'"), std::string::npos);
   const auto& ops = c->operacoes_permitidas;
-  for (const char* nao : {"clipboard-manager|read_text", "dialog|save", "dialog|message", "process|exit"})
+  for (const char* nao :
+       {"clipboard-manager|read_text", "dialog|save", "dialog|message", "process|exit"})
     EXPECT_EQ(std::count(ops.begin(), ops.end(), nao), 0) << nao;
 }
 
