@@ -5,6 +5,7 @@
 #include "app/banco.hpp"
 #include "app/preferencias.hpp"
 #include "core/arquivos.hpp"
+#include "core/history_queries.hpp"
 #include "core/nome_do_paciente.hpp"
 
 namespace quorlane {
@@ -104,11 +105,6 @@ Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_v
   return carregar_historico(pasta->path);
 }
 
-void ordenar_registros(std::vector<Record>& registros) {
-  std::stable_sort(registros.begin(), registros.end(),
-                   [](const Record& a, const Record& b) { return a.measuredAt > b.measuredAt; });
-}
-
 Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
                                    Record registro) {
   // A number that is not finite would be written as null, which no reader
@@ -126,7 +122,7 @@ Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const
   } else {
     historico.records.push_back(std::move(registro));
   }
-  ordenar_registros(historico.records);
+  sort_records_by_date(historico.records);
   QL_VERIFICAR(gravar_historico(pasta, historico));
   atualizar_banco(app, nome, pasta, historico.records);
   return historico;

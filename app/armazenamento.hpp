@@ -81,9 +81,6 @@ Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome,
 // An independent copy of a record (texts, metrics, details, input blocks).
 Record clonar_registro(const Record& registro);
 
-// Newest first by measuredAt; equal times keep their order.
-void ordenar_registros(std::vector<Record>& registros);
-
 // --- Replies -----------------------------------------------------------------------------
 
 // The history's JSON, or the rejection with the failure's text.

@@ -56,4 +56,11 @@ bool utf8_valido(std::string_view bytes) {
   return true;
 }
 
+std::string primeiros_caracteres(std::string_view texto, std::size_t n) {
+  std::int32_t i = 0;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  for (std::size_t k = 0; k < n && i < tamanho; ++k) U8_FWD_1(texto.data(), i, tamanho);
+  return std::string(texto.substr(0, static_cast<std::size_t>(i)));
+}
+
 }  // namespace quorlane

@@ -7,8 +7,10 @@
 #include "app/commands/avaliacoes.hpp"
 #include "app/commands/avaliacoes_regionais.hpp"
 #include "app/commands/comandos.hpp"
+#include "app/commands/historico.hpp"
 #include "app/commands/pacientes.hpp"
 #include "app/commands/preferencias.hpp"
+#include "app/commands/prontuario.hpp"
 #include "app/commands/sintomas.hpp"
 #include "app/dispatch/despacho.hpp"
 
@@ -88,7 +90,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"o_que_falta", S, nullptr},
     {"perguntas_evorix", S, &perguntas_evorix},
     {"salvar_planilha_de_sangue", E, nullptr},
-    {"sangue_do_laudo", E, nullptr},
+    {"sangue_do_laudo", E, &sangue_do_laudo},
     {"sangue_vencido", S, nullptr},
     {"ultimo_exame_de_sangue", S, nullptr},
 
@@ -103,17 +105,17 @@ constexpr std::array<Comando, 118> kComandos{{
     {"definir_retorno", S, nullptr},
     {"evolucao", E, nullptr},
     {"evolucao_ate", S, nullptr},
-    {"evolucao_em_texto", S, nullptr},
+    {"evolucao_em_texto", S, &evolucao_em_texto},
     {"exportar_paciente", S, nullptr},
     {"ficha_de_acompanhamento", S, nullptr},
     {"guardar_dexa", S, nullptr},
-    {"guardar_evolucao", S, nullptr},
+    {"guardar_evolucao", S, &guardar_evolucao},
     {"guardar_exame", S, nullptr},
     {"guardar_ficha", S, nullptr},
     {"guardar_fita", S, nullptr},
     {"guardar_ultrassom", S, nullptr},
     {"guardar_volume_de_pernas", E, &guardar_volume_de_pernas},
-    {"ler_prontuario", S, nullptr},
+    {"ler_prontuario", S, &ler_prontuario},
     {"marcar_referencia", S, nullptr},
     {"modelos_de_conduta", S, nullptr},
     {"nota_do_laudo", S, nullptr},

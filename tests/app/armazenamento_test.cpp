@@ -10,18 +10,12 @@
 #include "app/banco.hpp"
 #include "app/commands/pacientes.hpp"
 #include "app/preferencias.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void escrever(const fs::path& p, std::string_view texto) {
   std::ofstream(p, std::ios::binary) << texto;
@@ -182,7 +176,7 @@ TEST_F(Armazenamento, GuardarRegistros) {
   auto h = gravar_registro(*app_, "Maria Silva", p, registro("fita-1", as(10, 9), "nota antiga"));
   ASSERT_TRUE(h) << h.error();
   EXPECT_EQ(ids(*h), std::vector<std::string>{"fita-1"});
-  EXPECT_NE(ler(arquivo).find("\"version\": 1"), std::string::npos);
+  EXPECT_NE(teste::ler_arquivo(arquivo).find("\"version\": 1"), std::string::npos);
 
   // Same id without a note: the stored note stays, the rest is replaced.
   Record novo = registro("fita-1", as(10, 9));
@@ -246,7 +240,7 @@ TEST_F(Armazenamento, HistoricoIlegivelNaoESobrescrito) {
     auto h = gravar_registro(*app_, "Ana", p, registro("fita-1", as(10, 9)));
     ASSERT_FALSE(h) << c.texto;
     EXPECT_EQ(h.error(), arquivo.string() + " está ilegível: " + c.causa);
-    EXPECT_EQ(ler(arquivo), c.texto);
+    EXPECT_EQ(teste::ler_arquivo(arquivo), c.texto);
     EXPECT_EQ(carregar_historico_do_paciente(*app_, "Ana").error(), h.error());
   }
   fs::remove(arquivo);
@@ -271,14 +265,14 @@ TEST_F(Armazenamento, ContornoNaoVaiParaOArquivo) {
 TEST_F(Armazenamento, NumeroNaoFinitoRecusado) {
   const fs::path p = pasta("Ana");
   ASSERT_TRUE(gravar_registro(*app_, "Ana", p, registro("fita-1", as(10, 9))));
-  const std::string antes = ler(p / "historico-quorlane.json");
+  const std::string antes = teste::ler_arquivo(p / "historico-quorlane.json");
   Record r = registro("fita-2", as(11, 9));
   r.metrics[0].value = std::nan("");
   auto h = gravar_registro(*app_, "Ana", p, r);
   ASSERT_FALSE(h);
   EXPECT_EQ(h.error(),
             "não consegui guardar o registro: o valor de Cintura não é um número válido");
-  EXPECT_EQ(ler(p / "historico-quorlane.json"), antes);
+  EXPECT_EQ(teste::ler_arquivo(p / "historico-quorlane.json"), antes);
 }
 
 TEST_F(Armazenamento, ClonarERespostas) {

@@ -9,7 +9,7 @@
 
 #include "app/dispatch/despacho.hpp"
 #include "core/history.hpp"
-#include "tests/app/com_pacientes.hpp"
+#include "tests/support/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {

@@ -83,7 +83,7 @@ TEST(TabelaDeComandos, ComandosAindaIndisponiveis) {
   std::string lista;
   for (const auto& n : faltam) lista += n + " ";
   std::cout << faltam.size() << " comandos ainda indisponíveis: " << lista << "\n";
-  EXPECT_EQ(faltam.size(), 93u);
+  EXPECT_EQ(faltam.size(), 89u);
 }
 
 TEST(Despacho, NomeInexistente) {

@@ -10,18 +10,12 @@
 
 #include "app/commands/preferencias.hpp"
 #include "platform/credentials/cofre_em_memoria.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ler(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A fresh folder of its own, so that runs from other checkouts never meet.
 fs::path pasta_nova() {
@@ -83,14 +77,14 @@ TEST_F(Preferencias, DocumentoInvalidoDaOPadraoSemMexerNoArquivo) {
   Prefs esperado;
   esperado.ia.apiKey = "sk-guardada";  // the key still comes from the store
   EXPECT_EQ(escrever_compacto(para_json(carregar_preferencias(*app_))), escrever_compacto(para_json(esperado)));
-  EXPECT_EQ(ler(documento()), invalido);
+  EXPECT_EQ(teste::ler_arquivo(documento()), invalido);
 }
 
 TEST_F(Preferencias, SalvarVazioGuardaERespondeOPadrao) {
   auto r = salvar(R"({"preferencias":{}})");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(escrever_compacto(*r), escrever_compacto(para_json(Prefs{})));
-  EXPECT_EQ(ler(documento()), escrever_preferencias_json(Prefs{}));
+  EXPECT_EQ(teste::ler_arquivo(documento()), escrever_preferencias_json(Prefs{}));
   EXPECT_EQ(permitidos_.size(), 1u);
 }
 
@@ -99,7 +93,7 @@ TEST_F(Preferencias, BlocoOpenrouterGuardadoComoIa) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(escrever_compacto(*r->membro("ia")),
             R"({"provider":"local","apiKey":"","model":"m","baseUrl":""})");
-  const std::string texto = ler(documento());
+  const std::string texto = teste::ler_arquivo(documento());
   EXPECT_NE(texto.find("\"ia\": {\n    \"provider\": \"local\""), std::string::npos);
   EXPECT_EQ(texto.find("openrouter"), std::string::npos);
 }
@@ -107,7 +101,7 @@ TEST_F(Preferencias, BlocoOpenrouterGuardadoComoIa) {
 // Rejected arguments leave the document and the page scope untouched.
 TEST_F(Preferencias, ArgumentosRecusados) {
   ASSERT_TRUE(salvar(R"({"preferencias":{"photoInReport":true}})"));
-  const std::string antes = ler(documento());
+  const std::string antes = teste::ler_arquivo(documento());
   const struct {
     const char* argumentos;
     const char* texto;
@@ -143,7 +137,7 @@ TEST_F(Preferencias, ArgumentosRecusados) {
     ASSERT_FALSE(r) << c.argumentos;
     EXPECT_EQ(r.error(), c.texto);
   }
-  EXPECT_EQ(ler(documento()), antes);
+  EXPECT_EQ(teste::ler_arquivo(documento()), antes);
   EXPECT_EQ(permitidos_.size(), 1u);
 }
 
@@ -171,7 +165,7 @@ TEST_F(Preferencias, ChaveAparadaVaiSoParaOCofre) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->membro("ia")->membro("apiKey")->texto(), "sk-abc");
   EXPECT_EQ(cofre_->conteudo(), "sk-abc");
-  EXPECT_EQ(ler(documento()).find("sk-abc"), std::string::npos);
+  EXPECT_EQ(teste::ler_arquivo(documento()).find("sk-abc"), std::string::npos);
   EXPECT_EQ(carregar_preferencias(*app_).ia.apiKey, "sk-abc");
   // An empty key removes it.
   ASSERT_TRUE(salvar(R"({"preferencias":{"ia":{"apiKey":""}}})"));
@@ -187,7 +181,7 @@ TEST_F(Preferencias, ChaveDeDocumentoAntigoVaiParaOCofre) {
   const Prefs p = carregar_preferencias(*app_);
   EXPECT_EQ(p.ia.apiKey, "sk-antiga");
   EXPECT_EQ(cofre_->conteudo(), "sk-antiga");
-  const std::string texto = ler(documento());
+  const std::string texto = teste::ler_arquivo(documento());
   EXPECT_EQ(texto.find("sk-antiga"), std::string::npos);
   EXPECT_NE(texto.find("\"apiKey\": \"\""), std::string::npos);
   EXPECT_NE(texto.find("\"clinic\": \"C\""), std::string::npos);  // cleaned by the save
@@ -201,7 +195,7 @@ TEST_F(Preferencias, ChaveAntigaFicaQuandoOCofreNaoGrava) {
   escrever(documento(), antigo);
   cofre_->definir_inalcancavel(true);
   EXPECT_EQ(carregar_preferencias(*app_).ia.apiKey, "sk-antiga");
-  EXPECT_EQ(ler(documento()), antigo);
+  EXPECT_EQ(teste::ler_arquivo(documento()), antigo);
 }
 
 // A key that could not be read is not deleted by the next save of a form
@@ -224,7 +218,7 @@ TEST_F(Preferencias, CofreInalcancavel) {
   // No key known: removing it counts as done.
   ASSERT_TRUE(salvar(R"({"preferencias":{"followUpMonths":3}})"));
   EXPECT_TRUE(fs::exists(documento()));
-  const std::string antes = ler(documento());
+  const std::string antes = teste::ler_arquivo(documento());
   // A key cannot be stored: the save fails and the document stays.
   auto r = salvar(R"({"preferencias":{"ia":{"apiKey":"sk-1"},"followUpMonths":6}})");
   ASSERT_FALSE(r);
@@ -232,7 +226,7 @@ TEST_F(Preferencias, CofreInalcancavel) {
       r.error(),
       "não consegui guardar a chave da IA no chaveiro do sistema: cofre de teste inalcançável");
   EXPECT_EQ(r.error().find("sk-1"), std::string::npos);
-  EXPECT_EQ(ler(documento()), antes);
+  EXPECT_EQ(teste::ler_arquivo(documento()), antes);
 
   // With a key known from this run, a removal that cannot reach the store fails.
   cofre_->definir_inalcancavel(false);

@@ -10,7 +10,7 @@
 #include "app/dispatch/despacho.hpp"
 #include "core/evorix.hpp"
 #include "core/history.hpp"
-#include "tests/app/com_pacientes.hpp"
+#include "tests/support/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {

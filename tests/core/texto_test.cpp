@@ -33,5 +33,13 @@ TEST(Texto, Utf8Valido) {
   EXPECT_FALSE(utf8_valido("\xC0\xAF"));             // overlong
 }
 
+TEST(Texto, PrimeirosCaracteres) {
+  EXPECT_EQ(primeiros_caracteres("ação", 0), "");
+  EXPECT_EQ(primeiros_caracteres("ação", 2), "aç");
+  EXPECT_EQ(primeiros_caracteres("ação", 4), "ação");
+  EXPECT_EQ(primeiros_caracteres("ação", 40), "ação");
+  EXPECT_EQ(primeiros_caracteres("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");  // outside the BMP
+}
+
 }  // namespace
 }  // namespace quorlane

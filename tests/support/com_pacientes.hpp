@@ -3,17 +3,15 @@
 // application whose preferences point at a fresh temporary patients folder.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/aplicativo.hpp"
 #include "app/dispatch/despacho.hpp"
 #include "app/preferencias.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane::teste {
 
@@ -26,26 +24,16 @@ inline Resposta chamar(Aplicativo& app, std::string nome, std::string_view argum
   return resposta;
 }
 
-inline std::string ler_arquivo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 class ComPacientes : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string modelo =
-        (std::filesystem::temp_directory_path() / "quorlane-pacientes-XXXXXX").string();
-    raiz_ = ::mkdtemp(modelo.data());
+    raiz_ = pasta_.caminho();
     pacientes_ = raiz_ / "Pacientes";
     app_ = std::make_unique<Aplicativo>(OpcoesDoAplicativo{raiz_ / "dados", {}, 1});
     Prefs p;
     p.patientsFolder = pacientes_.string();
     ASSERT_TRUE(gravar_preferencias(*app_, p));
   }
-  void TearDown() override { std::filesystem::remove_all(raiz_); }
 
   Resposta chamar(std::string nome, std::string_view argumentos) {
     return teste::chamar(*app_, std::move(nome), argumentos);
@@ -54,6 +42,7 @@ class ComPacientes : public ::testing::Test {
     return pacientes_ / pasta / "historico-quorlane.json";
   }
 
+  PastaTemporaria pasta_;
   std::filesystem::path raiz_, pacientes_;
   std::unique_ptr<Aplicativo> app_;
 };
