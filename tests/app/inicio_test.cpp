@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/gravacao.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
@@ -71,16 +72,15 @@ TEST(EventosDaJanela, TravaEnvenenadaNaoImpedeOFechamento) {
 class EscopoDasPreferenciasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    raiz_ = fs::temp_directory_path() / ("inicio-escopo-" + std::to_string(::getpid()));
-    fs::remove_all(raiz_);
+    raiz_ = pasta_.caminho();
     fs::create_directories(raiz_ / "Pacientes" / "Ana");
     fs::create_directories(raiz_ / "Outros");
     for (auto p :
          {raiz_ / "Pacientes" / "Ana" / "a.jpg", raiz_ / "Outros" / "b.jpg", raiz_ / "logo.png"})
       std::ofstream(p) << "x";
   }
-  void TearDown() override { fs::remove_all(raiz_); }
   std::string u(const fs::path& p) const { return p.string(); }  // plain names need no escapes here
+  teste::PastaTemporaria pasta_;
   fs::path raiz_;
 };
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/pasta_temporaria.hpp"
+
 namespace quorlane {
 namespace {
 
@@ -13,10 +15,7 @@ namespace fs = std::filesystem;
 class EscopoDeArquivosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    raiz_ = fs::temp_directory_path() /
-            ("escopo-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(raiz_);
+    raiz_ = pasta_.caminho();
     fs::create_directories(raiz_ / "Pacientes" / "Maria Silva");
     fs::create_directories(raiz_ / "Pacientes2");
     fs::create_directories(raiz_ / "fora");
@@ -28,11 +27,10 @@ class EscopoDeArquivosTest : public ::testing::Test {
     fs::create_symlink(raiz_ / "fora" / "segredo.png", raiz_ / "Pacientes" / "atalho.png");
     fs::create_directory_symlink(raiz_ / "fora", raiz_ / "Pacientes" / "pasta-atalho");
   }
-  void TearDown() override { fs::remove_all(raiz_); }
-
   static void escrever(const fs::path& p) { std::ofstream(p) << "x"; }
   std::string r(const std::string& sufixo) const { return raiz_.string() + sufixo; }
 
+  teste::PastaTemporaria pasta_;
   fs::path raiz_;
 };
 

@@ -2,7 +2,7 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/janela.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -20,14 +20,19 @@ const PNG = Buffer.from(
 );
 
 let driver;
+const pastas = [];
 before(async () => {
   mkdirSync(ARTEFATOS, { recursive: true });
   driver = await Driver.iniciar();
 });
-after(() => driver?.parar());
+after(() => {
+  driver?.parar();
+  for (const p of pastas) rmSync(p, { recursive: true, force: true });
+});
 
 async function abrirJanela(preparar = () => {}) {
   const dados = mkdtempSync(join(tmpdir(), "quorlane-e2e-"));
+  pastas.push(dados);
   preparar(dados);
   const registro = join(dados, "registro.log");
   const sessao = await driver.abrirSessao(BINARIO, [`--pasta-de-dados=${dados}`, `--registro=${registro}`]);
@@ -279,32 +284,32 @@ test("fechar a janela durante uma gravação espera a gravação terminar e não
 });
 
 test("as preferências abrem a pasta e o logo no início, e cada pasta salva vale na hora", async () => {
-  const pastas = {};
+  const pasta = {};
   const { sessao, dados } = await abrirJanela((dados) => {
-    pastas.antiga = join(dados, "Pacientes");
-    pastas.nova = join(dados, "Pacientes novos");
-    for (const p of [join(pastas.antiga, "Ana"), join(pastas.nova, "Bia")]) mkdirSync(p, { recursive: true });
-    writeFileSync(join(pastas.antiga, "Ana", "a.png"), PNG);
-    writeFileSync(join(pastas.nova, "Bia", "b.png"), PNG);
+    pasta.antiga = join(dados, "Pacientes");
+    pasta.nova = join(dados, "Pacientes novos");
+    for (const p of [join(pasta.antiga, "Ana"), join(pasta.nova, "Bia")]) mkdirSync(p, { recursive: true });
+    writeFileSync(join(pasta.antiga, "Ana", "a.png"), PNG);
+    writeFileSync(join(pasta.nova, "Bia", "b.png"), PNG);
     writeFileSync(join(dados, "logo.png"), PNG);
     writeFileSync(
       join(dados, "preferencias.json"),
-      JSON.stringify({ patientsFolder: pastas.antiga, reportHeader: { logoPath: join(dados, "logo.png") } }),
+      JSON.stringify({ patientsFolder: pasta.antiga, reportHeader: { logoPath: join(dados, "logo.png") } }),
     );
   });
   const carregar = async (caminho) =>
     carregarImagem(sessao, await sessao.executar("return window.__ponte.enderecoDoArquivo(arguments[0])", [caminho]));
   // The set-up step runs as the loop starts; the page may be there first.
-  for (let i = 0; i < 40 && (await carregar(join(pastas.antiga, "Ana", "a.png"))) !== "carregou 2x1"; i++)
+  for (let i = 0; i < 40 && (await carregar(join(pasta.antiga, "Ana", "a.png"))) !== "carregou 2x1"; i++)
     await new Promise((r) => setTimeout(r, 50));
-  assert.equal(await carregar(join(pastas.antiga, "Ana", "a.png")), "carregou 2x1");
+  assert.equal(await carregar(join(pasta.antiga, "Ana", "a.png")), "carregou 2x1");
   assert.equal(await carregar(join(dados, "logo.png")), "carregou 2x1");
-  assert.equal(await carregar(join(pastas.nova, "Bia", "b.png")), "recusada");
+  assert.equal(await carregar(join(pasta.nova, "Bia", "b.png")), "recusada");
 
-  const salvas = await invocar(sessao, "salvar_preferencias", { preferencias: { patientsFolder: pastas.nova } });
+  const salvas = await invocar(sessao, "salvar_preferencias", { preferencias: { patientsFolder: pasta.nova } });
   assert.equal(salvas.ok, true, JSON.stringify(salvas));
-  assert.equal(await carregar(join(pastas.nova, "Bia", "b.png")), "carregou 2x1");
-  assert.equal(await carregar(join(pastas.antiga, "Ana", "a.png")), "carregou 2x1", "the earlier folder stays");
+  assert.equal(await carregar(join(pasta.nova, "Bia", "b.png")), "carregou 2x1");
+  assert.equal(await carregar(join(pasta.antiga, "Ana", "a.png")), "carregou 2x1", "the earlier folder stays");
   assert.equal(await carregar(join(dados, "logo.png")), "carregou 2x1", "the earlier logo stays");
   await sessao.fechar();
 });
