@@ -1,9 +1,6 @@
 // Program entry of the desktop application.
-#include <cstdio>
+#include "app/inicio.hpp"
 
-#include "app/versao.hpp"
-
-int main() {
-  std::printf("%s %s\n", quorlane::kNomeDoProduto, quorlane::kVersao);
-  return 0;
+int main(int argc, char** argv) {
+  quorlane::iniciar_aplicativo(argc, argv);
 }

@@ -16,11 +16,11 @@ as_root() {
 install_packages() {
   local wanted=() missing=()
   mapfile -t wanted < <(grep -v -e '^#' -e '^[[:space:]]*$' scripts/apt-packages.txt)
-  for line in "${wanted[@]}"; do
-    read -r p cmd _ <<<"$line"
-    # "package command": a command already on PATH from elsewhere (such as
-    # npm bundled with another Node.js build) makes the package unnecessary.
-    if [ -n "${cmd:-}" ] && command -v "$cmd" >/dev/null 2>&1; then continue; fi
+  for p in "${wanted[@]}"; do
+    # Node.js from another source carries its own npm; Debian's would clash.
+    if { [ "$p" = nodejs ] || [ "$p" = npm ]; } && command -v "${p/nodejs/node}" >/dev/null 2>&1; then
+      continue
+    fi
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
       missing+=("$p")
     fi

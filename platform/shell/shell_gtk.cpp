@@ -1,0 +1,747 @@
+// The desktop shell over GTK 3 and WebKitGTK 4.1.
+#include "platform/shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "platform/shell/canal.hpp"
+
+extern char** environ;
+
+namespace quorlane {
+
+namespace {
+
+constexpr const char* kEsquemaDaPagina = "app";
+constexpr const char* kEsquemaDeArquivos = "appimg";
+constexpr const char* kNomeDoCanal = "quorlane";
+
+std::string texto_de_erro(GError* erro) {
+  std::string s = erro && erro->message ? erro->message : "erro desconhecido";
+  if (erro) g_error_free(erro);
+  return s;
+}
+
+// Runs `f` on the main loop, later; safe from any thread and never waits.
+void no_laco(std::move_only_function<void()> f) {
+  auto* caixa = new std::move_only_function<void()>(std::move(f));
+  GSource* fonte = g_idle_source_new();
+  g_source_set_priority(fonte, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      fonte,
+      [](gpointer dados) -> gboolean {
+        auto* f = static_cast<std::move_only_function<void()>*>(dados);
+        (*f)();
+        return G_SOURCE_REMOVE;
+      },
+      caixa, [](gpointer dados) { delete static_cast<std::move_only_function<void()>*>(dados); });
+  g_source_attach(fonte, g_main_context_default());
+  g_source_unref(fonte);
+}
+
+// A call of the page waiting for its answer. Owned by whoever answers it;
+// touched and freed only on the main thread.
+struct Pendente {
+  WebKitScriptMessageReply* resposta = nullptr;
+  JSCContext* contexto = nullptr;
+  ~Pendente() {
+    if (resposta) webkit_script_message_reply_unref(resposta);
+    if (contexto) g_object_unref(contexto);
+  }
+};
+
+void responder_agora(Pendente* p, bool sucesso, const std::string& json) {
+  const std::string envelope = envelope_da_resposta(sucesso, json);
+  JSCValue* valor = jsc_value_new_string(p->contexto, envelope.c_str());
+  webkit_script_message_reply_return_value(p->resposta, valor);
+  g_object_unref(valor);
+  delete p;
+}
+
+// The answer channel of one call: whichever thread answers, the answer is
+// posted to the main loop.
+CanalDeResposta canal_para(Pendente* p) {
+  return CanalDeResposta([p](Resposta r) {
+    no_laco([p, r = std::move(r)]() { responder_agora(p, r.sucesso, r.json); });
+  });
+}
+
+void rejeitar_agora(Pendente* p, std::string_view mensagem) {
+  responder_agora(p, false, texto_json(mensagem));
+}
+
+}  // namespace
+
+struct Shell::Impl {
+  OpcoesDoShell opcoes;
+  std::string chave = nova_chave_do_canal();
+  std::vector<std::string> plugins;
+  std::map<std::string, OperacaoDeServico, std::less<>> servicos_do_programa;
+  std::function<void(EventoDaJanela)> ouvinte;
+  std::function<bool(Chamada&&)> comandos;
+  std::function<void()> configurar;
+  EscopoDeArquivos escopo;
+
+  // Built by construir; main thread only.
+  ContextoDaAplicacao contexto;
+  std::set<std::string, std::less<>> permitidas;
+  GtkWidget* janela = nullptr;
+  WebKitWebView* vista = nullptr;
+  bool construida = false;
+
+  std::mutex mutex_do_registro;
+  std::mutex mutex_dos_dialogos;
+  std::deque<Json> respostas_de_dialogo;
+
+  // --- Automation log ---------------------------------------------------------
+  void registrar(std::string_view area, const Json& dados) {
+    if (opcoes.registro.empty()) return;
+    std::lock_guard trava(mutex_do_registro);
+    if (FILE* f = std::fopen(opcoes.registro.c_str(), "a")) {
+      const std::string linha = std::string(area) + " " + escrever_compacto(dados) + "\n";
+      std::fputs(linha.c_str(), f);
+      std::fclose(f);
+    }
+  }
+
+  // --- Commands ---------------------------------------------------------------
+  void receber_mensagem(JSCValue* valor, WebKitScriptMessageReply* resposta) {
+    auto* p = new Pendente{webkit_script_message_reply_ref(resposta),
+                           JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor)))};
+    if (!jsc_value_is_string(valor)) {
+      rejeitar_agora(p, kMensagemRecusada);
+      return;
+    }
+    char* texto = jsc_value_to_string(valor);
+    auto mensagem = ler_mensagem_da_pagina(texto ? texto : "", chave);
+    g_free(texto);
+    if (!mensagem) {
+      rejeitar_agora(p, mensagem.error());
+      return;
+    }
+    if (auto plugin = ler_nome_de_plugin(mensagem->nome); mensagem->nome.starts_with("plugin:")) {
+      if (!plugin) {
+        rejeitar_agora(p, texto_de_comando_inexistente(mensagem->nome));
+        return;
+      }
+      servir(*plugin, mensagem->nome, mensagem->argumentos, p);
+      return;
+    }
+    if (!comandos) {
+      rejeitar_agora(p, texto_de_comando_inexistente(mensagem->nome));
+      return;
+    }
+    const std::string nome = mensagem->nome;
+    Chamada chamada{nome, std::move(mensagem->argumentos), canal_para(p)};
+    bool conhecido = false;
+    try {
+      conhecido = comandos(std::move(chamada));
+    } catch (...) {
+      // despachar_comando answers even when a handler throws; anything that
+      // escapes here comes from before the call was handed over.
+      conhecido = true;
+    }
+    // A name that is no command: the channel was let go unanswered.
+    if (!conhecido) rejeitar_agora(p, texto_de_comando_inexistente(nome));
+  }
+
+  // --- Services ---------------------------------------------------------------
+  void servir(const NomeDePlugin& nome, const std::string& completo, const Json& argumentos,
+              Pendente* p) {
+    const std::string chave_da_operacao = nome.plugin + "|" + nome.operacao;
+    if (auto it = servicos_do_programa.find(nome.plugin); it != servicos_do_programa.end()) {
+      it->second(nome.operacao, argumentos, canal_para(p));
+      return;
+    }
+    const bool registrado = nome.plugin == "app" || nome.plugin == "window" ||
+                            std::find(plugins.begin(), plugins.end(), nome.plugin) != plugins.end();
+    if (!registrado) {
+      rejeitar_agora(p, "plugin " + nome.plugin + " not found");
+      return;
+    }
+    if (!permitidas.contains(chave_da_operacao)) {
+      rejeitar_agora(p, "operação não permitida: " + completo);
+      return;
+    }
+    CanalDeResposta canal = canal_para(p);
+    const Argumentos args(completo, argumentos);
+    try {
+      executar_servico(nome.plugin, nome.operacao, args, argumentos, std::move(canal));
+    } catch (...) {
+      // A channel left unanswered rejects the call by itself.
+    }
+  }
+
+  void executar_servico(const std::string& plugin, const std::string& op, const Argumentos& args,
+                        const Json& argumentos, CanalDeResposta canal) {
+    if (plugin == "app") {
+      if (op == "version") return canal.aceitar(Json(contexto.versao));
+      if (op == "name") return canal.aceitar(Json(contexto.nome_do_produto));
+      if (op == "identifier") return canal.aceitar(Json(contexto.identificador));
+    } else if (plugin == "window") {
+      if (op == "title")
+        return canal.aceitar(Json(janela ? gtk_window_get_title(GTK_WINDOW(janela)) : ""));
+      if (op == "set_title") {
+        auto titulo = args.texto("title");
+        if (!titulo) return canal.rejeitar(titulo.error());
+        if (janela) gtk_window_set_title(GTK_WINDOW(janela), titulo->c_str());
+        return canal.aceitar(Json());
+      }
+      if (op == "close") {
+        canal.aceitar(Json());
+        // Later, so that the answer is not sent to a view already gone.
+        no_laco([this] {
+          if (janela) gtk_window_close(GTK_WINDOW(janela));
+        });
+        return;
+      }
+    } else if (plugin == "clipboard-manager") {
+      if (op == "write_text") {
+        auto texto = args.texto("text");
+        if (!texto) return canal.rejeitar(texto.error());
+        if (opcoes.automacao) {
+          registrar("clipboard", Json::objeto().com("text", *texto));
+        } else {
+          GtkClipboard* area = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+          gtk_clipboard_set_text(area, texto->c_str(), static_cast<gint>(texto->size()));
+          gtk_clipboard_store(area);
+        }
+        return canal.aceitar(Json());
+      }
+    } else if (plugin == "opener") {
+      if (op == "open_url") return abrir_endereco(args, argumentos, std::move(canal));
+      if (op == "reveal_item_in_dir") return mostrar_na_pasta(argumentos, std::move(canal));
+    } else if (plugin == "dialog") {
+      if (op == "open") return abrir_dialogo(args, argumentos, std::move(canal));
+    } else if (plugin == "process") {
+      if (op == "restart") return reiniciar(std::move(canal));
+    } else if (plugin == "updater") {
+      return canal.rejeitar("a atualização ainda não está disponível");
+    }
+    canal.rejeitar("operação não permitida: plugin:" + plugin + "|" + op);
+  }
+
+  void abrir_endereco(const Argumentos& args, const Json& argumentos, CanalDeResposta canal) {
+    auto url = args.texto("url");
+    if (!url) return canal.rejeitar(url.error());
+    if (const Json* com = argumentos.membro("with"); com && !com->nulo())
+      return canal.rejeitar("o abridor não aceita escolher o programa");
+    if (!endereco_abrivel(*url)) return canal.rejeitar("o abridor não abre este endereço: " + *url);
+    if (opcoes.automacao) {
+      registrar("opener", Json::objeto().com("url", *url));
+      return canal.aceitar(Json());
+    }
+    GError* erro = nullptr;
+    if (!g_app_info_launch_default_for_uri(url->c_str(), nullptr, &erro))
+      return canal.rejeitar("não consegui abrir o endereço: " + texto_de_erro(erro));
+    canal.aceitar(Json());
+  }
+
+  void mostrar_na_pasta(const Json& argumentos, CanalDeResposta canal) {
+    std::vector<std::string> caminhos;
+    const Json* lista = argumentos.membro("paths");
+    if (lista && lista->e_lista()) {
+      for (const Json& c : lista->elementos()) {
+        if (!c.e_texto()) return canal.rejeitar("caminho inválido para mostrar na pasta");
+        caminhos.push_back(c.texto());
+      }
+    } else if (const Json* um = argumentos.membro("path"); um && um->e_texto()) {
+      caminhos.push_back(um->texto());
+    }
+    if (caminhos.empty()) return canal.rejeitar("nenhum caminho para mostrar na pasta");
+    for (const auto& c : caminhos) {
+      std::error_code ec;
+      if (c.empty() || c.front() != '/' || !std::filesystem::exists(c, ec))
+        return canal.rejeitar("não encontrei o arquivo: " + c);
+    }
+    if (opcoes.automacao) {
+      Json l = Json::lista();
+      for (const auto& c : caminhos) l.acrescentar(Json(c));
+      registrar("reveal", Json::objeto().com("paths", std::move(l)));
+      return canal.aceitar(Json());
+    }
+    // The file manager's own interface selects the files; without it, the
+    // folder of the first one is opened.
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    for (const auto& c : caminhos) {
+      gchar* uri = g_filename_to_uri(c.c_str(), nullptr, nullptr);
+      if (uri) g_variant_builder_add(&uris, "s", uri);
+      g_free(uri);
+    }
+    GError* erro = nullptr;
+    GDBusConnection* barramento = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &erro);
+    if (barramento) {
+      GVariant* r = g_dbus_connection_call_sync(
+          barramento, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
+          G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &erro);
+      g_object_unref(barramento);
+      if (r) {
+        g_variant_unref(r);
+        return canal.aceitar(Json());
+      }
+    } else {
+      g_variant_builder_clear(&uris);
+    }
+    if (erro) g_error_free(erro);
+    erro = nullptr;
+    const std::string pasta = std::filesystem::path(caminhos.front()).parent_path().string();
+    gchar* uri = g_filename_to_uri(pasta.c_str(), nullptr, nullptr);
+    const bool ok = uri && g_app_info_launch_default_for_uri(uri, nullptr, &erro);
+    g_free(uri);
+    if (!ok)
+      return canal.rejeitar("não consegui mostrar o arquivo na pasta: " + texto_de_erro(erro));
+    canal.aceitar(Json());
+  }
+
+  void abrir_dialogo(const Argumentos& args, const Json& argumentos, CanalDeResposta canal) {
+    auto pasta = args.ler_opcional<ler_booleano>("directory");
+    auto varios = args.ler_opcional<ler_booleano>("multiple");
+    auto titulo = args.texto_opcional("title");
+    auto inicial = args.texto_opcional("defaultPath");
+    if (!pasta) return canal.rejeitar(pasta.error());
+    if (!varios) return canal.rejeitar(varios.error());
+    if (!titulo) return canal.rejeitar(titulo.error());
+    if (!inicial) return canal.rejeitar(inicial.error());
+    if (opcoes.automacao) {
+      Json resposta;
+      {
+        std::lock_guard trava(mutex_dos_dialogos);
+        if (!respostas_de_dialogo.empty()) {
+          resposta = std::move(respostas_de_dialogo.front());
+          respostas_de_dialogo.pop_front();
+        }
+      }
+      registrar("dialog", Json::objeto().com("options", argumentos).com("answer", resposta));
+      return canal.aceitar(resposta);
+    }
+    const bool escolher_pasta = pasta->value_or(false);
+    GtkFileChooserNative* dialogo = gtk_file_chooser_native_new(
+        titulo->value_or(escolher_pasta ? "Escolher pasta" : "Abrir arquivo").c_str(),
+        janela ? GTK_WINDOW(janela) : nullptr,
+        escolher_pasta ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN,
+        "_Abrir", "_Cancelar");
+    GtkFileChooser* seletor = GTK_FILE_CHOOSER(dialogo);
+    gtk_file_chooser_set_select_multiple(seletor, varios->value_or(false));
+    if (*inicial) gtk_file_chooser_set_current_folder(seletor, (*inicial)->c_str());
+    if (const Json* filtros = argumentos.membro("filters"); filtros && filtros->e_lista()) {
+      for (const Json& f : filtros->elementos()) {
+        const Json* nome = f.membro("name");
+        const Json* extensoes = f.membro("extensions");
+        if (!extensoes || !extensoes->e_lista()) continue;
+        GtkFileFilter* filtro = gtk_file_filter_new();
+        gtk_file_filter_set_name(filtro, nome && nome->e_texto() ? nome->texto().c_str() : "");
+        for (const Json& e : extensoes->elementos()) {
+          if (!e.e_texto()) continue;
+          // Patterns are case-sensitive; photos come as .jpg and .JPG alike.
+          std::string minusc = e.texto(), maiusc = e.texto();
+          for (auto& c : minusc) c = static_cast<char>(g_ascii_tolower(c));
+          for (auto& c : maiusc) c = static_cast<char>(g_ascii_toupper(c));
+          gtk_file_filter_add_pattern(filtro, ("*." + minusc).c_str());
+          gtk_file_filter_add_pattern(filtro, ("*." + maiusc).c_str());
+        }
+        gtk_file_chooser_add_filter(seletor, filtro);
+      }
+    }
+    struct Espera {
+      CanalDeResposta canal;
+      bool varios;
+    };
+    auto* espera = new Espera{std::move(canal), varios->value_or(false)};
+    g_signal_connect(dialogo, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* d, gint r, gpointer dados) {
+                       auto* espera = static_cast<Espera*>(dados);
+                       Json resposta;
+                       if (r == GTK_RESPONSE_ACCEPT) {
+                         GSList* nomes = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d));
+                         Json lista = Json::lista();
+                         for (GSList* n = nomes; n; n = n->next) {
+                           lista.acrescentar(Json(static_cast<const char*>(n->data)));
+                           g_free(n->data);
+                         }
+                         g_slist_free(nomes);
+                         if (espera->varios) {
+                           resposta = std::move(lista);
+                         } else if (!lista.elementos().empty()) {
+                           resposta = lista.elementos().front();
+                         }
+                       }
+                       espera->canal.aceitar(resposta);
+                       delete espera;
+                       g_object_unref(d);
+                     }),
+                     espera);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialogo));
+  }
+
+  void reiniciar(CanalDeResposta canal) {
+    if (opcoes.automacao) {
+      registrar("restart", Json::objeto());
+      return canal.aceitar(Json());
+    }
+    // The same way out as closing the window (a recording is stopped first),
+    // then the same program again, with its arguments.
+    if (ouvinte) ouvinte(EventoDaJanela::pedido_de_fechar);
+    std::vector<char*> argv;
+    for (auto& a : opcoes.argumentos) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int erro = argv.size() > 1 ? posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr,
+                                                   argv.data(), environ)
+                                     : EINVAL;
+    if (erro != 0)
+      return canal.rejeitar(std::string("não consegui reiniciar o programa: ") +
+                            std::strerror(erro));
+    canal.descartar();
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
+
+  // --- Page and local files ---------------------------------------------------
+  void servir_pagina(WebKitURISchemeRequest* pedido) {
+    std::string caminho = webkit_uri_scheme_request_get_path(pedido);
+    if (caminho.empty() || caminho == "/") caminho = "/" + contexto.janela.pagina;
+    for (const auto& arquivo : contexto.pagina) {
+      if (arquivo.caminho != caminho) continue;
+      GBytes* bytes = g_bytes_new_static(arquivo.conteudo.data(), arquivo.conteudo.size());
+      GInputStream* fluxo = g_memory_input_stream_new_from_bytes(bytes);
+      g_bytes_unref(bytes);
+      responder_arquivo(pedido, fluxo, static_cast<gint64>(arquivo.conteudo.size()),
+                        std::string(arquivo.tipo));
+      g_object_unref(fluxo);
+      return;
+    }
+    GError* erro =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "não existe na página: %s", caminho.c_str());
+    webkit_uri_scheme_request_finish_error(pedido, erro);
+    g_error_free(erro);
+  }
+
+  void servir_arquivo_local(WebKitURISchemeRequest* pedido) {
+    const char* caminho = webkit_uri_scheme_request_get_path(pedido);
+    const auto arquivo = escopo.resolver(caminho ? caminho : "");
+    GFileInputStream* fluxo = nullptr;
+    goffset tamanho = 0;
+    if (arquivo) {
+      GFile* f = g_file_new_for_path(arquivo->c_str());
+      fluxo = g_file_read(f, nullptr, nullptr);
+      if (fluxo) {
+        GFileInfo* info =
+            g_file_input_stream_query_info(fluxo, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
+        if (info) {
+          tamanho = g_file_info_get_size(info);
+          g_object_unref(info);
+        }
+      }
+      g_object_unref(f);
+    }
+    if (!fluxo) {
+      GError* erro = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                         "fora dos arquivos permitidos");
+      webkit_uri_scheme_request_finish_error(pedido, erro);
+      g_error_free(erro);
+      return;
+    }
+    responder_arquivo(pedido, G_INPUT_STREAM(fluxo), tamanho,
+                      std::string(tipo_pela_extensao(*arquivo)));
+    g_object_unref(fluxo);
+  }
+
+  void responder_arquivo(WebKitURISchemeRequest* pedido, GInputStream* fluxo, gint64 tamanho,
+                         const std::string& tipo) {
+    WebKitURISchemeResponse* resposta = webkit_uri_scheme_response_new(fluxo, tamanho);
+    webkit_uri_scheme_response_set_status(resposta, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(resposta, tipo.c_str());
+    SoupMessageHeaders* cabecalhos = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // The headers given here replace the response's own, its type included.
+    soup_message_headers_append(cabecalhos, "Content-Type", tipo.c_str());
+    soup_message_headers_append(cabecalhos, "Content-Security-Policy",
+                                contexto.politica_de_conteudo.c_str());
+    soup_message_headers_append(cabecalhos, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(cabecalhos, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(resposta, cabecalhos);
+    webkit_uri_scheme_request_finish_with_response(pedido, resposta);
+    g_object_unref(resposta);
+  }
+
+  // Only the page's own scheme may be shown; a link meant for a new window
+  // with a web, mail or telephone address goes to the system's handler.
+  gboolean decidir(WebKitPolicyDecision* decisao, WebKitPolicyDecisionType tipo) {
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    WebKitNavigationAction* acao = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
+    const std::string endereco = uri ? uri : "";
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+        (endereco.starts_with(std::string(kEsquemaDaPagina) + "://") ||
+         endereco == "about:blank")) {
+      webkit_policy_decision_use(decisao);
+      return TRUE;
+    }
+    if (tipo == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION && endereco_abrivel(endereco) &&
+        webkit_navigation_action_is_user_gesture(acao)) {
+      if (opcoes.automacao) {
+        registrar("opener", Json::objeto().com("url", endereco));
+      } else {
+        g_app_info_launch_default_for_uri(endereco.c_str(), nullptr, nullptr);
+      }
+    }
+    webkit_policy_decision_ignore(decisao);
+    return TRUE;
+  }
+
+  // --- Events -----------------------------------------------------------------
+  void entregar_evento(const std::string& nome, const std::string& dados) {
+    if (!vista) return;
+    GVariantDict argumentos;
+    g_variant_dict_init(&argumentos, nullptr);
+    g_variant_dict_insert(&argumentos, "nome", "s", nome.c_str());
+    g_variant_dict_insert(&argumentos, "dados", "s", dados.c_str());
+    static constexpr char kCorpo[] =
+        "if (typeof window.__quorlaneEvento === 'function') window.__quorlaneEvento(nome, dados);";
+    webkit_web_view_call_async_javascript_function(vista, kCorpo, -1,
+                                                   g_variant_dict_end(&argumentos), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+  }
+
+  std::string endereco_inicial() const {
+    return std::string(kEsquemaDaPagina) + "://localhost/" + contexto.janela.pagina;
+  }
+
+  Resultado<void> construir(const ContextoDaAplicacao& ctx);
+
+  // The driver's session shows the one view there is.
+  static void automacao_iniciada(WebKitWebContext*, WebKitAutomationSession* sessao,
+                                 gpointer dados) {
+    auto* impl = static_cast<Impl*>(dados);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, impl->contexto.nome_do_produto.c_str());
+    unsigned maior = 0;
+    unsigned menor = 0;
+    unsigned revisao = 0;
+    std::sscanf(impl->contexto.versao.c_str(), "%u.%u.%u", &maior, &menor, &revisao);
+    webkit_application_info_set_version(info, maior, menor, revisao);
+    webkit_automation_session_set_application_info(sessao, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(sessao, "create-web-view", G_CALLBACK(&Impl::vista_para_automacao), dados);
+  }
+
+  static WebKitWebView* vista_para_automacao(WebKitAutomationSession*, gpointer dados) {
+    return static_cast<Impl*>(dados)->vista;
+  }
+};
+
+Shell::Shell(OpcoesDoShell opcoes) : impl_(std::make_unique<Impl>()) {
+  impl_->opcoes = std::move(opcoes);
+}
+
+Shell::~Shell() = default;
+
+void Shell::registrar_plugin(std::string_view id) {
+  impl_->plugins.emplace_back(id);
+}
+
+void Shell::registrar_plugin(std::string_view id, OperacaoDeServico operacao) {
+  impl_->plugins.emplace_back(id);
+  impl_->servicos_do_programa[std::string(id)] = std::move(operacao);
+}
+
+void Shell::ao_evento_da_janela(std::function<void(EventoDaJanela)> ouvinte) {
+  impl_->ouvinte = std::move(ouvinte);
+}
+
+void Shell::ao_receber_comando(std::function<bool(Chamada&&)> manipulador) {
+  impl_->comandos = std::move(manipulador);
+}
+
+void Shell::ao_configurar(std::function<void()> etapa) {
+  impl_->configurar = std::move(etapa);
+}
+
+EmissorDeEventos Shell::emissor() {
+  Impl* impl = impl_.get();
+  return [impl](std::string_view nome, const Json& dados) {
+    // Written here, on the emitting thread; only the delivery waits for the loop.
+    no_laco([impl, nome = std::string(nome), texto = escrever_compacto(dados)] {
+      impl->entregar_evento(nome, texto);
+    });
+  };
+}
+
+EscopoDeArquivos& Shell::escopo() {
+  return impl_->escopo;
+}
+
+bool Shell::automacao() const {
+  return impl_->opcoes.automacao;
+}
+
+void Shell::registrar(std::string_view area, const Json& dados) {
+  impl_->registrar(area, dados);
+}
+
+void Shell::enfileirar_resposta_de_dialogo(Json resposta) {
+  std::lock_guard trava(impl_->mutex_dos_dialogos);
+  impl_->respostas_de_dialogo.push_back(std::move(resposta));
+}
+
+Resultado<void> Shell::construir(const ContextoDaAplicacao& contexto) {
+  return impl_->construir(contexto);
+}
+
+Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
+  if (construida) return falha("a janela já foi construída");
+  if (!gtk_init_check(nullptr, nullptr))
+    return falha("não há tela disponível para abrir a janela (DISPLAY)");
+  contexto = ctx;
+  permitidas.insert(contexto.operacoes_permitidas.begin(), contexto.operacoes_permitidas.end());
+  g_set_prgname(contexto.identificador.c_str());
+  g_set_application_name(contexto.nome_do_produto.c_str());
+
+  WebKitWebContext* web = webkit_web_context_get_default();
+  webkit_web_context_register_uri_scheme(
+      web, kEsquemaDaPagina,
+      +[](WebKitURISchemeRequest* pedido, gpointer dados) {
+        static_cast<Impl*>(dados)->servir_pagina(pedido);
+      },
+      this, nullptr);
+  webkit_web_context_register_uri_scheme(
+      web, kEsquemaDeArquivos,
+      +[](WebKitURISchemeRequest* pedido, gpointer dados) {
+        static_cast<Impl*>(dados)->servir_arquivo_local(pedido);
+      },
+      this, nullptr);
+  WebKitSecurityManager* seguranca = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(seguranca, kEsquemaDaPagina);
+  webkit_security_manager_register_uri_scheme_as_secure(seguranca, kEsquemaDeArquivos);
+
+  if (opcoes.automacao) {
+    webkit_web_context_set_automation_allowed(web, TRUE);
+    g_signal_connect(web, "automation-started", G_CALLBACK(&Impl::automacao_iniciada), this);
+  }
+
+  // The channel, and the key given to the page's own documents only.
+  WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
+  const std::string roteiro =
+      std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
+      chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
+  const char* permitidos[] = {"app://*/*", nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
+  webkit_user_content_manager_add_script(conteudo, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, kNomeDoCanal,
+                                                                         nullptr);
+  g_signal_connect(conteudo,
+                   (std::string("script-message-with-reply-received::") + kNomeDoCanal).c_str(),
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* valor,
+                                  WebKitScriptMessageReply* resposta, gpointer dados) -> gboolean {
+                     static_cast<Impl*>(dados)->receber_mensagem(valor, resposta);
+                     return TRUE;
+                   }),
+                   this);
+
+  vista = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web, "user-content-manager", conteudo,
+                   "is-controlled-by-automation", opcoes.automacao ? TRUE : FALSE, nullptr));
+  g_object_unref(conteudo);
+  WebKitSettings* ajustes = webkit_web_view_get_settings(vista);
+  webkit_settings_set_enable_developer_extras(ajustes, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(ajustes, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(ajustes, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(ajustes, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(ajustes, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(ajustes,
+                                                              opcoes.automacao ? TRUE : FALSE);
+
+  g_signal_connect(vista, "decide-policy",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d,
+                                  WebKitPolicyDecisionType t, gpointer dados) -> gboolean {
+                     return static_cast<Impl*>(dados)->decidir(d, t);
+                   }),
+                   this);
+  g_signal_connect(vista, "create",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                     return nullptr;
+                   }),
+                   nullptr);
+  g_signal_connect(
+      vista, "permission-request",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* p, gpointer) -> gboolean {
+        webkit_permission_request_deny(p);
+        return TRUE;
+      }),
+      nullptr);
+
+  janela = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(janela), contexto.janela.titulo.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(janela), contexto.janela.largura, contexto.janela.altura);
+  GdkGeometry minimo{};
+  minimo.min_width = contexto.janela.largura_minima;
+  minimo.min_height = contexto.janela.altura_minima;
+  gtk_window_set_geometry_hints(GTK_WINDOW(janela), nullptr, &minimo, GDK_HINT_MIN_SIZE);
+  if (contexto.janela.centralizada) gtk_window_set_position(GTK_WINDOW(janela), GTK_WIN_POS_CENTER);
+  for (const auto& arquivo : contexto.pagina) {
+    if (arquivo.caminho != contexto.icone) continue;
+    GdkPixbufLoader* leitor = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(leitor, arquivo.conteudo.data(), arquivo.conteudo.size(),
+                                nullptr) &&
+        gdk_pixbuf_loader_close(leitor, nullptr)) {
+      if (GdkPixbuf* icone = gdk_pixbuf_loader_get_pixbuf(leitor))
+        gtk_window_set_icon(GTK_WINDOW(janela), icone);
+    }
+    g_object_unref(leitor);
+  }
+  gtk_container_add(GTK_CONTAINER(janela), GTK_WIDGET(vista));
+
+  g_signal_connect(janela, "delete-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer dados) -> gboolean {
+                     auto* impl = static_cast<Impl*>(dados);
+                     if (impl->ouvinte) impl->ouvinte(EventoDaJanela::pedido_de_fechar);
+                     return FALSE;  // the close is never prevented
+                   }),
+                   this);
+  g_signal_connect(janela, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer dados) {
+                     auto* impl = static_cast<Impl*>(dados);
+                     impl->vista = nullptr;
+                     impl->janela = nullptr;
+                     if (impl->ouvinte) impl->ouvinte(EventoDaJanela::outro);
+                     gtk_main_quit();
+                   }),
+                   this);
+
+  // Under automation the driver chooses what to load.
+  if (!opcoes.automacao) webkit_web_view_load_uri(vista, endereco_inicial().c_str());
+  gtk_widget_show_all(janela);
+  construida = true;
+  return {};
+}
+
+int Shell::executar() {
+  if (!impl_->construida) return 1;
+  g_idle_add(
+      +[](gpointer dados) -> gboolean {
+        auto* impl = static_cast<Impl*>(dados);
+        if (impl->configurar) impl->configurar();
+        return G_SOURCE_REMOVE;
+      },
+      impl_.get());
+  gtk_main();
+  return 0;
+}
+
+}  // namespace quorlane

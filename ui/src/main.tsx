@@ -1,0 +1,17 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+
+import { Aplicativo } from "./Aplicativo";
+import { instalarPonte } from "./ponte";
+import "./estilo.css";
+
+instalarPonte();
+
+const raiz = document.getElementById("root");
+if (raiz) {
+  createRoot(raiz).render(
+    <StrictMode>
+      <Aplicativo />
+    </StrictMode>,
+  );
+}
