@@ -100,6 +100,16 @@ TEST_F(CapturaPulse, MisturaOuveOMicrofoneTambem) {
   EXPECT_GT(niveis[0], 0.01);
 }
 
+// With only a monitor as the default source (no microphone plugged in), the
+// "microphone" would record the speakers: it counts as no microphone.
+TEST_F(CapturaPulse, MonitorComoFontePadraoNaoEMicrofone) {
+  ASSERT_EQ(teste::executar({"pactl", "set-default-source", "speakers.monitor"}), 0);
+  auto mic = plataforma_->abrir_microfone();
+  ASSERT_EQ(teste::executar({"pactl", "set-default-source", "mic"}), 0);
+  ASSERT_FALSE(mic);
+  EXPECT_EQ(mic.error(), "nenhum microfone encontrado — confira se há um conectado e ligado");
+}
+
 TEST_F(CapturaPulse, ServidorSemDispositivos) {
   const char* vazio = std::getenv("QUORLANE_PULSE_SEM_DISPOSITIVOS");
   ASSERT_NE(vazio, nullptr);
