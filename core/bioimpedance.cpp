@@ -166,7 +166,7 @@ BioimpedanceEvaluation evaluate_bioimpedance(const Measurement& p) {
   // Reference weight and advice; the advice follows the recomputed BMI, not
   // the scale's.
   if (adulto && peso_e_altura) {
-    a.weight.referenceKg = 22 * h2;
+    a.weight.referenceKg = lemmens_kg(h);
     a.weight.differenceKg = w - a.weight.referenceKg;
     a.weight.advice = weight_advice(w / h2);
   }

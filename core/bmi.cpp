@@ -70,14 +70,14 @@ BmiResult calculate_bmi(double pesoKg, double alturaCm, Sex sexo) {
   BmiResult r;
   if (!utilizavel(alturaCm)) return r;
   const double h2 = altura_ao_quadrado(alturaCm);
+  const double referencia = lemmens_kg(alturaCm);
   if (utilizavel(pesoKg)) {
     const double bmi = pesoKg / h2;
     r.bmi = bmi;
     r.category = bmi_category(bmi);
-    const double referencia = 22 * h2;
     r.target = BmiTarget{referencia, pesoKg - referencia, weight_advice(bmi)};
   }
-  r.lemmensKg = 22 * h2;
+  r.lemmensKg = referencia;
   r.devineKg = devine_kg(sexo, alturaCm);
   r.robinsonKg = robinson_kg(sexo, alturaCm);
   return r;
