@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+#include "core/numeros.hpp"
+
 namespace quorlane {
 
 namespace {

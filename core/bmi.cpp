@@ -1,7 +1,8 @@
 #include "core/bmi.hpp"
 
 #include <array>
-#include <cmath>
+
+#include "core/numeros.hpp"
 
 namespace quorlane {
 
@@ -23,13 +24,6 @@ std::string_view nome_da_categoria_de_imc(BmiCategory c) {
 }
 std::string_view nome_do_conselho(WeightAdvice a) {
   return kConselhos[static_cast<std::size_t>(a)];
-}
-
-bool utilizavel(double v) {
-  return v > 0 && std::isfinite(v);
-}
-bool utilizavel(const std::optional<double>& v) {
-  return v && utilizavel(*v);
 }
 
 BmiCategory bmi_category(double bmi) {

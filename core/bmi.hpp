@@ -25,10 +25,6 @@ enum class WeightAdvice : std::uint8_t { lose, maintain, gain };
 std::string_view nome_da_categoria_de_imc(BmiCategory c);
 std::string_view nome_do_conselho(WeightAdvice a);
 
-// Greater than zero and finite: the rule for every measured value.
-bool utilizavel(double v);
-bool utilizavel(const std::optional<double>& v);
-
 // Each bound belongs to the higher class; anything below 18.5 (0 and NaN
 // included) is underweight.
 BmiCategory bmi_category(double bmi);

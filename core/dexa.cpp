@@ -1,8 +1,7 @@
 #include "core/dexa.hpp"
 
-#include <cmath>
-
 #include "core/leitura.hpp"
+#include "core/numeros.hpp"
 #include "core/record_inputs.hpp"
 
 namespace quorlane {
@@ -85,11 +84,6 @@ const std::array<Campo<D>, 4> kCamposDaEntrada{{
 
 // --- Evaluation --------------------------------------------------------------
 
-// A mass (or the body-mass index) counts when given, finite and above zero.
-bool conta(const std::optional<double>& v) {
-  return v && std::isfinite(*v) && *v > 0;
-}
-
 // GE Lunar equivalent of a Hologic Horizon A mass: value × factor + offset.
 struct Conversao {
   std::optional<double> FatMasses::*massa;
@@ -109,7 +103,7 @@ FatMasses converter_para_lunar(const FatMasses& m) {
   FatMasses saida;
   for (const auto& c : kConversoes) {
     const auto& v = m.*(c.massa);
-    if (!conta(v)) continue;
+    if (!utilizavel(v)) continue;
     const double convertido = *v * c.fator + c.deslocamento;
     if (convertido > 0) saida.*(c.massa) = convertido;
   }
@@ -121,7 +115,7 @@ std::optional<double> calcular_indice(DexaIndex i, const FatMasses& m,
                                       const std::optional<double>& imc) {
   const auto todos = [](std::initializer_list<const std::optional<double>*> vs) {
     for (const auto* v : vs)
-      if (!conta(*v)) return false;
+      if (!utilizavel(*v)) return false;
     return true;
   };
   switch (i) {
@@ -273,7 +267,7 @@ DexaEvaluation evaluate_dexa(const DexaInput& e) {
   DexaEvaluation a;
   a.calibrationApplied = e.device == DexaDevice::hologicHorizonA && e.calibrateToLunar;
   const FatMasses m = a.calibrationApplied ? converter_para_lunar(e.fat) : e.fat;
-  const bool imc_conta = conta(e.bmi);
+  const bool imc_conta = utilizavel(e.bmi);
 
   bool algum_zerezer = false;
   bool d3_ou_d4 = false;
@@ -320,17 +314,17 @@ DexaEvaluation evaluate_dexa(const DexaInput& e) {
     if (d3_ou_d4 && *e.bmi >= 30) avisar(DexaWarning::zerezerRatiosNotSignificantInObesity);
   }
 
-  if (conta(m.legsG) && conta(m.armsG) && conta(m.totalG)) {
+  if (utilizavel(m.legsG) && utilizavel(m.armsG) && utilizavel(m.totalG)) {
     double soma = *m.legsG + *m.armsG;
-    if (conta(m.trunkG)) soma += *m.trunkG;
+    if (utilizavel(m.trunkG)) soma += *m.trunkG;
     if (soma > 1.02 * *m.totalG)
       avisar(DexaWarning::regionalExceedsTotal);
-    else if (conta(m.trunkG) && soma < 0.6 * *m.totalG)
+    else if (utilizavel(m.trunkG) && soma < 0.6 * *m.totalG)
       avisar(DexaWarning::segmentsBelowTotal);
   }
-  if (conta(m.androidG) && conta(m.trunkG) && *m.androidG > 1.02 * *m.trunkG)
+  if (utilizavel(m.androidG) && utilizavel(m.trunkG) && *m.androidG > 1.02 * *m.trunkG)
     avisar(DexaWarning::androidExceedsTrunk);
-  if (conta(m.gynoidG) && conta(m.trunkG) && conta(m.legsG) &&
+  if (utilizavel(m.gynoidG) && utilizavel(m.trunkG) && utilizavel(m.legsG) &&
       *m.gynoidG > 1.02 * (*m.legsG + *m.trunkG))
     avisar(DexaWarning::gynoidExceedsTrunkAndLegs);
 

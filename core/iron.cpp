@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "core/bmi.hpp"
 #include "core/leitura.hpp"
+#include "core/numeros.hpp"
 #include "core/record_inputs.hpp"
 
 namespace quorlane {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/numeros.hpp"
+
 namespace quorlane {
 
 namespace {
@@ -21,7 +23,7 @@ std::optional<LimbVolume> limb_volume(const LimbInput& perna) {
   for (double x : perna.circumferencesCm)
     if (std::isfinite(x)) c.push_back(x);
   if (c.size() < 2) return std::nullopt;
-  if (!std::isfinite(perna.lengthCm) || perna.lengthCm <= 0) return std::nullopt;
+  if (!utilizavel(perna.lengthCm)) return std::nullopt;
   if (std::any_of(c.begin(), c.end(), [](double x) { return x <= 0; })) return std::nullopt;
 
   LimbVolume v;
@@ -44,8 +46,7 @@ std::optional<LimbVolume> limb_volume(const LimbInput& perna) {
 }
 
 std::optional<SideComparison> compare_leg_sides(double r, double l) {
-  const auto positivo_finito = [](double x) { return std::isfinite(x) && x > 0; };
-  if (!positivo_finito(r) || !positivo_finito(l)) return std::nullopt;
+  if (!utilizavel(r) || !utilizavel(l)) return std::nullopt;
   SideComparison s;
   s.right = r;
   s.left = l;

@@ -6,6 +6,13 @@
 
 namespace quorlane {
 
+bool utilizavel(double valor) {
+  return valor > 0 && std::isfinite(valor);
+}
+bool utilizavel(const std::optional<double>& valor) {
+  return valor && utilizavel(*valor);
+}
+
 void acrescentar_numero_json(std::string& saida, double valor) {
   if (!std::isfinite(valor)) {
     saida += "null";

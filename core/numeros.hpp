@@ -1,11 +1,18 @@
 #pragma once
 // Number text: the JSON form of 64-bit floats shared by every document and
-// reply, and the decimal-comma form shown to the user.
+// reply, and the decimal-comma form shown to the user. Also the one test of
+// whether a measured value can enter a formula.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quorlane {
+
+// Greater than zero and finite: the rule for every measured value (weight,
+// height, a mass, a thickness, a circumference). None is never usable.
+bool utilizavel(double valor);
+bool utilizavel(const std::optional<double>& valor);
 
 // Shortest decimal text that reads back to the same double. Whole values keep
 // ".0"; plain notation for exponents -5..15, else "1e+16" / "1.5e-7". A value

@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/bmi.hpp"
 #include "core/leitura.hpp"
+#include "core/numeros.hpp"
 
 namespace quorlane {
 

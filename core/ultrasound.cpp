@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/leitura.hpp"
+#include "core/numeros.hpp"
 #include "core/record_inputs.hpp"
 
 namespace quorlane {
@@ -38,10 +39,6 @@ const std::array<Campo<U>, 7> kCamposDoUltrassom{{
     espessura<&U::lateralLegLeftMm>("lateralLegLeftMm"),
     {"nkvt", Presenca::opcional, &ler_membro<&U::nkvt, ler_opcional<ler_grau>, U>},
 }};
-
-bool conta(const std::optional<double>& v) {
-  return v && std::isfinite(*v) && *v > 0;
-}
 
 Json par(const std::array<double, 2>& p) {
   Json l = Json::lista();
@@ -110,7 +107,7 @@ UltrasoundEvaluation evaluate_ultrasound(const UltrasoundInput& e) {
     const UltrasoundRule& regra = ULTRASOUND_RULES[s];
     for (std::size_t lado = 0; lado < 2; ++lado) {
       const auto& v = espessuras[2 * s + lado];
-      if (!conta(v)) continue;
+      if (!utilizavel(v)) continue;
       a.measurements.push_back({regra.site, static_cast<Side>(lado), *v, regra,
                                 *v >= regra.cutoffMm,
                                 compare_with_groups(*v, ULTRASOUND_GROUPS[s])});
@@ -141,7 +138,7 @@ UltrasoundEvaluation evaluate_ultrasound(const UltrasoundInput& e) {
         {ULTRASOUND_RULES[s].site, c, direita->aboveCutoff != esquerda->aboveCutoff});
   }
 
-  if (conta(e.pretibialRightMm) && conta(e.pretibialLeftMm)) {
+  if (utilizavel(e.pretibialRightMm) && utilizavel(e.pretibialLeftMm)) {
     const double r = *e.pretibialRightMm;
     const double l = *e.pretibialLeftMm;
     const double corte = ULTRASOUND_RULES[0].cutoffMm;
