@@ -98,7 +98,7 @@ Json para_json(const Entry& e) {
       .com("writtenAt", texto_da_data_hora(e.writtenAt))
       .com("author", e.author)
       .com("authorRegistry", e.authorRegistry)
-      .com("amends", e.amends ? Json(*e.amends) : Json())
+      .com("amends", valor_ou_nulo(e.amends))
       .com("subjective", e.subjective)
       .com("objective", e.objective)
       .com("assessment", e.assessment)
@@ -119,7 +119,7 @@ Json para_json(const ChecklistItem& i) {
   o.com("key", i.key)
       .com("label", i.label)
       .com("done", i.done)
-      .com("detail", i.detail ? Json(*i.detail) : Json())
+      .com("detail", valor_ou_nulo(i.detail))
       .com("routine", i.routine);
   return o;
 }

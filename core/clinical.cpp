@@ -105,7 +105,7 @@ Json para_json(const CriteriaResult& r) {
   Json criterios = Json::lista();
   for (const auto& c : r.criteria) {
     Json o = Json::objeto();
-    o.com("criterion", c.criterion).com("present", c.present ? Json(*c.present) : Json());
+    o.com("criterion", c.criterion).com("present", valor_ou_nulo(c.present));
     criterios.acrescentar(std::move(o));
   }
   Json alertas = Json::lista();

@@ -26,9 +26,7 @@ std::optional<std::string> aparado_ou_nada(std::optional<std::string> t) {
   return a;
 }
 
-Json texto_ou_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(); }
 Json dia_ou_nulo(const std::optional<Dia>& d) { return d ? para_json(*d) : Json(); }
-Json inteiro_ou_nulo(const std::optional<std::int64_t>& n) { return n ? Json(*n) : Json(); }
 
 }  // namespace
 
@@ -93,7 +91,7 @@ Json para_json(const RetornoDoPaciente& r) {
   o.com("intervalMonths", r.intervalMonths)
       .com("lastVisit", dia_ou_nulo(r.lastVisit))
       .com("dueOn", dia_ou_nulo(r.dueOn))
-      .com("daysToDue", inteiro_ou_nulo(r.daysToDue))
+      .com("daysToDue", valor_ou_nulo(r.daysToDue))
       .com("status", nome_da_situacao(r.status));
   return o;
 }
@@ -186,13 +184,13 @@ Json para_json(const RecallRow& r) {
   o.com("name", r.name)
       .com("lastVisit", dia_ou_nulo(r.lastVisit))
       .com("dueOn", dia_ou_nulo(r.dueOn))
-      .com("daysToDue", inteiro_ou_nulo(r.daysToDue))
+      .com("daysToDue", valor_ou_nulo(r.daysToDue))
       .com("status", nome_da_situacao(r.status))
       .com("note", r.note)
-      .com("phone", texto_ou_nulo(r.phone))
-      .com("whatsapp", texto_ou_nulo(r.whatsapp))
-      .com("tel", texto_ou_nulo(r.tel))
-      .com("contactNote", texto_ou_nulo(r.contactNote));
+      .com("phone", valor_ou_nulo(r.phone))
+      .com("whatsapp", valor_ou_nulo(r.whatsapp))
+      .com("tel", valor_ou_nulo(r.tel))
+      .com("contactNote", valor_ou_nulo(r.contactNote));
   return o;
 }
 

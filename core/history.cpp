@@ -58,8 +58,6 @@ const std::array<Campo<H>, 6> kCamposDoHistorico{{
     {"records", O, &ler_membro<&H::records, ler_lista<ler_record>, H>},
 }};
 
-Json texto_ou_nulo(const std::optional<std::string>& t) { return t ? Json(*t) : Json(); }
-
 }  // namespace
 
 std::string_view nome_do_tipo_do_registro(RecordKind k) {
@@ -111,7 +109,7 @@ Json para_json(const Detail& d) {
 
 Json para_json(const Contact& c) {
   Json o = Json::objeto();
-  o.com("phone", texto_ou_nulo(c.phone)).com("note", texto_ou_nulo(c.note));
+  o.com("phone", valor_ou_nulo(c.phone)).com("note", valor_ou_nulo(c.note));
   return o;
 }
 
@@ -126,8 +124,8 @@ Json para_json(const Record& r) {
   o.com("id", r.id)
       .com("kind", nome_do_tipo_do_registro(r.kind))
       .com("measuredAt", para_json(r.measuredAt))
-      .com("note", texto_ou_nulo(r.note))
-      .com("source", texto_ou_nulo(r.source))
+      .com("note", valor_ou_nulo(r.note))
+      .com("source", valor_ou_nulo(r.source))
       .com("metrics", std::move(metricas))
       .com("details", std::move(detalhes));
   if (r.clinicalInput) o.com("clinicalInput", para_json(*r.clinicalInput));
@@ -144,7 +142,7 @@ Json para_json(const History& h) {
   Json o = Json::objeto();
   o.com("version", h.version)
       .com("reference", h.reference ? para_json(*h.reference) : Json())
-      .com("followUpMonths", h.followUpMonths ? Json(*h.followUpMonths) : Json())
+      .com("followUpMonths", valor_ou_nulo(h.followUpMonths))
       .com("plans", std::move(planos))
       .com("contact", para_json(h.contact))
       .com("records", std::move(registros));

@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "core/metric_catalogue.hpp"
-#include "core/record_inputs.hpp"
 
 namespace quorlane {
 
@@ -27,8 +26,6 @@ std::optional<double> percentual(double mudanca, double base) {
   if (base == 0) return std::nullopt;
   return mudanca / std::fabs(base) * 100;
 }
-
-Json opcional(const std::optional<double>& v) { return numero_ou_nulo(v); }
 
 }  // namespace
 
@@ -216,7 +213,7 @@ Json para_json(const MetricSeries& s) {
       .com("first", numero_ou_nulo(s.first))
       .com("last", numero_ou_nulo(s.last))
       .com("change", numero_ou_nulo(s.change))
-      .com("changePercent", opcional(s.changePercent));
+      .com("changePercent", numero_ou_nulo(s.changePercent));
   return o;
 }
 
@@ -232,10 +229,10 @@ Json para_json(const ConsultationMetric& m) {
       .com("label", m.label)
       .com("unit", m.unit)
       .com("value", numero_ou_nulo(m.value))
-      .com("previous", opcional(m.previous))
+      .com("previous", numero_ou_nulo(m.previous))
       .com("previousAt", m.previousAt ? para_json(*m.previousAt) : Json())
-      .com("previousDays", m.previousDays ? Json(*m.previousDays) : Json())
-      .com("change", opcional(m.change));
+      .com("previousDays", valor_ou_nulo(m.previousDays))
+      .com("change", numero_ou_nulo(m.change));
   return o;
 }
 
@@ -248,7 +245,7 @@ Json para_json(const Consultation& c) {
   o.com("date", para_json(c.date))
       .com("records", std::move(registros))
       .com("metrics", std::move(metricas))
-      .com("plan", c.plan ? Json(*c.plan) : Json());
+      .com("plan", valor_ou_nulo(c.plan));
   return o;
 }
 
@@ -263,10 +260,10 @@ Json para_json(const ComparedMetric& m) {
   o.com("key", m.key)
       .com("label", m.label)
       .com("unit", m.unit)
-      .com("from", opcional(m.from))
-      .com("to", opcional(m.to))
-      .com("change", opcional(m.change))
-      .com("changePercent", opcional(m.changePercent));
+      .com("from", numero_ou_nulo(m.from))
+      .com("to", numero_ou_nulo(m.to))
+      .com("change", numero_ou_nulo(m.change))
+      .com("changePercent", numero_ou_nulo(m.changePercent));
   return o;
 }
 

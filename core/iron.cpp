@@ -6,7 +6,6 @@
 
 #include "core/leitura.hpp"
 #include "core/numeros.hpp"
-#include "core/record_inputs.hpp"
 
 namespace quorlane {
 
@@ -86,7 +85,7 @@ Json para_json(const IronPlan& p) {
         .com("ampoules", numero_ou_nulo(d.ampoules))
         .com("salineMl", numero_ou_nulo(d.salineMl))
         .com("minutes", numero_ou_nulo(d.minutes))
-        .com("waitHours", d.waitHours ? Json(*d.waitHours) : Json());
+        .com("waitHours", valor_ou_nulo(d.waitHours));
     doses.acrescentar(std::move(o));
   }
   Json o = Json::objeto();

@@ -32,6 +32,9 @@ Json& Json::acrescentar(Json valor) {
   return *this;
 }
 
+Json numero_ou_nulo(double v) { return std::isfinite(v) ? Json(v) : Json(); }
+Json numero_ou_nulo(const std::optional<double>& v) { return v ? numero_ou_nulo(*v) : Json(); }
+
 bool operator==(const Json& a, const Json& b) {
   if (a.tipo() != b.tipo()) return false;
   switch (a.tipo()) {

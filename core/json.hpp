@@ -8,6 +8,7 @@
 // typed readers can say where a document went wrong.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -122,6 +123,20 @@ struct Membro {
   Json valor;
   Posicao pos_chave;  // last byte of the key's closing quote, when read from text
 };
+
+// --- Absent values ---------------------------------------------------------
+
+// A double as a JSON value: finite values as numbers, anything else as null.
+Json numero_ou_nulo(double v);
+Json numero_ou_nulo(const std::optional<double>& v);
+
+// Any other optional value (text, boolean, integer): the value, or null when
+// none. Doubles take numero_ou_nulo, which also keeps non-finite values out.
+template <class T>
+  requires(!std::is_floating_point_v<T>)
+Json valor_ou_nulo(const std::optional<T>& v) {
+  return v ? Json(*v) : Json();
+}
 
 // --- Reading ---------------------------------------------------------------
 

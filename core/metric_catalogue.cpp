@@ -167,7 +167,7 @@ Json para_json(const MetricEntry& e) {
       .com("title", e.title)
       .com("what", e.what)
       .com("reading", e.reading)
-      .com("source", e.source ? Json(*e.source) : Json());
+      .com("source", valor_ou_nulo(e.source));
   return o;
 }
 

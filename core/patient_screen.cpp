@@ -206,7 +206,7 @@ Json dial_json(const Dial& d) {
       .com("note", d.note)
       .com("previous", numero_ou_nulo(d.previous))
       .com("previousPosition", numero_ou_nulo(d.previousPosition))
-      .com("changeNote", d.changeNote ? Json(*d.changeNote) : Json());
+      .com("changeNote", valor_ou_nulo(d.changeNote));
   return o;
 }
 

@@ -120,13 +120,6 @@ const std::array<Campo<Prefs>, 8> kCamposDasPreferencias{{
     {"acceptedTerms", P, &ler_membro<&Prefs::acceptedTerms, ler_opcional<ler_aceite>, Prefs>},
 }};
 
-Json texto_ou_nulo(const std::optional<std::string>& t) {
-  return t ? Json(*t) : Json();
-}
-Json numero_ou_nulo(const std::optional<std::uint32_t>& n) {
-  return n ? Json(*n) : Json();
-}
-
 // Template names compare with A to Z folded and every other byte exact.
 bool mesmo_nome_de_modelo(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -200,7 +193,7 @@ Json para_json(const Prefs& p) {
       .com("clinic", c.clinic)
       .com("address", c.address)
       .com("contact", c.contact)
-      .com("logoPath", texto_ou_nulo(c.logoPath));
+      .com("logoPath", valor_ou_nulo(c.logoPath));
 
   Json modelos = Json::lista();
   for (const auto& m : p.planTemplates) {
@@ -230,8 +223,8 @@ Json para_json(const Prefs& p) {
       .com("liveModel", t.liveModel)
       .com("liveBaseUrl", t.liveBaseUrl)
       .com("teleconsultation", t.teleconsultation)
-      .com("silenceStopMinutes", numero_ou_nulo(t.silenceStopMinutes))
-      .com("maxMinutes", numero_ou_nulo(t.maxMinutes))
+      .com("silenceStopMinutes", valor_ou_nulo(t.silenceStopMinutes))
+      .com("maxMinutes", valor_ou_nulo(t.maxMinutes))
       .com("discardAudio", t.discardAudio);
 
   Json aceite;
@@ -242,9 +235,9 @@ Json para_json(const Prefs& p) {
   }
 
   Json o = Json::objeto();
-  o.com("patientsFolder", texto_ou_nulo(p.patientsFolder))
+  o.com("patientsFolder", valor_ou_nulo(p.patientsFolder))
       .com("reportHeader", std::move(cabecalho))
-      .com("followUpMonths", numero_ou_nulo(p.followUpMonths))
+      .com("followUpMonths", valor_ou_nulo(p.followUpMonths))
       .com("planTemplates", std::move(modelos))
       .com("ia", std::move(ia))
       .com("photoInReport", p.photoInReport)

@@ -1,7 +1,6 @@
 #include "core/record_inputs.hpp"
 
 #include <array>
-#include <cmath>
 
 #include "core/leitura.hpp"
 
@@ -104,8 +103,6 @@ const std::array<Campo<V>, 2> kCamposDasPernas{{
     {"left", P, &ler_membro<&V::left, ler_opcional<ler_limb_input>, V>},
 }};
 
-Json booleano_ou_nulo(const std::optional<bool>& b) { return b ? Json(*b) : Json(); }
-
 }  // namespace
 
 std::string_view nome_do_sexo(Sex s) { return kSexos[static_cast<std::size_t>(s)]; }
@@ -135,9 +132,6 @@ Resultado<LegVolumeInput> ler_leg_volume_input(const Json& v) {
   return ler_estrutura<LegVolumeInput>(v, "LegVolumeInput", kCamposDasPernas);
 }
 
-Json numero_ou_nulo(double v) { return std::isfinite(v) ? Json(v) : Json(); }
-Json numero_ou_nulo(const std::optional<double>& v) { return v ? numero_ou_nulo(*v) : Json(); }
-
 Json para_json(const Measurement& m) {
   Json o = Json::objeto();
   o.com("id", m.id)
@@ -148,7 +142,7 @@ Json para_json(const Measurement& m) {
       .com("heightCm", numero_ou_nulo(m.heightCm))
       .com("weightKg", numero_ou_nulo(m.weightKg))
       .com("bmi", numero_ou_nulo(m.bmi))
-      .com("activityLevel", m.activityLevel ? Json(*m.activityLevel) : Json())
+      .com("activityLevel", valor_ou_nulo(m.activityLevel))
       .com("bodyFatPercent", numero_ou_nulo(m.bodyFatPercent))
       .com("armRightFatPercent", numero_ou_nulo(m.armRightFatPercent))
       .com("armLeftFatPercent", numero_ou_nulo(m.armLeftFatPercent))
@@ -166,22 +160,22 @@ Json para_json(const Measurement& m) {
       .com("dailyEnergyKcal", numero_ou_nulo(m.dailyEnergyKcal))
       .com("metabolicAgeYears", numero_ou_nulo(m.metabolicAgeYears))
       .com("bodyWaterPercent", numero_ou_nulo(m.bodyWaterPercent))
-      .com("model", m.model ? Json(*m.model) : Json());
+      .com("model", valor_ou_nulo(m.model));
   return o;
 }
 
 Json para_json(const Findings& f) {
   Json o = Json::objeto();
-  o.com("symmetricDisproportion", booleano_ou_nulo(f.symmetricDisproportion))
-      .com("pain", booleano_ou_nulo(f.pain))
-      .com("easyBruising", booleano_ou_nulo(f.easyBruising))
-      .com("hormonalOnset", booleano_ou_nulo(f.hormonalOnset))
-      .com("familyHistory", booleano_ou_nulo(f.familyHistory))
-      .com("feetSpared", booleano_ou_nulo(f.feetSpared))
-      .com("stemmerNegative", booleano_ou_nulo(f.stemmerNegative))
-      .com("cuffSign", booleano_ou_nulo(f.cuffSign))
-      .com("painfulPinch", booleano_ou_nulo(f.painfulPinch))
-      .com("persistentPitting", booleano_ou_nulo(f.persistentPitting));
+  o.com("symmetricDisproportion", valor_ou_nulo(f.symmetricDisproportion))
+      .com("pain", valor_ou_nulo(f.pain))
+      .com("easyBruising", valor_ou_nulo(f.easyBruising))
+      .com("hormonalOnset", valor_ou_nulo(f.hormonalOnset))
+      .com("familyHistory", valor_ou_nulo(f.familyHistory))
+      .com("feetSpared", valor_ou_nulo(f.feetSpared))
+      .com("stemmerNegative", valor_ou_nulo(f.stemmerNegative))
+      .com("cuffSign", valor_ou_nulo(f.cuffSign))
+      .com("painfulPinch", valor_ou_nulo(f.painfulPinch))
+      .com("persistentPitting", valor_ou_nulo(f.persistentPitting));
   return o;
 }
 

@@ -107,8 +107,4 @@ Json para_json(const Findings& f);
 Json para_json(const LimbInput& l);
 Json para_json(const LegVolumeInput& l);
 
-// A double as a JSON value: finite values as numbers, anything else as null.
-Json numero_ou_nulo(double v);
-Json numero_ou_nulo(const std::optional<double>& v);
-
 }  // namespace quorlane
