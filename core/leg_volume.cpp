@@ -47,12 +47,7 @@ std::optional<LimbVolume> limb_volume(const LimbInput& perna) {
 
 std::optional<SideComparison> compare_leg_sides(double r, double l) {
   if (!utilizavel(r) || !utilizavel(l)) return std::nullopt;
-  SideComparison s;
-  s.right = r;
-  s.left = l;
-  s.difference = std::max(r, l) - std::min(r, l);
-  s.percent = s.difference / std::min(r, l) * 100;
-  s.larger = s.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
+  SideComparison s = comparar_lados(r, l);
   if (s.difference >= kDiferencaRelevanteCm3)
     s.level = AsymmetryLevel::relevant;
   else if (*s.percent > kErroDoMetodoPercentual)

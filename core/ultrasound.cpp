@@ -77,6 +77,16 @@ std::string_view nome_do_lado(Side s) {
   return kLados[static_cast<std::size_t>(s)];
 }
 
+SideComparison comparar_lados(double r, double l) {
+  SideComparison s;
+  s.right = r;
+  s.left = l;
+  s.difference = std::max(r, l) - std::min(r, l);
+  s.percent = s.difference / std::min(r, l) * 100;
+  s.larger = s.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
+  return s;
+}
+
 Json para_json(const SideComparison& s) {
   Json o = Json::objeto();
   o.com("right", numero_ou_nulo(s.right))
@@ -122,15 +132,7 @@ UltrasoundEvaluation evaluate_ultrasound(const UltrasoundInput& e) {
       (m.side == Side::right ? direita : esquerda) = &m;
     }
     if (!direita || !esquerda) continue;
-    const double r = direita->thicknessMm;
-    const double l = esquerda->thicknessMm;
-    SideComparison c;
-    c.right = r;
-    c.left = l;
-    c.difference = std::max(r, l) - std::min(r, l);
-    c.percent = c.difference / std::min(r, l) * 100;
-    c.larger =
-        c.difference == 0 ? LargerSide::equal : (r > l ? LargerSide::right : LargerSide::left);
+    SideComparison c = comparar_lados(direita->thicknessMm, esquerda->thicknessMm);
     c.level = *c.percent >= 10 ? AsymmetryLevel::relevant
               : *c.percent > 3 ? AsymmetryLevel::noticeable
                                : AsymmetryLevel::withinError;

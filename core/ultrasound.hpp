@@ -35,6 +35,11 @@ struct SideComparison {
   AsymmetryLevel level = AsymmetryLevel::withinError;
 };
 
+// Right against left of two values above zero: the difference, its
+// percentage of the smaller value and the larger side. The level stays
+// withinError for the caller to set by its own rule.
+SideComparison comparar_lados(double direita, double esquerda);
+
 // {"right","left","difference","percent","larger","level"}
 Json para_json(const SideComparison& s);
 
