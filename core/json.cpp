@@ -535,10 +535,6 @@ void escrever(std::string& saida, const Json& v, int nivel, bool indentar) {
 
 }  // namespace
 
-void acrescentar_compacto(std::string& saida, const Json& valor) {
-  escrever(saida, valor, 0, false);
-}
-
 std::string escrever_compacto(const Json& valor) {
   std::string s;
   escrever(s, valor, 0, false);

@@ -154,7 +154,6 @@ Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes = {});
 
 // Compact: no white space outside strings (command replies).
 std::string escrever_compacto(const Json& valor);
-void acrescentar_compacto(std::string& saida, const Json& valor);
 
 // Indented: two spaces per level, one member or element per line, "{}" and
 // "[]" when empty, no line break after the root (the documents).
