@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
 
-std::string ler_arquivo(const std::string& caminho) {
-  std::ifstream f(caminho, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using teste::ler_arquivo;
 
 std::string sem_brancos_fora_de_textos(const std::string& s) {
   std::string saida;

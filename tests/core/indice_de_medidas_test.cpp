@@ -1,10 +1,10 @@
 #include "core/indice_de_medidas.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <fstream>
+
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
@@ -14,11 +14,9 @@ namespace fs = std::filesystem;
 class Indice : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string modelo = (fs::temp_directory_path() / "quorlane-indice-XXXXXX").string();
-    pasta_ = ::mkdtemp(modelo.data());
+    pasta_ = temporaria_.caminho();
     caminho_ = pasta_ / "medidas.sqlite3";
   }
-  void TearDown() override { fs::remove_all(pasta_); }
 
   BancoSqlite abrir() {
     auto b = abrir_banco(caminho_);
@@ -39,6 +37,7 @@ class Indice : public ::testing::Test {
     return saida;
   }
 
+  teste::PastaTemporaria temporaria_;
   fs::path pasta_, caminho_;
 };
 
@@ -173,7 +172,7 @@ TEST_F(Indice, TabelaAntigaNaoEAlterada) {
 }
 
 TEST_F(Indice, ArquivoQueNaoEBanco) {
-  { std::ofstream(caminho_) << std::string(4096, 'x'); }
+  teste::escrever_arquivo(caminho_, std::string(4096, 'x'));
   auto b = abrir_banco(caminho_);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error(), "não consegui criar as tabelas: file is not a database");
