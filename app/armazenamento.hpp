@@ -24,8 +24,6 @@
 
 namespace quorlane {
 
-inline constexpr std::string_view kArquivoDoHistorico = "historico-quorlane.json";
-
 // --- Patient folder ----------------------------------------------------------------
 
 struct PastaDoPaciente {

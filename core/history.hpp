@@ -18,6 +18,8 @@
 
 namespace quorlane {
 
+inline constexpr std::string_view kArquivoDoHistorico = "historico-quorlane.json";
+
 enum class RecordKind : std::uint8_t {
   bioimpedance,
   dexa,

@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "core/history.hpp"
+
 namespace quorlane {
 
 namespace {
@@ -79,7 +81,7 @@ ConteudoDaPasta folder_contents_check(const std::vector<std::string>& arquivos,
                                       std::uint64_t registros) {
   ConteudoDaPasta c;
   for (const auto& nome : arquivos)
-    if (!nome.starts_with('.') && nome != "historico-quorlane.json") ++c.files;
+    if (!nome.starts_with('.') && nome != kArquivoDoHistorico) ++c.files;
   c.records = registros;
   c.something_remains = c.files > 0 || c.records > 0;
   return c;
