@@ -81,6 +81,10 @@ Dia dia_de_dias(std::int64_t dias) {
              static_cast<unsigned>(y.day())};
 }
 
+std::int64_t dias_entre(Dia de, Dia ate) {
+  return dias_desde_epoca(ate) - dias_desde_epoca(de);
+}
+
 unsigned dia_da_semana(Dia d) {
   return std::chrono::weekday{std::chrono::sys_days(ymd(d))}.c_encoding();
 }

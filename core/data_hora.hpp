@@ -31,6 +31,8 @@ bool dia_valido(int ano, unsigned mes, unsigned dia);
 // Days since 1970-01-01 and back (proleptic Gregorian calendar).
 std::int64_t dias_desde_epoca(Dia d);
 Dia dia_de_dias(std::int64_t dias);
+// Days from `de` to `ate`: negative when `ate` is the earlier day.
+std::int64_t dias_entre(Dia de, Dia ate);
 // 0 = Sunday ... 6 = Saturday.
 unsigned dia_da_semana(Dia d);
 

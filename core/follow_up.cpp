@@ -79,7 +79,7 @@ RetornoDoPaciente calcular_retorno(std::uint32_t intervalMonths, std::optional<D
     return r;
   }
   r.dueOn = vence;
-  r.daysToDue = dias_desde_epoca(*vence) - dias_desde_epoca(hoje);
+  r.daysToDue = dias_entre(hoje, *vence);
   if (*r.daysToDue < 0) r.status = FollowUpStatus::overdue;
   else if (*r.daysToDue <= 30) r.status = FollowUpStatus::dueSoon;
   else r.status = FollowUpStatus::upToDate;

@@ -20,8 +20,6 @@ const Metric* metrica(const Record& r, std::string_view key) {
   return nullptr;
 }
 
-std::int64_t dias_entre(Dia de, Dia ate) { return dias_desde_epoca(ate) - dias_desde_epoca(de); }
-
 std::optional<double> percentual(double mudanca, double base) {
   if (base == 0) return std::nullopt;
   return mudanca / std::fabs(base) * 100;

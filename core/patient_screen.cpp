@@ -326,8 +326,7 @@ PatientScreen build_patient_screen(const BioimpedanceEvaluation& atual, const Re
 
   EarlierExam e;
   e.measuredAt = anterior->measuredAt;
-  e.days = dias_desde_epoca(atual.measurement.measuredAt.dia) -
-           dias_desde_epoca(anterior->measuredAt.dia);
+  e.days = dias_entre(anterior->measuredAt.dia, atual.measurement.measuredAt.dia);
   e.when = quando_foi(e.days);
   e.hasSegments = p.has_value();
   t.earlier = std::move(e);
