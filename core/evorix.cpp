@@ -82,7 +82,7 @@ EvorixScore score_evorix(const Answers& respostas) {
 Record evorix_record(const Answers& respostas, const DataHora& quando) {
   const EvorixScore s = score_evorix(respostas);
   Record r;
-  r.id = "evorix-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
+  r.id = id_do_registro("evorix", quando);
   r.kind = RecordKind::evorix;
   r.measuredAt = quando;
   r.source = std::string(kCitacaoDoEvorix);

@@ -153,6 +153,10 @@ std::string escrever_historico_json(const History& h) { return escrever_indentad
 std::string serializar_historico(const History& h) { return escrever_compacto(para_json(h)); }
 std::string serializar_registro(const Record& r) { return escrever_compacto(para_json(r)); }
 
+std::string id_do_registro(std::string_view prefixo, const DataHora& quando) {
+  return std::string(prefixo) + "-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
+}
+
 std::optional<std::string> primeiro_numero_nao_finito(const Record& r) {
   for (const auto& m : r.metrics)
     if (!std::isfinite(m.value)) return m.label.empty() ? m.key : m.label;

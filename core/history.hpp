@@ -104,6 +104,11 @@ std::string escrever_historico_json(const History& h);
 std::string serializar_historico(const History& h);
 std::string serializar_registro(const Record& r);
 
+// A record's identifier: the kind's prefix ("fita", "volume", ...), a hyphen
+// and the record's time as "%Y%m%dT%H%M%S" (whole seconds), so that storing
+// the same measurement again replaces it.
+std::string id_do_registro(std::string_view prefixo, const DataHora& quando);
+
 // The first non-finite number a record would have to write (a metric value or
 // a number of its input blocks), named for a message; none when all are finite.
 std::optional<std::string> primeiro_numero_nao_finito(const Record& r);

@@ -84,7 +84,7 @@ LegVolumeInput valid_leg_input(const LimbInput& direita, const LimbInput& esquer
 Record leg_volume_metrics(const LegVolumeComparison& c, const LegVolumeInput& entrada,
                           const DataHora& quando) {
   Record r;
-  r.id = "volume-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
+  r.id = id_do_registro("volume", quando);
   r.kind = RecordKind::legVolume;
   r.measuredAt = quando;
   r.legVolumeInput = entrada;

@@ -74,7 +74,7 @@ SymptomEvaluation evaluate_symptoms(const SymptomScores& s) {
 
 Record symptom_metrics(const SymptomScores& s, const DataHora& quando) {
   Record r;
-  r.id = "sintomas-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
+  r.id = id_do_registro("sintomas", quando);
   r.kind = RecordKind::symptoms;
   r.measuredAt = quando;
   for (const auto& item : evaluate_symptoms(s).items)
