@@ -1,10 +1,11 @@
 #include "core/indice_de_medidas.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
 #include <fstream>
+
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
@@ -13,12 +14,7 @@ namespace fs = std::filesystem;
 
 class Indice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string modelo = (fs::temp_directory_path() / "quorlane-indice-XXXXXX").string();
-    pasta_ = ::mkdtemp(modelo.data());
-    caminho_ = pasta_ / "medidas.sqlite3";
-  }
-  void TearDown() override { fs::remove_all(pasta_); }
+  void SetUp() override { caminho_ = pasta_ / "medidas.sqlite3"; }
 
   BancoSqlite abrir() {
     auto b = abrir_banco(caminho_);
@@ -39,7 +35,8 @@ class Indice : public ::testing::Test {
     return saida;
   }
 
-  fs::path pasta_, caminho_;
+  teste::PastaTemporaria temporaria_;
+  fs::path pasta_ = temporaria_.caminho(), caminho_;
 };
 
 Record registro(std::string id, RecordKind tipo, DataHora quando) {

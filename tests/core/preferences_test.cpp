@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
 
 std::string ler_fixture(const std::string& nome) {
-  std::ifstream f(std::string(QUORLANE_FIXTURES) + "/preferencias/" + nome, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
+  return teste::ler_arquivo(std::string(QUORLANE_FIXTURES) + "/preferencias/" + nome);
 }
 
 std::string compacto(const Prefs& p) {
@@ -126,9 +122,8 @@ TEST(DocumentoDePreferencias, FracaoDoAceite) {
 }
 
 TEST(LimpezaDasPreferencias, Tabela) {
-  std::string modelo =
-      (std::filesystem::temp_directory_path() / "quorlane-limpeza-XXXXXX").string();
-  const std::filesystem::path pasta = ::mkdtemp(modelo.data());
+  const teste::PastaTemporaria temporaria;
+  const std::filesystem::path& pasta = temporaria.caminho();
   const auto logo = pasta / "logo.png";
   std::ofstream(logo) << "png";
 
@@ -184,7 +179,6 @@ TEST(LimpezaDasPreferencias, Tabela) {
   EXPECT_EQ(limpa.transcricao.chartPrompt, "\n\nprompt  ");
   EXPECT_EQ(limpa.transcricao.terms, " t ");
   EXPECT_EQ(limpa.patientsFolder, " /p ");
-  std::filesystem::remove_all(pasta);
 }
 
 TEST(DocumentoDePreferencias, EscritorDoProvedor) {
