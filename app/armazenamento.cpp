@@ -74,7 +74,12 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 }
 
 Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
-  auto pasta = resolver_pasta_do_paciente(app, nome);
+  return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+}
+
+Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
+                                      std::string_view nome) {
+  auto pasta = resolver_pasta_em(pasta_de_pacientes, nome);
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
   QL_VERIFICAR(criar_pasta(pasta->path));
   return pasta->path;

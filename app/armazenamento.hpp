@@ -49,6 +49,11 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 // before building its record.
 Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
+// The same against a given patients folder, for a command that has read the
+// preferences already.
+Resultado<std::filesystem::path> garantir_pasta_em(
+    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
+
 // --- History file ----------------------------------------------------------------------
 
 // The history of a folder: empty when there is no file; "não consegui ler

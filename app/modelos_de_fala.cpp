@@ -15,14 +15,13 @@
 #include <system_error>
 
 #include "app/fala/reconhecedor.hpp"
+#include "core/arquivos.hpp"
 
 namespace quorlane {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string texto_do_sistema(int erro) { return std::system_category().message(erro); }
 
 // Owns a file descriptor.
 struct Descritor {

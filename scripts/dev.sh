@@ -34,7 +34,8 @@ install_packages() {
 
 build() {
   scripts/fetch-deps.sh
-  if [ ! -f build/CMakeCache.txt ]; then
+  # A configure that stopped half way leaves a cache but no build files.
+  if [ ! -f build/build.ninja ]; then
     cmake --preset default
   fi
   cmake --build build -j "$(nproc)"

@@ -26,9 +26,11 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   NewEntry nova;
   QL_TENTAR(nova, args.ler<ler_new_entry>("evolucao"));
 
-  const Prefs prefs = carregar_preferencias(app);
+  // One read of the preferences gives the signer and the patients folder;
+  // the language-model key is not needed here.
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
   std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
   // A chart that cannot be read is refused here, so it is never overwritten.
   Chart chart;
   QL_TENTAR(chart, carregar_prontuario(pasta));

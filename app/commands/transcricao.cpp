@@ -13,8 +13,10 @@ namespace quorlane {
 namespace {
 
 // "auto" and "light" choose the light model; only "precise" the precise one.
+// The status is asked often, on the main thread: the credential store is left
+// out of this read.
 bool modelo_leve_escolhido(Aplicativo& app) {
-  return carregar_preferencias(app).transcricao.model != SpeechModelChoice::precise;
+  return carregar_preferencias_sem_chave(app).transcricao.model != SpeechModelChoice::precise;
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/audio/arquivo_wav.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "core/arquivos.hpp"
 
 namespace quorlane {
 
@@ -22,9 +22,9 @@ bool etiqueta(const std::byte* p, const char* e) { return std::memcmp(p, e, 4) =
 
 Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo) {
   const std::string nome = arquivo.string();
-  std::ifstream f(arquivo, std::ios::binary);
-  if (!f) return falha(nome + ": não consegui abrir o arquivo");
-  std::vector<char> bruto((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  auto lido = ler_arquivo_inteiro(arquivo);
+  if (!lido || !lido->conteudo) return falha(nome + ": não consegui abrir o arquivo");
+  const std::string& bruto = *lido->conteudo;
   const auto* b = reinterpret_cast<const std::byte*>(bruto.data());
   const std::size_t n = bruto.size();
   if (n < 12 || !etiqueta(b, "RIFF") || !etiqueta(b + 8, "WAVE")) return falha(nome + ": não é um arquivo WAV");

@@ -6,16 +6,33 @@
 
 namespace quorlane {
 
-Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
+namespace {
+
+struct AudioConvertido {
+  std::vector<Quadro> quadros;
+  std::uint32_t taxa = kTaxaDeCaptura;  // the file's own rate
+};
+
+// The file read once: its frames and its rate. The converter refuses a
+// sample format that no microphone would deliver.
+Resultado<AudioConvertido> converter_arquivo(const std::filesystem::path& arquivo) {
   auto audio = ler_wav(arquivo);
   if (!audio) return falha(std::string(kErroAoLerMicrofone) + audio.error());
-  QL_VERIFICAR(aceitar_formato_do_microfone(audio->formato));
   auto conversor = ConversorDeEntrada::criar(audio->formato, audio->taxa, audio->canais);
   if (!conversor) return falha(conversor.error());
-  std::vector<Quadro> quadros;
-  conversor->converter(audio->dados, quadros);
-  conversor->terminar(quadros);
-  return quadros;
+  AudioConvertido c;
+  c.taxa = audio->taxa;
+  conversor->converter(audio->dados, c.quadros);
+  conversor->terminar(c.quadros);
+  return c;
+}
+
+}  // namespace
+
+Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
+  AudioConvertido c;
+  QL_TENTAR(c, converter_arquivo(arquivo));
+  return std::move(c.quadros);
 }
 
 namespace {
@@ -57,28 +74,23 @@ class FonteDeArquivo final : public FonteDeAudio {
   std::size_t proximo_ = 0;
 };
 
-std::uint32_t taxa_do_arquivo(const std::filesystem::path& p) {
-  auto a = ler_wav(p);
-  return a ? a->taxa : kTaxaDeCaptura;
-}
-
 class PlataformaDeArquivos final : public PlataformaDeAudio {
  public:
   explicit PlataformaDeArquivos(ArquivosDeAudio a) : a_(std::move(a)) {}
 
   Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
     if (!a_.microfone) return falha(std::string(kNenhumMicrofone));
-    std::vector<Quadro> quadros;
-    QL_TENTAR(quadros, quadros_do_arquivo(*a_.microfone));
+    AudioConvertido microfone;
+    QL_TENTAR(microfone, converter_arquivo(*a_.microfone));
     return std::unique_ptr<FonteDeAudio>(std::make_unique<FonteDeArquivo>(
-        std::move(quadros), taxa_do_arquivo(*a_.microfone), a_.ritmo, a_.fechar_no_fim));
+        std::move(microfone.quadros), microfone.taxa, a_.ritmo, a_.fechar_no_fim));
   }
 
   Resultado<std::unique_ptr<FonteDeAudio>> abrir_audio_do_computador(AudioDoComputador tipo) override {
     if (!a_.computador) return falha(std::string(kErroDoAudioDoComputador) + "não há arquivo do áudio do computador");
-    auto computador = quadros_do_arquivo(*a_.computador);
+    auto computador = converter_arquivo(*a_.computador);
     if (!computador) return falha(std::string(kErroDoAudioDoComputador) + computador.error());
-    std::vector<Quadro> quadros = std::move(*computador);
+    std::vector<Quadro> quadros = std::move(computador->quadros);
     if (tipo == AudioDoComputador::misturado) {
       if (!a_.microfone) return falha(std::string(kErroDoAudioDoComputador) + std::string(kNenhumMicrofone));
       auto microfone = quadros_do_arquivo(*a_.microfone);
@@ -91,7 +103,7 @@ class PlataformaDeArquivos final : public PlataformaDeAudio {
       quadros = std::move(mistura);
     }
     return std::unique_ptr<FonteDeAudio>(std::make_unique<FonteDeArquivo>(
-        std::move(quadros), taxa_do_arquivo(*a_.computador), a_.ritmo, a_.fechar_no_fim));
+        std::move(quadros), computador->taxa, a_.ritmo, a_.fechar_no_fim));
   }
 
  private:

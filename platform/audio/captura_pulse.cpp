@@ -284,7 +284,7 @@ class PlataformaPulse final : public PlataformaDeAudio {
     if (!info || info->monitor) return falha(std::string(kNenhumMicrofone));
 
     const FormatoDoDispositivo formato = formato_do_dispositivo(info->spec.format);
-    QL_VERIFICAR(aceitar_formato_do_microfone(formato.nome));
+    // The converter refuses the formats no microphone is taken in.
     auto conversor = ConversorDeEntrada::criar(formato.nome, info->spec.rate, info->spec.channels);
     if (!conversor) return falha(conversor.error());
     fonte->conversor_microfone.emplace(std::move(*conversor));

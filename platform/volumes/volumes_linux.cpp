@@ -4,6 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/arquivos.hpp"
+
 namespace quorlane {
 
 namespace {
@@ -41,10 +43,10 @@ bool removivel_pelo_sysfs(const std::string& dispositivo) {
 class VolumesDoLinux final : public Volumes {
  public:
   std::vector<Volume> listar() override {
-    std::ifstream f("/proc/self/mountinfo");
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ler_volumes_removiveis(ss.str(), &removivel_pelo_sysfs);
+    auto lido = ler_arquivo_inteiro("/proc/self/mountinfo");
+    const std::string mountinfo =
+        lido && lido->conteudo ? std::move(*lido->conteudo) : std::string();
+    return ler_volumes_removiveis(mountinfo, &removivel_pelo_sysfs);
   }
 };
 

@@ -1,30 +1,20 @@
 #include "app/armazenamento.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "app/banco.hpp"
 #include "app/commands/pacientes.hpp"
 #include "app/preferencias.hpp"
-#include "tests/support/pasta_temporaria.hpp"
+#include "tests/support/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {
 
 namespace fs = std::filesystem;
 
-void escrever(const fs::path& p, std::string_view texto) {
-  std::ofstream(p, std::ios::binary) << texto;
-}
-
-fs::path pasta_nova() {
-  std::string modelo = (fs::temp_directory_path() / "quorlane-armazenamento-XXXXXX").string();
-  return fs::path(::mkdtemp(modelo.data()));
-}
+using teste::escrever_arquivo;
 
 Record registro(std::string id, DataHora quando, std::optional<std::string> nota = std::nullopt) {
   Record r;
@@ -46,25 +36,9 @@ std::vector<std::string> ids(const History& h) {
   return v;
 }
 
-class Armazenamento : public ::testing::Test {
+class Armazenamento : public teste::ComPacientes {
  protected:
-  void SetUp() override {
-    raiz_ = pasta_nova();
-    pacientes_ = raiz_ / "Pacientes";
-    OpcoesDoAplicativo o;
-    o.pasta_de_dados = raiz_ / "dados";
-    o.trabalhadores = 1;
-    app_ = std::make_unique<Aplicativo>(std::move(o));
-    Prefs p;
-    p.patientsFolder = pacientes_.string();
-    ASSERT_TRUE(gravar_preferencias(*app_, p));
-  }
-  void TearDown() override { fs::remove_all(raiz_); }
-
   fs::path pasta(const std::string& nome) { return *garantir_pasta_do_paciente(*app_, nome); }
-
-  fs::path raiz_, pacientes_;
-  std::unique_ptr<Aplicativo> app_;
 };
 
 TEST_F(Armazenamento, ResolucaoDaPasta) {
@@ -72,7 +46,7 @@ TEST_F(Armazenamento, ResolucaoDaPasta) {
   fs::create_directories(pacientes_ / "ANA");
   fs::create_directories(pacientes_ / "Ana");
   fs::create_directories(pacientes_ / "Arquivados");
-  escrever(pacientes_ / "Joana", "um arquivo, não uma pasta");
+  escrever_arquivo(pacientes_ / "Joana", "um arquivo, não uma pasta");
   const std::string base = pacientes_.string();
   const struct {
     const char* nome;
@@ -144,7 +118,7 @@ TEST_F(Armazenamento, ComandosDaPasta) {
   EXPECT_EQ(sem_nome.error(), "informe a pasta de pacientes e o nome");
   EXPECT_TRUE(chamar(pasta_do_paciente, "pasta_do_paciente", R"({"nome":"???"})")->nulo());
 
-  escrever(pacientes_ / "Joana", "x");
+  escrever_arquivo(pacientes_ / "Joana", "x");
   auto arquivo = chamar(criar_pasta_do_paciente, "criar_pasta_do_paciente", R"({"nome":"Joana"})");
   ASSERT_FALSE(arquivo);
   EXPECT_EQ(arquivo.error(),
@@ -211,7 +185,7 @@ TEST_F(Armazenamento, SobraDeNovoNaoCorrompe) {
   const fs::path p = pasta("Ana");
   ASSERT_TRUE(gravar_registro(*app_, "Ana", p, registro("fita-1", as(10, 9))));
   // A crash after writing the temporary file, before the rename.
-  escrever(p / "historico-quorlane.json.novo", "{\"version\": 1, \"recor");
+  escrever_arquivo(p / "historico-quorlane.json.novo", "{\"version\": 1, \"recor");
   auto lido = carregar_historico(p);
   ASSERT_TRUE(lido);
   EXPECT_EQ(ids(*lido), std::vector<std::string>{"fita-1"});
@@ -236,7 +210,7 @@ TEST_F(Armazenamento, HistoricoIlegivelNaoESobrescrito) {
        "duplicate field `records` at line 1 column 35"},
   };
   for (const auto& c : casos) {
-    escrever(arquivo, c.texto);
+    escrever_arquivo(arquivo, c.texto);
     auto h = gravar_registro(*app_, "Ana", p, registro("fita-1", as(10, 9)));
     ASSERT_FALSE(h) << c.texto;
     EXPECT_EQ(h.error(), arquivo.string() + " está ilegível: " + c.causa);

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
 
 #include "app/commands/leitores_de_argumentos.hpp"
 #include "core/numeros.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
@@ -241,22 +239,16 @@ TEST(ComandosDeAvaliacao, Glossario) {
 class TelaDoPacienteComPasta : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string modelo = (std::filesystem::temp_directory_path() / "quorlane-tela-XXXXXX").string();
-    raiz_ = ::mkdtemp(modelo.data());
+    raiz_ = pasta_.caminho();
     const auto dados = raiz_ / "dados";
     std::filesystem::create_directories(dados);
     std::filesystem::create_directories(raiz_ / "Pacientes" / "Maria Silva");
-    escrever(dados / "preferencias.json",
+    teste::escrever_arquivo(dados / "preferencias.json",
              R"({"patientsFolder":)" + texto_json((raiz_ / "Pacientes").string()) + "}");
     app_ = std::make_unique<Aplicativo>(OpcoesDoAplicativo{dados, {}, 1});
   }
-  void TearDown() override { std::filesystem::remove_all(raiz_); }
-
-  static void escrever(const std::filesystem::path& p, const std::string& texto) {
-    std::ofstream(p, std::ios::binary) << texto;
-  }
   void historico(const std::string& texto) {
-    escrever(raiz_ / "Pacientes" / "Maria Silva" / "historico-quorlane.json", texto);
+    teste::escrever_arquivo(raiz_ / "Pacientes" / "Maria Silva" / "historico-quorlane.json", texto);
   }
   std::string tela(std::string_view nome, double peso = 68.74) {
     const std::string args =
@@ -269,6 +261,7 @@ class TelaDoPacienteComPasta : public ::testing::Test {
     return r ? escrever_compacto(*r) : "ERRO " + r.error();
   }
 
+  teste::PastaTemporaria pasta_;
   std::filesystem::path raiz_;
   std::unique_ptr<Aplicativo> app_;
 };

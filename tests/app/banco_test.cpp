@@ -1,7 +1,6 @@
 #include "app/banco.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 
@@ -9,6 +8,7 @@
 #include "app/commands/pacientes.hpp"
 #include "app/preferencias.hpp"
 #include "core/indice_de_medidas.hpp"
+#include "tests/support/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {
@@ -24,21 +24,8 @@ Record registro(std::string id, unsigned dia) {
   return r;
 }
 
-class Banco : public ::testing::Test {
+class Banco : public teste::ComPacientes {
  protected:
-  void SetUp() override {
-    std::string modelo = (fs::temp_directory_path() / "quorlane-banco-XXXXXX").string();
-    raiz_ = ::mkdtemp(modelo.data());
-    OpcoesDoAplicativo o;
-    o.pasta_de_dados = raiz_ / "dados";
-    o.trabalhadores = 1;
-    app_ = std::make_unique<Aplicativo>(std::move(o));
-    Prefs p;
-    p.patientsFolder = (raiz_ / "Pacientes").string();
-    ASSERT_TRUE(gravar_preferencias(*app_, p));
-  }
-  void TearDown() override { fs::remove_all(raiz_); }
-
   fs::path indice() const { return raiz_ / "dados" / "medidas.sqlite3"; }
 
   Resultado<History> guardar(const std::string& nome, Record r) {
@@ -57,9 +44,6 @@ class Banco : public ::testing::Test {
       saida.push_back(i->texto(0).value_or("∅") + "|" + i->texto(1).value_or("∅"));
     return saida;
   }
-
-  fs::path raiz_;
-  std::unique_ptr<Aplicativo> app_;
 };
 
 // Every spelling of one patient is one row, keyed by the folder's name.

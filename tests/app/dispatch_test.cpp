@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/estado.hpp"
+#include "tests/support/com_pacientes.hpp"
 
 namespace quorlane {
 namespace {
@@ -40,11 +41,8 @@ struct Coletor {
   }
 };
 
-Resposta chamar(std::string nome, std::string argumentos) {
-  Coletor c;
-  Chamada ch{std::move(nome), *ler_json(argumentos, {.posicoes = false}), c.canal()};
-  EXPECT_TRUE(despachar_comando(app_de_teste(), std::move(ch)));
-  return c.esperar();
+Resposta chamar(std::string nome, std::string_view argumentos) {
+  return teste::chamar(app_de_teste(), std::move(nome), argumentos);
 }
 
 TEST(TabelaDeComandos, Os118ComandosComSeusTipos) {

@@ -14,6 +14,7 @@
 #include "app/dispatch/despacho.hpp"
 #include "app/fala/reconhecedor.hpp"
 #include "tests/apoio/apoio.hpp"
+#include "tests/support/com_pacientes.hpp"
 #include "tools/modelos_de_teste/modelos_de_teste.hpp"
 
 namespace quorlane {
@@ -54,13 +55,8 @@ std::unique_ptr<Aplicativo> novo_app(const fs::path& dados, Eventos& ev,
 }
 
 // Waits for the answer, so asynchronous commands (the download) too.
-Resposta chamar_e_esperar(Aplicativo& app, const std::string& nome, const std::string& args = "{}") {
-  std::promise<Resposta> p;
-  auto f = p.get_future();
-  Chamada c{nome, *ler_json(args, {.posicoes = false}),
-            CanalDeResposta([&p](Resposta r) { p.set_value(std::move(r)); })};
-  EXPECT_TRUE(despachar_comando(app, std::move(c)));
-  return f.get();
+Resposta chamar_e_esperar(Aplicativo& app, const std::string& nome, std::string_view args = "{}") {
+  return teste::chamar(app, nome, args);
 }
 
 using teste::escrever_arquivo;

@@ -4,8 +4,6 @@
 
 #include <stdlib.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "app/commands/preferencias.hpp"
@@ -17,24 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder of its own, so that runs from other checkouts never meet.
-fs::path pasta_nova() {
-  std::string modelo = (fs::temp_directory_path() / "quorlane-prefs-XXXXXX").string();
-  return fs::path(::mkdtemp(modelo.data()));
-}
-
-void escrever(const fs::path& p, std::string_view texto) {
-  std::ofstream(p, std::ios::binary) << texto;
-}
+using teste::escrever_arquivo;
 
 class Preferencias : public ::testing::Test {
  protected:
   void SetUp() override {
-    pasta_ = pasta_nova();
     cofre_ = std::make_shared<CofreEmMemoria>();
     app_ = criar(pasta_ / "dados");
   }
-  void TearDown() override { fs::remove_all(pasta_); }
 
   std::unique_ptr<Aplicativo> criar(fs::path dados) {
     OpcoesDoAplicativo o;
@@ -55,7 +43,8 @@ class Preferencias : public ::testing::Test {
     return salvar_preferencias(*app_, Argumentos("salvar_preferencias", *json));
   }
 
-  fs::path pasta_;
+  teste::PastaTemporaria temporaria_;
+  fs::path pasta_ = temporaria_.caminho();
   std::shared_ptr<CofreEmMemoria> cofre_;
   std::unique_ptr<Aplicativo> app_;
   std::vector<std::string> permitidos_;
@@ -72,7 +61,7 @@ TEST_F(Preferencias, PrimeiraExecucaoDaOPadrao) {
 TEST_F(Preferencias, DocumentoInvalidoDaOPadraoSemMexerNoArquivo) {
   fs::create_directories(documento().parent_path());
   const std::string invalido = R"({"patientsFolder":"/p","followUpMonths":6.0})";
-  escrever(documento(), invalido);
+  escrever_arquivo(documento(), invalido);
   cofre_->definir_conteudo("sk-guardada");
   Prefs esperado;
   esperado.ia.apiKey = "sk-guardada";  // the key still comes from the store
@@ -175,7 +164,7 @@ TEST_F(Preferencias, ChaveAparadaVaiSoParaOCofre) {
 
 TEST_F(Preferencias, ChaveDeDocumentoAntigoVaiParaOCofre) {
   fs::create_directories(documento().parent_path());
-  escrever(
+  escrever_arquivo(
       documento(),
       R"({"ia":{"provider":"openRouter","apiKey":" sk-antiga ","model":"m"},"reportHeader":{"clinic":" C "}})");
   const Prefs p = carregar_preferencias(*app_);
@@ -192,7 +181,7 @@ TEST_F(Preferencias, ChaveDeDocumentoAntigoVaiParaOCofre) {
 TEST_F(Preferencias, ChaveAntigaFicaQuandoOCofreNaoGrava) {
   fs::create_directories(documento().parent_path());
   const std::string antigo = R"({"ia":{"apiKey":"sk-antiga"}})";
-  escrever(documento(), antigo);
+  escrever_arquivo(documento(), antigo);
   cofre_->definir_inalcancavel(true);
   EXPECT_EQ(carregar_preferencias(*app_).ia.apiKey, "sk-antiga");
   EXPECT_EQ(teste::ler_arquivo(documento()), antigo);
@@ -242,7 +231,7 @@ TEST_F(Preferencias, CofreInalcancavel) {
 TEST_F(Preferencias, SobraDeNovoNaoPerdeAsPreferencias) {
   ASSERT_TRUE(salvar(R"({"preferencias":{"patientsFolder":"/pacientes"}})"));
   // A crash after writing the temporary file and before the rename.
-  escrever(fs::path(documento()) += ".novo", "{\"patientsFolder\": \"/meio");
+  escrever_arquivo(fs::path(documento()) += ".novo", "{\"patientsFolder\": \"/meio");
   EXPECT_EQ(carregar_preferencias(*app_).patientsFolder, "/pacientes");
   ASSERT_TRUE(salvar(R"({"preferencias":{"patientsFolder":"/outra"}})"));
   EXPECT_FALSE(fs::exists(fs::path(documento()) += ".novo"));
@@ -251,7 +240,7 @@ TEST_F(Preferencias, SobraDeNovoNaoPerdeAsPreferencias) {
 
 TEST_F(Preferencias, PastaQueNaoDaParaCriar) {
   fs::create_directories(pasta_);
-  escrever(pasta_ / "arquivo", "x");
+  escrever_arquivo(pasta_ / "arquivo", "x");
   auto app = criar(pasta_ / "arquivo" / "dados");
   auto r = gravar_preferencias(*app, Prefs{});
   ASSERT_FALSE(r);

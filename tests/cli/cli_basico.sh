@@ -3,7 +3,8 @@
 set -u
 cli="$1"
 dados="$(mktemp -d)"
-trap 'rm -rf "$dados"' EXIT
+erro="$(mktemp)"
+trap 'rm -rf "$dados" "$erro"' EXIT
 falhou=0
 
 confere() {  # descrição, esperado, obtido
@@ -12,19 +13,18 @@ confere() {  # descrição, esperado, obtido
   fi
 }
 
-saida=$("$cli" --data-dir "$dados" call "evolucao " '{}' 2>/tmp/cli_err.$$); codigo=$?
+saida=$("$cli" --data-dir "$dados" call "evolucao " '{}' 2>"$erro"); codigo=$?
 confere "nome com espaço: saída" "" "$saida"
-confere "nome com espaço: erro" "Command evolucao  not found" "$(cat /tmp/cli_err.$$)"
+confere "nome com espaço: erro" "Command evolucao  not found" "$(cat "$erro")"
 confere "nome com espaço: código" 1 "$codigo"
 
-saida=$("$cli" --data-dir "$dados" call mudancas_de_sintomas '{"itens":[[5,7]]}' 2>/tmp/cli_err.$$); codigo=$?
+saida=$("$cli" --data-dir "$dados" call mudancas_de_sintomas '{"itens":[[5,7]]}' 2>"$erro"); codigo=$?
 confere "resposta" '["piora de 2 pontos"]' "$saida"
 confere "resposta: código" 0 "$codigo"
 
-"$cli" --data-dir "$dados" call mudancas_de_sintomas '{}' 2>/tmp/cli_err.$$ >/dev/null; codigo=$?
-confere "rejeição" 'invalid args `itens` for command `mudancas_de_sintomas`: command mudancas_de_sintomas missing required key itens' "$(cat /tmp/cli_err.$$)"
+"$cli" --data-dir "$dados" call mudancas_de_sintomas '{}' 2>"$erro" >/dev/null; codigo=$?
+confere "rejeição" 'invalid args `itens` for command `mudancas_de_sintomas`: command mudancas_de_sintomas missing required key itens' "$(cat "$erro")"
 confere "rejeição: código" 1 "$codigo"
 
 "$cli" call 2>/dev/null; confere "uso" 2 "$?"
-rm -f /tmp/cli_err.$$
 exit $falhou

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "tests/support/pasta_temporaria.hpp"
 
@@ -13,10 +14,7 @@ namespace fs = std::filesystem;
 
 class Indice : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pasta_ = temporaria_.caminho();
-    caminho_ = pasta_ / "medidas.sqlite3";
-  }
+  void SetUp() override { caminho_ = pasta_ / "medidas.sqlite3"; }
 
   BancoSqlite abrir() {
     auto b = abrir_banco(caminho_);
@@ -38,7 +36,7 @@ class Indice : public ::testing::Test {
   }
 
   teste::PastaTemporaria temporaria_;
-  fs::path pasta_, caminho_;
+  fs::path pasta_ = temporaria_.caminho(), caminho_;
 };
 
 Record registro(std::string id, RecordKind tipo, DataHora quando) {
@@ -172,7 +170,7 @@ TEST_F(Indice, TabelaAntigaNaoEAlterada) {
 }
 
 TEST_F(Indice, ArquivoQueNaoEBanco) {
-  teste::escrever_arquivo(caminho_, std::string(4096, 'x'));
+  { std::ofstream(caminho_) << std::string(4096, 'x'); }
   auto b = abrir_banco(caminho_);
   ASSERT_FALSE(b);
   EXPECT_EQ(b.error(), "não consegui criar as tabelas: file is not a database");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/support/pasta_temporaria.hpp"
 
@@ -121,10 +122,10 @@ TEST(DocumentoDePreferencias, FracaoDoAceite) {
 }
 
 TEST(LimpezaDasPreferencias, Tabela) {
-  teste::PastaTemporaria temporaria;
+  const teste::PastaTemporaria temporaria;
   const std::filesystem::path& pasta = temporaria.caminho();
   const auto logo = pasta / "logo.png";
-  teste::escrever_arquivo(logo, "png");
+  std::ofstream(logo) << "png";
 
   Prefs p;
   p.reportHeader = {" \u00a0Dra. Ana ", "\tCRM ",       " Clínica ",

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "app/fala/versoes.hpp"
 #include "tests/apoio/apoio.hpp"
@@ -11,11 +10,6 @@
 
 namespace quorlane {
 namespace {
-
-std::string conteudo(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
 
 TEST(BibliotecasDeFala, VersoesFixadas) {
   EXPECT_EQ(versao_do_whisper(), "1.9.1");
@@ -75,7 +69,8 @@ teste::PastaTemporaria* ModeloMinusculo::pasta_ = nullptr;
 TEST_F(ModeloMinusculo, GeradorEDeterministico) {
   teste::PastaTemporaria outra;
   ASSERT_TRUE(gravar_modelo_whisper_minusculo(outra.caminho() / "m.bin"));
-  const std::string a = conteudo(arquivo()), b = conteudo(outra.caminho() / "m.bin");
+  const std::string a = teste::ler_arquivo(arquivo());
+  const std::string b = teste::ler_arquivo(outra.caminho() / "m.bin");
   EXPECT_EQ(a, b);
   EXPECT_GT(a.size(), 2'000'000u);
   EXPECT_LT(a.size(), 3'000'000u);

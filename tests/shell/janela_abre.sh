@@ -8,7 +8,11 @@ dados="$(mktemp -d)"
 erros="$dados/stderr"
 trap 'rm -rf "$dados"' EXIT
 
-XDG_DATA_HOME="$dados" setsid xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$programa" 2>"$erros" &
+# The X authority file lives in our folder: xvfb-run would otherwise make a
+# temporary folder of its own, which it cannot remove when it is terminated.
+: >"$dados/Xauthority"
+XDG_DATA_HOME="$dados" setsid xvfb-run -a -f "$dados/Xauthority" -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  "$programa" 2>"$erros" &
 grupo=$!
 sleep 3
 if ! kill -0 "$grupo" 2>/dev/null; then

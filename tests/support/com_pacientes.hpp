@@ -1,10 +1,11 @@
 #pragma once
-// Test helpers: one synchronous command through the real dispatcher, and an
-// application whose preferences point at a fresh temporary patients folder.
+// Test helpers: one command through the real dispatcher, and an application
+// whose preferences point at a fresh temporary patients folder.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -15,13 +16,17 @@
 
 namespace quorlane::teste {
 
-// Synchronous and inline commands answer before despachar_comando returns.
+// The command's one answer; an asynchronous command's is waited for. A name
+// that is no command fails the test and answers nothing.
 inline Resposta chamar(Aplicativo& app, std::string nome, std::string_view argumentos) {
-  Resposta resposta;
+  auto resposta = std::make_shared<std::promise<Resposta>>();
+  auto futura = resposta->get_future();
   Chamada ch{std::move(nome), *ler_json(argumentos, {.posicoes = false}),
-             CanalDeResposta([&](Resposta r) { resposta = std::move(r); })};
-  EXPECT_TRUE(despachar_comando(app, std::move(ch)));
-  return resposta;
+             CanalDeResposta([resposta](Resposta r) { resposta->set_value(std::move(r)); })};
+  const bool existe = despachar_comando(app, std::move(ch));
+  EXPECT_TRUE(existe);
+  if (!existe) return {};
+  return futura.get();
 }
 
 class ComPacientes : public ::testing::Test {

@@ -3,14 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/preferencias.hpp"
 #include "platform/credentials/credenciais.hpp"
+#include "tests/support/pasta_temporaria.hpp"
 
 namespace quorlane {
 namespace {
@@ -35,10 +32,10 @@ TEST(ChaveiroReal, GuardaLeSubstituiERemove) {
 }
 
 TEST(ChaveiroReal, ChaveDeDocumentoAntigoVaiParaOChaveiro) {
-  std::string modelo = (fs::temp_directory_path() / "quorlane-chaveiro-XXXXXX").string();
-  const fs::path dados = ::mkdtemp(modelo.data());
-  std::ofstream(dados / "preferencias.json")
-      << R"({"ia":{"provider":"openRouter","apiKey":"sk-do-arquivo"}})";
+  const teste::PastaTemporaria pasta;
+  const fs::path& dados = pasta.caminho();
+  teste::escrever_arquivo(dados / "preferencias.json",
+                          R"({"ia":{"provider":"openRouter","apiKey":"sk-do-arquivo"}})");
 
   OpcoesDoAplicativo o;
   o.pasta_de_dados = dados;
@@ -48,15 +45,13 @@ TEST(ChaveiroReal, ChaveDeDocumentoAntigoVaiParaOChaveiro) {
 
   EXPECT_EQ(carregar_preferencias(app).ia.apiKey, "sk-do-arquivo");
   EXPECT_EQ(*app.credenciais()->ler(), "sk-do-arquivo");
-  std::stringstream texto;
-  texto << std::ifstream(dados / "preferencias.json").rdbuf();
-  EXPECT_EQ(texto.str().find("sk-do-arquivo"), std::string::npos);
+  EXPECT_EQ(teste::ler_arquivo(dados / "preferencias.json").find("sk-do-arquivo"),
+            std::string::npos);
   EXPECT_EQ(carregar_preferencias(app).ia.apiKey, "sk-do-arquivo");
 
   // Saving an empty key removes it from the keyring.
   ASSERT_TRUE(gravar_preferencias(app, Prefs{}));
   EXPECT_FALSE(*app.credenciais()->ler());
-  fs::remove_all(dados);
 }
 
 }  // namespace
