@@ -105,6 +105,7 @@ Resultado<U> ler_sem_sinal(const Json& v, std::string_view nome) {
 Resultado<std::uint8_t> ler_u8(const Json& v) { return ler_sem_sinal<std::uint8_t>(v, "u8"); }
 Resultado<std::uint32_t> ler_u32(const Json& v) { return ler_sem_sinal<std::uint32_t>(v, "u32"); }
 Resultado<std::uint64_t> ler_u64(const Json& v) { return ler_sem_sinal<std::uint64_t>(v, "u64"); }
+Resultado<std::uint64_t> ler_usize(const Json& v) { return ler_sem_sinal<std::uint64_t>(v, "usize"); }
 
 Resultado<Dia> ler_dia_json(const Json& v) {
   if (!v.e_texto()) return erro_de_tipo(v, "a day in the form YYYY-MM-DD");

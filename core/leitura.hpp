@@ -48,6 +48,8 @@ Resultado<double> ler_f64(const Json& v);
 Resultado<std::uint8_t> ler_u8(const Json& v);
 Resultado<std::uint32_t> ler_u32(const Json& v);
 Resultado<std::uint64_t> ler_u64(const Json& v);
+// The same range as ler_u64, named "usize" in messages (indices and counts).
+Resultado<std::uint64_t> ler_usize(const Json& v);
 // A day "YYYY-MM-DD" and a local date-time, as JSON strings.
 Resultado<Dia> ler_dia_json(const Json& v);
 Resultado<DataHora> ler_data_hora_json(const Json& v);

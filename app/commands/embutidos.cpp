@@ -28,8 +28,7 @@ Resultado<Json> mudancas_de_sintomas(Aplicativo&, const Argumentos& args) {
   QL_TENTAR(itens, args.pares_de_numeros("itens"));
   Json textos = Json::lista();
   for (const auto& [anterior, atual] : itens) {
-    auto t = symptom_change_text(anterior, atual);
-    textos.acrescentar(t ? Json(*t) : Json());
+    textos.acrescentar(valor_ou_nulo(symptom_change_text(anterior, atual)));
   }
   return textos;
 }

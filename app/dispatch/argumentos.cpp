@@ -21,12 +21,6 @@ std::string Argumentos::invalido(std::string_view chave, std::string_view motivo
          "`: " + std::string(motivo);
 }
 
-Resultado<std::uint64_t> Argumentos::ler_usize(const Json& v) {
-  if (!v.e_numero() || !v.numero().inteiro()) return erro_de_tipo(v, "usize");
-  if (v.numero().forma == Json::Numero::Forma::negativo) return erro_de_valor(v, "usize");
-  return v.numero().sem_sinal;
-}
-
 namespace {
 
 template <class Segundo, auto LeitorDoSegundo>

@@ -91,7 +91,6 @@ class Argumentos {
   std::string ausente(std::string_view chave) const;
   std::string invalido(std::string_view chave, std::string_view motivo) const;
 
-  static Resultado<std::uint64_t> ler_usize(const Json& v);
   static Resultado<std::pair<double, std::string>> ler_par_numero_texto(const Json& v);
   static Resultado<std::pair<double, double>> ler_par_de_numeros(const Json& v);
 
