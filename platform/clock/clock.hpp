@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/data_hora.hpp"
+#include "core/common/date_time.hpp"
 
 namespace quorlane::relogio {
 

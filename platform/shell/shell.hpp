@@ -25,13 +25,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/aplicativo.hpp"
-#include "app/dispatch/despacho.hpp"
-#include "core/json.hpp"
-#include "core/resultado.hpp"
-#include "platform/shell/contexto.hpp"
-#include "platform/shell/escopo_de_arquivos.hpp"
-#include "platform/shell/eventos_da_janela.hpp"
+#include "app/application.hpp"
+#include "app/dispatch/dispatcher.hpp"
+#include "core/common/json.hpp"
+#include "core/common/result.hpp"
+#include "platform/shell/context.hpp"
+#include "platform/shell/file_scope.hpp"
+#include "platform/shell/window_events.hpp"
 
 namespace quorlane {
 

@@ -16,7 +16,7 @@
 #include <set>
 #include <utility>
 
-#include "platform/shell/canal.hpp"
+#include "platform/shell/channel.hpp"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "core/arquivos.hpp"
+#include "core/common/files.hpp"
 
 namespace quorlane {
 

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 
-import { invocar, mensagemDoErro } from "./ponte";
+import { invocar, mensagemDoErro } from "./bridge/bridge";
 
 interface Faixa {
   key: string;

@@ -2,8 +2,8 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
 import { Aplicativo } from "./Aplicativo";
-import { instalarPonte } from "./ponte";
-import "./estilo.css";
+import { instalarPonte } from "./bridge/bridge";
+import "./styles/app.css";
 
 instalarPonte();
 

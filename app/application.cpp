@@ -1,0 +1,51 @@
+#include "app/application.hpp"
+
+#include <cstdlib>
+
+#include "platform/audio/capture_pulse.hpp"
+
+namespace quorlane {
+
+Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
+    : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
+      emitir_(std::move(opcoes.emitir)),
+      modelos_de_fala_(std::move(opcoes.modelos_de_fala)),
+      audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
+      credenciais_(std::move(opcoes.credenciais)),
+      permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
+      tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
+
+// The pool goes first, so that no task outlives the states it uses; then the
+// model preloading threads, which hold the model cache, are waited for.
+Aplicativo::~Aplicativo() {
+  tarefas_.reset();
+  transcricao_.preparos->esperar();
+}
+
+void Aplicativo::emitir(std::string_view evento, const Json& dados) const {
+  if (emitir_) emitir_(evento, dados);
+}
+
+void Aplicativo::permitir_pasta_e_logo(const Prefs& prefs) const {
+  if (!permitir_pasta_e_logo_) return;
+  try {
+    permitir_pasta_e_logo_(prefs);
+  } catch (...) {
+    // The preferences are saved either way; the page just cannot show the
+    // new folder's photos until the next start.
+  }
+}
+
+std::filesystem::path pasta_de_dados_padrao() {
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    return {};
+  }
+  return base / kIdentificadorDoAplicativo;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,26 @@
+#pragma once
+// Readers of the structured arguments that several commands share: the
+// weighing (`exame`), the sex (`sexo`), the tape measurements (`medidas`),
+// the iron input (`entrada`) and a plain text. Each refusal is the shell's
+// invalid-argument text naming the key and the command.
+
+#include <string>
+#include <string_view>
+
+#include "platform/shell/arguments.hpp"
+#include "core/evaluations/iron.hpp"
+#include "core/records/record_inputs.hpp"
+#include "core/common/result.hpp"
+#include "core/evaluations/tape.hpp"
+
+namespace quorlane {
+
+Resultado<Measurement> ler_medicao(const Argumentos& args);               // `exame`
+Resultado<Sex> ler_sexo(const Argumentos& args);                          // `sexo`
+Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args);  // `medidas`
+Resultado<IronInput> ler_entrada_de_ferro(const Argumentos& args);        // `entrada`
+
+// A JSON text, the empty text included.
+Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave);
+
+}  // namespace quorlane

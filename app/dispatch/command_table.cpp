@@ -1,0 +1,177 @@
+// The page-to-core protocol: every command name with its kind and handler.
+// Grouped by the area that owns the command; sorted by name at compile time.
+
+#include <algorithm>
+#include <array>
+
+#include "app/commands/evaluations.hpp"
+#include "app/commands/regional_evaluations.hpp"
+#include "app/commands/handlers.hpp"
+#include "app/commands/history.hpp"
+#include "app/commands/patients.hpp"
+#include "app/commands/preferences.hpp"
+#include "app/commands/reports.hpp"
+#include "app/commands/imports.hpp"
+#include "app/commands/speech.hpp"
+#include "app/dispatch/dispatcher.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr auto S = TipoDeComando::sincrono;
+constexpr auto E = TipoDeComando::embutido;
+constexpr auto A = TipoDeComando::assincrono;
+
+constexpr std::array<Comando, 118> kComandos{{
+    // Clinical evaluations
+    {"avaliar_dexa", S, &avaliar_dexa},
+    {"avaliar_exame", S, &avaliar_exame},
+    {"avaliar_ficha", E, &avaliar_ficha},
+    {"avaliar_fita", S, &avaliar_fita},
+    {"avaliar_imc", S, &avaliar_imc},
+    {"avaliar_ultrassom", S, &avaliar_ultrassom},
+    {"calcular_ferro", S, &calcular_ferro},
+    {"calcular_volume_pernas", S, &calcular_volume_pernas},
+    {"tela_do_paciente", S, &tela_do_paciente},
+
+    // Speech capture and transcription
+    {"baixar_modelos_da_transcricao", A, &baixar_modelos_da_transcricao},
+    {"contexto_da_transcricao", S, nullptr},
+    {"ensinar_correcao", S, nullptr},
+    {"estado_da_transcricao", E, &estado_da_transcricao},
+    {"estender_gravacao", S, nullptr},
+    {"guardar_transcricao", S, nullptr},
+    {"iniciar_transcricao", A, nullptr},
+    {"limpar_transcricao", S, nullptr},
+    {"mesmo_paciente", S, nullptr},
+    {"nomear_pessoas", S, nullptr},
+    {"parar_transcricao", A, nullptr},
+    {"preparar_transcricao", S, &preparar_transcricao},
+    {"tem_consulta_anterior", S, nullptr},
+    {"texto_da_transcricao", S, nullptr},
+    {"vocabulario_de_fabrica", S, nullptr},
+
+    // Language-model services
+    {"conferir_modelo_estruturado", E, nullptr},
+    {"conversao_de_foto", S, nullptr},
+    {"editar_campo_estruturado", S, nullptr},
+    {"encerrar_estruturado", S, nullptr},
+    {"faixas_das_medidas", E, &faixas_das_medidas},
+    {"finalizar_estruturado", A, nullptr},
+    {"guardar_estruturado", S, nullptr},
+    {"ia_configurada", S, nullptr},
+    {"iniciar_estruturado", S, nullptr},
+    {"instrucoes_de_fabrica_do_prontuario", E, &instrucoes_de_fabrica_do_prontuario},
+    {"ler_exame_de_sangue", A, nullptr},
+    {"ler_laudo_de_dexa", A, nullptr},
+    {"ler_laudo_de_ultrassom", A, nullptr},
+    {"modelo_estruturado_de_fabrica", S, nullptr},
+    {"organizar_transcricao", A, nullptr},
+    {"rascunho_do_texto", S, nullptr},
+    {"testar_ia", A, nullptr},
+    {"ver_estruturado", S, nullptr},
+
+    // Measurement imports and blood tests
+    {"abrir_cartao", S, nullptr},
+    {"avaliar_evorix", S, &avaliar_evorix},
+    {"avaliar_sintomas", S, &avaliar_sintomas},
+    {"cartao_inicial", S, nullptr},
+    {"conferir_pesagem", S, nullptr},
+    {"conferir_referencias", S, nullptr},
+    {"detectar_cartoes", E, nullptr},
+    {"faixa_de_referencia", S, nullptr},
+    {"glossario", S, &glossario},
+    {"guardar_evorix", S, &guardar_evorix},
+    {"guardar_sangue", S, nullptr},
+    {"guardar_sintomas", S, &guardar_sintomas},
+    {"ler_reserva_de_ferro", S, nullptr},
+    {"linha_para_planilha", S, nullptr},
+    {"mudancas_de_sintomas", E, &mudancas_de_sintomas},
+    {"o_que_falta", S, nullptr},
+    {"perguntas_evorix", S, &perguntas_evorix},
+    {"salvar_planilha_de_sangue", E, nullptr},
+    {"sangue_do_laudo", E, &sangue_do_laudo},
+    {"sangue_vencido", S, nullptr},
+    {"ultimo_exame_de_sangue", S, nullptr},
+
+    // Clinical records and reports
+    {"achados_da_ficha", S, nullptr},
+    {"anotar_registro", S, nullptr},
+    {"buscar_no_historico", S, nullptr},
+    {"comparar_consultas", S, nullptr},
+    {"conferir_laudo", S, nullptr},
+    {"consultas", S, nullptr},
+    {"definir_conduta", S, nullptr},
+    {"definir_retorno", S, nullptr},
+    {"evolucao", E, nullptr},
+    {"evolucao_ate", S, nullptr},
+    {"evolucao_em_texto", S, &evolucao_em_texto},
+    {"exportar_paciente", S, nullptr},
+    {"ficha_de_acompanhamento", S, nullptr},
+    {"guardar_dexa", S, nullptr},
+    {"guardar_evolucao", S, &guardar_evolucao},
+    {"guardar_exame", S, nullptr},
+    {"guardar_ficha", S, nullptr},
+    {"guardar_fita", S, nullptr},
+    {"guardar_ultrassom", S, nullptr},
+    {"guardar_volume_de_pernas", E, &guardar_volume_de_pernas},
+    {"ler_prontuario", S, &ler_prontuario},
+    {"marcar_referencia", S, nullptr},
+    {"modelos_de_conduta", S, nullptr},
+    {"nota_do_laudo", S, nullptr},
+    {"remover_registro", S, nullptr},
+    {"resumo_da_consulta", S, nullptr},
+    {"resumo_da_evolucao", S, nullptr},
+    {"salvar_ficha_pdf", S, nullptr},
+    {"salvar_laudo_pdf", S, nullptr},
+    {"salvar_orientacoes_pdf", S, nullptr},
+    {"ultima_ficha", S, nullptr},
+
+    // Patient management
+    {"abrir_pasta", S, nullptr},
+    {"aceitar_termo", S, nullptr},
+    {"aviso_de_uso", S, nullptr},
+    {"conferir_remocao", S, nullptr},
+    {"criar_pasta_do_paciente", E, &criar_pasta_do_paciente},
+    {"definir_contato", S, nullptr},
+    {"erro_do_banco", S, &erro_do_banco},
+    {"estado_da_nuvem", S, nullptr},
+    {"estado_do_banco", S, nullptr},
+    {"exportar_medidas", S, nullptr},
+    {"hidratar_paciente", S, nullptr},
+    {"juntar_pacientes", S, nullptr},
+    {"ler_historico", S, &ler_historico},
+    {"ler_preferencias", S, &ler_preferencias},
+    {"listar_fotos", S, nullptr},
+    {"listar_pacientes", S, nullptr},
+    {"paciente_de_hoje", S, nullptr},
+    {"pasta_do_paciente", S, &pasta_do_paciente},
+    {"quem_chamar", S, nullptr},
+    {"reconstruir_banco", S, nullptr},
+    {"remover_paciente", S, nullptr},
+    {"resumo_do_periodo", S, nullptr},
+    {"salvar_preferencias", S, &salvar_preferencias},
+    {"sessoes_de_fotos", S, nullptr},
+}};
+
+constexpr std::array<Comando, 118> ordenada() {
+  auto t = kComandos;
+  std::sort(t.begin(), t.end(), [](const Comando& a, const Comando& b) { return a.nome < b.nome; });
+  return t;
+}
+
+constexpr std::array<Comando, 118> kOrdenada = ordenada();
+
+constexpr bool sem_repeticao() {
+  for (std::size_t k = 1; k < kOrdenada.size(); ++k)
+    if (kOrdenada[k - 1].nome == kOrdenada[k].nome) return false;
+  return true;
+}
+static_assert(sem_repeticao(), "a command name appears twice");
+
+}  // namespace
+
+std::span<const Comando> tabela_de_comandos() { return kOrdenada; }
+
+}  // namespace quorlane

@@ -1,9 +1,0 @@
-#include "app/fala/versoes.hpp"
-
-#include "sherpa_onnx_c_api.h"
-
-namespace quorlane {
-
-std::string_view versao_do_sherpa_onnx() { return SherpaOnnxGetVersionStr(); }
-
-}  // namespace quorlane

@@ -1,6 +1,0 @@
-// Program entry of the desktop application.
-#include "app/inicio.hpp"
-
-int main(int argc, char** argv) {
-  quorlane::iniciar_aplicativo(argc, argv);
-}

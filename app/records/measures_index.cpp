@@ -1,0 +1,49 @@
+#include "app/records/measures_index.hpp"
+
+#include "core/common/files.hpp"
+#include "core/records/measures_index.hpp"
+
+namespace quorlane {
+
+Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app) {
+  if (app.pasta_de_dados().empty())
+    return falha("não consegui determinar a pasta de dados do aplicativo");
+  QL_VERIFICAR(criar_pasta(app.pasta_de_dados()));
+  return app.pasta_de_dados() / "medidas.sqlite3";
+}
+
+namespace {
+
+Resultado<void> espelhar(Aplicativo& app, const std::filesystem::path& pasta,
+                         const std::vector<Record>& registros) {
+  std::filesystem::path caminho;
+  QL_TENTAR(caminho, caminho_do_banco(app));
+  auto banco = abrir_banco(caminho);
+  if (!banco) return falha(std::move(banco).error());
+  // One row per patient folder, whatever spelling of the name was typed.
+  auto r = espelhar_paciente(*banco, pasta.filename().string(), pasta.string(), registros);
+  fechar_banco(std::move(*banco));
+  return r;
+}
+
+}  // namespace
+
+void atualizar_banco(Aplicativo& app, std::string_view, const std::filesystem::path& pasta,
+                     const std::vector<Record>& registros) {
+  auto r = espelhar(app, pasta, registros);
+  definir_erro_do_banco(app, r ? std::nullopt : std::optional<std::string>(r.error()));
+}
+
+void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto) {
+  auto guarda = app.erro_do_banco().texto.travar();
+  if (!guarda) return;
+  **guarda = std::move(texto);
+}
+
+std::optional<std::string> ler_erro_do_banco(Aplicativo& app) {
+  auto guarda = app.erro_do_banco().texto.travar();
+  if (!guarda) return std::nullopt;
+  return **guarda;
+}
+
+}  // namespace quorlane

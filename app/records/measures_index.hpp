@@ -1,0 +1,35 @@
+#pragma once
+// The measures index seen from the application: its path in the data folder,
+// the mirror of one patient after every change of a history, and the text of
+// the last failed mirror kept in ErroDoBanco for the database panel.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/application.hpp"
+#include "core/records/history.hpp"
+#include "core/common/result.hpp"
+
+namespace quorlane {
+
+// <data folder>/medidas.sqlite3, the data folder created first; or
+// "não consegui criar {folder}: {system text}".
+Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app);
+
+// Rewrites the patient's rows in one transaction and records the outcome in
+// ErroDoBanco (none on success, the text on failure); never fails its caller.
+// The row is keyed by the folder's name; `nome` is the name as the command
+// received it.
+void atualizar_banco(Aplicativo& app, std::string_view nome, const std::filesystem::path& pasta,
+                     const std::vector<Record>& registros);
+
+// Replaces the text of ErroDoBanco; dropped when its lock is poisoned.
+void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto);
+
+// A copy of that text; none when there is none or the lock is poisoned.
+std::optional<std::string> ler_erro_do_banco(Aplicativo& app);
+
+}  // namespace quorlane

@@ -1,0 +1,40 @@
+#pragma once
+// Loading and saving the preferences of the running application. The
+// document lives in the data folder; the language-model API key lives in the
+// credential store and is put into (and taken out of) the value here.
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "app/application.hpp"
+#include "core/records/preferences.hpp"
+#include "core/common/result.hpp"
+
+namespace quorlane {
+
+// <data folder>/preferencias.json, or the message when there is no data folder.
+Resultado<std::filesystem::path> caminho_das_preferencias(const Aplicativo& app);
+
+// The preferences as stored, or the defaults on any failure; never fails.
+// apiKey comes from the credential store; a key still found in the document
+// is moved into the store and the document rewritten without it.
+Prefs carregar_preferencias(Aplicativo& app);
+
+// The document's settings alone, apiKey left empty and the credential store
+// not asked: for the frequent reads that need no key (the patient folder is
+// resolved at every keystroke of the patient field). Never fails.
+Prefs carregar_preferencias_sem_chave(const Aplicativo& app);
+
+// Cleans, stores the key, writes the whole document and returns the cleaned
+// value (apiKey included).
+Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs);
+
+// One load-change-save under the process-wide preferences lock, so that two
+// changes never undo one another: aceitar_termo, ensinar_correcao and the like.
+Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca);
+
+// The process-wide lock that every save and every load-change-save holds.
+std::recursive_mutex& trava_das_preferencias();
+
+}  // namespace quorlane

@@ -1,0 +1,123 @@
+#pragma once
+// The three managed state objects: created empty at start-up, never replaced,
+// every part behind its own lock. What they hold is used by the measures
+// index (ErroDoBanco), the recording worker and the speech models
+// (Transcricao) and the live structured note (Estruturado).
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/locked.hpp"
+
+namespace quorlane {
+
+inline constexpr std::string_view kEstadoDaGravacaoTravado = "estado da gravação travado";
+inline constexpr std::string_view kConversaTravada = "conversa travada";
+inline constexpr std::string_view kModeloTravado = "modelo travado";
+inline constexpr std::string_view kProntuarioEstruturadoTravado = "prontuário estruturado travado";
+
+// --- Database error ----------------------------------------------------------
+
+// The message of the last failed mirror into the measures index, or none.
+struct ErroDoBanco {
+  Travado<std::optional<std::string>> texto;
+};
+
+// --- Transcription -------------------------------------------------------------
+
+// One transcript segment (milliseconds since the conversation's first recording).
+struct Segment {
+  std::uint64_t startMs = 0;
+  std::uint64_t endMs = 0;
+  std::uint32_t speaker = 0;
+  std::string text;
+};
+
+// A voice found in the conversation (running mean of its embeddings).
+struct PerfilDeFalante {
+  std::vector<float> centroide;
+  std::uint32_t amostras = 0;
+};
+
+struct Conversa {
+  std::vector<PerfilDeFalante> falantes_do_microfone;
+  std::vector<PerfilDeFalante> falantes_do_computador;
+  std::vector<Segment> trechos;
+  std::vector<std::string> nomes;
+  std::uint64_t milissegundos_gravados = 0;
+};
+
+enum class ModeloDeFala : std::uint8_t { leve, preciso };
+
+// The loaded speech-recognition model (app/speech/engine/recognizer.hpp).
+struct ModeloCarregado;
+
+struct CacheDoModeloDeFala {
+  std::optional<ModeloDeFala> modelo_escolhido;
+  std::shared_ptr<ModeloCarregado> modelo;
+};
+
+// Shared by the recording commands and the worker thread "transcricao".
+struct ControleDaGravacao {
+  std::atomic<std::uint64_t> perguntar_apos_segundos{3600};
+  Travado<std::optional<std::chrono::steady_clock::time_point>> perguntado_em;
+  std::atomic<bool> parar{false};
+  std::atomic<bool> terminou{false};
+};
+
+struct SessaoDeGravacao {
+  std::shared_ptr<ControleDaGravacao> controle;
+  std::thread tarefa;
+};
+
+// Counts the detached threads that preload the speech model, so that the
+// application can wait for them before it goes away.
+class ThreadsSoltas {
+ public:
+  void comecou() {
+    std::lock_guard t(m_);
+    ++ativas_;
+  }
+  void terminou() {
+    std::lock_guard t(m_);
+    if (--ativas_ == 0) cv_.notify_all();
+  }
+  void esperar() {
+    std::unique_lock t(m_);
+    cv_.wait(t, [this] { return ativas_ == 0; });
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int ativas_ = 0;
+};
+
+struct Transcricao {
+  std::shared_ptr<Travado<CacheDoModeloDeFala>> cache_do_modelo =
+      std::make_shared<Travado<CacheDoModeloDeFala>>();
+  std::shared_ptr<Travado<Conversa>> conversa = std::make_shared<Travado<Conversa>>();
+  Travado<std::optional<SessaoDeGravacao>> sessao;
+  std::shared_ptr<ThreadsSoltas> preparos = std::make_shared<ThreadsSoltas>();
+};
+
+// --- Structured note -------------------------------------------------------------
+
+// The live structured chart note of the consultation in progress; defined by
+// the structured-note module.
+struct SessaoEstruturada;
+
+struct Estruturado {
+  Travado<std::shared_ptr<SessaoEstruturada>> sessao;
+};
+
+}  // namespace quorlane

@@ -1,0 +1,6 @@
+// Program entry of the desktop application.
+#include "app/startup.hpp"
+
+int main(int argc, char** argv) {
+  quorlane::iniciar_aplicativo(argc, argv);
+}

@@ -1,0 +1,225 @@
+// Start-up of the window program. Linked only into the programs that open
+// the window (quorlane-tools and the shell tests), so that the command-line
+// tool and the core tests never pull in GTK.
+#include "app/startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/config/app_config.hpp"
+#include "app/dispatch/dispatcher.hpp"
+#include "app/state.hpp"
+#include "platform/clock/clock.hpp"
+#include "platform/credentials/credentials.hpp"
+#include "platform/shell/shell.hpp"
+
+namespace quorlane {
+
+namespace {
+
+[[noreturn]] void terminar(int codigo) {
+  std::fflush(nullptr);
+  // Nothing to tear down: the managed states live until the process ends,
+  // and the watcher thread is never joined.
+  std::_Exit(codigo);
+}
+
+[[noreturn]] void terminar_com(int codigo, const std::string& linha) {
+  std::fprintf(stderr, "%s\n", linha.c_str());
+  terminar(codigo);
+}
+
+struct OpcoesDaLinha {
+  bool automacao = false;
+  std::filesystem::path registro;
+  std::filesystem::path pasta_de_dados;
+};
+
+// The program takes no arguments of its own but the end-to-end harness's:
+// --automation, and with it --registro=FILE and --pasta-de-dados=DIR.
+OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
+  OpcoesDaLinha o;
+  std::vector<std::string> outras;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--automation") {
+      o.automacao = true;
+    } else {
+      outras.push_back(a);
+    }
+  }
+  for (const auto& a : outras) {
+    if (o.automacao && a.starts_with("--registro=")) {
+      o.registro = a.substr(11);
+    } else if (o.automacao && a.starts_with("--pasta-de-dados=")) {
+      o.pasta_de_dados = a.substr(17);
+    } else {
+      terminar_com(2, "uso: quorlane-tools (argumento desconhecido: " + a + ")");
+    }
+  }
+  return o;
+}
+
+struct TrabalhoDoContexto {
+  const std::function<Resultado<ContextoDaAplicacao>()>* montar = nullptr;
+  std::optional<Resultado<ContextoDaAplicacao>> resultado;
+  std::string falha_inesperada;
+};
+
+void* executar_contexto(void* dados) {
+  auto* t = static_cast<TrabalhoDoContexto*>(dados);
+  pthread_setname_np(pthread_self(), kNomeDaThreadDoContexto);
+  try {
+    t->resultado = (*t->montar)();
+  } catch (const std::exception& e) {
+    t->falha_inesperada = e.what();
+  } catch (...) {
+    t->falha_inesperada = "falha desconhecida";
+  }
+  return nullptr;
+}
+
+// Builds the context on its own thread with an 8 MiB stack and waits for it.
+ContextoDaAplicacao montar_contexto_em_thread(
+    const std::function<Resultado<ContextoDaAplicacao>()>& montar) {
+  TrabalhoDoContexto trabalho;
+  trabalho.montar = &montar;
+  pthread_attr_t atributos;
+  pthread_attr_init(&atributos);
+  int erro = pthread_attr_setstacksize(&atributos, kPilhaDaThreadDoContexto);
+  pthread_t thread{};
+  if (erro == 0) erro = pthread_create(&thread, &atributos, &executar_contexto, &trabalho);
+  pthread_attr_destroy(&atributos);
+  if (erro != 0)
+    terminar_com(1, std::string("unable to create thread with 8MiB stack: ") + std::strerror(erro));
+  pthread_join(thread, nullptr);
+  std::string motivo = trabalho.falha_inesperada;
+  if (motivo.empty() && trabalho.resultado && !*trabalho.resultado)
+    motivo = trabalho.resultado->error();
+  if (motivo.empty() && !trabalho.resultado) motivo = "sem resultado";
+  if (!motivo.empty())
+    terminar_com(101, "the generated application context failed during its creation: " + motivo);
+  return std::move(**trabalho.resultado);
+}
+
+// The automation seams the end-to-end tests drive: an event from another
+// thread, the file scope without saving preferences, the next dialog
+// answers, and a stand-in recording that the close must wait for.
+void registrar_servicos_de_automacao(Shell& shell, Aplicativo& app) {
+  shell.registrar_plugin("automacao", [&shell, &app](const std::string& op, const Json& args,
+                                                     CanalDeResposta resposta) {
+    const Argumentos a("plugin:automacao|" + op, args);
+    if (op == "emitir_de_outra_thread") {
+      auto evento = a.texto("evento");
+      if (!evento) return resposta.rejeitar(evento.error());
+      const Json* dados = a.procurar("dados");
+      std::thread([&app, evento = *evento, dados = dados ? *dados : Json(),
+                   r = std::move(resposta)]() mutable {
+        app.emitir(evento, dados);
+        r.aceitar(Json());
+      }).detach();
+      return;
+    }
+    if (op == "permitir_pasta_e_logo") {
+      auto pasta = a.texto_opcional("patientsFolder");
+      auto logo = a.texto_opcional("logoPath");
+      if (!pasta) return resposta.rejeitar(pasta.error());
+      if (!logo) return resposta.rejeitar(logo.error());
+      Prefs prefs;
+      prefs.patientsFolder = *pasta;
+      prefs.reportHeader.logoPath = *logo;
+      permitir_pasta_e_logo(app, prefs);
+      return resposta.aceitar(Json());
+    }
+    if (op == "responder_dialogo") {
+      const Json* r = a.procurar("resposta");
+      shell.enfileirar_resposta_de_dialogo(r ? *r : Json());
+      return resposta.aceitar(Json());
+    }
+    if (op == "iniciar_gravacao_de_teste") {
+      auto slot = app.transcricao().sessao.travar();
+      if (!slot) return resposta.rejeitar(std::string(kEstadoDaGravacaoTravado));
+      if (**slot) return resposta.rejeitar("já há uma gravação em andamento");
+      auto controle = std::make_shared<ControleDaGravacao>();
+      std::thread t([&shell, controle] {
+        while (!controle->parar.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Closing the recording file takes a moment; the close must wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        controle->terminou.store(true);
+        shell.registrar("gravacao", Json::objeto().com("etapa", "terminou"));
+      });
+      **slot = SessaoDeGravacao{controle, std::move(t)};
+      shell.registrar("gravacao", Json::objeto().com("etapa", "iniciou"));
+      return resposta.aceitar(Json());
+    }
+    resposta.rejeitar("operação não permitida: plugin:automacao|" + op);
+  });
+}
+
+}  // namespace
+
+void iniciar_aplicativo(int argc, char** argv) {
+  iniciar_aplicativo_com(argc, argv, PecasDoInicio{&montar_contexto_da_aplicacao});
+}
+
+void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
+  const OpcoesDaLinha linha = ler_linha_de_comando(argc, argv);
+  if (linha.automacao) {
+    if (const char* agora = std::getenv("QUORLANE_AGORA"); agora && *agora) {
+      if (!relogio::fixar_pelo_texto(agora))
+        terminar_com(2, std::string("QUORLANE_AGORA inválido: ") + agora);
+    }
+  }
+
+  // The builder (it makes the channel's per-run key) and the plugins, in order.
+  OpcoesDoShell opcoes_do_shell;
+  opcoes_do_shell.automacao = linha.automacao;
+  opcoes_do_shell.registro = linha.registro;
+  for (int i = 0; i < argc; ++i) opcoes_do_shell.argumentos.emplace_back(argv[i]);
+  static Shell shell(std::move(opcoes_do_shell));
+  for (const char* plugin : {"opener", "dialog", "clipboard-manager", "updater", "process"})
+    shell.registrar_plugin(plugin);
+
+  // The managed states (ErroDoBanco, Transcricao, Estruturado) are created
+  // empty with the application handle, which lives until the process exits.
+  OpcoesDoAplicativo opcoes;
+  opcoes.pasta_de_dados =
+      linha.pasta_de_dados.empty() ? pasta_de_dados_padrao() : linha.pasta_de_dados;
+  opcoes.credenciais = criar_cofre_do_sistema();
+  opcoes.emitir = shell.emissor();
+  opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) {
+    abrir_escopo_de_arquivos(shell.escopo(), prefs);
+  };
+  static Aplicativo app(std::move(opcoes));
+
+  if (linha.automacao) {
+    shell.ao_evento_da_janela([](EventoDaJanela evento) {
+      if (evento == EventoDaJanela::pedido_de_fechar)
+        shell.registrar("janela", Json::objeto().com("etapa", "pedido_de_fechar"));
+      tratar_evento_da_janela(app, evento);
+      if (evento == EventoDaJanela::pedido_de_fechar)
+        shell.registrar("janela", Json::objeto().com("etapa", "fechando"));
+    });
+  } else {
+    shell.ao_evento_da_janela([](EventoDaJanela evento) { tratar_evento_da_janela(app, evento); });
+  }
+  shell.ao_receber_comando(
+      [](Chamada&& chamada) { return despachar_comando(app, std::move(chamada)); });
+  shell.ao_configurar([] { configurar_aplicativo(app); });
+  if (linha.automacao) registrar_servicos_de_automacao(shell, app);
+
+  const ContextoDaAplicacao contexto = montar_contexto_em_thread(pecas.montar_contexto);
+
+  if (auto r = shell.construir(contexto); !r)
+    terminar_com(1, "erro ao iniciar o Quorlane Tools: " + r.error());
+
+  terminar(shell.executar());
+}
+
+}  // namespace quorlane

@@ -1,0 +1,88 @@
+#include "core/common/numbers.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace quorlane {
+
+bool utilizavel(double valor) {
+  return valor > 0 && std::isfinite(valor);
+}
+bool utilizavel(const std::optional<double>& valor) {
+  return valor && utilizavel(*valor);
+}
+
+void acrescentar_numero_json(std::string& saida, double valor) {
+  if (!std::isfinite(valor)) {
+    saida += "null";
+    return;
+  }
+  if (std::signbit(valor)) saida += '-';
+  valor = std::fabs(valor);
+  if (valor == 0.0) {
+    saida += "0.0";
+    return;
+  }
+  // Scientific form gives the shortest round-trip digits: "d[.ddd]e±XX".
+  char buf[64];
+  auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(fim - buf));
+  const auto e_pos = sci.find('e');
+  std::string digitos;
+  for (char c : sci.substr(0, e_pos))
+    if (c != '.') digitos += c;
+  const int expoente = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+
+  if (expoente >= -5 && expoente <= 15) {
+    if (expoente < 0) {
+      saida += "0.";
+      saida.append(static_cast<std::size_t>(-expoente - 1), '0');
+      saida += digitos;
+    } else if (digitos.size() > static_cast<std::size_t>(expoente) + 1) {
+      saida.append(digitos, 0, static_cast<std::size_t>(expoente) + 1);
+      saida += '.';
+      saida.append(digitos, static_cast<std::size_t>(expoente) + 1);
+    } else {
+      saida += digitos;
+      saida.append(static_cast<std::size_t>(expoente) + 1 - digitos.size(), '0');
+      saida += ".0";
+    }
+    return;
+  }
+  saida += digitos[0];
+  if (digitos.size() > 1) {
+    saida += '.';
+    saida.append(digitos, 1);
+  }
+  saida += 'e';
+  saida += expoente < 0 ? '-' : '+';
+  saida += std::to_string(std::abs(expoente));
+}
+
+std::string numero_json(double valor) {
+  std::string s;
+  acrescentar_numero_json(s, valor);
+  return s;
+}
+
+std::string numero_com_virgula(double valor, int casas) {
+  char buf[400];
+  auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, casas);
+  std::string s(buf, ec == std::errc() ? fim : buf);
+  for (char& c : s)
+    if (c == '.') c = ',';
+  return s;
+}
+
+std::string valor_com_unidade(double valor, std::string_view unidade) {
+  int casas = 1;
+  if (unidade == "g" || unidade == "cm³") {
+    casas = 0;
+  } else if (unidade.empty()) {
+    casas = (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;
+  }
+  return numero_com_virgula(valor, casas);
+}
+
+}  // namespace quorlane

@@ -1,0 +1,29 @@
+#pragma once
+// What was recorded at the patient's previous consultation, for the chart
+// note of a return visit: the latest structured chart note saved before today
+// in the folder "transcricoes", or the latest visit note written for a day
+// before today (with its addenda), whichever belongs to the later day.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/common/date_time.hpp"
+
+namespace quorlane {
+
+// "prontuario estruturado 2025-03-14 09h05.txt": the name under which each
+// structured chart note is saved in "transcricoes".
+std::string structured_note_file_name(const DataHora& salvo_em);
+
+// How much of the previous record the model is shown.
+inline constexpr std::size_t kLimiteDaConsultaAnterior = 6000;
+
+// "Consulta de DD/MM/YYYY:\n" + the record, cut to its first 6000 characters
+// and trimmed; none when the patient folder holds nothing before `hoje`. Every
+// failure (no folder, unreadable files, an invalid chart) only removes its
+// source; nothing is reported.
+std::optional<std::string> consulta_anterior_da_pasta(const std::filesystem::path& pasta_do_paciente,
+                                                      Dia hoje);
+
+}  // namespace quorlane

@@ -1,0 +1,281 @@
+#include "core/records/history_queries.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_set>
+
+#include "core/evaluations/metric_catalogue.hpp"
+
+namespace quorlane {
+
+namespace {
+
+// The first metric of the record that bears the key (a key given twice in one
+// record counts once).
+const Metric* metrica(const Record& r, std::string_view key) {
+  for (const auto& m : r.metrics)
+    if (m.key == key) return &m;
+  return nullptr;
+}
+
+std::optional<double> percentual(double mudanca, double base) {
+  if (base == 0) return std::nullopt;
+  return mudanca / std::fabs(base) * 100;
+}
+
+}  // namespace
+
+void sort_records_by_date(std::vector<Record>& records) {
+  std::stable_sort(records.begin(), records.end(),
+                   [](const Record& a, const Record& b) { return a.measuredAt > b.measuredAt; });
+}
+
+History add_new_records(History history, std::vector<Record> records) {
+  std::unordered_set<std::string> ids;
+  for (const auto& r : history.records) ids.insert(r.id);
+  for (auto& r : records) {
+    if (!ids.insert(r.id).second) continue;
+    history.records.push_back(std::move(r));
+  }
+  sort_records_by_date(history.records);
+  return history;
+}
+
+std::vector<MetricSeries> metric_series(const History& history) {
+  std::vector<std::string> chaves;
+  std::unordered_set<std::string> vistas;
+  for (const auto& r : history.records)
+    for (const auto& m : r.metrics)
+      if (vistas.insert(m.key).second) chaves.push_back(m.key);
+  ordenar_chaves(chaves);
+
+  std::vector<MetricSeries> saida;
+  saida.reserve(chaves.size());
+  for (const auto& chave : chaves) {
+    MetricSeries s;
+    s.key = chave;
+    bool rotulo = false;
+    for (const auto& r : history.records) {
+      const Metric* m = metrica(r, chave);
+      if (!m) continue;
+      if (!rotulo) {
+        s.label = m->label;
+        s.unit = m->unit;
+        rotulo = true;
+      }
+      s.points.push_back(SeriesPoint{r.measuredAt, m->value});
+    }
+    std::stable_sort(s.points.begin(), s.points.end(),
+                     [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
+    s.first = s.points.front().value;
+    s.last = s.points.back().value;
+    s.change = s.last - s.first;
+    s.changePercent = percentual(s.change, s.first);
+    saida.push_back(std::move(s));
+  }
+  return saida;
+}
+
+std::vector<MetricSeries> history_up_to(const History& history, Dia dia) {
+  History copia;
+  copia.version = history.version;
+  copia.reference = history.reference;
+  copia.followUpMonths = history.followUpMonths;
+  copia.plans = history.plans;
+  copia.contact = history.contact;
+  for (const auto& r : history.records)
+    if (r.measuredAt.dia <= dia) copia.records.push_back(r);
+  return metric_series(copia);
+}
+
+std::vector<Consultation> list_consultations(const History& history) {
+  std::vector<Dia> dias;
+  for (const auto& r : history.records) dias.push_back(r.measuredAt.dia);
+  std::sort(dias.begin(), dias.end(), [](Dia a, Dia b) { return a > b; });
+  dias.erase(std::unique(dias.begin(), dias.end()), dias.end());
+
+  std::vector<Consultation> saida;
+  saida.reserve(dias.size());
+  for (const Dia dia : dias) {
+    Consultation c;
+    c.date = dia;
+    for (const auto& r : history.records)
+      if (r.measuredAt.dia == dia) c.records.push_back(r);
+    std::stable_sort(c.records.begin(), c.records.end(),
+                     [](const Record& a, const Record& b) { return a.measuredAt < b.measuredAt; });
+
+    // The day's latest record that holds a key gives its row.
+    std::unordered_set<std::string> com_linha;
+    for (auto r = c.records.rbegin(); r != c.records.rend(); ++r) {
+      for (const auto& m : r->metrics) {
+        if (!com_linha.insert(m.key).second) continue;
+        ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}};
+        // Previous values come from earlier days only, newest first.
+        for (const auto& anterior : history.records) {
+          if (!(anterior.measuredAt.dia < dia)) continue;
+          const Metric* p = metrica(anterior, m.key);
+          if (!p) continue;
+          linha.previous = p->value;
+          linha.previousAt = anterior.measuredAt;
+          linha.previousDays = dias_entre(anterior.measuredAt.dia, dia);
+          linha.change = m.value - p->value;
+          break;
+        }
+        c.metrics.push_back(std::move(linha));
+      }
+    }
+    std::stable_sort(c.metrics.begin(), c.metrics.end(),
+                     [](const ConsultationMetric& a, const ConsultationMetric& b) {
+                       return vem_antes(a.key, b.key);
+                     });
+    if (auto p = history.plans.find(dia); p != history.plans.end()) c.plan = p->second;
+    saida.push_back(std::move(c));
+  }
+  return saida;
+}
+
+std::optional<ConsultationComparison> compare_consultations(const History& history, Dia from, Dia to) {
+  const auto consultas = list_consultations(history);
+  auto achar = [&](Dia d) -> const Consultation* {
+    for (const auto& c : consultas)
+      if (c.date == d) return &c;
+    return nullptr;
+  };
+  const Consultation* de = achar(from);
+  const Consultation* ate = achar(to);
+  if (!de || !ate) return std::nullopt;
+
+  auto linha = [](const Consultation& c, std::string_view key) -> const ConsultationMetric* {
+    for (const auto& m : c.metrics)
+      if (m.key == key) return &m;
+    return nullptr;
+  };
+
+  std::vector<std::string> chaves;
+  for (const auto& m : de->metrics) chaves.push_back(m.key);
+  for (const auto& m : ate->metrics)
+    if (!linha(*de, m.key)) chaves.push_back(m.key);
+  ordenar_chaves(chaves);
+
+  ConsultationComparison saida;
+  saida.from = from;
+  saida.to = to;
+  saida.days = dias_entre(from, to);
+  for (const auto& chave : chaves) {
+    const ConsultationMetric* a = linha(*de, chave);
+    const ConsultationMetric* b = linha(*ate, chave);
+    const ConsultationMetric* rotulo = b ? b : a;
+    if (!rotulo) throw std::logic_error("a chave veio de uma das consultas");
+    ComparedMetric m;
+    m.key = chave;
+    m.label = rotulo->label;
+    m.unit = rotulo->unit;
+    if (a) m.from = a->value;
+    if (b) m.to = b->value;
+    if (a && b) {
+      m.change = b->value - a->value;
+      m.changePercent = percentual(*m.change, a->value);
+    }
+    saida.rows.push_back(std::move(m));
+  }
+  return saida;
+}
+
+const Record* last_blood_record(const std::vector<Record>& records, Dia dia) {
+  const Record* melhor = nullptr;
+  for (const auto& r : records) {
+    if (r.kind != RecordKind::blood || r.measuredAt.dia > dia) continue;
+    if (!melhor || r.measuredAt >= melhor->measuredAt) melhor = &r;
+  }
+  return melhor;
+}
+
+// --- Reply forms -----------------------------------------------------------------
+
+Json para_json(const SeriesPoint& p) {
+  Json o = Json::objeto();
+  o.com("at", para_json(p.at)).com("value", numero_ou_nulo(p.value));
+  return o;
+}
+
+Json para_json(const MetricSeries& s) {
+  Json pontos = Json::lista();
+  for (const auto& p : s.points) pontos.acrescentar(para_json(p));
+  Json o = Json::objeto();
+  o.com("key", s.key)
+      .com("label", s.label)
+      .com("unit", s.unit)
+      .com("points", std::move(pontos))
+      .com("first", numero_ou_nulo(s.first))
+      .com("last", numero_ou_nulo(s.last))
+      .com("change", numero_ou_nulo(s.change))
+      .com("changePercent", numero_ou_nulo(s.changePercent));
+  return o;
+}
+
+Json para_json(const std::vector<MetricSeries>& series) {
+  Json l = Json::lista();
+  for (const auto& s : series) l.acrescentar(para_json(s));
+  return l;
+}
+
+Json para_json(const ConsultationMetric& m) {
+  Json o = Json::objeto();
+  o.com("key", m.key)
+      .com("label", m.label)
+      .com("unit", m.unit)
+      .com("value", numero_ou_nulo(m.value))
+      .com("previous", numero_ou_nulo(m.previous))
+      .com("previousAt", m.previousAt ? para_json(*m.previousAt) : Json())
+      .com("previousDays", valor_ou_nulo(m.previousDays))
+      .com("change", numero_ou_nulo(m.change));
+  return o;
+}
+
+Json para_json(const Consultation& c) {
+  Json registros = Json::lista();
+  for (const auto& r : c.records) registros.acrescentar(para_json(r));
+  Json metricas = Json::lista();
+  for (const auto& m : c.metrics) metricas.acrescentar(para_json(m));
+  Json o = Json::objeto();
+  o.com("date", para_json(c.date))
+      .com("records", std::move(registros))
+      .com("metrics", std::move(metricas))
+      .com("plan", valor_ou_nulo(c.plan));
+  return o;
+}
+
+Json para_json(const std::vector<Consultation>& consultas) {
+  Json l = Json::lista();
+  for (const auto& c : consultas) l.acrescentar(para_json(c));
+  return l;
+}
+
+Json para_json(const ComparedMetric& m) {
+  Json o = Json::objeto();
+  o.com("key", m.key)
+      .com("label", m.label)
+      .com("unit", m.unit)
+      .com("from", numero_ou_nulo(m.from))
+      .com("to", numero_ou_nulo(m.to))
+      .com("change", numero_ou_nulo(m.change))
+      .com("changePercent", numero_ou_nulo(m.changePercent));
+  return o;
+}
+
+Json para_json(const ConsultationComparison& c) {
+  Json linhas = Json::lista();
+  for (const auto& m : c.rows) linhas.acrescentar(para_json(m));
+  Json o = Json::objeto();
+  o.com("from", para_json(c.from))
+      .com("to", para_json(c.to))
+      .com("days", c.days)
+      .com("rows", std::move(linhas));
+  return o;
+}
+
+Json para_json(const std::optional<ConsultationComparison>& c) { return c ? para_json(*c) : Json(); }
+
+}  // namespace quorlane

@@ -1,0 +1,45 @@
+#include "core/common/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorlane {
+namespace {
+
+TEST(Texto, AparaEspacosUnicode) {
+  struct Caso {
+    const char* entrada;
+    const char* saida;
+  };
+  const Caso casos[] = {
+      {"  Ana  ", "Ana"},
+      {"\t\r\nAna\n", "Ana"},
+      {"\xC2\xA0" "Ana" "\xC2\xA0", "Ana"},          // NBSP
+      {"\xC2\x85" "Ana", "Ana"},                      // NEL
+      {"\xE3\x80\x80" "Ana" "\xE3\x80\x80", "Ana"},  // ideographic space
+      {"\xE2\x80\x8B" "Ana", "\xE2\x80\x8B" "Ana"},  // zero-width space is not white space
+      {"Maria  José", "Maria  José"},
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(aparar(c.entrada), c.saida) << c.entrada;
+  EXPECT_TRUE(so_espacos(" \xC2\xA0\t"));
+  EXPECT_FALSE(so_espacos(" x "));
+}
+
+TEST(Texto, Utf8Valido) {
+  EXPECT_TRUE(utf8_valido("Conceição"));
+  EXPECT_FALSE(utf8_valido("Concei\xE7\xE3o"));     // Latin-1
+  EXPECT_FALSE(utf8_valido("\xED\xA0\x80"));         // a surrogate
+  EXPECT_FALSE(utf8_valido("\xC0\xAF"));             // overlong
+}
+
+TEST(Texto, PrimeirosCaracteres) {
+  EXPECT_EQ(primeiros_caracteres("ação", 0), "");
+  EXPECT_EQ(primeiros_caracteres("ação", 2), "aç");
+  EXPECT_EQ(primeiros_caracteres("ação", 4), "ação");
+  EXPECT_EQ(primeiros_caracteres("ação", 40), "ação");
+  EXPECT_EQ(primeiros_caracteres("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");  // outside the BMP
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,218 @@
+#include "core/records/history_queries.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorlane {
+namespace {
+
+DataHora em(const char* texto) { return *ler_data_hora(texto); }
+Dia dia(const char* texto) { return *ler_dia(texto); }
+
+Metric m(const char* key, double value, const char* label = "", const char* unit = "") {
+  return Metric{key, label, value, unit};
+}
+
+Record reg(const char* id, const char* quando, std::vector<Metric> metricas,
+           RecordKind kind = RecordKind::bioimpedance) {
+  Record r;
+  r.id = id;
+  r.kind = kind;
+  r.measuredAt = em(quando);
+  r.metrics = std::move(metricas);
+  return r;
+}
+
+std::vector<std::string> ids(const std::vector<Record>& rs) {
+  std::vector<std::string> s;
+  for (const auto& r : rs) s.push_back(r.id);
+  return s;
+}
+
+TEST(HistoricoConsultas, OrdenaRegistrosDeFormaEstavel) {
+  std::vector<Record> rs{reg("a", "2025-03-01T10:00:00", {}), reg("b", "2025-03-05T10:00:00", {}),
+                         reg("c", "2025-03-01T10:00:00", {}),
+                         reg("d", "2025-03-05T10:00:00.5", {})};
+  sort_records_by_date(rs);
+  EXPECT_EQ(ids(rs), (std::vector<std::string>{"d", "b", "a", "c"}));
+  sort_records_by_date(rs);  // already in order: unchanged
+  EXPECT_EQ(ids(rs), (std::vector<std::string>{"d", "b", "a", "c"}));
+}
+
+TEST(HistoricoConsultas, AcrescentaSoRegistrosNovos) {
+  History h;
+  h.records = {reg("x", "2025-03-01T10:00:00", {m("peso", 70)})};
+  h.records[0].note = "guardada";
+  auto novo_x = reg("x", "2025-04-01T10:00:00", {m("peso", 99)});
+  novo_x.note = "nova";
+  auto y1 = reg("y", "2025-02-01T10:00:00", {m("peso", 1)});
+  auto y2 = reg("y", "2025-05-01T10:00:00", {m("peso", 2)});
+  h = add_new_records(std::move(h), {novo_x, y1, y2});
+  ASSERT_EQ(ids(h.records), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(h.records[0].note, "guardada");
+  EXPECT_EQ(h.records[0].metrics[0].value, 70);
+  EXPECT_EQ(h.records[1].metrics[0].value, 1);
+}
+
+TEST(HistoricoConsultas, SeriesDasMetricas) {
+  History h;
+  h.records = {
+      reg("c", "2025-03-10T09:00:00", {m("peso", 68, "Peso novo", "kg"), m("peso", 1), m("imc", 0)}),
+      reg("b", "2025-02-10T09:00:00", {m("gordura", 0, "Gordura", "%")}),
+      reg("a", "2025-01-10T09:00:00", {m("peso", 70, "Peso", "kg"), m("gordura", 40)}),
+  };
+  const auto s = metric_series(h);
+  ASSERT_EQ(s.size(), 3u);
+  EXPECT_EQ(s[0].key, "peso");
+  EXPECT_EQ(s[0].label, "Peso novo");  // from the newest record
+  ASSERT_EQ(s[0].points.size(), 2u);   // the key's second occurrence is ignored
+  EXPECT_EQ(s[0].points[0].value, 70);
+  EXPECT_EQ(s[0].change, -2);
+  EXPECT_EQ(escrever_compacto(para_json(s[0])),
+            R"j({"key":"peso","label":"Peso novo","unit":"kg","points":[)j"
+            R"j({"at":"2025-01-10T09:00:00","value":70.0},{"at":"2025-03-10T09:00:00","value":68.0}],)j"
+            R"j("first":70.0,"last":68.0,"change":-2.0,"changePercent":-2.857142857142857})j");
+  // Measured once: change 0. First value 0: no percentage, the change still counts.
+  EXPECT_EQ(s[1].key, "imc");
+  EXPECT_EQ(s[1].change, 0);
+  EXPECT_EQ(s[1].changePercent, std::optional<double>(std::nullopt));
+  EXPECT_EQ(s[2].key, "gordura");
+  EXPECT_EQ(s[2].first, 40);
+  EXPECT_EQ(s[2].last, 0);
+  EXPECT_EQ(s[2].change, -40);
+  EXPECT_EQ(*s[2].changePercent, -100);
+
+  EXPECT_TRUE(history_up_to(h, dia("2025-01-09")).empty());
+  EXPECT_EQ(escrever_compacto(para_json(history_up_to(h, dia("2025-12-31")))),
+            escrever_compacto(para_json(s)));
+  const auto ate_fevereiro = history_up_to(h, dia("2025-02-10"));
+  ASSERT_EQ(ate_fevereiro.size(), 2u);
+  EXPECT_EQ(ate_fevereiro[0].key, "peso");
+  EXPECT_EQ(ate_fevereiro[0].points.size(), 1u);
+  EXPECT_EQ(ate_fevereiro[1].key, "gordura");
+  EXPECT_EQ(ate_fevereiro[1].points.size(), 2u);
+}
+
+TEST(HistoricoConsultas, ConsultasPorDia) {
+  History h;
+  h.plans[dia("2025-03-20")] = "manter meia";
+  h.plans[dia("2024-01-01")] = "dia sem registro";
+  h.records = {
+      reg("tarde", "2025-03-20T16:00:00", {m("peso", 68, "Peso (tarde)", "kg")}),
+      reg("manha", "2025-03-20T09:00:00", {m("peso", 69, "Peso", "kg"), m("gordura", 39)}),
+      reg("sem", "2025-03-10T09:00:00", {}),
+      reg("antigo", "2024-02-14T09:00:00", {m("peso", 75, "Peso", "kg"), m("sangue_ferro", 80)}),
+  };
+  const auto cs = list_consultations(h);
+  ASSERT_EQ(cs.size(), 3u);
+
+  // Same day: the later record's value; previous from earlier days only.
+  const auto& hoje = cs[0];
+  EXPECT_EQ(hoje.date, dia("2025-03-20"));
+  EXPECT_EQ(ids(hoje.records), (std::vector<std::string>{"manha", "tarde"}));
+  ASSERT_EQ(hoje.metrics.size(), 2u);
+  EXPECT_EQ(hoje.metrics[0].key, "peso");
+  EXPECT_EQ(hoje.metrics[0].value, 68);
+  EXPECT_EQ(hoje.metrics[0].label, "Peso (tarde)");
+  EXPECT_EQ(hoje.metrics[0].previous, 75);
+  EXPECT_EQ(hoje.metrics[0].previousDays, 400);
+  EXPECT_EQ(hoje.metrics[0].change, -7);
+  EXPECT_EQ(hoje.metrics[1].key, "gordura");
+  EXPECT_FALSE(hoje.metrics[1].previous);  // never measured before
+  EXPECT_EQ(hoje.plan, "manter meia");
+
+  // A day whose only record has no metrics is still a consultation.
+  EXPECT_EQ(cs[1].date, dia("2025-03-10"));
+  EXPECT_TRUE(cs[1].metrics.empty());
+  EXPECT_FALSE(cs[1].plan);
+
+  // The first visit: every previous member null, rows in metric order.
+  EXPECT_EQ(escrever_compacto(Json(para_json(cs[2]).membros()[2].valor)),
+            R"j([{"key":"peso","label":"Peso","unit":"kg","value":75.0,"previous":null,)j"
+            R"j("previousAt":null,"previousDays":null,"change":null},)j"
+            R"j({"key":"sangue_ferro","label":"","unit":"","value":80.0,"previous":null,)j"
+            R"j("previousAt":null,"previousDays":null,"change":null}])j");
+
+  const std::string json = escrever_compacto(para_json(hoje));
+  EXPECT_TRUE(json.starts_with(R"j({"date":"2025-03-20","records":[{"id":"manha",)j")) << json;
+  EXPECT_TRUE(json.ends_with(
+      R"j({"key":"peso","label":"Peso (tarde)","unit":"kg","value":68.0,"previous":75.0,)j"
+      R"j("previousAt":"2024-02-14T09:00:00","previousDays":400,"change":-7.0},)j"
+      R"j({"key":"gordura","label":"","unit":"","value":39.0,"previous":null,"previousAt":null,)j"
+      R"j("previousDays":null,"change":null}],"plan":"manter meia"})j"))
+      << json;
+
+  EXPECT_TRUE(list_consultations(History{}).empty());
+}
+
+TEST(HistoricoConsultas, Comparacoes) {
+  History h;
+  h.plans[dia("2025-04-01")] = "só conduta";
+  h.records = {
+      reg("b2", "2025-03-20T16:00:00", {m("peso", 68, "Peso", "kg")}),
+      reg("b1", "2025-03-20T09:00:00", {m("peso", 69), m("imc", 25, "IMC", "")}),
+      reg("a", "2025-01-10T09:00:00",
+          {m("peso", 70, "Peso antigo", "kg"), m("gordura", 0, "Gordura", "%"), m("imc", 26)}),
+  };
+  struct Caso {
+    const char* de;
+    const char* ate;
+    const char* esperado;
+  };
+  const Caso casos[] = {
+      // Forward: the later day's value of the day, keys of one side only.
+      {"2025-01-10", "2025-03-20",
+       R"j({"from":"2025-01-10","to":"2025-03-20","days":69,"rows":[)j"
+       R"j({"key":"peso","label":"Peso","unit":"kg","from":70.0,"to":68.0,"change":-2.0,"changePercent":-2.857142857142857},)j"
+       R"j({"key":"imc","label":"IMC","unit":"","from":26.0,"to":25.0,"change":-1.0,"changePercent":-3.8461538461538463},)j"
+       R"j({"key":"gordura","label":"Gordura","unit":"%","from":0.0,"to":null,"change":null,"changePercent":null}]})j"},
+      // Backward: negative days, changes still to − from.
+      {"2025-03-20", "2025-01-10",
+       R"j({"from":"2025-03-20","to":"2025-01-10","days":-69,"rows":[)j"
+       R"j({"key":"peso","label":"Peso antigo","unit":"kg","from":68.0,"to":70.0,"change":2.0,"changePercent":2.941176470588235},)j"
+       R"j({"key":"imc","label":"","unit":"","from":25.0,"to":26.0,"change":1.0,"changePercent":4.0},)j"
+       R"j({"key":"gordura","label":"Gordura","unit":"%","from":null,"to":0.0,"change":null,"changePercent":null}]})j"},
+      // Same day: days 0, changes 0, no percentage where the value is 0.
+      {"2025-01-10", "2025-01-10",
+       R"j({"from":"2025-01-10","to":"2025-01-10","days":0,"rows":[)j"
+       R"j({"key":"peso","label":"Peso antigo","unit":"kg","from":70.0,"to":70.0,"change":0.0,"changePercent":0.0},)j"
+       R"j({"key":"imc","label":"","unit":"","from":26.0,"to":26.0,"change":0.0,"changePercent":0.0},)j"
+       R"j({"key":"gordura","label":"Gordura","unit":"%","from":0.0,"to":0.0,"change":0.0,"changePercent":null}]})j"},
+      // A day with a plan and no record is no consultation.
+      {"2025-01-10", "2025-04-01", "null"},
+      {"2025-02-01", "2025-03-20", "null"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(escrever_compacto(para_json(compare_consultations(h, dia(c.de), dia(c.ate)))), c.esperado)
+        << c.de << " -> " << c.ate;
+}
+
+TEST(HistoricoConsultas, UltimoExameDeSangue) {
+  std::vector<Record> rs{
+      reg("s2", "2025-03-01T08:00:00", {}, RecordKind::blood),
+      reg("peso", "2025-02-20T08:00:00", {}),
+      reg("s1", "2025-02-01T08:00:00", {}, RecordKind::blood),
+      reg("s1b", "2025-02-01T08:00:00", {}, RecordKind::blood),
+  };
+  struct Caso {
+    const char* dia;
+    const char* id;  // nullptr: none
+  };
+  const Caso casos[] = {
+      {"2025-01-31", nullptr},  // before every collection
+      {"2025-02-01", "s1b"},    // inclusive; of equal times the last in the list
+      {"2025-02-25", "s1b"},    // other kinds never count
+      {"2025-03-01", "s2"},
+      {"2026-01-01", "s2"},
+  };
+  for (const auto& c : casos) {
+    const Record* r = last_blood_record(rs, dia(c.dia));
+    if (!c.id) EXPECT_EQ(r, nullptr) << c.dia;
+    else {
+      ASSERT_NE(r, nullptr) << c.dia;
+      EXPECT_EQ(r->id, c.id) << c.dia;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorlane
