@@ -14,15 +14,12 @@
 #include "app/state.hpp"
 #include "app/task_pool.hpp"
 #include "core/common/json.hpp"
-#include "platform/audio/capture.hpp"
 #include "core/records/preferences.hpp"
+#include "platform/audio/capture.hpp"
 #include "platform/credentials/credentials.hpp"
+#include "platform/shell/protocol.hpp"
 
 namespace quorlane {
-
-// Receives every event for the page; may be called from any thread and must
-// not wait for the main thread.
-using EmissorDeEventos = std::function<void(std::string_view nome, const Json& dados)>;
 
 // Lets the page show photos below the patients folder and the report logo;
 // the window fills it, and it runs after every successful save of the

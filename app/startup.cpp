@@ -5,9 +5,9 @@
 #include <system_error>
 #include <thread>
 
-#include "app/speech/recording.hpp"
-#include "app/records/preferences.hpp"
 #include "app/imports/card_watcher.hpp"
+#include "app/records/preferences.hpp"
+#include "app/speech/recording.hpp"
 
 namespace quorlane {
 

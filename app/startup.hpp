@@ -1,38 +1,20 @@
 #pragma once
-// Start-up of the desktop application, and the two hooks that it installs in
-// the window: the set-up step, run once when the event loop has started, and
-// the window-event listener.
+// The two hooks that the desktop application installs in its window: the
+// set-up step, run once when the event loop has started, and the
+// window-event listener. The start-up itself is app/window/window_startup.hpp.
 
 #include <functional>
 #include <memory>
 
 #include "app/application.hpp"
-#include "core/records/preferences.hpp"
 #include "core/common/result.hpp"
+#include "core/records/preferences.hpp"
 #include "platform/shell/context.hpp"
 #include "platform/shell/file_scope.hpp"
 #include "platform/shell/window_events.hpp"
 #include "platform/volumes/volumes.hpp"
 
 namespace quorlane {
-
-// --- Start-up (app/window/window_startup.cpp, linked only into the window program) -----
-
-// The program entry's one call: configures the window (plugins, the managed
-// states, the window-event listener, the command handler, the set-up step),
-// builds the application context on its own thread, builds the window and
-// runs the event loop. Never returns: the process exits with the loop's code.
-[[noreturn]] void iniciar_aplicativo(int argc, char** argv);
-
-// The parts that start-up takes from outside, so that tests can make them fail.
-struct PecasDoInicio {
-  std::function<Resultado<ContextoDaAplicacao>()> montar_contexto;
-};
-[[noreturn]] void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas);
-
-// The context thread's name and stack reservation (8 MiB).
-inline constexpr const char* kNomeDaThreadDoContexto = "contexto-gerado";
-inline constexpr std::size_t kPilhaDaThreadDoContexto = 8u * 1024u * 1024u;
 
 // --- Set-up step -----------------------------------------------------------------
 

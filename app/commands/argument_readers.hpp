@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/shell/arguments.hpp"
-#include "core/evaluations/iron.hpp"
-#include "core/records/record_inputs.hpp"
 #include "core/common/result.hpp"
+#include "core/evaluations/iron.hpp"
 #include "core/evaluations/tape.hpp"
+#include "core/records/record_inputs.hpp"
+#include "platform/shell/arguments.hpp"
 
 namespace quorlane {
 

@@ -1,23 +1,50 @@
-#include "app/commands/evaluations.hpp"
+// Commands of the clinical evaluations: the weighing, the BMI calculator, the patient
+// screen, the tape ratios, the iron plan, the clinical form, DEXA fat distribution,
+// subcutaneous ultrasound and leg volume. Nothing here is stored.
+#include "app/commands/handlers.hpp"
 
 #include <optional>
 
-#include "app/records/record_store.hpp"
 #include "app/commands/argument_readers.hpp"
+#include "app/records/record_store.hpp"
+#include "core/common/text.hpp"
 #include "core/evaluations/bioimpedance.hpp"
 #include "core/evaluations/bmi.hpp"
+#include "core/evaluations/clinical.hpp"
+#include "core/evaluations/dexa.hpp"
 #include "core/evaluations/iron.hpp"
-#include "core/evaluations/metric_catalogue.hpp"
+#include "core/evaluations/leg_volume.hpp"
 #include "core/evaluations/patient_screen.hpp"
 #include "core/evaluations/tape.hpp"
-#include "core/common/text.hpp"
+#include "core/evaluations/ultrasound.hpp"
+#include "core/records/record_inputs.hpp"
 
 namespace quorlane {
+
+Resultado<Json> avaliar_dexa(Aplicativo&, const Argumentos& args) {
+  DexaInput entrada;
+  QL_TENTAR(entrada, args.ler<ler_dexa_input>("input"));
+  return para_json(evaluate_dexa(entrada));
+}
 
 Resultado<Json> avaliar_exame(Aplicativo&, const Argumentos& args) {
   Measurement exame;
   QL_TENTAR(exame, ler_medicao(args));
   return para_json(evaluate_bioimpedance(exame));
+}
+
+Resultado<Json> avaliar_ficha(Aplicativo&, const Argumentos& args) {
+  ClinicalInput ficha;
+  QL_TENTAR(ficha, args.ler<ler_clinical_input>("ficha"));
+  return para_json(evaluate_clinical_criteria(ficha));
+}
+
+Resultado<Json> avaliar_fita(Aplicativo&, const Argumentos& args) {
+  TapeMeasurements medidas;
+  Sex sexo = Sex::female;
+  QL_TENTAR(medidas, ler_medidas_de_fita(args));
+  QL_TENTAR(sexo, ler_sexo(args));
+  return para_json(evaluate_tape(medidas, sexo));
 }
 
 Resultado<Json> avaliar_imc(Aplicativo&, const Argumentos& args) {
@@ -27,6 +54,25 @@ Resultado<Json> avaliar_imc(Aplicativo&, const Argumentos& args) {
   QL_TENTAR(altura, args.numero("alturaCm"));
   QL_TENTAR(sexo, ler_sexo(args));
   return para_json(calculate_bmi(peso, altura, sexo));
+}
+
+Resultado<Json> avaliar_ultrassom(Aplicativo&, const Argumentos& args) {
+  UltrasoundInput medidas;
+  QL_TENTAR(medidas, args.ler<ler_ultrasound_input>("medidas"));
+  return para_json(evaluate_ultrasound(medidas));
+}
+
+Resultado<Json> calcular_ferro(Aplicativo&, const Argumentos& args) {
+  IronInput entrada;
+  QL_TENTAR(entrada, ler_entrada_de_ferro(args));
+  return para_json(calculate_iron_plan(entrada));
+}
+
+Resultado<Json> calcular_volume_pernas(Aplicativo&, const Argumentos& args) {
+  LimbInput direita, esquerda;
+  QL_TENTAR(direita, args.ler<ler_limb_input>("direita"));
+  QL_TENTAR(esquerda, args.ler<ler_limb_input>("esquerda"));
+  return para_json(compare_leg_volumes(direita, esquerda));
 }
 
 Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args) {
@@ -42,24 +88,6 @@ Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args) {
     if (h) historico = std::move(*h);
   }
   return para_json(tela_da_pesagem(exame, historico ? &*historico : nullptr));
-}
-
-Resultado<Json> avaliar_fita(Aplicativo&, const Argumentos& args) {
-  TapeMeasurements medidas;
-  Sex sexo = Sex::female;
-  QL_TENTAR(medidas, ler_medidas_de_fita(args));
-  QL_TENTAR(sexo, ler_sexo(args));
-  return para_json(evaluate_tape(medidas, sexo));
-}
-
-Resultado<Json> calcular_ferro(Aplicativo&, const Argumentos& args) {
-  IronInput entrada;
-  QL_TENTAR(entrada, ler_entrada_de_ferro(args));
-  return para_json(calculate_iron_plan(entrada));
-}
-
-Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
-  return glossario_json();
 }
 
 }  // namespace quorlane

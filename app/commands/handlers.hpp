@@ -1,18 +1,59 @@
 #pragma once
-// The command handlers, one function per command, named after it. Each reads
-// its arguments in the listed order, does its work and returns the reply or
-// the Portuguese message.
+// The command handlers, one function per command, named after it, in the
+// order and sections of the command table (app/dispatch/command_table.cpp);
+// each section lives in its own file here. A handler reads its arguments in
+// the listed order, does its work and returns the reply or the Portuguese
+// message.
 
 #include "app/application.hpp"
-#include "platform/shell/arguments.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "platform/shell/arguments.hpp"
 
 namespace quorlane {
 
-// --- Bodies of the dispatcher itself (commands/embutidos.cpp) -------------------
+// --- Clinical evaluations (commands/evaluations.cpp) ---------------------------------
+Resultado<Json> avaliar_dexa(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_exame(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_ficha(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_fita(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_imc(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_ultrassom(Aplicativo& app, const Argumentos& args);
+Resultado<Json> calcular_ferro(Aplicativo& app, const Argumentos& args);
+Resultado<Json> calcular_volume_pernas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args);
+
+// --- Speech capture and transcription (commands/speech.cpp) --------------------------
+Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos& args);
+Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
+Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
+
+// --- Language-model services (commands/llm.cpp) --------------------------------------
 Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
+
+// --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
+Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
+Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
+Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
+Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> mudancas_de_sintomas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
+Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args);
+
+// --- Clinical records and reports (commands/reports.cpp) -----------------------------
+Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args);
+Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args);
+Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args);
+
+// --- Patient management (commands/patients.cpp) --------------------------------------
+Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
+Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
+Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
+Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
+Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args);
+Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
 
 }  // namespace quorlane

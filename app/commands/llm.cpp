@@ -1,9 +1,9 @@
-// Small commands answered by the dispatcher itself.
-
+// Commands of the language-model services that need no model: the measure
+// ranges and the factory instructions of the chart note.
 #include "app/commands/handlers.hpp"
+
 #include "core/evaluations/measure_ranges.hpp"
 #include "core/llm/chart_note_instructions.hpp"
-#include "core/evaluations/symptoms.hpp"
 
 namespace quorlane {
 
@@ -21,16 +21,6 @@ Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo&, const Argumento
   bool retorno = false;
   QL_TENTAR(retorno, args.booleano("retorno"));
   return Json(instrucoes_de_fabrica(retorno));
-}
-
-Resultado<Json> mudancas_de_sintomas(Aplicativo&, const Argumentos& args) {
-  std::vector<std::pair<double, double>> itens;
-  QL_TENTAR(itens, args.pares_de_numeros("itens"));
-  Json textos = Json::lista();
-  for (const auto& [anterior, atual] : itens) {
-    textos.acrescentar(valor_ou_nulo(symptom_change_text(anterior, atual)));
-  }
-  return textos;
 }
 
 }  // namespace quorlane

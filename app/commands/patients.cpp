@@ -1,23 +1,22 @@
-#include "app/commands/patients.hpp"
+// Commands of patient management: the history, the patient folder, the error
+// text of the measures index and the preferences (read whole, saved whole).
+#include "app/commands/handlers.hpp"
 
-#include "app/records/record_store.hpp"
 #include "app/records/measures_index.hpp"
+#include "app/records/preferences.hpp"
+#include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
 
 namespace quorlane {
 
-Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args) {
-  std::string nome;
-  QL_TENTAR(nome, args.texto("nome"));
-  return responder_historico(carregar_historico_do_paciente(app, nome));
+namespace {
+
+Resultado<Json> responder_preferencias(const Resultado<Prefs>& prefs) {
+  if (!prefs) return falha(prefs.error());
+  return para_json(*prefs);
 }
 
-Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
-  std::string nome;
-  QL_TENTAR(nome, args.texto("nome"));
-  auto pasta = resolver_pasta_do_paciente(app, nome);
-  return pasta ? para_json(*pasta) : Json();
-}
+}  // namespace
 
 Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
@@ -32,6 +31,31 @@ Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args)
 Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos&) {
   auto texto = ler_erro_do_banco(app);
   return texto ? Json(std::move(*texto)) : Json();
+}
+
+Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  return responder_historico(carregar_historico_do_paciente(app, nome));
+}
+
+Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos&) {
+  return responder_preferencias(carregar_preferencias(app));
+}
+
+Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  auto pasta = resolver_pasta_do_paciente(app, nome);
+  return pasta ? para_json(*pasta) : Json();
+}
+
+Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
+  Prefs prefs;
+  QL_TENTAR(prefs, args.ler<ler_prefs>("preferencias"));
+  auto gravadas = gravar_preferencias(app, std::move(prefs));
+  if (gravadas) app.permitir_pasta_e_logo(*gravadas);
+  return responder_preferencias(gravadas);
 }
 
 }  // namespace quorlane

@@ -1,12 +1,13 @@
-#include "app/commands/speech.hpp"
+// Commands of the speech models and of the recording (transcription).
+#include "app/commands/handlers.hpp"
 
 #include <pthread.h>
 
 #include <system_error>
 #include <thread>
 
-#include "app/speech/speech_models.hpp"
 #include "app/records/preferences.hpp"
+#include "app/speech/speech_models.hpp"
 
 namespace quorlane {
 

@@ -4,15 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/commands/evaluations.hpp"
-#include "app/commands/regional_evaluations.hpp"
 #include "app/commands/handlers.hpp"
-#include "app/commands/history.hpp"
-#include "app/commands/patients.hpp"
-#include "app/commands/preferences.hpp"
-#include "app/commands/reports.hpp"
-#include "app/commands/imports.hpp"
-#include "app/commands/speech.hpp"
 #include "app/dispatch/dispatcher.hpp"
 
 namespace quorlane {

@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "app/application.hpp"
-#include "platform/shell/arguments.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "platform/shell/arguments.hpp"
+#include "platform/shell/protocol.hpp"
 
 namespace quorlane {
 
@@ -41,44 +42,7 @@ const Comando* procurar_comando(std::string_view nome);
 
 inline constexpr std::string_view kComandoIndisponivel = "comando ainda não disponível: ";
 
-// --- Calls -------------------------------------------------------------------
-
-struct Resposta {
-  bool sucesso = false;
-  std::string json;  // the compact reply, or the rejection as a JSON string
-};
-
-// Answers a call exactly once: a second answer is ignored, and a call dropped
-// without an answer is rejected rather than left waiting forever.
-class CanalDeResposta {
- public:
-  using Funcao = std::function<void(Resposta)>;
-  CanalDeResposta() = default;
-  explicit CanalDeResposta(Funcao f) : f_(std::move(f)) {}
-  CanalDeResposta(CanalDeResposta&& o) noexcept : f_(std::exchange(o.f_, nullptr)) {}
-  CanalDeResposta& operator=(CanalDeResposta&&) = delete;
-  CanalDeResposta(const CanalDeResposta&) = delete;
-  ~CanalDeResposta();
-
-  void aceitar(const Json& resposta);
-  void rejeitar(std::string_view mensagem);
-  // Lets the call go without an answer (the shell answers a name that is no
-  // command with its own text).
-  void descartar() { f_ = nullptr; }
-
- private:
-  void enviar(Resposta r);
-  Funcao f_;
-};
-
-struct Chamada {
-  std::string nome;
-  Json argumentos;  // a JSON object
-  CanalDeResposta resposta;
-};
-
-// "Command {} not found": the shell's text for a name that is no command.
-std::string texto_de_comando_inexistente(std::string_view nome);
+// --- Calls (the protocol types live with the shell) -------------------------------
 
 // Hands the call to its command and returns true; returns false (without
 // answering) when the name is no command, and the shell rejects the call with

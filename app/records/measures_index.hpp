@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/application.hpp"
-#include "core/records/history.hpp"
 #include "core/common/result.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

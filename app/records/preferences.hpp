@@ -8,8 +8,8 @@
 #include <mutex>
 
 #include "app/application.hpp"
-#include "core/records/preferences.hpp"
 #include "core/common/result.hpp"
+#include "core/records/preferences.hpp"
 
 namespace quorlane {
 

@@ -18,9 +18,9 @@
 #include <string_view>
 
 #include "app/application.hpp"
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

@@ -1,7 +1,7 @@
 // Start-up of the window program. Linked only into the programs that open
-// the window (quorlane-tools and the shell tests), so that the command-line
+// the window (quorlane-tools and the window tests), so that the command-line
 // tool and the core tests never pull in GTK.
-#include "app/startup.hpp"
+#include "app/window/window_startup.hpp"
 
 #include <pthread.h>
 
@@ -14,6 +14,7 @@
 
 #include "app/config/app_config.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/startup.hpp"
 #include "app/state.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string_view>
 
-#include "core/evaluations/bmi.hpp"
 #include "core/common/json.hpp"
+#include "core/evaluations/bmi.hpp"
 #include "core/records/record_inputs.hpp"
 
 namespace quorlane {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
+#include "core/records/history.hpp"
 #include "core/records/record_inputs.hpp"
 
 namespace quorlane {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
-#include "core/records/record_inputs.hpp"
 #include "core/evaluations/ultrasound.hpp"
+#include "core/records/history.hpp"
+#include "core/records/record_inputs.hpp"
 
 namespace quorlane {
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

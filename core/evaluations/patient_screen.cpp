@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "core/evaluations/metric_catalogue.hpp"
 #include "core/common/numbers.hpp"
+#include "core/evaluations/metric_catalogue.hpp"
 
 namespace quorlane {
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/evaluations/bioimpedance.hpp"
 #include "core/common/date_time.hpp"
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
+#include "core/evaluations/bioimpedance.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

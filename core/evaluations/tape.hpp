@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "core/common/json.hpp"
-#include "core/records/record_inputs.hpp"
 #include "core/common/result.hpp"
+#include "core/records/record_inputs.hpp"
 
 namespace quorlane {
 

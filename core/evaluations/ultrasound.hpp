@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/evaluations/dexa.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "core/evaluations/dexa.hpp"
 
 namespace quorlane {
 

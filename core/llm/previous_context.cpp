@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "core/common/files.hpp"
-#include "core/records/chart.hpp"
 #include "core/common/text.hpp"
+#include "core/records/chart.hpp"
 
 namespace quorlane {
 

@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "core/records/record_inputs.hpp"
 #include "core/common/text.hpp"
+#include "core/records/record_inputs.hpp"
 
 namespace quorlane {
 

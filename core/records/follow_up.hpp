@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/json.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
-#include "core/common/json.hpp"
 
 namespace quorlane {
 

@@ -13,8 +13,8 @@
 
 #include "core/common/date_time.hpp"
 #include "core/common/json.hpp"
-#include "core/records/record_inputs.hpp"
 #include "core/common/result.hpp"
+#include "core/records/record_inputs.hpp"
 
 namespace quorlane {
 

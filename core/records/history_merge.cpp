@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "core/records/history_queries.hpp"
 #include "core/common/text.hpp"
+#include "core/records/history_queries.hpp"
 
 namespace quorlane {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
-#include "core/records/history.hpp"
 #include "core/common/json.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records/history.hpp"
 #include "core/common/result.hpp"
 #include "core/common/sqlite.hpp"
+#include "core/records/history.hpp"
 
 namespace quorlane {
 

@@ -25,12 +25,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/application.hpp"
-#include "app/dispatch/dispatcher.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "platform/shell/arguments.hpp"
 #include "platform/shell/context.hpp"
 #include "platform/shell/file_scope.hpp"
+#include "platform/shell/protocol.hpp"
 #include "platform/shell/window_events.hpp"
 
 namespace quorlane {

@@ -35,9 +35,9 @@
 #include <string>
 
 #include "app/application.hpp"
-#include "app/records/record_store.hpp"
-#include "app/records/measures_index.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/records/measures_index.hpp"
+#include "app/records/record_store.hpp"
 #include "app/speech/engine/versions.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"

@@ -1,4 +1,4 @@
-#include "app/commands/evaluations.hpp"
+#include "app/commands/handlers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The regional evaluation commands through the real dispatcher: argument
 // reading and rejection texts, and the replies.
 
-#include "app/commands/regional_evaluations.hpp"
+#include "app/commands/handlers.hpp"
 
 #include <gtest/gtest.h>
 

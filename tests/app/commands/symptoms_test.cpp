@@ -1,7 +1,7 @@
 // The clinical form, symptom and questionnaire commands through the real
 // dispatcher: argument reading and rejection texts, and the replies.
 
-#include "app/commands/imports.hpp"
+#include "app/commands/handlers.hpp"
 
 #include <gtest/gtest.h>
 

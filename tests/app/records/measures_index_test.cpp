@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "app/records/record_store.hpp"
-#include "app/commands/patients.hpp"
+#include "app/commands/handlers.hpp"
 #include "app/records/preferences.hpp"
+#include "app/records/record_store.hpp"
 #include "core/records/measures_index.hpp"
 #include "tests/support/patients_fixture.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "app/commands/preferences.hpp"
+#include "app/commands/handlers.hpp"
 #include "platform/credentials/credentials_memory.hpp"
 #include "tests/support/temp_folder.hpp"
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "app/commands/handlers.hpp"
 #include "app/records/measures_index.hpp"
-#include "app/commands/patients.hpp"
 #include "app/records/preferences.hpp"
 #include "tests/support/patients_fixture.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "app/config/app_config.hpp"
 #include "app/startup.hpp"
+#include "app/window/window_startup.hpp"
 
 namespace quorlane {
 namespace {

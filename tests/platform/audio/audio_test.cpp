@@ -7,9 +7,9 @@
 #include <fstream>
 #include <numeric>
 
-#include "platform/audio/wav_file.hpp"
 #include "platform/audio/capture_file.hpp"
 #include "platform/audio/capture_pulse.hpp"
+#include "platform/audio/wav_file.hpp"
 #include "tests/support/audio_support.hpp"
 
 namespace quorlane {
