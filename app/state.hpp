@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/locked.hpp"
+#include "core/speech/transcript.hpp"
 
 namespace quorlane {
 
@@ -33,14 +34,6 @@ struct ErroDoBanco {
 };
 
 // --- Transcription -------------------------------------------------------------
-
-// One transcript segment (milliseconds since the conversation's first recording).
-struct Segment {
-  std::uint64_t startMs = 0;
-  std::uint64_t endMs = 0;
-  std::uint32_t speaker = 0;
-  std::string text;
-};
 
 // A voice found in the conversation (running mean of its embeddings).
 struct PerfilDeFalante {

@@ -15,12 +15,12 @@
 
 namespace quorlane {
 
-Resultado<Measurement> ler_medicao(const Argumentos& args);               // `exame`
+[[nodiscard]] Resultado<Measurement> ler_medicao(const Argumentos& args);               // `exame`
 Resultado<Sex> ler_sexo(const Argumentos& args);                          // `sexo`
-Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args);  // `medidas`
+[[nodiscard]] Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args);  // `medidas`
 Resultado<IronInput> ler_entrada_de_ferro(const Argumentos& args);        // `entrada`
 
 // A JSON text, the empty text included.
-Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave);
+[[nodiscard]] Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave);
 
 }  // namespace quorlane

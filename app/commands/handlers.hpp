@@ -13,47 +13,47 @@
 namespace quorlane {
 
 // --- Clinical evaluations (commands/evaluations.cpp) ---------------------------------
-Resultado<Json> avaliar_dexa(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> avaliar_dexa(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_exame(Aplicativo& app, const Argumentos& args);
-Resultado<Json> avaliar_ficha(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> avaliar_ficha(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_fita(Aplicativo& app, const Argumentos& args);
-Resultado<Json> avaliar_imc(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> avaliar_imc(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_ultrassom(Aplicativo& app, const Argumentos& args);
-Resultado<Json> calcular_ferro(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> calcular_ferro(Aplicativo& app, const Argumentos& args);
 Resultado<Json> calcular_volume_pernas(Aplicativo& app, const Argumentos& args);
-Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args);
 
 // --- Speech capture and transcription (commands/speech.cpp) --------------------------
-Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
-Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
-Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
 
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
-Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
-Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
 Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
-Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> mudancas_de_sintomas(Aplicativo& app, const Argumentos& args);
-Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args);
 
 // --- Clinical records and reports (commands/reports.cpp) -----------------------------
-Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args);
 Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args);
-Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args);
 
 // --- Patient management (commands/patients.cpp) --------------------------------------
-Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
-Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
 Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
-Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
 
 }  // namespace quorlane

@@ -11,7 +11,7 @@ namespace quorlane {
 
 namespace {
 
-Resultado<Json> responder_preferencias(const Resultado<Prefs>& prefs) {
+[[nodiscard]] Resultado<Json> responder_preferencias(const Resultado<Prefs>& prefs) {
   if (!prefs) return falha(prefs.error());
   return para_json(*prefs);
 }

@@ -13,7 +13,7 @@ namespace quorlane {
 
 namespace {
 
-Resultado<Chart> ler_prontuario_do_paciente(Aplicativo& app, std::string_view nome) {
+[[nodiscard]] Resultado<Chart> ler_prontuario_do_paciente(Aplicativo& app, std::string_view nome) {
   const auto pasta = resolver_pasta_do_paciente(app, nome);
   if (!pasta || !pasta->exists) return Chart{};
   return carregar_prontuario(pasta->path);

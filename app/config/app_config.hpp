@@ -15,6 +15,6 @@ inline constexpr const char* kPoliticaDeConteudo =
 
 // Built once at start-up, on its own thread; fails when the embedded page
 // lacks its document.
-Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao();
+[[nodiscard]] Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao();
 
 }  // namespace quorlane

@@ -14,7 +14,7 @@ Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app) {
 
 namespace {
 
-Resultado<void> espelhar(Aplicativo& app, const std::filesystem::path& pasta,
+[[nodiscard]] Resultado<void> espelhar(Aplicativo& app, const std::filesystem::path& pasta,
                          const std::vector<Record>& registros) {
   std::filesystem::path caminho;
   QL_TENTAR(caminho, caminho_do_banco(app));

@@ -17,7 +17,7 @@ namespace quorlane {
 
 // <data folder>/medidas.sqlite3, the data folder created first; or
 // "não consegui criar {folder}: {system text}".
-Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app);
+[[nodiscard]] Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app);
 
 // Rewrites the patient's rows in one transaction and records the outcome in
 // ErroDoBanco (none on success, the text on failure); never fails its caller.

@@ -37,7 +37,7 @@ std::string ler_chave_do_cofre(Aplicativo& app) {
 // A non-empty key replaces the stored one; an empty key removes it, except
 // where this run could not read the store (the empty field then says nothing
 // about the key) or where the store cannot be reached and no key is known.
-Resultado<void> guardar_chave_no_cofre(Aplicativo& app, const std::string& chave) {
+[[nodiscard]] Resultado<void> guardar_chave_no_cofre(Aplicativo& app, const std::string& chave) {
   auto& sabido = app.conhecimento_da_chave();
   CofreDeCredenciais* cofre = app.credenciais();
   if (!chave.empty()) {

@@ -14,7 +14,7 @@
 namespace quorlane {
 
 // <data folder>/preferencias.json, or the message when there is no data folder.
-Resultado<std::filesystem::path> caminho_das_preferencias(const Aplicativo& app);
+[[nodiscard]] Resultado<std::filesystem::path> caminho_das_preferencias(const Aplicativo& app);
 
 // The preferences as stored, or the defaults on any failure; never fails.
 // apiKey comes from the credential store; a key still found in the document
@@ -28,11 +28,11 @@ Prefs carregar_preferencias_sem_chave(const Aplicativo& app);
 
 // Cleans, stores the key, writes the whole document and returns the cleaned
 // value (apiKey included).
-Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs);
+[[nodiscard]] Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs);
 
 // One load-change-save under the process-wide preferences lock, so that two
 // changes never undo one another: aceitar_termo, ensinar_correcao and the like.
-Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca);
+[[nodiscard]] Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca);
 
 // The process-wide lock that every save and every load-change-save holds.
 std::recursive_mutex& trava_das_preferencias();

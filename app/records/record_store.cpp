@@ -1,12 +1,7 @@
 #include "app/records/record_store.hpp"
 
-#include <algorithm>
-
 #include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
-#include "core/common/files.hpp"
-#include "core/records/history_queries.hpp"
-#include "core/records/patient_name.hpp"
 
 namespace quorlane {
 
@@ -14,103 +9,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keys that would leave the patients folder, hide, or take the archive.
-bool chave_de_paciente(const std::string& chave) {
-  return !chave.empty() && !chave.starts_with('.') && minusculas(chave) != "arquivados";
-}
-
-bool e_pasta(const fs::path& p) {
-  std::error_code ec;
-  return fs::is_directory(p, ec);
-}
-
-// The child folder whose name equals the key ignoring letter case; the first
-// in name order when several do.
-std::optional<std::string> pasta_de_mesmo_nome(const fs::path& base, const std::string& chave) {
-  const std::string procurada = minusculas(chave);
-  std::optional<std::string> achada;
-  std::error_code ec;
-  for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
-    std::string nome = it->path().filename().string();
-    if (minusculas(nome) != procurada || !e_pasta(it->path())) continue;
-    if (!achada || nome < *achada) achada = std::move(nome);
-  }
-  return achada;
-}
-
 std::string mensagem_de_numero_invalido(const std::string& nome) {
   return "não consegui guardar o registro: o valor de " + nome + " não é um número válido";
 }
 
 }  // namespace
 
-Json para_json(const PastaDoPaciente& p) {
-  Json o = Json::objeto();
-  o.com("path", p.path.string()).com("exists", p.exists).com("folderName", p.folderName);
-  return o;
-}
-
-std::optional<PastaDoPaciente> resolver_pasta_em(
-    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome) {
-  if (!pasta_de_pacientes) return std::nullopt;
-  const fs::path base(*pasta_de_pacientes);
-  if (!base.is_absolute()) return std::nullopt;
-  std::string chave = normalize_name(nome);
-  if (!chave_de_paciente(chave)) return std::nullopt;
-  PastaDoPaciente p{base / chave, false, chave};
-  p.exists = e_pasta(p.path);
-  if (!p.exists) {
-    if (auto outra = pasta_de_mesmo_nome(base, chave)) {
-      p.path = base / *outra;
-      p.folderName = std::move(*outra);
-      p.exists = true;
-    }
-  }
-  return p;
-}
-
 std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   return resolver_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+[[nodiscard]] Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
-                                      std::string_view nome) {
-  auto pasta = resolver_pasta_em(pasta_de_pacientes, nome);
-  if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
-  QL_VERIFICAR(criar_pasta(pasta->path));
-  return pasta->path;
-}
-
-Resultado<History> carregar_historico(const fs::path& pasta) {
-  const fs::path arquivo = pasta / kArquivoDoHistorico;
-  LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
-  if (!lido.conteudo) return History{};
-  auto historico = ler_historico(*lido.conteudo);
-  if (!historico) return falha(arquivo.string() + " está ilegível: " + historico.error());
-  return std::move(*historico);
-}
-
-Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
-  QL_VERIFICAR(criar_pasta(pasta));
-  // Contour series are built from their photo folders for display; they are
-  // never stored.
-  History copia = historico;
-  std::erase_if(copia.records, [](const Record& r) { return r.kind == RecordKind::contorno; });
-  return gravar_arquivo_atomico(pasta / kArquivoDoHistorico, escrever_historico_json(copia));
-}
-
-Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
+[[nodiscard]] Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
   auto pasta = resolver_pasta_do_paciente(app, nome);
   if (!pasta || !pasta->exists) return History{};
   return carregar_historico(pasta->path);
 }
 
-Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
+[[nodiscard]] Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
                                    Record registro) {
   // A number that is not finite would be written as null, which no reader
   // takes back: the whole history would become unreadable.
@@ -119,27 +38,10 @@ Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const
 
   History historico;
   QL_TENTAR(historico, carregar_historico(pasta));
-  auto igual = std::find_if(historico.records.begin(), historico.records.end(),
-                            [&](const Record& r) { return r.id == registro.id; });
-  if (igual != historico.records.end()) {
-    if (!registro.note && igual->note) registro.note = igual->note;
-    *igual = std::move(registro);
-  } else {
-    historico.records.push_back(std::move(registro));
-  }
-  sort_records_by_date(historico.records);
+  substituir_ou_acrescentar(historico, std::move(registro));
   QL_VERIFICAR(gravar_historico(pasta, historico));
   atualizar_banco(app, nome, pasta, historico.records);
   return historico;
-}
-
-Record clonar_registro(const Record& registro) {
-  return registro;
-}
-
-Resultado<Json> responder_historico(const Resultado<History>& historico) {
-  if (!historico) return falha(historico.error());
-  return para_json(*historico);
 }
 
 }  // namespace quorlane

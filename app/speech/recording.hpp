@@ -12,6 +12,6 @@ inline constexpr std::string_view kTranscricaoTerminouComErro = "a transcrição
 // Sets the recording's stop flag and waits until its thread has ended; done
 // at once when no recording runs. A marked lock of the recording slot answers
 // "estado da gravação travado".
-Resultado<void> parar_gravacao(Aplicativo& app);
+[[nodiscard]] Resultado<void> parar_gravacao(Aplicativo& app);
 
 }  // namespace quorlane

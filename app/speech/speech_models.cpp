@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <system_error>
 
 #include "app/speech/engine/recognizer.hpp"
+#include "core/common/digest.hpp"
 #include "core/common/files.hpp"
 
 namespace quorlane {
@@ -35,20 +35,6 @@ struct Descritor {
   }
 };
 
-struct Sha256 {
-  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-  Sha256() { EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr); }
-  Sha256(const Sha256&) = delete;
-  Sha256& operator=(const Sha256&) = delete;
-  ~Sha256() { EVP_MD_CTX_free(ctx); }
-  void acrescentar(const void* p, std::size_t n) { EVP_DigestUpdate(ctx, p, n); }
-  std::string hexadecimal() {
-    unsigned char d[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_DigestFinal_ex(ctx, d, &n);
-    return hexadecimal_minusculo({d, n});
-  }
-};
 
 }  // namespace
 
@@ -71,34 +57,6 @@ bool modelo_presente(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
   std::error_code ec;
   const auto tamanho = fs::file_size(pasta / modelo.file, ec);
   return !ec && tamanho == modelo.bytes;
-}
-
-std::string hexadecimal_minusculo(std::span<const unsigned char> bytes) {
-  static constexpr char kDigitos[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(bytes.size() * 2);
-  for (unsigned char b : bytes) {
-    s += kDigitos[b >> 4];
-    s += kDigitos[b & 0xf];
-  }
-  return s;
-}
-
-Resultado<std::string> sha256_do_arquivo(const fs::path& arquivo) {
-  Descritor f(::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC));
-  if (f.fd < 0) return falha(texto_do_sistema(errno));
-  Sha256 sha;
-  std::vector<char> bloco(1 << 20);
-  while (true) {
-    const ssize_t n = ::read(f.fd, bloco.data(), bloco.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return falha(texto_do_sistema(errno));
-    }
-    if (n == 0) break;
-    sha.acrescentar(bloco.data(), static_cast<std::size_t>(n));
-  }
-  return sha.hexadecimal();
 }
 
 // --- Download -----------------------------------------------------------------------
@@ -182,7 +140,7 @@ struct Cliente {
   }
 };
 
-Resultado<void> baixar_um(const Aplicativo& app, Cliente& cliente, const fs::path& pasta, const ModeloDoCatalogo& m) {
+[[nodiscard]] Resultado<void> baixar_um(const Aplicativo& app, Cliente& cliente, const fs::path& pasta, const ModeloDoCatalogo& m) {
   Transferencia t{&app, &m, pasta / (m.file + ".parcial"), {}, {}, 0, std::chrono::steady_clock::now(), {}};
   char detalhe[CURL_ERROR_SIZE] = {};
   CURL* c = cliente.curl;

@@ -20,16 +20,10 @@ namespace quorlane {
 // --- Folder and presence ------------------------------------------------------------
 
 // "modelos" in the data folder, created with every missing parent.
-Resultado<std::filesystem::path> pasta_dos_modelos(const Aplicativo& app);
+[[nodiscard]] Resultado<std::filesystem::path> pasta_dos_modelos(const Aplicativo& app);
 
 // The file exists with exactly the catalogue's size (the digest is not read).
 bool modelo_presente(const std::filesystem::path& pasta, const ModeloDoCatalogo& modelo);
-
-// Bytes as lower-case hexadecimal, two digits per byte.
-std::string hexadecimal_minusculo(std::span<const unsigned char> bytes);
-
-// SHA-256 of a file's bytes, read in pieces; the error is the system's text.
-Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo);
 
 // --- Download -----------------------------------------------------------------------
 
@@ -46,7 +40,7 @@ void emitir_progresso_do_download(const Aplicativo& app, const ProgressoDoDownlo
 // Downloads every file of the list that is not present, in order, into the
 // folder, and emits the final event. Only one download runs at a time in the
 // process: a second one waits, then finds the files in place.
-Resultado<void> baixar_modelos(const Aplicativo& app, const std::filesystem::path& pasta,
+[[nodiscard]] Resultado<void> baixar_modelos(const Aplicativo& app, const std::filesystem::path& pasta,
                                std::span<const ModeloDoCatalogo> modelos);
 
 // --- Loading ------------------------------------------------------------------------
@@ -55,13 +49,13 @@ Resultado<void> baixar_modelos(const Aplicativo& app, const std::filesystem::pat
 // speech libraries end the process on a malformed model. A file that does
 // not match is deleted, so that the next download fetches it again. The
 // error describes the failure, without a caller's prefix.
-Resultado<void> conferir_antes_de_carregar(const std::filesystem::path& pasta, const ModeloDoCatalogo& modelo);
+[[nodiscard]] Resultado<void> conferir_antes_de_carregar(const std::filesystem::path& pasta, const ModeloDoCatalogo& modelo);
 
 inline constexpr std::string_view kErroAoAbrirModeloDeFala = "não consegui abrir o modelo de fala: ";
 
 // The recognition model of the choice, from the cache or loaded into it (the
 // whole load holds the cache's lock, so a second caller waits and finds it).
-Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const ModeloDoCatalogo& modelo, bool leve,
+[[nodiscard]] Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const ModeloDoCatalogo& modelo, bool leve,
                                                                     const std::filesystem::path& pasta,
                                                                     Travado<CacheDoModeloDeFala>& cache);
 

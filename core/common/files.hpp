@@ -22,7 +22,7 @@ struct LeituraDeArquivo {
 
 // The whole file; a missing file is no error. The error is
 // "não consegui ler {path}: {system text}".
-Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho);
+[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho);
 
 // "<file>.novo", beside the file.
 std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo);
@@ -31,11 +31,11 @@ std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo);
 // `arquivo` and flushes the folder. Errors: "não consegui gravar {path}: {system
 // text}", naming the temporary file when writing it failed and the document
 // when the rename failed; the old document is untouched either way.
-Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
+[[nodiscard]] Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
                                        std::string_view conteudo);
 
 // Creates the folder with every missing parent; an existing folder is fine.
 // Error: "não consegui criar {path}: {system text}".
-Resultado<void> criar_pasta(const std::filesystem::path& pasta);
+[[nodiscard]] Resultado<void> criar_pasta(const std::filesystem::path& pasta);
 
 }  // namespace quorlane

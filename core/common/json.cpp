@@ -71,7 +71,7 @@ class Leitor {
  public:
   Leitor(std::string_view texto, OpcoesDeLeitura opcoes) : t_(texto), opcoes_(opcoes) {}
 
-  Resultado<Json> documento() {
+  [[nodiscard]] Resultado<Json> documento() {
     pular_brancos();
     Json v;
     QL_TENTAR(v, valor(0));
@@ -115,7 +115,7 @@ class Leitor {
     if (opcoes_.posicoes) v.definir_posicao(aqui());
   }
 
-  Resultado<Json> valor(int profundidade) {
+  [[nodiscard]] Resultado<Json> valor(int profundidade) {
     if (fim()) return erro("EOF while parsing a value");
     char c = t_[i_];
     Json v;
@@ -144,7 +144,7 @@ class Leitor {
     return v;
   }
 
-  Resultado<void> palavra(std::string_view p) {
+  [[nodiscard]] Resultado<void> palavra(std::string_view p) {
     for (char esperado : p) {
       if (fim()) return erro("EOF while parsing a value");
       char c = t_[i_];
@@ -249,7 +249,7 @@ class Leitor {
     return Json(d);
   }
 
-  Resultado<unsigned> hex4() {
+  [[nodiscard]] Resultado<unsigned> hex4() {
     unsigned v = 0;
     for (int k = 0; k < 4; ++k) {
       if (fim()) return falha("EOF while parsing a string" + sufixo_de_posicao(aqui()));
@@ -365,7 +365,7 @@ class Leitor {
     }
   }
 
-  Resultado<Json> lista(int profundidade) {
+  [[nodiscard]] Resultado<Json> lista(int profundidade) {
     avancar();  // '['
     if (profundidade > kProfundidadeMaxima) return erro("recursion limit exceeded");
     Json::Lista elementos;
@@ -393,7 +393,7 @@ class Leitor {
     }
   }
 
-  Resultado<Json> objeto(int profundidade) {
+  [[nodiscard]] Resultado<Json> objeto(int profundidade) {
     avancar();  // '{'
     if (profundidade > kProfundidadeMaxima) return erro("recursion limit exceeded");
     Json::Objeto membros;

@@ -148,7 +148,7 @@ struct OpcoesDeLeitura {
 
 // Reads exactly one JSON value surrounded only by JSON white space. The error
 // names the fault and ends with " at line L column C".
-Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes = {});
+[[nodiscard]] Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes = {});
 
 // --- Writing ---------------------------------------------------------------
 

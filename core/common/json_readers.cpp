@@ -92,7 +92,7 @@ Resultado<double> ler_f64(const Json& v) {
 namespace {
 
 template <class U>
-Resultado<U> ler_sem_sinal(const Json& v, std::string_view nome) {
+[[nodiscard]] Resultado<U> ler_sem_sinal(const Json& v, std::string_view nome) {
   if (!v.e_numero() || !v.numero().inteiro()) return erro_de_tipo(v, nome);
   const auto& n = v.numero();
   if (n.forma == Json::Numero::Forma::negativo || n.sem_sinal > std::numeric_limits<U>::max())

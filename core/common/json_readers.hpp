@@ -40,23 +40,23 @@ std::unexpected<std::string> erro_de_campo_duplicado(const Membro& m);
 
 // --- Plain values ----------------------------------------------------------
 
-Resultado<std::string> ler_texto(const Json& v);
+[[nodiscard]] Resultado<std::string> ler_texto(const Json& v);
 Resultado<bool> ler_booleano(const Json& v);
 // Any JSON number, as a double.
-Resultado<double> ler_f64(const Json& v);
+[[nodiscard]] Resultado<double> ler_f64(const Json& v);
 // Integer literals only, within the width.
-Resultado<std::uint8_t> ler_u8(const Json& v);
+[[nodiscard]] Resultado<std::uint8_t> ler_u8(const Json& v);
 Resultado<std::uint32_t> ler_u32(const Json& v);
-Resultado<std::uint64_t> ler_u64(const Json& v);
+[[nodiscard]] Resultado<std::uint64_t> ler_u64(const Json& v);
 // The same range as ler_u64, named "usize" in messages (indices and counts).
-Resultado<std::uint64_t> ler_usize(const Json& v);
+[[nodiscard]] Resultado<std::uint64_t> ler_usize(const Json& v);
 // A day "YYYY-MM-DD" and a local date-time, as JSON strings.
-Resultado<Dia> ler_dia_json(const Json& v);
+[[nodiscard]] Resultado<Dia> ler_dia_json(const Json& v);
 Resultado<DataHora> ler_data_hora_json(const Json& v);
 
 // An enumerated value by its spelling (exact, letter case included); also the
 // one-member object form {"spelling": null}. Gives the index into `nomes`.
-Resultado<std::size_t> ler_variante(const Json& v, std::string_view tipo,
+[[nodiscard]] Resultado<std::size_t> ler_variante(const Json& v, std::string_view tipo,
                                     std::span<const std::string_view> nomes);
 
 // null (or, for a member, an absent key) is none; anything else goes to Leitor.
@@ -103,7 +103,7 @@ struct Campo {
 // Field reader from a member pointer and a value reader:
 //   Campo<Record>{"id", Presenca::obrigatorio, &ler_membro<&Record::id, ler_texto>}
 template <auto Ponteiro, auto Leitor, class T>
-Resultado<void> ler_membro(const Json& v, T& objeto) {
+[[nodiscard]] Resultado<void> ler_membro(const Json& v, T& objeto) {
   auto r = Leitor(v);
   if (!r) return falha(std::move(r).error());
   objeto.*Ponteiro = std::move(*r);
@@ -115,7 +115,7 @@ std::string esperado_estrutura(std::string_view nome, std::size_t n);
 }
 
 template <class T>
-Resultado<T> ler_estrutura(const Json& v, std::string_view nome, std::span<const Campo<T>> campos) {
+[[nodiscard]] Resultado<T> ler_estrutura(const Json& v, std::string_view nome, std::span<const Campo<T>> campos) {
   T saida{};
   if (v.e_objeto()) {
     std::vector<bool> visto(campos.size(), false);
@@ -151,6 +151,6 @@ Resultado<T> ler_estrutura(const Json& v, std::string_view nome, std::span<const
 }
 
 // A JSON object of day -> text; a day given twice keeps the later text.
-Resultado<std::map<Dia, std::string>> ler_mapa_de_dias(const Json& v);
+[[nodiscard]] Resultado<std::map<Dia, std::string>> ler_mapa_de_dias(const Json& v);
 
 }  // namespace quorlane

@@ -40,9 +40,9 @@ class Instrucao {
 
   // One step: true when a row is ready, false when done; the library's
   // message on failure. A bind failure is reported here too.
-  Resultado<bool> passo();
+  [[nodiscard]] Resultado<bool> passo();
   // Runs to the end, ignoring rows.
-  Resultado<void> executar();
+  [[nodiscard]] Resultado<void> executar();
   // Ends a statement whose rows were not all read, releasing what it holds.
   void reiniciar();
 
@@ -72,7 +72,7 @@ class BancoSqlite {
   // Read-write, created when missing, URI names allowed, no mutex of its own
   // (one thread per connection), extended result codes. The error is the
   // library's message alone.
-  static Resultado<BancoSqlite> abrir(const std::filesystem::path& caminho,
+  [[nodiscard]] static Resultado<BancoSqlite> abrir(const std::filesystem::path& caminho,
                                       OpcoesDoBanco opcoes = {});
 
   BancoSqlite(BancoSqlite&& outro) noexcept;
@@ -83,10 +83,10 @@ class BancoSqlite {
   ~BancoSqlite();
 
   // Runs a constant script of one or more statements without parameters.
-  Resultado<void> executar(const char* sql);
+  [[nodiscard]] Resultado<void> executar(const char* sql);
 
   // The cached statement for this constant text, prepared on first use.
-  Resultado<Instrucao*> preparar(const char* sql);
+  [[nodiscard]] Resultado<Instrucao*> preparar(const char* sql);
 
   bool em_transacao() const;
   std::int64_t ultimo_id() const;

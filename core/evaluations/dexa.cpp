@@ -56,19 +56,19 @@ const std::array<Campo<F>, 6> kCamposDasMassas{{
 }};
 
 // Every member of the input has a default that null also selects.
-Resultado<FatMasses> ler_massas_ou_nenhuma(const Json& v) {
+[[nodiscard]] Resultado<FatMasses> ler_massas_ou_nenhuma(const Json& v) {
   if (v.nulo()) return FatMasses{};
   return ler_fat_masses(v);
 }
 
-Resultado<DexaDevice> ler_aparelho(const Json& v) {
+[[nodiscard]] Resultado<DexaDevice> ler_aparelho(const Json& v) {
   if (v.nulo()) return DexaDevice::unknown;
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "DexaDevice", kAparelhos));
   return static_cast<DexaDevice>(k);
 }
 
-Resultado<bool> ler_booleano_ou_falso(const Json& v) {
+[[nodiscard]] Resultado<bool> ler_booleano_ou_falso(const Json& v) {
   if (v.nulo()) return false;
   return ler_booleano(v);
 }

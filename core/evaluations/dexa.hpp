@@ -75,7 +75,7 @@ struct DexaInput {
 
 // Object (unknown keys ignored, a repeated key refused) or array form;
 // messages name "struct DexaInput" / "struct FatMasses".
-Resultado<DexaInput> ler_dexa_input(const Json& v);
+[[nodiscard]] Resultado<DexaInput> ler_dexa_input(const Json& v);
 Resultado<FatMasses> ler_fat_masses(const Json& v);
 
 // The six masses in order, each a number or null.

@@ -37,7 +37,7 @@ struct Answers {
 };
 
 // {"scores":[...]} (missing means empty) or [[...]] (an empty array is empty).
-Resultado<Answers> ler_answers(const Json& v);
+[[nodiscard]] Resultado<Answers> ler_answers(const Json& v);
 
 struct EvorixItem {
   std::string_view key;

@@ -21,7 +21,7 @@ struct IronInput {
 
 // An object or an array of the four values in that order; "struct IronInput"
 // in messages.
-Resultado<IronInput> ler_iron_input(const Json& v);
+[[nodiscard]] Resultado<IronInput> ler_iron_input(const Json& v);
 
 struct IronDose {
   std::uint32_t day = 0;  // sequence number, 1 for the first

@@ -27,7 +27,7 @@ struct SymptomScores {
 
 // An object with the four optional keys (others ignored) or an array of at
 // most four scores in that order; each null or a whole number 0 to 255.
-Resultado<SymptomScores> ler_symptom_scores(const Json& v);
+[[nodiscard]] Resultado<SymptomScores> ler_symptom_scores(const Json& v);
 
 struct SymptomItemDef {
   std::optional<std::uint8_t> SymptomScores::*score;

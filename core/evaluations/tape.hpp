@@ -25,7 +25,7 @@ struct TapeMeasurements {
 
 // An object (unknown keys skipped, a repeated key refused) or the array of
 // the nine values in declaration order; "struct TapeMeasurements" in messages.
-Resultado<TapeMeasurements> ler_tape_measurements(const Json& v);
+[[nodiscard]] Resultado<TapeMeasurements> ler_tape_measurements(const Json& v);
 Json para_json(const TapeMeasurements& t);
 
 struct TapeRatio {

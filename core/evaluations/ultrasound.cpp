@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 2> kLados{"right", "left"};
 
 constexpr std::string_view kFonteDravell = "Dravell 2021, Tab. 2 (direita e esquerda, n = 89)";
 
-Resultado<UltrasoundGrade> ler_grau(const Json& v) {
+[[nodiscard]] Resultado<UltrasoundGrade> ler_grau(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "UltrasoundGrade", kGraus));
   return static_cast<UltrasoundGrade>(k);

@@ -60,7 +60,7 @@ struct UltrasoundInput {
 
 // Object (unknown keys ignored, a repeated key refused) or array form; an
 // unknown grade text is refused naming the five grades.
-Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v);
+[[nodiscard]] Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v);
 
 // The member "nkvt": the grade text or null.
 Json para_json(const std::optional<UltrasoundGrade>& g);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::array<std::string_view, 2> kTiposDeEntrada{"evolution", "addendum"};
 
-Resultado<EntryKind> ler_tipo_da_entrada(const Json& v) {
+[[nodiscard]] Resultado<EntryKind> ler_tipo_da_entrada(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "EntryKind", kTiposDeEntrada));
   return static_cast<EntryKind>(k);

@@ -64,12 +64,12 @@ struct ChecklistItem {
 
 // --- JSON ----------------------------------------------------------------------
 
-Resultado<Chart> ler_chart(const Json& v);
+[[nodiscard]] Resultado<Chart> ler_chart(const Json& v);
 Resultado<Entry> ler_entry(const Json& v);
 // The command argument: every key optional, unknown keys ignored, null refused
 // for the four texts. A key repeated in the arguments counts once, with its
 // last value.
-Resultado<NewEntry> ler_new_entry(const Json& v);
+[[nodiscard]] Resultado<NewEntry> ler_new_entry(const Json& v);
 
 Json para_json(const Entry& e);
 Json para_json(const Chart& c);
@@ -83,14 +83,14 @@ std::string escrever_prontuario_json(const Chart& c);
 // A missing file is an empty chart (version 1). Otherwise
 // "não consegui ler {file}: {reason}" (permission, bytes that are not UTF-8)
 // or "{file} está ilegível: {fault}" (anything the reader refuses).
-Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente);
+[[nodiscard]] Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente);
 
 // Creates the folder, writes the whole document to "prontuario.json.novo"
 // (flushed to the disk) and moves it over "prontuario.json"; then the document
 // it replaced becomes "prontuario-anterior.json". Neither file is ever left
 // partly written, and a failed save leaves both as they were. Errors:
 // "não consegui criar {folder}: …", "não consegui gravar {file}: …".
-Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart);
+[[nodiscard]] Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart);
 
 // --- Adding ----------------------------------------------------------------------
 
@@ -98,7 +98,7 @@ Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente
 // header, written at `agora`, and puts the list in document order. An id
 // already taken moves the writing time on by one second until it is free.
 // On failure the list is unchanged.
-Resultado<Entry> add_chart_entry(std::vector<Entry>& entries, const NewEntry& nova,
+[[nodiscard]] Resultado<Entry> add_chart_entry(std::vector<Entry>& entries, const NewEntry& nova,
                                  std::string_view clinician, std::string_view credential,
                                  DataHora agora);
 

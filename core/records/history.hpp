@@ -34,7 +34,7 @@ enum class RecordKind : std::uint8_t {
 };
 
 std::string_view nome_do_tipo_do_registro(RecordKind k);
-Resultado<RecordKind> ler_tipo_do_registro(const Json& v);
+[[nodiscard]] Resultado<RecordKind> ler_tipo_do_registro(const Json& v);
 
 struct Metric {
   std::string key;
@@ -79,11 +79,11 @@ struct History {
 
 // The whole document text; the error describes the first fault and ends with
 // its line and column.
-Resultado<History> ler_historico(std::string_view texto);
+[[nodiscard]] Resultado<History> ler_historico(std::string_view texto);
 Resultado<History> ler_history(const Json& v);
-Resultado<Record> ler_record(const Json& v);
+[[nodiscard]] Resultado<Record> ler_record(const Json& v);
 Resultado<Metric> ler_metric(const Json& v);
-Resultado<Detail> ler_detail(const Json& v);
+[[nodiscard]] Resultado<Detail> ler_detail(const Json& v);
 Resultado<Contact> ler_contact(const Json& v);
 
 // --- Writing ---------------------------------------------------------------

@@ -21,19 +21,19 @@ std::string_view rotulo_do_tipo(RecordKind k);
 // foreign keys on and runs the schema script (tables created only when
 // missing, never altered). Errors: "não consegui abrir {path}: {text}",
 // the pragma's text alone, "não consegui criar as tabelas: {text}".
-Resultado<BancoSqlite> abrir_banco(const std::filesystem::path& caminho, OpcoesDoBanco opcoes = {});
+[[nodiscard]] Resultado<BancoSqlite> abrir_banco(const std::filesystem::path& caminho, OpcoesDoBanco opcoes = {});
 
 // Rewrites one patient's rows inside the caller's transaction: the pacientes
 // row (inserted, or its folder updated), then every record with its metrics
 // and findings, after deleting the old ones. A name blank after trimming
 // writes nothing. The error is the library's text.
-Resultado<void> gravar_paciente_no_banco(BancoSqlite& banco, std::string_view nome,
+[[nodiscard]] Resultado<void> gravar_paciente_no_banco(BancoSqlite& banco, std::string_view nome,
                                          std::string_view pasta,
                                          const std::vector<Record>& registros);
 
 // One transaction around gravar_paciente_no_banco: "BEGIN DEFERRED", the
 // mirror, "COMMIT"; rolled back on any failure, whose text is the result.
-Resultado<void> espelhar_paciente(BancoSqlite& banco, std::string_view nome, std::string_view pasta,
+[[nodiscard]] Resultado<void> espelhar_paciente(BancoSqlite& banco, std::string_view nome, std::string_view pasta,
                                   const std::vector<Record>& registros);
 
 // Closes the connection (its cached statements first); never fails.

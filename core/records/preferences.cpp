@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 3> kModelosDeFala{"auto", "light", "preci
 // Enumerated values are texts spelt exactly; the one-member object form that
 // other readers take is not a text and is refused here.
 template <class E, std::size_t N>
-Resultado<E> ler_nome(const Json& v, std::string_view tipo,
+[[nodiscard]] Resultado<E> ler_nome(const Json& v, std::string_view tipo,
                       const std::array<std::string_view, N>& nomes) {
   if (!v.e_texto()) return erro_de_tipo(v, "enum " + std::string(tipo));
   std::size_t k = 0;
@@ -24,16 +24,16 @@ Resultado<E> ler_nome(const Json& v, std::string_view tipo,
   return static_cast<E>(k);
 }
 
-Resultado<Provider> ler_provedor(const Json& v) {
+[[nodiscard]] Resultado<Provider> ler_provedor(const Json& v) {
   return ler_nome<Provider>(v, "Provider", kProvedores);
 }
-Resultado<SpeechModelChoice> ler_modelo_de_fala(const Json& v) {
+[[nodiscard]] Resultado<SpeechModelChoice> ler_modelo_de_fala(const Json& v) {
   return ler_nome<SpeechModelChoice>(v, "SpeechModelChoice", kModelosDeFala);
 }
 
 // Every block is an object; the array form of records is not taken here.
 template <class T, std::size_t N>
-Resultado<T> ler_objeto(const Json& v, std::string_view nome,
+[[nodiscard]] Resultado<T> ler_objeto(const Json& v, std::string_view nome,
                         const std::array<Campo<T>, N>& campos) {
   if (!v.e_objeto()) return erro_de_tipo(v, "struct " + std::string(nome));
   return ler_estrutura<T>(v, nome, campos);
@@ -92,19 +92,19 @@ const std::array<Campo<TA>, 2> kCamposDoAceite{{
     {"at", O, &ler_membro<&TA::at, ler_data_hora_json, TA>},
 }};
 
-Resultado<ReportHeader> ler_cabecalho(const Json& v) {
+[[nodiscard]] Resultado<ReportHeader> ler_cabecalho(const Json& v) {
   return ler_objeto<ReportHeader>(v, "ReportHeader", kCamposDoCabecalho);
 }
-Resultado<Template> ler_modelo(const Json& v) {
+[[nodiscard]] Resultado<Template> ler_modelo(const Json& v) {
   return ler_objeto<Template>(v, "Template", kCamposDoModelo);
 }
-Resultado<ia::Settings> ler_ia(const Json& v) {
+[[nodiscard]] Resultado<ia::Settings> ler_ia(const Json& v) {
   return ler_objeto<ia::Settings>(v, "Settings", kCamposDaIa);
 }
-Resultado<transcricao::Settings> ler_transcricao(const Json& v) {
+[[nodiscard]] Resultado<transcricao::Settings> ler_transcricao(const Json& v) {
   return ler_objeto<transcricao::Settings>(v, "Settings", kCamposDaTranscricao);
 }
-Resultado<TermsAcceptance> ler_aceite(const Json& v) {
+[[nodiscard]] Resultado<TermsAcceptance> ler_aceite(const Json& v) {
   return ler_objeto<TermsAcceptance>(v, "TermsAcceptance", kCamposDoAceite);
 }
 

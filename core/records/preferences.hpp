@@ -91,7 +91,7 @@ std::string_view nome_do_modelo_de_fala(SpeechModelChoice m);  // "auto" / "ligh
 // and text, a terms acceptance version and at), null only where a value is
 // optional, whole numbers as integer literals within 32 bits, names spelt
 // exactly, a repeated key refused ("ia" and "openrouter" are one key).
-Resultado<Prefs> ler_prefs(const Json& v);
+[[nodiscard]] Resultado<Prefs> ler_prefs(const Json& v);
 
 // The document's bytes read by the rules above; none when they are not UTF-8,
 // not exactly one JSON value or break any rule. Nothing is normalised.

@@ -12,13 +12,13 @@ constexpr std::array<std::string_view, 2> kSexos{"female", "male"};
 constexpr std::array<std::string_view, 5> kTipos{"one", "two", "three", "four", "five"};
 constexpr std::array<std::string_view, 3> kEstagios{"one", "two", "three"};
 
-Resultado<QuorlaneType> ler_tipo_clinico(const Json& v) {
+[[nodiscard]] Resultado<QuorlaneType> ler_tipo_clinico(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "QuorlaneType", kTipos));
   return static_cast<QuorlaneType>(k);
 }
 
-Resultado<Stage> ler_estagio(const Json& v) {
+[[nodiscard]] Resultado<Stage> ler_estagio(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "Stage", kEstagios));
   return static_cast<Stage>(k);

@@ -18,7 +18,7 @@ namespace quorlane {
 enum class Sex : std::uint8_t { female, male };
 
 std::string_view nome_do_sexo(Sex s);  // "female" / "male"
-Resultado<Sex> ler_sexo_json(const Json& v);
+[[nodiscard]] Resultado<Sex> ler_sexo_json(const Json& v);
 
 // One weighing of the body-composition scale (27 fields, in this order).
 struct Measurement {
@@ -91,12 +91,12 @@ struct LegVolumeInput {
 
 // Readers: an object (or the array of the field values in table order). The
 // messages are those of core/common/json_readers.hpp.
-Resultado<Measurement> ler_measurement(const Json& v);
+[[nodiscard]] Resultado<Measurement> ler_measurement(const Json& v);
 // The weighing as the page sends it back (argument `exame` and the like).
 inline Resultado<Measurement> desserializar_medicao(const Json& v) { return ler_measurement(v); }
-Resultado<ClinicalInput> ler_clinical_input(const Json& v);
+[[nodiscard]] Resultado<ClinicalInput> ler_clinical_input(const Json& v);
 Resultado<Findings> ler_findings(const Json& v);
-Resultado<LimbInput> ler_limb_input(const Json& v);
+[[nodiscard]] Resultado<LimbInput> ler_limb_input(const Json& v);
 Resultado<LegVolumeInput> ler_leg_volume_input(const Json& v);
 
 // Writers: every member in table order, absent values as null (legs absent

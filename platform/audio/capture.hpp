@@ -71,7 +71,7 @@ enum class AudioDoComputador : std::uint8_t { tudo = 1, misturado = 3 };
 class PlataformaDeAudio {
  public:
   virtual ~PlataformaDeAudio() = default;
-  virtual Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() = 0;
+  [[nodiscard]] virtual Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() = 0;
   virtual Resultado<std::unique_ptr<FonteDeAudio>> abrir_audio_do_computador(AudioDoComputador tipo) = 0;
 };
 

@@ -15,7 +15,7 @@ struct AudioConvertido {
 
 // The file read once: its frames and its rate. The converter refuses a
 // sample format that no microphone would deliver.
-Resultado<AudioConvertido> converter_arquivo(const std::filesystem::path& arquivo) {
+[[nodiscard]] Resultado<AudioConvertido> converter_arquivo(const std::filesystem::path& arquivo) {
   auto audio = ler_wav(arquivo);
   if (!audio) return falha(std::string(kErroAoLerMicrofone) + audio.error());
   auto conversor = ConversorDeEntrada::criar(audio->formato, audio->taxa, audio->canais);

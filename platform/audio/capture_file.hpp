@@ -27,6 +27,6 @@ std::unique_ptr<PlataformaDeAudio> plataforma_de_arquivos(ArquivosDeAudio arquiv
 
 // Every frame of a WAV file as the capture delivers it; the error is the
 // capture's text for the microphone.
-Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo);
+[[nodiscard]] Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo);
 
 }  // namespace quorlane

@@ -19,7 +19,7 @@ constexpr std::size_t kQuadrosDoComputador = 50;  // 1 s
 // made with the loop's lock held; callbacks run on the loop's thread.
 class ConexaoPulse {
  public:
-  static Resultado<std::unique_ptr<ConexaoPulse>> conectar() {
+  [[nodiscard]] static Resultado<std::unique_ptr<ConexaoPulse>> conectar() {
     std::unique_ptr<ConexaoPulse> c(new ConexaoPulse);
     c->loop_ = pa_threaded_mainloop_new();
     if (!c->loop_) return falha("sem memória para o PulseAudio");

@@ -32,6 +32,6 @@ class Reamostrador {
 
 // From `de` Hz to `para` Hz, cut-off 0.495 × the lower rate, 6 zeros.
 // Fails with "não consegui converter o áudio do microfone".
-Resultado<Reamostrador> criar_reamostrador(std::uint32_t de, std::uint32_t para);
+[[nodiscard]] Resultado<Reamostrador> criar_reamostrador(std::uint32_t de, std::uint32_t para);
 
 }  // namespace quorlane

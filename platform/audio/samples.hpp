@@ -29,7 +29,7 @@ std::string_view nome_curto(FormatoDeAmostra f);
 
 // Only 16- and 32-bit signed integers and 32-bit floats are taken from a
 // microphone; any other: "formato de áudio do microfone não suportado: " + name.
-Resultado<void> aceitar_formato_do_microfone(FormatoDeAmostra f);
+[[nodiscard]] Resultado<void> aceitar_formato_do_microfone(FormatoDeAmostra f);
 
 // One delivery of interleaved samples to one mono block of ceil(n / c)
 // samples: each frame of c samples summed in order and divided by c (a short
@@ -43,7 +43,7 @@ std::vector<float> para_mono(std::span<const float> intercaladas, std::uint32_t 
 class ConversorDeEntrada {
  public:
   // Format must be i16, i32 or f32 (native byte order).
-  static Resultado<ConversorDeEntrada> criar(FormatoDeAmostra formato, std::uint32_t taxa, std::uint32_t canais);
+  [[nodiscard]] static Resultado<ConversorDeEntrada> criar(FormatoDeAmostra formato, std::uint32_t taxa, std::uint32_t canais);
 
   // Appends the finished frames of this delivery to `saida`; a trailing part
   // of a frame waits for the next delivery.

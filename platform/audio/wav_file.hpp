@@ -20,10 +20,10 @@ struct AudioDoArquivo {
 };
 
 // The error names the file and what is wrong with it.
-Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo);
+[[nodiscard]] Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo);
 
 // The whole file as 16 kHz mono samples, through the capture conversion
 // (so the last 20 ms frame is padded with silence).
-Resultado<std::vector<float>> ler_wav_16k_mono(const std::filesystem::path& arquivo);
+[[nodiscard]] Resultado<std::vector<float>> ler_wav_16k_mono(const std::filesystem::path& arquivo);
 
 }  // namespace quorlane

@@ -24,7 +24,7 @@ std::string Argumentos::invalido(std::string_view chave, std::string_view motivo
 namespace {
 
 template <class Segundo, auto LeitorDoSegundo>
-Resultado<std::pair<double, Segundo>> ler_par(const Json& v) {
+[[nodiscard]] Resultado<std::pair<double, Segundo>> ler_par(const Json& v) {
   if (!v.e_lista()) return erro_de_tipo(v, "a tuple of size 2");
   const auto& e = v.elementos();
   if (e.size() != 2) return erro_de_comprimento(v, e.size(), "a tuple of size 2");

@@ -29,36 +29,36 @@ class Argumentos {
   std::string_view comando() const { return comando_; }
 
   Resultado<std::string> texto(std::string_view chave) const { return ler<quorlane::ler_texto>(chave); }
-  Resultado<std::optional<std::string>> texto_opcional(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::optional<std::string>> texto_opcional(std::string_view chave) const {
     return ler_opcional<quorlane::ler_texto>(chave);
   }
   Resultado<bool> booleano(std::string_view chave) const { return ler<ler_booleano>(chave); }
   Resultado<double> numero(std::string_view chave) const { return ler<ler_f64>(chave); }
-  Resultado<std::optional<double>> numero_opcional(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::optional<double>> numero_opcional(std::string_view chave) const {
     return ler_opcional<ler_f64>(chave);
   }
   // Whole numbers: JSON integers only (6.0 and -1 are refused).
   Resultado<std::uint32_t> inteiro_u32(std::string_view chave) const { return ler<ler_u32>(chave); }
-  Resultado<std::optional<std::uint32_t>> inteiro_u32_opcional(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::optional<std::uint32_t>> inteiro_u32_opcional(std::string_view chave) const {
     return ler_opcional<ler_u32>(chave);
   }
   Resultado<std::uint64_t> inteiro_usize(std::string_view chave) const { return ler<ler_usize>(chave); }
-  Resultado<std::optional<std::uint64_t>> inteiro_usize_opcional(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::optional<std::uint64_t>> inteiro_usize_opcional(std::string_view chave) const {
     return ler_opcional<ler_usize>(chave);
   }
   Resultado<Dia> dia(std::string_view chave) const { return ler<ler_dia_json>(chave); }
-  Resultado<std::optional<Dia>> dia_opcional(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::optional<Dia>> dia_opcional(std::string_view chave) const {
     return ler_opcional<ler_dia_json>(chave);
   }
   Resultado<DataHora> data_hora(std::string_view chave) const { return ler<ler_data_hora_json>(chave); }
-  Resultado<std::vector<std::string>> textos(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::vector<std::string>> textos(std::string_view chave) const {
     return ler<ler_lista<quorlane::ler_texto>>(chave);
   }
   // Arrays of exactly two elements: [number, text] and [number, number].
-  Resultado<std::vector<std::pair<double, std::string>>> pares_numero_texto(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::vector<std::pair<double, std::string>>> pares_numero_texto(std::string_view chave) const {
     return ler<ler_lista<ler_par_numero_texto>>(chave);
   }
-  Resultado<std::vector<std::pair<double, double>>> pares_de_numeros(std::string_view chave) const {
+  [[nodiscard]] Resultado<std::vector<std::pair<double, double>>> pares_de_numeros(std::string_view chave) const {
     return ler<ler_lista<ler_par_de_numeros>>(chave);
   }
 
@@ -91,7 +91,7 @@ class Argumentos {
   std::string ausente(std::string_view chave) const;
   std::string invalido(std::string_view chave, std::string_view motivo) const;
 
-  static Resultado<std::pair<double, std::string>> ler_par_numero_texto(const Json& v);
+  [[nodiscard]] static Resultado<std::pair<double, std::string>> ler_par_numero_texto(const Json& v);
   static Resultado<std::pair<double, double>> ler_par_de_numeros(const Json& v);
 
  private:

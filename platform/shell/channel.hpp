@@ -34,7 +34,7 @@ struct MensagemDaPagina {
 
 // The message when it is well formed and carries the key; otherwise the text
 // that answers it (the key is checked before anything else is looked at).
-Resultado<MensagemDaPagina> ler_mensagem_da_pagina(std::string_view texto, std::string_view chave);
+[[nodiscard]] Resultado<MensagemDaPagina> ler_mensagem_da_pagina(std::string_view texto, std::string_view chave);
 
 // The envelope around a compact reply, or around a rejection that is already
 // a JSON string.

@@ -83,7 +83,7 @@ class Shell {
   // --- Building and running -----------------------------------------------------
 
   // Opens the display and builds the window; the error describes the failure.
-  Resultado<void> construir(const ContextoDaAplicacao& contexto);
+  [[nodiscard]] Resultado<void> construir(const ContextoDaAplicacao& contexto);
   // Runs the event loop until the window has closed; the loop's exit code.
   int executar();
 

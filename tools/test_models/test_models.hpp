@@ -23,13 +23,13 @@ struct OpcoesDoWhisperMinusculo {
   std::uint64_t semente = 1;  // of the random weights
 };
 
-Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
+[[nodiscard]] Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
                                                 const OpcoesDoWhisperMinusculo& opcoes = {});
 
 // 80-band fbank frames in, a 192-value embedding out: the per-band spread of
 // the frames projected by a fixed seeded matrix, so that different voices
 // give different embeddings.
-Resultado<void> gravar_modelo_de_falante_minusculo(const std::filesystem::path& arquivo,
+[[nodiscard]] Resultado<void> gravar_modelo_de_falante_minusculo(const std::filesystem::path& arquivo,
                                                    std::uint64_t semente = 7);
 
 }  // namespace quorlane

@@ -41,7 +41,7 @@ void silenciar_log_do_reconhecedor();
 
 // Loads a ggml model file. The error is the description of the failure
 // (without the caller's prefix).
-Resultado<std::shared_ptr<ModeloCarregado>> abrir_modelo_de_fala(const std::filesystem::path& arquivo);
+[[nodiscard]] Resultado<std::shared_ptr<ModeloCarregado>> abrir_modelo_de_fala(const std::filesystem::path& arquivo);
 
 // --- Decoding ------------------------------------------------------------------------
 
@@ -63,7 +63,7 @@ class EstadoDoReconhecedor {
 
 // The error is "Failed to create a new whisper context." (the library's
 // failure has no text of its own).
-Resultado<EstadoDoReconhecedor> criar_estado(const ModeloCarregado& modelo);
+[[nodiscard]] Resultado<EstadoDoReconhecedor> criar_estado(const ModeloCarregado& modelo);
 
 // Greedy sampling with best-of 1, no carried-over context, a single output
 // segment, Portuguese, nothing printed, the initial prompt given (may be
@@ -72,7 +72,7 @@ whisper_full_params parametros_de_decodificacao(int threads, const char* prompt_
 
 // Decodes one speech segment and joins the texts of the decoded segments in
 // order with nothing between them. Fails when the library reports failure.
-Resultado<std::string> decodificar(const ModeloCarregado& modelo, EstadoDoReconhecedor& estado,
+[[nodiscard]] Resultado<std::string> decodificar(const ModeloCarregado& modelo, EstadoDoReconhecedor& estado,
                                    std::span<const float> amostras, int threads,
                                    const std::string& prompt_inicial);
 

@@ -27,13 +27,13 @@ class SeparadorDeVozes {
 
   std::int32_t dimensao() const;
   // Fails when the segment is too short to give a single feature frame.
-  Resultado<std::vector<float>> vetor_da_voz(std::span<const float> amostras_16k) const;
+  [[nodiscard]] Resultado<std::vector<float>> vetor_da_voz(std::span<const float> amostras_16k) const;
 
  private:
   const SherpaOnnxSpeakerEmbeddingExtractor* e_ = nullptr;
 };
 
 // One thread and the library's defaults. Fails with kErroDoSeparadorDeVozes.
-Resultado<SeparadorDeVozes> abrir_separador_de_vozes(const std::filesystem::path& modelo);
+[[nodiscard]] Resultado<SeparadorDeVozes> abrir_separador_de_vozes(const std::filesystem::path& modelo);
 
 }  // namespace quorlane

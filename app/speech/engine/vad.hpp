@@ -50,6 +50,6 @@ class DetectorDeFala {
 };
 
 // Buffer of 60 s. Fails with kErroDoDetectorDeFala.
-Resultado<DetectorDeFala> abrir_detector_de_fala(const std::filesystem::path& modelo);
+[[nodiscard]] Resultado<DetectorDeFala> abrir_detector_de_fala(const std::filesystem::path& modelo);
 
 }  // namespace quorlane

@@ -169,9 +169,9 @@ TEST_F(Armazenamento, GuardarRegistros) {
 
   // Newest first; an older record goes last; equal times keep their order
   // (appended after the stored ones; a replacement keeps its place).
-  gravar_registro(*app_, "Maria Silva", p, registro("fita-2", as(12, 9)));
-  gravar_registro(*app_, "Maria Silva", p, registro("fita-0", as(1, 9)));
-  gravar_registro(*app_, "Maria Silva", p, registro("a-mesma-hora", as(10, 9)));
+  ASSERT_TRUE(gravar_registro(*app_, "Maria Silva", p, registro("fita-2", as(12, 9))));
+  ASSERT_TRUE(gravar_registro(*app_, "Maria Silva", p, registro("fita-0", as(1, 9))));
+  ASSERT_TRUE(gravar_registro(*app_, "Maria Silva", p, registro("a-mesma-hora", as(10, 9))));
   h = gravar_registro(*app_, "Maria Silva", p, registro("fita-1", as(10, 9), "troca"));
   ASSERT_TRUE(h);
   const std::vector<std::string> ordem{"fita-2", "fita-1", "a-mesma-hora", "fita-0"};

@@ -13,6 +13,7 @@
 
 #include "app/dispatch/dispatcher.hpp"
 #include "app/speech/engine/recognizer.hpp"
+#include "core/common/digest.hpp"
 #include "tests/support/audio_support.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tools/test_models/test_models.hpp"
@@ -219,12 +220,6 @@ TEST(CatalogoDeModelos, DeFabrica) {
             R"({"file":"silero_vad.onnx","url":")" + leve[0].url +
                 R"(","sha256":"9e2449e1087496d8d4caba907f23e0bd3f78d91fa552479bb9c23ac09cbb1fd6","bytes":643854,)"
                 R"("purpose":"detecção de fala"})");
-}
-
-TEST(CatalogoDeModelos, HexadecimalMinusculo) {
-  const unsigned char b[] = {0x00, 0x0f, 0xa0, 0xff};
-  EXPECT_EQ(hexadecimal_minusculo(b), "000fa0ff");
-  EXPECT_EQ(sha256(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
 }
 
 // --- Status -------------------------------------------------------------------------

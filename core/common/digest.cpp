@@ -1,0 +1,64 @@
+#include "core/common/digest.hpp"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "core/common/files.hpp"
+
+namespace quorlane {
+
+Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
+  EVP_DigestInit_ex(ctx_, EVP_sha256(), nullptr);
+}
+
+Sha256::~Sha256() {
+  EVP_MD_CTX_free(ctx_);
+}
+
+void Sha256::acrescentar(const void* bytes, std::size_t n) {
+  EVP_DigestUpdate(ctx_, bytes, n);
+}
+
+std::string Sha256::hexadecimal() {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_DigestFinal_ex(ctx_, d, &n);
+  return hexadecimal_minusculo({d, n});
+}
+
+std::string hexadecimal_minusculo(std::span<const unsigned char> bytes) {
+  static constexpr char kDigitos[] = "0123456789abcdef";
+  std::string s;
+  s.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    s += kDigitos[b >> 4];
+    s += kDigitos[b & 0xf];
+  }
+  return s;
+}
+
+Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo) {
+  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return falha(texto_do_sistema(errno));
+  Sha256 sha;
+  std::vector<char> bloco(1 << 20);
+  while (true) {
+    const ssize_t n = ::read(fd, bloco.data(), bloco.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int erro = errno;
+      ::close(fd);
+      return falha(texto_do_sistema(erro));
+    }
+    if (n == 0) break;
+    sha.acrescentar(bloco.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return sha.hexadecimal();
+}
+
+}  // namespace quorlane

@@ -1,0 +1,74 @@
+#pragma once
+// The record store's pure half: where a patient's folder is under a given
+// patients folder, reading and writing the history document
+// "historico-quorlane.json" in it, and the replace-or-append step of every
+// store. The application's half (app/records/record_store.hpp) reads the
+// patients folder from the preferences and mirrors each store into the
+// measures index.
+//
+// The patient folder is always a direct child of the patients folder, named
+// by the name key. A key that is empty, begins with "." (so "." and "..") or
+// is "Arquivados" (the archive folder, any letter case) resolves to no
+// patient, and so does a patients folder that is not an absolute path. As on
+// the clinic's Windows PC, an existing child folder whose name equals the key
+// ignoring letter case is the patient's folder (an exact match first).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/common/json.hpp"
+#include "core/common/result.hpp"
+#include "core/records/history.hpp"
+
+namespace quorlane {
+
+// --- Patient folder ----------------------------------------------------------------
+
+struct PastaDoPaciente {
+  std::filesystem::path path;  // the patients folder followed by folderName
+  bool exists = false;         // a folder (links followed) at the moment of resolution
+  std::string folderName;      // the name key, or the existing folder's name that matched it
+};
+
+// {"path", "exists", "folderName"}, for the page.
+Json para_json(const PastaDoPaciente& p);
+
+// Resolution against a given patients folder (as the preferences hold it).
+// Creates nothing and never fails.
+std::optional<PastaDoPaciente> resolver_pasta_em(
+    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
+
+// The folder, created with every missing parent; the path, or
+// "informe a pasta de pacientes em Configurações e o nome do paciente" /
+// "não consegui criar {path}: {system text}".
+[[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_em(
+    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
+
+// --- History file ----------------------------------------------------------------------
+
+// The history of a folder: empty when there is no file; "não consegui ler
+// {path}: {system text}" or "{path} está ilegível: {cause}" otherwise. The
+// records keep the file's order.
+[[nodiscard]] Resultado<History> carregar_historico(const std::filesystem::path& pasta);
+
+// Writes the history (contour records left out) through
+// "historico-quorlane.json.novo", flushed and renamed over the old file.
+[[nodiscard]] Resultado<void> gravar_historico(const std::filesystem::path& pasta, const History& historico);
+
+// --- Storing a record --------------------------------------------------------------------
+
+// Replaces the record with the same id (which keeps the stored note when the
+// new record has none) or appends it, then sorts newest first (stable).
+void substituir_ou_acrescentar(History& historico, Record registro);
+
+// An independent copy of a record (texts, metrics, details, input blocks).
+Record clonar_registro(const Record& registro);
+
+// --- Replies -----------------------------------------------------------------------------
+
+// The history's JSON, or the rejection with the failure's text.
+[[nodiscard]] Resultado<Json> responder_historico(const Resultado<History>& historico);
+
+}  // namespace quorlane
