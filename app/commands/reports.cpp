@@ -4,6 +4,7 @@
 
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
+#include "core/common/files.hpp"
 #include "core/evaluations/leg_volume.hpp"
 #include "core/records/chart.hpp"
 #include "core/records/record_inputs.hpp"
@@ -43,12 +44,16 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   std::filesystem::path pasta;
   QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
+  // Held from the read to the rename: a note added meanwhile by another
+  // window or program is never lost.
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta));
   // A chart that cannot be read is refused here, so it is never overwritten.
   Chart chart;
   QL_TENTAR(chart, carregar_prontuario(pasta));
   QL_VERIFICAR(add_chart_entry(chart.entries, nova, prefs.reportHeader.clinician,
                                prefs.reportHeader.credential, relogio::agora()));
-  QL_VERIFICAR(gravar_prontuario(pasta, chart));
+  QL_VERIFICAR(gravar_prontuario(trava, chart));
   return para_json(chart);
 }
 

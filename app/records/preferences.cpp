@@ -67,6 +67,50 @@ std::string ler_chave_do_cofre(Aplicativo& app) {
   return {};
 }
 
+// The process-wide lock and, taken by its outermost holder, the lock of the
+// data folder, so that another running copy of the program or quorlane-cli
+// never saves in between a read and a save of this one.
+class TravaDasPreferencias {
+ public:
+  explicit TravaDasPreferencias(const Aplicativo& app) : guarda_(trava_das_preferencias()) {
+    if (profundidade_++ > 0) return;
+    auto caminho = caminho_das_preferencias(app);
+    if (!caminho) return;  // the save reports it
+    auto criada = criar_pasta(caminho->parent_path());
+    if (!criada) {
+      erro_ = criada.error();
+      return;
+    }
+    auto trava = travar_pasta(caminho->parent_path());
+    if (!trava) {
+      erro_ = trava.error();
+      return;
+    }
+    pasta_ = std::move(*trava);
+  }
+  ~TravaDasPreferencias() {
+    if (--profundidade_ == 0) {
+      pasta_.reset();
+      erro_.clear();
+    }
+  }
+  TravaDasPreferencias(const TravaDasPreferencias&) = delete;
+  TravaDasPreferencias& operator=(const TravaDasPreferencias&) = delete;
+
+  // The data folder's lock, or why it could not be taken.
+  [[nodiscard]] Resultado<const TravaDePasta*> pasta() const {
+    if (pasta_) return &*pasta_;
+    return falha(erro_.empty() ? std::string("não consegui travar a pasta de dados do aplicativo") : erro_);
+  }
+
+ private:
+  std::lock_guard<std::recursive_mutex> guarda_;
+  // Guarded by the process-wide lock, held by one thread at a time.
+  static inline int profundidade_ = 0;
+  static inline std::optional<TravaDePasta> pasta_;
+  static inline std::string erro_;
+};
+
 }  // namespace
 
 std::recursive_mutex& trava_das_preferencias() {
@@ -85,7 +129,7 @@ Prefs carregar_preferencias(Aplicativo& app) {
   if (!so_espacos(prefs.ia.apiKey)) {
     // An older document still holds the key: move it into the store once.
     // Read again under the lock, so that a save made meanwhile is not undone.
-    std::lock_guard trava(trava_das_preferencias());
+    TravaDasPreferencias trava(app);
     prefs = ler_documento(app);
     if (!so_espacos(prefs.ia.apiKey)) {
       auto gravadas = gravar_preferencias(app, prefs);
@@ -105,18 +149,19 @@ Prefs carregar_preferencias_sem_chave(const Aplicativo& app) {
 }
 
 Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs) {
-  std::lock_guard trava(trava_das_preferencias());
+  TravaDasPreferencias trava(app);
   std::filesystem::path caminho;
   QL_TENTAR(caminho, caminho_das_preferencias(app));
   Prefs limpas = limpar_preferencias(std::move(prefs));
-  QL_VERIFICAR(criar_pasta(caminho.parent_path()));
+  const TravaDePasta* pasta = nullptr;
+  QL_TENTAR(pasta, trava.pasta());
   QL_VERIFICAR(guardar_chave_no_cofre(app, limpas.ia.apiKey));
-  QL_VERIFICAR(gravar_arquivo_atomico(caminho, escrever_preferencias_json(limpas)));
+  QL_VERIFICAR(gravar_arquivo_atomico(*pasta, caminho.filename().string(), escrever_preferencias_json(limpas)));
   return limpas;
 }
 
 Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca) {
-  std::lock_guard trava(trava_das_preferencias());
+  TravaDasPreferencias trava(app);
   Prefs prefs = carregar_preferencias(app);
   mudanca(prefs);
   return gravar_preferencias(app, std::move(prefs));

@@ -34,7 +34,9 @@ Prefs carregar_preferencias_sem_chave(const Aplicativo& app);
 // changes never undo one another: aceitar_termo, ensinar_correcao and the like.
 [[nodiscard]] Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca);
 
-// The process-wide lock that every save and every load-change-save holds.
+// The process-wide lock that every save and every load-change-save holds
+// (with it, the outermost holder takes the data folder's lock, which other
+// processes take too).
 std::recursive_mutex& trava_das_preferencias();
 
 }  // namespace quorlane

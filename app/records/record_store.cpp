@@ -2,6 +2,7 @@
 
 #include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
+#include "core/common/files.hpp"
 
 namespace quorlane {
 
@@ -36,10 +37,16 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
   if (auto invalido = primeiro_numero_nao_finito(registro))
     return falha(mensagem_de_numero_invalido(*invalido));
 
+  // From the read to the mirror, no other writer (another window, the
+  // command-line tool, another thread) comes in between: each store builds on
+  // the one before, and the index ends with the history's last state.
+  QL_VERIFICAR(criar_pasta(pasta));
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta));
   History historico;
   QL_TENTAR(historico, carregar_historico(pasta));
   substituir_ou_acrescentar(historico, std::move(registro));
-  QL_VERIFICAR(gravar_historico(pasta, historico));
+  QL_VERIFICAR(gravar_historico(trava, historico));
   atualizar_banco(app, nome, pasta, historico.records);
   return historico;
 }

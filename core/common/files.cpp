@@ -1,9 +1,13 @@
 #include "core/common/files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <system_error>
 #include <utility>
 
@@ -32,6 +36,7 @@ std::string texto_do_sistema(int erro) {
 }
 
 Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
+  QL_VERIFICAR(conferir_caminho(caminho));
   Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
   if (d.fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return LeituraDeArquivo{};
@@ -57,41 +62,119 @@ std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
   return t;
 }
 
-Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
-                                       std::string_view conteudo) {
-  const auto temporario = caminho_temporario(arquivo);
-  {
-    Descritor d{::open(temporario.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-    if (d.fd < 0) return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
-    std::size_t feito = 0;
-    while (feito < conteudo.size()) {
-      const ssize_t n = ::write(d.fd, conteudo.data() + feito, conteudo.size() - feito);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
-      }
-      feito += static_cast<std::size_t>(n);
-    }
-    if (::fsync(d.fd) != 0) return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
-    if (::close(d.soltar()) != 0)
-      return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
-  }
-  if (::rename(temporario.c_str(), arquivo.c_str()) != 0)
-    return falha(mensagem("gravar", arquivo, texto_do_sistema(errno)));
-  // The rename itself becomes durable with the folder's entry.
-  const auto pasta = arquivo.has_parent_path() ? arquivo.parent_path() : std::filesystem::path(".");
-  Descritor p{::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (p.fd >= 0) ::fsync(p.fd);
+Resultado<void> conferir_caminho(const std::filesystem::path& caminho) {
+  if (caminho.native().find('\0') != std::string::npos)
+    return falha("caminho inválido (contém o caractere nulo): " + caminho.string());
   return {};
 }
 
+// --- Folder lock ---------------------------------------------------------------------
+
+TravaDePasta::TravaDePasta(TravaDePasta&& o) noexcept
+    : pasta_(std::move(o.pasta_)), fd_(std::exchange(o.fd_, -1)) {}
+
+TravaDePasta& TravaDePasta::operator=(TravaDePasta&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);  // closing the descriptor releases the lock
+    pasta_ = std::move(o.pasta_);
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+TravaDePasta::~TravaDePasta() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
+  QL_VERIFICAR(conferir_caminho(pasta));
+  TravaDePasta t;
+  t.pasta_ = pasta;
+  t.fd_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (t.fd_ < 0) return falha(mensagem("abrir", pasta, texto_do_sistema(errno)));
+  // flock has no time-out of its own: try, and sleep a little between tries.
+  const auto limite = std::chrono::steady_clock::now() + espera;
+  while (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return falha(mensagem("travar", pasta, texto_do_sistema(errno)));
+    if (std::chrono::steady_clock::now() >= limite)
+      return falha("a pasta " + pasta.string() + " está em uso por outra gravação; tente de novo em instantes");
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return t;
+}
+
+// --- Writing -------------------------------------------------------------------------
+
+Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
+                                       std::string_view conteudo) {
+  const std::filesystem::path arquivo = trava.pasta() / nome;
+  const std::filesystem::path temporario = caminho_temporario(arquivo);
+  const std::string nome_temporario = temporario.filename().string();
+  const int pasta = trava.descritor();
+  if (pasta < 0 || nome.empty() || nome.find('/') != std::string_view::npos ||
+      nome.find('\0') != std::string_view::npos)
+    return falha(mensagem("gravar", arquivo, texto_do_sistema(EINVAL)));
+
+  // What an interrupted write left behind goes first; a link planted there is
+  // removed, never followed.
+  if (::unlinkat(pasta, nome_temporario.c_str(), 0) != 0 && errno != ENOENT)
+    return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+  Descritor d{::openat(pasta, nome_temporario.c_str(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
+  if (d.fd < 0) return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+  auto desistir = [&](const std::filesystem::path& quem, int erro) -> Resultado<void> {
+    if (d.fd >= 0) ::close(d.soltar());
+    ::unlinkat(pasta, nome_temporario.c_str(), 0);
+    return falha(mensagem("gravar", quem, texto_do_sistema(erro)));
+  };
+  std::size_t feito = 0;
+  while (feito < conteudo.size()) {
+    const ssize_t n = ::write(d.fd, conteudo.data() + feito, conteudo.size() - feito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return desistir(temporario, errno);
+    }
+    feito += static_cast<std::size_t>(n);
+  }
+  if (::fsync(d.fd) != 0) return desistir(temporario, errno);
+  if (::close(d.soltar()) != 0) return desistir(temporario, errno);
+  const std::string nome_final(nome);
+  if (::renameat(pasta, nome_temporario.c_str(), pasta, nome_final.c_str()) != 0)
+    return desistir(arquivo, errno);
+  // The rename itself becomes durable with the folder's entry.
+  if (::fsync(pasta) != 0) return falha(mensagem("gravar", arquivo, texto_do_sistema(errno)));
+  return {};
+}
+
+Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std::string_view conteudo) {
+  QL_VERIFICAR(conferir_caminho(arquivo));
+  const auto pasta = arquivo.has_parent_path() ? arquivo.parent_path() : std::filesystem::path(".");
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta));
+  return gravar_arquivo_atomico(trava, arquivo.filename().string(), conteudo);
+}
+
 Resultado<void> criar_pasta(const std::filesystem::path& pasta) {
+  QL_VERIFICAR(conferir_caminho(pasta));
+  // The folders that do not exist yet, outermost first.
+  std::vector<std::filesystem::path> novas;
   std::error_code ec;
+  for (auto p = pasta; !p.empty(); p = p.parent_path()) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(p, ec)) || p == p.parent_path()) break;
+    novas.push_back(p);
+  }
   std::filesystem::create_directories(pasta, ec);
   if (ec) return falha(mensagem("criar", pasta, ec.message()));
   // An existing file of that name is no folder.
   if (!std::filesystem::is_directory(pasta, ec))
     return falha(mensagem("criar", pasta, texto_do_sistema(EEXIST)));
+  // A new folder survives a power cut only once its parent's entry is on disk.
+  for (auto it = novas.rbegin(); it != novas.rend(); ++it) {
+    const auto pai = it->has_parent_path() ? it->parent_path() : std::filesystem::path(".");
+    Descritor d{::open(pai.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd < 0 || ::fsync(d.fd) != 0) return falha(mensagem("criar", *it, texto_do_sistema(errno)));
+  }
   return {};
 }
 

@@ -3,7 +3,13 @@
 // goes to "<file>.novo", is flushed to the disk and then renamed over the old
 // file, so a reader (or a crash) meets either the old document or the new
 // one, never half of one.
+//
+// Two writers (two windows, the program and quorlane-cli, two threads) must
+// not interleave: every load-change-save of a document holds the exclusive
+// lock of its folder (TravaDePasta, an flock on the folder's descriptor) from
+// the read to the rename, and the ".novo" file is only ever written under it.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -27,14 +33,59 @@ struct LeituraDeArquivo {
 // "<file>.novo", beside the file.
 std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo);
 
-// Writes `conteudo` to the temporary file, flushes it, renames it over
-// `arquivo` and flushes the folder. Errors: "não consegui gravar {path}: {system
-// text}", naming the temporary file when writing it failed and the document
-// when the rename failed; the old document is untouched either way.
+// --- Folder lock ---------------------------------------------------------------------
+
+inline constexpr std::chrono::milliseconds kEsperaPelaPasta{10000};
+
+// The exclusive lock of a folder, held until destroyed. Every process and
+// every thread that opens its own lock waits for it; one thread must not take
+// the lock of a folder it already holds.
+class TravaDePasta {
+ public:
+  TravaDePasta() = default;
+  TravaDePasta(TravaDePasta&& o) noexcept;
+  TravaDePasta& operator=(TravaDePasta&& o) noexcept;
+  TravaDePasta(const TravaDePasta&) = delete;
+  TravaDePasta& operator=(const TravaDePasta&) = delete;
+  ~TravaDePasta();
+
+  const std::filesystem::path& pasta() const { return pasta_; }
+  int descritor() const { return fd_; }
+
+ private:
+  friend Resultado<TravaDePasta> travar_pasta(const std::filesystem::path&, std::chrono::milliseconds);
+  std::filesystem::path pasta_;
+  int fd_ = -1;
+};
+
+// Waits up to `espera` for the folder's lock. Errors: "não consegui abrir
+// {path}: {system text}", or "a pasta {path} está em uso por outra gravação;
+// tente de novo em instantes" when the wait runs out.
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta,
+                                                   std::chrono::milliseconds espera = kEsperaPelaPasta);
+
+// --- Writing -------------------------------------------------------------------------
+
+// Writes `conteudo` to "<nome>.novo" in the locked folder (a stale one is
+// removed first, and a link there is never followed), flushes it, renames it
+// over `nome` and flushes the folder. Errors: "não consegui gravar {path}:
+// {system text}", naming the temporary file when writing it failed and the
+// document when the rename or the folder's flush failed; the old document is
+// untouched when the rename did not happen, and no ".novo" is left behind.
+[[nodiscard]] Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
+                                                     std::string_view conteudo);
+
+// The same for a one-off write: creates nothing, takes the lock of the
+// file's folder for this one write.
 [[nodiscard]] Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
-                                       std::string_view conteudo);
+                                                     std::string_view conteudo);
+
+// A path holding a NUL character cannot be given to the system (it would
+// name another file): "caminho inválido (contém o caractere nulo): {path}".
+[[nodiscard]] Resultado<void> conferir_caminho(const std::filesystem::path& caminho);
 
 // Creates the folder with every missing parent; an existing folder is fine.
+// Each folder it creates is made durable (its parent folder is flushed).
 // Error: "não consegui criar {path}: {system text}".
 [[nodiscard]] Resultado<void> criar_pasta(const std::filesystem::path& pasta);
 

@@ -142,17 +142,22 @@ Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_pacie
   return chart;
 }
 
-Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart) {
-  QL_VERIFICAR(criar_pasta(pasta_do_paciente));
-  const auto atual = pasta_do_paciente / kArquivoDoProntuario;
+Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart) {
   // The document as it stands now becomes the previous generation, but only
   // once the new one is safely in place: a failed save leaves both files as
   // they were. A previous copy that cannot be made does not stop the save.
-  auto anterior = ler_arquivo_inteiro(atual);
-  QL_VERIFICAR(gravar_arquivo_atomico(atual, escrever_prontuario_json(chart)));
+  auto anterior = ler_arquivo_inteiro(trava.pasta() / kArquivoDoProntuario);
+  QL_VERIFICAR(gravar_arquivo_atomico(trava, kArquivoDoProntuario, escrever_prontuario_json(chart)));
   if (anterior && anterior->conteudo)
-    (void)gravar_arquivo_atomico(pasta_do_paciente / kArquivoDoProntuarioAnterior, *anterior->conteudo);
+    (void)gravar_arquivo_atomico(trava, kArquivoDoProntuarioAnterior, *anterior->conteudo);
   return {};
+}
+
+Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart) {
+  QL_VERIFICAR(criar_pasta(pasta_do_paciente));
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta_do_paciente));
+  return gravar_prontuario(trava, chart);
 }
 
 // --- Adding ----------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 
@@ -85,11 +86,15 @@ std::string escrever_prontuario_json(const Chart& c);
 // or "{file} está ilegível: {fault}" (anything the reader refuses).
 [[nodiscard]] Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente);
 
-// Creates the folder, writes the whole document to "prontuario.json.novo"
-// (flushed to the disk) and moves it over "prontuario.json"; then the document
-// it replaced becomes "prontuario-anterior.json". Neither file is ever left
-// partly written, and a failed save leaves both as they were. Errors:
-// "não consegui criar {folder}: …", "não consegui gravar {file}: …".
+// Writes the whole document to "prontuario.json.novo" (flushed to the disk)
+// and moves it over "prontuario.json", in the patient folder whose lock the
+// caller holds since it read the chart; then the document it replaced becomes
+// "prontuario-anterior.json". Neither file is ever left partly written, and a
+// failed save leaves both as they were. Error: "não consegui gravar {file}: …".
+[[nodiscard]] Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart);
+
+// A one-off save: creates the folder ("não consegui criar {folder}: …") and
+// takes its lock for this one write.
 [[nodiscard]] Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart);
 
 // --- Adding ----------------------------------------------------------------------

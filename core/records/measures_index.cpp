@@ -41,7 +41,11 @@ constexpr const char* kEsquema =
     " rotulo TEXT NOT NULL,"
     " valor TEXT NOT NULL);"
     "CREATE INDEX IF NOT EXISTS medidas_por_chave ON medidas (chave);"
-    "CREATE INDEX IF NOT EXISTS exames_por_data ON exames (medido_em);";
+    "CREATE INDEX IF NOT EXISTS exames_por_data ON exames (medido_em);"
+    // Deleting a patient's exams cascades to these two tables; without an index
+    // on the key each deleted exam scans every measure and finding.
+    "CREATE INDEX IF NOT EXISTS medidas_por_exame ON medidas (exame_id);"
+    "CREATE INDEX IF NOT EXISTS achados_por_exame ON achados (exame_id);";
 
 constexpr const char* kInserirPaciente =
     "INSERT INTO pacientes (nome, pasta) VALUES (?1, ?2) "

@@ -48,7 +48,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome) {
   if (!pasta_de_pacientes) return std::nullopt;
   const fs::path base(*pasta_de_pacientes);
-  if (!base.is_absolute()) return std::nullopt;
+  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos) return std::nullopt;
   std::string chave = normalize_name(nome);
   if (!chave_de_paciente(chave)) return std::nullopt;
   PastaDoPaciente p{base / chave, false, chave};
@@ -81,13 +81,19 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return std::move(*historico);
 }
 
-[[nodiscard]] Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
-  QL_VERIFICAR(criar_pasta(pasta));
+[[nodiscard]] Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {
   // Contour series are built from their photo folders for display; they are
   // never stored.
   History copia = historico;
   std::erase_if(copia.records, [](const Record& r) { return r.kind == RecordKind::contorno; });
-  return gravar_arquivo_atomico(pasta / kArquivoDoHistorico, escrever_historico_json(copia));
+  return gravar_arquivo_atomico(trava, kArquivoDoHistorico, escrever_historico_json(copia));
+}
+
+Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
+  QL_VERIFICAR(criar_pasta(pasta));
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta));
+  return gravar_historico(trava, historico);
 }
 
 void substituir_ou_acrescentar(History& historico, Record registro) {

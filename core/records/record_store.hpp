@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 #include "core/records/history.hpp"
@@ -54,7 +55,11 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 [[nodiscard]] Resultado<History> carregar_historico(const std::filesystem::path& pasta);
 
 // Writes the history (contour records left out) through
-// "historico-quorlane.json.novo", flushed and renamed over the old file.
+// "historico-quorlane.json.novo", flushed and renamed over the old file, in
+// the folder whose lock the caller holds since it read the history.
+[[nodiscard]] Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico);
+
+// A one-off write of a whole history: creates the folder and takes its lock.
 [[nodiscard]] Resultado<void> gravar_historico(const std::filesystem::path& pasta, const History& historico);
 
 // --- Storing a record --------------------------------------------------------------------
