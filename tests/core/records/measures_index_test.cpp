@@ -55,9 +55,18 @@ TEST_F(Indice, AberturaCriaTabelasEIndices) {
       consulta(
           "SELECT type, name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY type, name",
           2),
-      (std::vector<std::string>{"index|exames_por_data", "index|medidas_por_chave", "table|achados",
-                                "table|exames", "table|medidas", "table|pacientes"}));
+      (std::vector<std::string>{"index|achados_por_exame", "index|exames_por_data", "index|medidas_por_chave",
+                                "index|medidas_por_exame", "table|achados", "table|exames", "table|medidas",
+                                "table|pacientes"}));
   abrir();  // a second open finds them and changes nothing
+  // A file made before the indexes on exame_id gains them at its next open.
+  {
+    BancoSqlite b = *abrir_banco(caminho_);
+    ASSERT_TRUE(b.executar("DROP INDEX medidas_por_exame; DROP INDEX achados_por_exame;"));
+  }
+  abrir();
+  EXPECT_EQ(consulta("SELECT name, tbl_name FROM sqlite_master WHERE name LIKE '%_por_exame' ORDER BY name", 2),
+            (std::vector<std::string>{"achados_por_exame|achados", "medidas_por_exame|medidas"}));
 }
 
 TEST_F(Indice, FalhaAoAbrir) {
