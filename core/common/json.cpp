@@ -309,6 +309,19 @@ class Leitor {
   Resultado<std::string> texto() {
     std::string s;
     while (true) {
+      // A run of plain ASCII (no quote, backslash or control) goes in at once;
+      // it holds no line break, so the column moves by its length.
+      std::size_t j = i_;
+      while (j < t_.size()) {
+        const auto b = static_cast<unsigned char>(t_[j]);
+        if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+        ++j;
+      }
+      if (j > i_) {
+        s.append(t_.data() + i_, j - i_);
+        coluna_ += static_cast<std::uint32_t>(j - i_);
+        i_ = j;
+      }
       if (fim()) return erro("EOF while parsing a string");
       const unsigned char c = static_cast<unsigned char>(t_[i_]);
       if (c == '"') {
@@ -361,7 +374,8 @@ class Leitor {
       }
       s.append(t_.substr(i_, n));
       // A multi-byte character counts as one byte column per byte.
-      for (std::size_t k = 0; k < n; ++k) avancar();
+      coluna_ += static_cast<std::uint32_t>(n);
+      i_ += n;
     }
   }
 
@@ -451,11 +465,61 @@ Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes) {
 
 // --- Writers -----------------------------------------------------------------
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at the start of `t`, or 0.
+std::size_t sequencia_utf8_valida(std::string_view t) {
+  const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+  const unsigned char c = p[0];
+  auto cont = [&](std::size_t k) { return k < t.size() && (p[k] & 0xC0) == 0x80; };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;
+    if (c == 0xED && p[1] >= 0xA0) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+}  // namespace
+
 void acrescentar_texto_json(std::string& saida, std::string_view texto) {
   static constexpr char kHex[] = "0123456789abcdef";
   saida += '"';
-  for (char ch : texto) {
-    const auto c = static_cast<unsigned char>(ch);
+  std::size_t i = 0;
+  while (i < texto.size()) {
+    // Plain ASCII goes out in runs.
+    std::size_t j = i;
+    while (j < texto.size()) {
+      const auto b = static_cast<unsigned char>(texto[j]);
+      if (b < 0x20 || b >= 0x80 || b == '"' || b == '\\') break;
+      ++j;
+    }
+    saida.append(texto.data() + i, j - i);
+    i = j;
+    if (i == texto.size()) break;
+    const auto c = static_cast<unsigned char>(texto[i]);
+    if (c >= 0x80) {
+      // Bytes that are not UTF-8 (a file name from a foreign disk, say) would
+      // make the whole text unreadable: each becomes U+FFFD.
+      const std::size_t n = sequencia_utf8_valida(texto.substr(i));
+      if (n == 0) {
+        saida += "\xEF\xBF\xBD";
+        ++i;
+      } else {
+        saida.append(texto.data() + i, n);
+        i += n;
+      }
+      continue;
+    }
     switch (c) {
       case '"': saida += "\\\""; break;
       case '\\': saida += "\\\\"; break;
@@ -465,14 +529,11 @@ void acrescentar_texto_json(std::string& saida, std::string_view texto) {
       case '\r': saida += "\\r"; break;
       case '\t': saida += "\\t"; break;
       default:
-        if (c < 0x20) {
-          saida += "\\u00";
-          saida += kHex[c >> 4];
-          saida += kHex[c & 0xF];
-        } else {
-          saida += ch;
-        }
+        saida += "\\u00";
+        saida += kHex[c >> 4];
+        saida += kHex[c & 0xF];
     }
+    ++i;
   }
   saida += '"';
 }
@@ -537,6 +598,7 @@ void escrever(std::string& saida, const Json& v, int nivel, bool indentar) {
 
 std::string escrever_compacto(const Json& valor) {
   std::string s;
+  s.reserve(256);
   escrever(s, valor, 0, false);
   return s;
 }

@@ -16,6 +16,14 @@ std::string inteiro(double v) {
   return numero_com_virgula(v, 0);
 }
 
+// A note that shows a number, or no note when the number is not finite (a
+// weight or height near the limits of a double): "inf kg" tells nobody
+// anything.
+std::string nota_com(double v, std::string_view antes, std::string_view depois) {
+  if (!std::isfinite(v)) return {};
+  return std::string(antes) + inteiro(v) + std::string(depois);
+}
+
 std::string titulo(std::string_view key) {
   const MetricEntry* e = procurar_no_catalogo(key);
   return e ? std::string(e->title) : std::string(key);
@@ -30,7 +38,7 @@ std::vector<Dial> mostradores(const BioimpedanceEvaluation& a) {
   if (r > 0) {
     d.push_back(dial_entry("peso", titulo("peso"), w, "kg", std::max(0.7 * r, 20.0), 1.8 * r,
                            std::nullopt, std::nullopt, r,
-                           "referência de " + inteiro(r) + " kg para a sua altura"));
+                           nota_com(r, "referência de ", " kg para a sua altura")));
   } else {
     d.push_back(dial_entry("peso", titulo("peso"), w, "kg", std::max(0.6 * w, 10.0), 1.6 * w,
                            std::nullopt, std::nullopt, std::nullopt,
@@ -53,7 +61,7 @@ std::vector<Dial> mostradores(const BioimpedanceEvaluation& a) {
     const double ref = *a.bodyFat.referencePercent;
     d.push_back(dial_entry("gordura", titulo("gordura"), *p.bodyFatPercent, "%", 5, 60,
                            std::nullopt, ref, ref,
-                           "referência de " + inteiro(ref) + " % para a sua idade"));
+                           nota_com(ref, "referência de ", " % para a sua idade")));
   }
 
   if (p.visceralFatRating && a.visceralFat) {
@@ -264,7 +272,7 @@ std::optional<SideBalance> side_comparison(std::string_view key, std::string_vie
   if (s.percent < 3)
     s.note = "os dois lados iguais";
   else
-    s.note = (s.difference > 0 ? "direita " : "esquerda ") + inteiro(s.percent) + " % maior";
+    s.note = nota_com(s.percent, s.difference > 0 ? "direita " : "esquerda ", " % maior");
   return s;
 }
 
@@ -278,12 +286,13 @@ std::string quando_foi(std::int64_t dias) {
   return "há " + std::to_string(std::llround(static_cast<double>(dias) / 365.25)) + " anos";
 }
 
-std::string nota_de_mudanca(double atual, double anterior, std::string_view unit,
-                            std::string_view dia_anterior) {
+std::optional<std::string> nota_de_mudanca(double atual, double anterior, std::string_view unit,
+                                           std::string_view dia_anterior) {
   const int casas = unit.empty() ? 0 : 1;
   const double escala = unit.empty() ? 1.0 : 10.0;
   // Halves away from zero here, unlike the whole values of the notes.
   const double z = std::round(std::fabs(atual - anterior) * escala) / escala;
+  if (!std::isfinite(z)) return std::nullopt;
   if (z == 0) return "igual a " + std::string(dia_anterior);
   std::string quanto = numero_com_virgula(z, casas);
   if (!unit.empty()) quanto += " " + std::string(unit);

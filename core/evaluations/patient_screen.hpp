@@ -104,9 +104,10 @@ std::optional<SideBalance> side_comparison(std::string_view key, std::string_vie
 // "hoje", "ontem", "há N dias", "há N meses", "há N anos".
 std::string quando_foi(std::int64_t dias);
 
-// "1,3 kg a menos que em 05/03/2024", "igual a 05/03/2024".
-std::string nota_de_mudanca(double atual, double anterior, std::string_view unit,
-                            std::string_view dia_anterior);
+// "1,3 kg a menos que em 05/03/2024", "igual a 05/03/2024"; none when the
+// difference is not a finite number.
+std::optional<std::string> nota_de_mudanca(double atual, double anterior, std::string_view unit,
+                                           std::string_view dia_anterior);
 
 // The screen of an evaluated weighing, compared with an earlier bioimpedance
 // record when one is given.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/patient_name.hpp"
 
@@ -30,7 +31,8 @@ std::optional<std::string> pasta_de_mesmo_nome(const fs::path& base, const std::
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
     std::string nome = it->path().filename().string();
-    if (minusculas(nome) != procurada || !e_pasta(it->path())) continue;
+    // A name that is not UTF-8 could not be shown or indexed as it is.
+    if (!utf8_valido(nome) || minusculas(nome) != procurada || !e_pasta(it->path())) continue;
     if (!achada || nome < *achada) achada = std::move(nome);
   }
   return achada;

@@ -147,5 +147,15 @@ TEST_F(Escritores, CaminhoComNuloNaoEUsado) {
   EXPECT_EQ(g.error().rfind("caminho inválido (contém o caractere nulo): ", 0), 0u);
 }
 
+// A folder whose name is not UTF-8 is never taken for a patient's: its name
+// would reach the page and the index as raw bytes.
+TEST_F(Escritores, PastaForaDeUtf8NaoEDePaciente) {
+  fs::create_directories(pacientes_ / "Jos\xe9");
+  const auto p = resolver_pasta_em(pacientes_.string(), "Jos\xEF\xBF\xBD");
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->folderName, "Jos\xEF\xBF\xBD");
+  EXPECT_FALSE(p->exists);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -149,3 +149,27 @@ TEST(Leitura, MensagensDoLeitorDeValores) {
 
 }  // namespace
 }  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// Bytes that are not UTF-8 (a folder name from a foreign disk) never reach a
+// reply or a document as they are: each becomes U+FFFD, so the text parses.
+TEST(EscritaJson, BytesForaDeUtf8ViramCaractereDeSubstituicao) {
+  const struct {
+    std::string entrada, saida;
+  } casos[] = {
+      {"Jos\xe9", "\"Jos\xEF\xBF\xBD\""},                    // Latin-1 é
+      {"a\xff\xfe" "b", "\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\""},  // one per byte
+      {"\xed\xa0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+      {"Conceição \xf0\x9f\x98\x80", "\"Conceição \xf0\x9f\x98\x80\""},  // well-formed stays
+      {"tab\tfim\"", "\"tab\\tfim\\\"\""},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(escrever_compacto(Json(c.entrada)), c.saida) << c.entrada;
+    EXPECT_TRUE(ler_json(escrever_compacto(Json(c.entrada))));
+  }
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -175,6 +175,17 @@ TEST(TelaDoPaciente, NotasDeMudancaArredondamParaLongeDoZero) {
     EXPECT_EQ(nota_de_mudanca(c.atual, c.antes, c.unidade, "05/03/2024"), c.nota) << c.atual;
 }
 
+// A weight or height near the limits of a double leaves its note out instead
+// of printing "inf kg".
+TEST(TelaDoPaciente, NumeroNaoFinitoDeixaANotaDeFora) {
+  const auto t = tela(pesagem(Sex::female, 40, 1e308, 70));
+  const auto peso = achar(t, "peso");
+  ASSERT_TRUE(peso);
+  EXPECT_EQ(peso->note, "");
+  EXPECT_EQ(nota_de_mudanca(1.7e308, -1.7e308, "kg", "05/03/2024"), std::nullopt);
+  EXPECT_EQ(nota_de_mudanca(70, 71.3, "kg", "05/03/2024"), "1,3 kg a menos que em 05/03/2024");
+}
+
 TEST(TelaDoPaciente, HaQuantoTempo) {
   const struct {
     std::int64_t dias;
