@@ -10,6 +10,7 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
     : pasta_de_dados_(std::move(opcoes.pasta_de_dados)),
       emitir_(std::move(opcoes.emitir)),
       modelos_de_fala_(std::move(opcoes.modelos_de_fala)),
+      autoridades_confiaveis_(std::move(opcoes.autoridades_confiaveis)),
       audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
       credenciais_(std::move(opcoes.credenciais)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),

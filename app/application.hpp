@@ -37,6 +37,9 @@ struct OpcoesDoAplicativo {
   // Where the language-model API key lives; none: no store can be reached.
   std::shared_ptr<CofreDeCredenciais> credenciais = nullptr;
   PermissaoDePastaELogo permitir_pasta_e_logo = nullptr;  // none: nothing to allow
+  // The certificate authorities that the HTTPS clients trust (a PEM file);
+  // none: the system's. Tests give the one of their local server.
+  std::filesystem::path autoridades_confiaveis = {};
 };
 
 // What this run last learnt of the credential store's key. A key that could
@@ -70,12 +73,14 @@ class Aplicativo {
   PoolDeTarefas& tarefas() { return *tarefas_; }
 
   const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
+  const std::filesystem::path& autoridades_confiaveis() const { return autoridades_confiaveis_; }
   PlataformaDeAudio& audio() { return *audio_; }
 
  private:
   std::filesystem::path pasta_de_dados_;
   EmissorDeEventos emitir_;
   CatalogoDeModelos modelos_de_fala_;
+  std::filesystem::path autoridades_confiaveis_;
   std::shared_ptr<PlataformaDeAudio> audio_;
   std::shared_ptr<CofreDeCredenciais> credenciais_;
   std::atomic<ConhecimentoDaChave> conhecimento_da_chave_{ConhecimentoDaChave::nada};

@@ -146,8 +146,12 @@ struct Cliente {
   CURL* c = cliente.curl;
   curl_easy_reset(c);
   curl_easy_setopt(c, CURLOPT_URL, m.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // HTTPS only, redirects included: the digest guards the content, TLS the
+  // host that is asked for it.
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (!app.autoridades_confiaveis().empty())
+    curl_easy_setopt(c, CURLOPT_CAINFO, app.autoridades_confiaveis().c_str());
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 20L);
@@ -196,6 +200,12 @@ std::mutex& download_em_andamento() {
 
 Resultado<void> baixar_modelos(const Aplicativo& app, const fs::path& pasta, std::span<const ModeloDoCatalogo> modelos) {
   std::lock_guard uma_por_vez(download_em_andamento());
+  // Another running copy of the program shares the folder and its ".parcial"
+  // files: one download at a time there too.
+  std::optional<TravaDePasta> pasta_travada;
+  QL_TENTAR(pasta_travada, tentar_travar_pasta(pasta));
+  if (!pasta_travada)
+    return falha("os modelos já estão sendo baixados por outra janela do programa; espere terminar");
   std::optional<Cliente> cliente;
   for (const auto& m : modelos) {
     if (modelo_presente(pasta, m)) continue;

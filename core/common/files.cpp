@@ -86,22 +86,31 @@ TravaDePasta::~TravaDePasta() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
+Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta) {
   QL_VERIFICAR(conferir_caminho(pasta));
   TravaDePasta t;
   t.pasta_ = pasta;
   t.fd_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (t.fd_ < 0) return falha(mensagem("abrir", pasta, texto_do_sistema(errno)));
-  // flock has no time-out of its own: try, and sleep a little between tries.
-  const auto limite = std::chrono::steady_clock::now() + espera;
   while (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return falha(mensagem("travar", pasta, texto_do_sistema(errno)));
+    if (errno == EWOULDBLOCK) return std::optional<TravaDePasta>();
+    return falha(mensagem("travar", pasta, texto_do_sistema(errno)));
+  }
+  return std::optional<TravaDePasta>(std::move(t));
+}
+
+Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
+  // flock has no time-out of its own: try, and sleep a little between tries.
+  const auto limite = std::chrono::steady_clock::now() + espera;
+  while (true) {
+    std::optional<TravaDePasta> t;
+    QL_TENTAR(t, tentar_travar_pasta(pasta));
+    if (t) return std::move(*t);
     if (std::chrono::steady_clock::now() >= limite)
       return falha("a pasta " + pasta.string() + " está em uso por outra gravação; tente de novo em instantes");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return t;
 }
 
 // --- Writing -------------------------------------------------------------------------

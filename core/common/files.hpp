@@ -53,10 +53,14 @@ class TravaDePasta {
   int descritor() const { return fd_; }
 
  private:
-  friend Resultado<TravaDePasta> travar_pasta(const std::filesystem::path&, std::chrono::milliseconds);
+  friend Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path&);
   std::filesystem::path pasta_;
   int fd_ = -1;
 };
+
+// One try: the lock, or none when another holder has it. Errors: "não
+// consegui abrir {path}: {system text}".
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta);
 
 // Waits up to `espera` for the folder's lock. Errors: "não consegui abrir
 // {path}: {system text}", or "a pasta {path} está em uso por outra gravação;

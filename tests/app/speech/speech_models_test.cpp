@@ -14,8 +14,10 @@
 #include "app/dispatch/dispatcher.hpp"
 #include "app/speech/engine/recognizer.hpp"
 #include "core/common/digest.hpp"
+#include "core/common/files.hpp"
 #include "tests/support/audio_support.hpp"
 #include "tests/support/patients_fixture.hpp"
+#include "tests/support/tls_certificate.hpp"
 #include "tools/test_models/test_models.hpp"
 
 namespace quorlane {
@@ -52,6 +54,7 @@ std::unique_ptr<Aplicativo> novo_app(const fs::path& dados, Eventos& ev,
   o.emitir = ev.emissor();
   o.trabalhadores = 4;
   o.modelos_de_fala = std::move(catalogo);
+  o.autoridades_confiaveis = teste::certificado_de_teste().certificado;
   return std::make_unique<Aplicativo>(std::move(o));
 }
 
@@ -86,7 +89,13 @@ class ServidorDeModelos {
  public:
   enum class Modo { inteiro, devagar, curto, interrompido, ausente };
 
-  ServidorDeModelos() {
+  ServidorDeModelos()
+      : servidor_(teste::certificado_de_teste().certificado.c_str(), teste::certificado_de_teste().chave.c_str()) {
+    // A redirect to the same file over plain http, which the client must refuse.
+    servidor_.Get(R"(/para-http/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard t(m_);
+      res.set_redirect(destino_http_ + "/modelos/" + std::string(req.matches[1]));
+    });
     servidor_.Get(R"(/modelos/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
       const std::string nome = req.matches[1];
       std::string corpo;
@@ -131,11 +140,16 @@ class ServidorDeModelos {
   }
 
   std::string endereco(const std::string& nome) const {
-    return "http://127.0.0.1:" + std::to_string(porta_) + "/modelos/" + nome;
+    return "https://127.0.0.1:" + std::to_string(porta_) + "/modelos/" + nome;
   }
   void servir(const std::string& nome, std::string bytes, Modo modo = Modo::inteiro) {
     std::lock_guard t(m_);
     arquivos_[nome] = {std::move(bytes), modo};
+  }
+  // Where /para-http/NAME sends the client: a plain-http server's address.
+  void redirecionar_para(std::string base) {
+    std::lock_guard t(m_);
+    destino_http_ = std::move(base);
   }
   int pedidos(const std::string& nome) {
     std::lock_guard t(m_);
@@ -143,12 +157,13 @@ class ServidorDeModelos {
   }
 
  private:
-  httplib::Server servidor_;
+  httplib::SSLServer servidor_;
   int porta_ = 0;
   std::thread thread_;
   std::mutex m_;
   std::map<std::string, std::pair<std::string, Modo>> arquivos_;
   std::map<std::string, int> pedidos_;
+  std::string destino_http_;
 };
 
 // The factory catalogue's names and labels, with small contents of our own
@@ -446,6 +461,59 @@ TEST(BaixarModelos, DownloadsUmDeCadaVez) {
     EXPECT_EQ(servidor.pedidos(m.file), 1) << m.file;
     EXPECT_EQ(ler_arquivo(dados.caminho() / "modelos" / m.file), t.conteudos.at(m.file));
   }
+}
+
+// Only HTTPS: neither a plain http address nor a redirect to one is followed,
+// even where the plain server would hand over the right file.
+TEST(BaixarModelos, SoHttpsMesmoNosRedirecionamentos) {
+  ServidorDeModelos servidor;
+  auto t = catalogo_de_teste(servidor);
+  std::atomic<int> pedidos_em_http{0};
+  httplib::Server claro;
+  claro.Get(R"(/modelos/(.+))", [&](const httplib::Request&, httplib::Response& res) {
+    ++pedidos_em_http;
+    res.set_content(t.conteudos.at("silero_vad.onnx"), "application/octet-stream");
+  });
+  const int porta = claro.bind_to_any_port("127.0.0.1");
+  std::thread ouvinte([&] { claro.listen_after_bind(); });
+  while (!claro.is_running()) std::this_thread::sleep_for(1ms);
+  const std::string http = "http://127.0.0.1:" + std::to_string(porta);
+  servidor.redirecionar_para(http);
+
+  teste::PastaTemporaria dados;
+  Eventos ev;
+  const std::string endereco = t.catalogo.deteccao_de_fala.url;
+  for (const std::string& url : {endereco.substr(0, endereco.find("/modelos/")) + "/para-http/silero_vad.onnx",
+                                 http + "/modelos/silero_vad.onnx"}) {
+    t.catalogo.deteccao_de_fala.url = url;
+    auto app = novo_app(dados.caminho(), ev, t.catalogo);
+    const Resposta r = chamar_e_esperar(*app, "baixar_modelos_da_transcricao");
+    EXPECT_FALSE(r.sucesso) << url;
+    EXPECT_TRUE(r.json.starts_with("\"não consegui baixar silero_vad.onnx (detecção de fala): ")) << r.json;
+    EXPECT_FALSE(fs::exists(dados.caminho() / "modelos" / "silero_vad.onnx"));
+  }
+  EXPECT_EQ(pedidos_em_http, 0);
+  claro.stop();
+  ouvinte.join();
+}
+
+// Another running copy of the program is downloading into the same folder:
+// this one does not write into the same partial files.
+TEST(BaixarModelos, OutroProgramaBaixandoNaMesmaPasta) {
+  ServidorDeModelos servidor;
+  const auto t = catalogo_de_teste(servidor);
+  teste::PastaTemporaria dados;
+  Eventos ev;
+  auto app = novo_app(dados.caminho(), ev, t.catalogo);
+  fs::create_directories(dados.caminho() / "modelos");
+  {
+    auto outro = travar_pasta(dados.caminho() / "modelos");  // its own descriptor, as another process
+    ASSERT_TRUE(outro);
+    EXPECT_EQ(chamar_e_esperar(*app, "baixar_modelos_da_transcricao").json,
+              texto_json("os modelos já estão sendo baixados por outra janela do programa; espere terminar"));
+    EXPECT_EQ(servidor.pedidos("silero_vad.onnx"), 0);
+  }
+  EXPECT_EQ(chamar_e_esperar(*app, "baixar_modelos_da_transcricao").json, "null");
 }
 
 // --- Loading ------------------------------------------------------------------------
