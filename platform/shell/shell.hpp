@@ -83,8 +83,13 @@ class Shell {
   // --- Building and running -----------------------------------------------------
 
   // Opens the display and builds the window; the error describes the failure.
+  // When the program already runs in this user session, its window is
+  // brought to the front instead, and nothing is built here.
   [[nodiscard]] Resultado<void> construir(const ContextoDaAplicacao& contexto);
-  // Runs the event loop until the window has closed; the loop's exit code.
+  // True after construir handed the start over to the running program.
+  bool outra_em_execucao() const;
+  // Runs the event loop until the window has closed; the loop's exit code
+  // (0 at once when another copy of the program took over).
   int executar();
 
  private:

@@ -99,7 +99,9 @@ struct Shell::Impl {
   std::set<std::string, std::less<>> permitidas;
   GtkWidget* janela = nullptr;
   WebKitWebView* vista = nullptr;
+  GtkApplication* aplicacao = nullptr;
   bool construida = false;
+  bool outra_em_execucao = false;
 
   std::mutex mutex_do_registro;
   std::mutex mutex_dos_dialogos;
@@ -485,9 +487,9 @@ struct Shell::Impl {
         WEBKIT_NAVIGATION_POLICY_DECISION(decisao));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(acao));
     const std::string endereco = uri ? uri : "";
+    // Not even "about:blank": the page could blank itself until a restart.
     if (tipo == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-        (endereco.starts_with(std::string(kEsquemaDaPagina) + "://") ||
-         endereco == "about:blank")) {
+        endereco.starts_with(std::string(kEsquemaDaPagina) + "://")) {
       webkit_policy_decision_use(decisao);
       return TRUE;
     }
@@ -611,7 +613,32 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   g_set_prgname(contexto.identificador.c_str());
   g_set_application_name(contexto.nome_do_produto.c_str());
 
+  // One running program per user session: a second start brings the first
+  // one's window to the front and ends. Without a session bus every start is
+  // on its own. Automation runs are always on their own.
+  if (g_application_id_is_valid(contexto.identificador.c_str())) {
+    const auto flags = opcoes.automacao ? G_APPLICATION_NON_UNIQUE : static_cast<GApplicationFlags>(0);
+    aplicacao = gtk_application_new(contexto.identificador.c_str(), flags);
+    g_signal_connect(aplicacao, "activate", G_CALLBACK(+[](GApplication*, gpointer dados) {
+                       auto* impl = static_cast<Impl*>(dados);
+                       if (impl->janela) gtk_window_present(GTK_WINDOW(impl->janela));
+                     }),
+                     this);
+    GError* erro = nullptr;
+    if (!g_application_register(G_APPLICATION(aplicacao), nullptr, &erro)) {
+      // No bus to ask: this start goes on alone.
+      g_clear_error(&erro);
+    } else if (g_application_get_is_remote(G_APPLICATION(aplicacao))) {
+      g_application_activate(G_APPLICATION(aplicacao));
+      outra_em_execucao = true;
+      return {};
+    }
+  }
+
   WebKitWebContext* web = webkit_web_context_get_default();
+  // The web process runs in bubblewrap's sandbox: what the page does cannot
+  // reach the patients' files except through the commands.
+  webkit_web_context_set_sandbox_enabled(web, TRUE);
   webkit_web_context_register_uri_scheme(
       web, kEsquemaDaPagina,
       +[](WebKitURISchemeRequest* pedido, gpointer dados) {
@@ -707,6 +734,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
     g_object_unref(leitor);
   }
   gtk_container_add(GTK_CONTAINER(janela), GTK_WIDGET(vista));
+  if (aplicacao) gtk_window_set_application(GTK_WINDOW(janela), aplicacao);
 
   g_signal_connect(janela, "delete-event",
                    G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer dados) -> gboolean {
@@ -731,7 +759,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   return {};
 }
 
+bool Shell::outra_em_execucao() const {
+  return impl_->outra_em_execucao;
+}
+
 int Shell::executar() {
+  if (impl_->outra_em_execucao) return 0;
   if (!impl_->construida) return 1;
   g_idle_add(
       +[](gpointer dados) -> gboolean {

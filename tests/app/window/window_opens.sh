@@ -11,8 +11,11 @@ trap 'rm -rf "$dados"' EXIT
 # The X authority file lives in our folder: xvfb-run would otherwise make a
 # temporary folder of its own, which it cannot remove when it is terminated.
 : >"$dados/Xauthority"
-XDG_DATA_HOME="$dados" setsid xvfb-run -a -f "$dados/Xauthority" -s "-screen 0 1280x1024x24 -nolisten tcp" \
-  "$programa" 2>"$erros" &
+# A session bus, as a desktop has: the sandboxed page reaches the
+# accessibility bus through it instead of warning that there is none.
+# Only the program's own standard error is looked at, not the bus daemon's.
+XDG_DATA_HOME="$dados" setsid dbus-run-session -- xvfb-run -a -f "$dados/Xauthority" -s "-screen 0 1280x1024x24 -nolisten tcp" \
+  sh -c 'exec "$0" 2>"$1"' "$programa" "$erros" 2>"$dados/ambiente" &
 grupo=$!
 sleep 3
 if ! kill -0 "$grupo" 2>/dev/null; then
