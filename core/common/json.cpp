@@ -64,6 +64,30 @@ bool operator==(const Json& a, const Json& b) {
 
 namespace {
 
+// Length of the well-formed UTF-8 sequence at the start of `t`, or 0.
+std::size_t sequencia_utf8_valida(std::string_view t) {
+  const auto* p = reinterpret_cast<const unsigned char*>(t.data());
+  const unsigned char c = p[0];
+  auto cont = [&](std::size_t k) { return k < t.size() && (p[k] & 0xC0) == 0x80; };
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
+  if (c >= 0xE0 && c <= 0xEF) {
+    if (!cont(1) || !cont(2)) return 0;
+    if (c == 0xE0 && p[1] < 0xA0) return 0;
+    if (c == 0xED && p[1] >= 0xA0) return 0;
+    return 3;
+  }
+  if (c >= 0xF0 && c <= 0xF4) {
+    if (!cont(1) || !cont(2) || !cont(3)) return 0;
+    if (c == 0xF0 && p[1] < 0x90) return 0;
+    if (c == 0xF4 && p[1] >= 0x90) return 0;
+    return 4;
+  }
+  return 0;
+}
+
+
+
 // Deeper nesting than this is refused rather than risking the stack.
 constexpr int kProfundidadeMaxima = 128;
 
@@ -283,27 +307,8 @@ class Leitor {
   }
 
   // Length of the well-formed UTF-8 sequence at i_, or 0.
-  std::size_t sequencia_utf8() const {
-    const auto* p = reinterpret_cast<const unsigned char*>(t_.data() + i_);
-    const std::size_t resta = t_.size() - i_;
-    const unsigned char c = p[0];
-    auto cont = [&](std::size_t k) { return k < resta && (p[k] & 0xC0) == 0x80; };
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) {
-      if (!cont(1) || !cont(2)) return 0;
-      if (c == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-      if (c == 0xED && p[1] >= 0xA0) return 0;  // surrogates
-      return 3;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-      if (!cont(1) || !cont(2) || !cont(3)) return 0;
-      if (c == 0xF0 && p[1] < 0x90) return 0;
-      if (c == 0xF4 && p[1] >= 0x90) return 0;
-      return 4;
-    }
-    return 0;
-  }
+  std::size_t sequencia_utf8() const { return sequencia_utf8_valida(t_.substr(i_)); }
+
 
   // After the opening quote; consumes the closing one.
   Resultado<std::string> texto() {
@@ -464,32 +469,6 @@ Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes) {
 }
 
 // --- Writers -----------------------------------------------------------------
-
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `t`, or 0.
-std::size_t sequencia_utf8_valida(std::string_view t) {
-  const auto* p = reinterpret_cast<const unsigned char*>(t.data());
-  const unsigned char c = p[0];
-  auto cont = [&](std::size_t k) { return k < t.size() && (p[k] & 0xC0) == 0x80; };
-  if (c < 0x80) return 1;
-  if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-  if (c >= 0xE0 && c <= 0xEF) {
-    if (!cont(1) || !cont(2)) return 0;
-    if (c == 0xE0 && p[1] < 0xA0) return 0;
-    if (c == 0xED && p[1] >= 0xA0) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4) {
-    if (!cont(1) || !cont(2) || !cont(3)) return 0;
-    if (c == 0xF0 && p[1] < 0x90) return 0;
-    if (c == 0xF4 && p[1] >= 0x90) return 0;
-    return 4;
-  }
-  return 0;
-}
-
-}  // namespace
 
 void acrescentar_texto_json(std::string& saida, std::string_view texto) {
   static constexpr char kHex[] = "0123456789abcdef";
