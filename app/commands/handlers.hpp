@@ -30,7 +30,9 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
+Resultado<Json> ia_configurada(Aplicativo& app, const Argumentos& args);
 Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
+Resultado<Json> testar_ia(Aplicativo& app, const Argumentos& args);
 
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
 [[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);

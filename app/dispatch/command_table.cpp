@@ -52,7 +52,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"faixas_das_medidas", E, &faixas_das_medidas},
     {"finalizar_estruturado", A, nullptr},
     {"guardar_estruturado", S, nullptr},
-    {"ia_configurada", S, nullptr},
+    {"ia_configurada", S, &ia_configurada},
     {"iniciar_estruturado", S, nullptr},
     {"instrucoes_de_fabrica_do_prontuario", E, &instrucoes_de_fabrica_do_prontuario},
     {"ler_exame_de_sangue", A, nullptr},
@@ -61,7 +61,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"modelo_estruturado_de_fabrica", S, nullptr},
     {"organizar_transcricao", A, nullptr},
     {"rascunho_do_texto", S, nullptr},
-    {"testar_ia", A, nullptr},
+    {"testar_ia", A, &testar_ia},
     {"ver_estruturado", S, nullptr},
 
     // Measurement imports and blood tests
