@@ -35,6 +35,8 @@ Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argum
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
 [[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> conferir_referencias(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> faixa_de_referencia(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
 Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
