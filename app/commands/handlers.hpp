@@ -37,6 +37,8 @@ Resultado<Json> testar_ia(Aplicativo& app, const Argumentos& args);
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
 [[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> conferir_referencias(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> faixa_de_referencia(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
 Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);

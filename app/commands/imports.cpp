@@ -1,11 +1,13 @@
 // Commands of the measurement imports and blood tests: the symptom scores, the
-// Evorix questionnaire, the metric glossary and the blood record of a report.
+// Evorix questionnaire, the metric glossary, laboratory reference ranges and
+// the blood record of a report.
 #include "app/commands/handlers.hpp"
 
 #include "app/records/record_store.hpp"
 #include "core/evaluations/evorix.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
+#include "core/imports/reference_ranges.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/record_inputs.hpp"
 
@@ -21,6 +23,24 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   SymptomScores sintomas;
   QL_TENTAR(sintomas, args.ler<ler_symptom_scores>("sintomas"));
   return para_json(evaluate_symptoms(sintomas));
+}
+
+Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
+  std::vector<std::pair<double, std::string>> itens;
+  QL_TENTAR(itens, args.pares_numero_texto("itens"));
+  Json avaliacoes = Json::lista();
+  for (const auto& [valor, referencia] : itens) {
+    avaliacoes.acrescentar(valor_ou_nulo(classificar_na_faixa(valor, referencia)));
+  }
+  return avaliacoes;
+}
+
+Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
+  std::string texto;
+  QL_TENTAR(texto, args.texto("texto"));
+  const auto faixa = parse_reference_range(texto);
+  if (!faixa) return Json();
+  return para_json(*faixa);
 }
 
 Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
