@@ -49,6 +49,8 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args);
 
 // --- Patient management (commands/patients.cpp) --------------------------------------
+[[nodiscard]] Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);

@@ -1,11 +1,14 @@
 // Commands of patient management: the history, the patient folder, the error
-// text of the measures index and the preferences (read whole, saved whole).
+// text of the measures index, the preferences (read whole, saved whole) and
+// the terms of use.
 #include "app/commands/handlers.hpp"
 
 #include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
+#include "core/patients/terms_of_use.hpp"
+#include "platform/clock/clock.hpp"
 
 namespace quorlane {
 
@@ -17,6 +20,15 @@ namespace {
 }
 
 }  // namespace
+
+Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos&) {
+  const TermsAcceptance aceite = aceitar_termo_em(relogio::agora());
+  return responder_preferencias(alterar_preferencias(app, [&](Prefs& p) { p.acceptedTerms = aceite; }));
+}
+
+Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos&) {
+  return responder_aviso_de_uso(carregar_preferencias_sem_chave(app).acceptedTerms);
+}
 
 Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;

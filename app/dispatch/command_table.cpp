@@ -122,8 +122,8 @@ constexpr std::array<Comando, 118> kComandos{{
 
     // Patient management
     {"abrir_pasta", S, nullptr},
-    {"aceitar_termo", S, nullptr},
-    {"aviso_de_uso", S, nullptr},
+    {"aceitar_termo", S, &aceitar_termo},
+    {"aviso_de_uso", S, &aviso_de_uso},
     {"conferir_remocao", S, nullptr},
     {"criar_pasta_do_paciente", E, &criar_pasta_do_paciente},
     {"definir_contato", S, nullptr},
