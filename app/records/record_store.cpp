@@ -37,15 +37,23 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
   if (auto invalido = primeiro_numero_nao_finito(registro))
     return falha(mensagem_de_numero_invalido(*invalido));
 
+  return alterar_historico(app, nome, pasta, [&](History& historico) -> Resultado<void> {
+    substituir_ou_acrescentar(historico, std::move(registro));
+    return {};
+  });
+}
+
+[[nodiscard]] Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const fs::path& pasta,
+                                                   const std::function<Resultado<void>(History&)>& mudanca) {
   // From the read to the mirror, no other writer (another window, the
-  // command-line tool, another thread) comes in between: each store builds on
-  // the one before, and the index ends with the history's last state.
+  // command-line tool, another thread) comes in between: each change builds
+  // on the one before, and the index ends with the history's last state.
   QL_VERIFICAR(criar_pasta(pasta));
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
   History historico;
   QL_TENTAR(historico, carregar_historico(pasta));
-  substituir_ou_acrescentar(historico, std::move(registro));
+  QL_VERIFICAR(mudanca(historico));
   QL_VERIFICAR(gravar_historico(trava, historico));
   atualizar_banco(app, nome, pasta, historico.records);
   return historico;

@@ -7,6 +7,7 @@
 // of the folder and the document are core/records/record_store.hpp.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -27,6 +28,15 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 // The history by typed name: empty when no folder resolves or it does not
 // exist yet; else carregar_historico's result.
 [[nodiscard]] Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome);
+
+// One load-change-save of the history of `pasta` (created when missing) under
+// the folder's lock, from the read to the mirror into the index: the change
+// may refuse with its text, and then nothing is written. A history that
+// cannot be read is never overwritten. `nome` is the name as the command
+// received it; the index row is keyed by the folder's name.
+[[nodiscard]] Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
+                                                   const std::filesystem::path& pasta,
+                                                   const std::function<Resultado<void>(History&)>& mudanca);
 
 // Reads the history of `pasta`, replaces or appends the record (see
 // substituir_ou_acrescentar), writes the file and mirrors the patient into the

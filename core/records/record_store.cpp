@@ -13,11 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keys that would leave the patients folder, hide, or take the archive.
-bool chave_de_paciente(const std::string& chave) {
-  return !chave.empty() && !chave.starts_with('.') && minusculas(chave) != "arquivados";
-}
-
 bool e_pasta(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
@@ -40,6 +35,10 @@ std::optional<std::string> pasta_de_mesmo_nome(const fs::path& base, const std::
 
 }  // namespace
 
+bool pode_ser_paciente(std::string_view nome) {
+  return !nome.empty() && !nome.starts_with('.') && minusculas(nome) != "arquivados";
+}
+
 Json para_json(const PastaDoPaciente& p) {
   Json o = Json::objeto();
   o.com("path", p.path.string()).com("exists", p.exists).com("folderName", p.folderName);
@@ -52,7 +51,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   const fs::path base(*pasta_de_pacientes);
   if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos) return std::nullopt;
   std::string chave = normalize_name(nome);
-  if (!chave_de_paciente(chave)) return std::nullopt;
+  if (!pode_ser_paciente(chave)) return std::nullopt;
   PastaDoPaciente p{base / chave, false, chave};
   p.exists = e_pasta(p.path);
   if (!p.exists) {
