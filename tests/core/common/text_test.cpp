@@ -33,6 +33,16 @@ TEST(Texto, Utf8Valido) {
   EXPECT_FALSE(utf8_valido("\xC0\xAF"));             // overlong
 }
 
+TEST(Texto, Utf8ComSubstituicao) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  EXPECT_EQ(utf8_com_substituicao("Conceição"), "Conceição");
+  EXPECT_EQ(utf8_com_substituicao("Concei\xE7\xE3o"), "Concei" + fffd + fffd + "o");
+  // A cut sequence is one replacement, however many of its bytes are there.
+  EXPECT_EQ(utf8_com_substituicao("a\xE2\x82" "b"), "a" + fffd + "b");
+  EXPECT_EQ(utf8_com_substituicao("\xED\xA0\x80"), fffd + fffd + fffd);  // a surrogate
+  EXPECT_EQ(utf8_com_substituicao(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Texto, PrimeirosCaracteres) {
   EXPECT_EQ(primeiros_caracteres("ação", 0), "");
   EXPECT_EQ(primeiros_caracteres("ação", 2), "aç");
