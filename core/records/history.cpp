@@ -153,6 +153,12 @@ std::string escrever_historico_json(const History& h) { return escrever_indentad
 std::string serializar_historico(const History& h) { return escrever_compacto(para_json(h)); }
 std::string serializar_registro(const Record& r) { return escrever_compacto(para_json(r)); }
 
+const Metric* primeira_metrica(const Record& r, std::string_view chave) {
+  for (const auto& m : r.metrics)
+    if (m.key == chave) return &m;
+  return nullptr;
+}
+
 std::string id_do_registro(std::string_view prefixo, const DataHora& quando) {
   return std::string(prefixo) + "-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
 }

@@ -104,6 +104,10 @@ std::string escrever_historico_json(const History& h);
 std::string serializar_historico(const History& h);
 std::string serializar_registro(const Record& r);
 
+// The first metric of the record that bears the key (a key given twice in one
+// record counts once), or nullptr.
+const Metric* primeira_metrica(const Record& r, std::string_view chave);
+
 // A record's identifier: the kind's prefix ("fita", "volume", ...), a hyphen
 // and the record's time as "%Y%m%dT%H%M%S" (whole seconds), so that storing
 // the same measurement again replaces it.
