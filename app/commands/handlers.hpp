@@ -33,11 +33,16 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
 
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
+[[nodiscard]] Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> avaliar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> cartao_inicial(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> detectar_cartoes(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
 Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> linha_para_planilha(Aplicativo& app, const Argumentos& args);
 Resultado<Json> mudancas_de_sintomas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
 Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args);
