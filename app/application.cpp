@@ -13,6 +13,8 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       autoridades_confiaveis_(std::move(opcoes.autoridades_confiaveis)),
       audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
       credenciais_(std::move(opcoes.credenciais)),
+      volumes_(opcoes.volumes ? std::move(opcoes.volumes) : std::shared_ptr<Volumes>(volumes_do_sistema())),
+      argumentos_(std::move(opcoes.argumentos)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 

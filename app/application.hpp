@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/speech/model_catalogue.hpp"
 #include "app/state.hpp"
@@ -18,6 +20,7 @@
 #include "platform/audio/capture.hpp"
 #include "platform/credentials/credentials.hpp"
 #include "platform/shell/protocol.hpp"
+#include "platform/volumes/volumes.hpp"
 
 namespace quorlane {
 
@@ -40,6 +43,10 @@ struct OpcoesDoAplicativo {
   // The certificate authorities that the HTTPS clients trust (a PEM file);
   // none: the system's. Tests give the one of their local server.
   std::filesystem::path autoridades_confiaveis = {};
+  // The mounted media where scale cards are looked for; none: the system's.
+  std::shared_ptr<Volumes> volumes = nullptr;
+  // The program's arguments after its name (the first may name a card).
+  std::vector<std::string> argumentos = {};
 };
 
 // What this run last learnt of the credential store's key. A key that could
@@ -75,6 +82,8 @@ class Aplicativo {
   const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
   const std::filesystem::path& autoridades_confiaveis() const { return autoridades_confiaveis_; }
   PlataformaDeAudio& audio() { return *audio_; }
+  const std::shared_ptr<Volumes>& volumes() const { return volumes_; }
+  const std::vector<std::string>& argumentos_do_programa() const { return argumentos_; }
 
  private:
   std::filesystem::path pasta_de_dados_;
@@ -83,6 +92,8 @@ class Aplicativo {
   std::filesystem::path autoridades_confiaveis_;
   std::shared_ptr<PlataformaDeAudio> audio_;
   std::shared_ptr<CofreDeCredenciais> credenciais_;
+  std::shared_ptr<Volumes> volumes_;
+  std::vector<std::string> argumentos_;
   std::atomic<ConhecimentoDaChave> conhecimento_da_chave_{ConhecimentoDaChave::nada};
   PermissaoDePastaELogo permitir_pasta_e_logo_;
   ErroDoBanco erro_do_banco_;

@@ -16,9 +16,9 @@
 namespace quorlane {
 
 [[nodiscard]] Resultado<Measurement> ler_medicao(const Argumentos& args);               // `exame`
-Resultado<Sex> ler_sexo(const Argumentos& args);                          // `sexo`
+[[nodiscard]] Resultado<Sex> ler_sexo(const Argumentos& args);                          // `sexo`
 [[nodiscard]] Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args);  // `medidas`
-Resultado<IronInput> ler_entrada_de_ferro(const Argumentos& args);        // `entrada`
+[[nodiscard]] Resultado<IronInput> ler_entrada_de_ferro(const Argumentos& args);        // `entrada`
 
 // A JSON text, the empty text included.
 [[nodiscard]] Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave);

@@ -1,19 +1,81 @@
-// Commands of the measurement imports and blood tests: the symptom scores, the
-// Evorix questionnaire, the metric glossary, laboratory reference ranges and
-// the blood record of a report.
+// Commands of the measurement imports and blood tests: the scale's memory
+// card, the symptom scores, the Evorix questionnaire, the metric glossary,
+// laboratory reference ranges and the blood record of a report.
 #include "app/commands/handlers.hpp"
 
+#include <cstdlib>
+
+#include "app/imports/card_watcher.hpp"
 #include "app/records/record_store.hpp"
+#include "core/common/text.hpp"
+#include "core/evaluations/bioimpedance.hpp"
 #include "core/evaluations/evorix.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/reference_ranges.hpp"
+#include "core/imports/scale_card.hpp"
+#include "core/imports/weighing_check.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/record_inputs.hpp"
 
 namespace quorlane {
 
-Resultado<Json> avaliar_evorix(Aplicativo&, const Argumentos& args) {
+// --- Scale memory card ----------------------------------------------------------------
+
+[[nodiscard]] Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args) {
+  std::string caminho;
+  QL_TENTAR(caminho, args.texto("caminho"));
+  const auto cartao = achar_cartao_no_disco(caminho, raizes_das_midias(*app.volumes()));
+  if (!cartao) return falha("não encontrei DATA1.CSV a partir de " + caminho);
+  CardReading leitura;
+  QL_TENTAR(leitura, ler_cartao(*cartao));
+  return para_json(leitura);
+}
+
+// Read anew at every call: the variable first (set, even empty), then the
+// program's first argument.
+[[nodiscard]] Resultado<Json> cartao_inicial(Aplicativo& app, const Argumentos&) {
+  const auto raizes = raizes_das_midias(*app.volumes());
+  std::optional<CardLocation> cartao;
+  if (const char* variavel = std::getenv("QUORLANE_TOOLS_CARTAO"))
+    cartao = achar_cartao_no_disco(variavel, raizes);
+  if (!cartao && !app.argumentos_do_programa().empty())
+    cartao = achar_cartao_no_disco(app.argumentos_do_programa().front(), raizes);
+  if (!cartao) return Json();
+  return serializar_cartao(*cartao);
+}
+
+[[nodiscard]] Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<Measurement> exame;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(exame, args.ler_opcional<ler_measurement>("exame"));
+  if (!exame || so_espacos(nome)) return Json();
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  const auto suspeita = conferir_altura_com_historico(*exame, historico);
+  return suspeita ? escrever_suspeita_de_identidade(*suspeita) : Json();
+}
+
+[[nodiscard]] Resultado<Json> detectar_cartoes(Aplicativo& app, const Argumentos&) {
+  return serializar_cartoes(listar_cartoes_inseridos(*app.volumes()));
+}
+
+[[nodiscard]] Resultado<Json> linha_para_planilha(Aplicativo&, const Argumentos& args) {
+  Measurement exame;
+  std::string nome;
+  bool com_cabecalho = false;
+  QL_TENTAR(exame, args.ler<ler_measurement>("exame"));
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(com_cabecalho, args.booleano("comCabecalho"));
+  std::string linha = linha_da_planilha(exame, evaluate_bioimpedance(exame), nome);
+  if (com_cabecalho) linha = cabecalho_da_planilha() + "\n" + linha;
+  return Json(std::move(linha));
+}
+
+// --- Questionnaires, glossary and blood -----------------------------------------------
+
+[[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo&, const Argumentos& args) {
   Answers respostas;
   QL_TENTAR(respostas, args.ler<ler_answers>("respostas"));
   return para_json(score_evorix(respostas));
@@ -25,7 +87,7 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   return para_json(evaluate_symptoms(sintomas));
 }
 
-Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
+[[nodiscard]] Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   std::vector<std::pair<double, std::string>> itens;
   QL_TENTAR(itens, args.pares_numero_texto("itens"));
   Json avaliacoes = Json::lista();
@@ -35,7 +97,7 @@ Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   return avaliacoes;
 }
 
-Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
+[[nodiscard]] Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
   std::string texto;
   QL_TENTAR(texto, args.texto("texto"));
   const auto faixa = parse_reference_range(texto);
@@ -43,7 +105,7 @@ Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
   return para_json(*faixa);
 }
 
-Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
+[[nodiscard]] Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
   return glossario_json();
 }
 
@@ -63,7 +125,7 @@ Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args) {
   return responder_historico(gravar_registro(app, nome, pasta, evorix_record(respostas, data)));
 }
 
-Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
+[[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   SymptomScores sintomas;
   DataHora data;
@@ -87,7 +149,7 @@ Resultado<Json> mudancas_de_sintomas(Aplicativo&, const Argumentos& args) {
   return textos;
 }
 
-Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
+[[nodiscard]] Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
   return perguntas_evorix_json();
 }
 

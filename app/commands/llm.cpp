@@ -11,7 +11,7 @@
 
 namespace quorlane {
 
-Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
+[[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
   Json faixas = Json::lista();
   for (const auto& f : measure_ranges()) {
     Json o = Json::objeto();

@@ -55,7 +55,7 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos&) {
   return o;
 }
 
-Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos&) {
+[[nodiscard]] Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos&) {
   std::filesystem::path pasta;
   QL_TENTAR(pasta, pasta_dos_modelos(app));
   const auto modelos = speech_models(app.modelos_de_fala(), modelo_leve_escolhido(app));
@@ -63,7 +63,7 @@ Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos&
   return Json();
 }
 
-Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos&) {
+[[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos&) {
   const bool leve = modelo_leve_escolhido(app);
   auto pasta = pasta_dos_modelos(app);
   if (!pasta) return Json();

@@ -8,7 +8,7 @@
 
 namespace quorlane {
 
-Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
+[[nodiscard]] Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
   ContextoDaAplicacao c;
   c.nome_do_produto = kNomeDoProduto;
   c.identificador = std::string(kIdentificadorDoAplicativo);

@@ -36,7 +36,7 @@ OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app) {
   return o;
 }
 
-Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json corpo, const OpcoesDoCliente& opcoes) {
+[[nodiscard]] Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json corpo, const OpcoesDoCliente& opcoes) {
   const std::string rotulo(rotulo_do_provedor(ajustes.provider));
   if (!hospedado(ajustes) && corpo.e_objeto())
     std::erase_if(corpo.membros(), [](const Membro& m) { return m.chave == "response_format"; });
@@ -80,7 +80,7 @@ Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json c
   return r;
 }
 
-Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Settings& ajustes,
+[[nodiscard]] Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Settings& ajustes,
                                                               const OpcoesDoCliente& opcoes) {
   QL_VERIFICAR(check_ai_configured(ajustes));
   const std::string base = normalize_base_url(ajustes, opcoes.endereco_hospedado);

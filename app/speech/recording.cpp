@@ -6,7 +6,7 @@
 
 namespace quorlane {
 
-Resultado<void> parar_gravacao(Aplicativo& app) {
+[[nodiscard]] Resultado<void> parar_gravacao(Aplicativo& app) {
   std::optional<SessaoDeGravacao> sessao;
   {
     auto slot = app.transcricao().sessao.travar();

@@ -40,7 +40,7 @@ struct Descritor {
 
 // --- Folder and presence ------------------------------------------------------------
 
-Resultado<fs::path> pasta_dos_modelos(const Aplicativo& app) {
+[[nodiscard]] Resultado<fs::path> pasta_dos_modelos(const Aplicativo& app) {
   if (app.pasta_de_dados().empty())
     return falha("não achei a pasta de dados do app: nem XDG_DATA_HOME nem HOME estão definidos");
   fs::path pasta = app.pasta_de_dados() / "modelos";
@@ -198,7 +198,7 @@ std::mutex& download_em_andamento() {
 
 }  // namespace
 
-Resultado<void> baixar_modelos(const Aplicativo& app, const fs::path& pasta, std::span<const ModeloDoCatalogo> modelos) {
+[[nodiscard]] Resultado<void> baixar_modelos(const Aplicativo& app, const fs::path& pasta, std::span<const ModeloDoCatalogo> modelos) {
   std::lock_guard uma_por_vez(download_em_andamento());
   // Another running copy of the program shares the folder and its ".parcial"
   // files: one download at a time there too.
@@ -231,7 +231,7 @@ struct ArquivoConferido {
 
 }  // namespace
 
-Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
+[[nodiscard]] Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
   static std::mutex m;
   static std::map<std::string, ArquivoConferido> conferidos;
   const fs::path arquivo = pasta / modelo.file;
@@ -257,7 +257,7 @@ Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDo
   return {};
 }
 
-Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const ModeloDoCatalogo& modelo, bool leve,
+[[nodiscard]] Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const ModeloDoCatalogo& modelo, bool leve,
                                                                     const fs::path& pasta,
                                                                     Travado<CacheDoModeloDeFala>& cache) {
   auto guarda = cache.travar();

@@ -19,6 +19,7 @@
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/volumes/volumes_fixed.hpp"
 
 namespace quorlane {
 
@@ -42,8 +43,9 @@ struct OpcoesDaLinha {
   std::filesystem::path pasta_de_dados;
 };
 
-// The program takes no arguments of its own but the end-to-end harness's:
-// --automation, and with it --registro=FILE and --pasta-de-dados=DIR.
+// The program takes one argument of its own, a card's folder or data file to
+// open (cartao_inicial), and the end-to-end harness's: --automation, and with
+// it --registro=FILE and --pasta-de-dados=DIR.
 OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
   OpcoesDaLinha o;
   std::vector<std::string> outras;
@@ -60,6 +62,8 @@ OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
       o.registro = a.substr(11);
     } else if (o.automacao && a.starts_with("--pasta-de-dados=")) {
       o.pasta_de_dados = a.substr(17);
+    } else if (!a.starts_with("-")) {
+      // a card's path: cartao_inicial reads it from the program's arguments
     } else {
       terminar_com(2, "uso: quorlane-tools (argumento desconhecido: " + a + ")");
     }
@@ -194,6 +198,9 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
       linha.pasta_de_dados.empty() ? pasta_de_dados_padrao() : linha.pasta_de_dados;
   opcoes.credenciais = criar_cofre_do_sistema();
   opcoes.emitir = shell.emissor();
+  for (int i = 1; i < argc; ++i) opcoes.argumentos.emplace_back(argv[i]);
+  // Folders standing in for inserted cards, for the end-to-end tests only.
+  if (linha.automacao) opcoes.volumes = volumes_do_ambiente();
   opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) {
     abrir_escopo_de_arquivos(shell.escopo(), prefs);
   };

@@ -35,7 +35,7 @@ std::string texto_do_sistema(int erro) {
   return std::system_category().message(erro);
 }
 
-Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
+[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
   QL_VERIFICAR(conferir_caminho(caminho));
   Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
   if (d.fd < 0) {
@@ -62,7 +62,7 @@ std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
   return t;
 }
 
-Resultado<void> conferir_caminho(const std::filesystem::path& caminho) {
+[[nodiscard]] Resultado<void> conferir_caminho(const std::filesystem::path& caminho) {
   if (caminho.native().find('\0') != std::string::npos)
     return falha("caminho inválido (contém o caractere nulo): " + caminho.string());
   return {};
@@ -86,7 +86,7 @@ TravaDePasta::~TravaDePasta() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta) {
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta) {
   QL_VERIFICAR(conferir_caminho(pasta));
   TravaDePasta t;
   t.pasta_ = pasta;
@@ -100,7 +100,7 @@ Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem
   return std::optional<TravaDePasta>(std::move(t));
 }
 
-Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
   // flock has no time-out of its own: try, and sleep a little between tries.
   const auto limite = std::chrono::steady_clock::now() + espera;
   while (true) {
@@ -115,7 +115,7 @@ Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::ch
 
 // --- Writing -------------------------------------------------------------------------
 
-Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
+[[nodiscard]] Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
                                        std::string_view conteudo) {
   const std::filesystem::path arquivo = trava.pasta() / nome;
   const std::filesystem::path temporario = caminho_temporario(arquivo);
@@ -156,7 +156,7 @@ Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_vi
   return {};
 }
 
-Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std::string_view conteudo) {
+[[nodiscard]] Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std::string_view conteudo) {
   QL_VERIFICAR(conferir_caminho(arquivo));
   const auto pasta = arquivo.has_parent_path() ? arquivo.parent_path() : std::filesystem::path(".");
   TravaDePasta trava;
@@ -164,7 +164,7 @@ Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std
   return gravar_arquivo_atomico(trava, arquivo.filename().string(), conteudo);
 }
 
-Resultado<void> criar_pasta(const std::filesystem::path& pasta) {
+[[nodiscard]] Resultado<void> criar_pasta(const std::filesystem::path& pasta) {
   QL_VERIFICAR(conferir_caminho(pasta));
   // The folders that do not exist yet, outermost first.
   std::vector<std::filesystem::path> novas;

@@ -52,7 +52,7 @@ const std::array<Campo<Answers>, 1> kCamposDasRespostas{{
 
 }  // namespace
 
-Resultado<Answers> ler_answers(const Json& v) {
+[[nodiscard]] Resultado<Answers> ler_answers(const Json& v) {
   return ler_estrutura<Answers>(v, "Answers", kCamposDasRespostas);
 }
 

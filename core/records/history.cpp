@@ -64,7 +64,7 @@ std::string_view nome_do_tipo_do_registro(RecordKind k) {
   return kTiposDeRegistro[static_cast<std::size_t>(k)];
 }
 
-Resultado<RecordKind> ler_tipo_do_registro(const Json& v) {
+[[nodiscard]] Resultado<RecordKind> ler_tipo_do_registro(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "RecordKind", kTiposDeRegistro));
   return static_cast<RecordKind>(k);
@@ -73,20 +73,20 @@ Resultado<RecordKind> ler_tipo_do_registro(const Json& v) {
 Resultado<Metric> ler_metric(const Json& v) {
   return ler_estrutura<Metric>(v, "Metric", kCamposDaMetrica);
 }
-Resultado<Detail> ler_detail(const Json& v) {
+[[nodiscard]] Resultado<Detail> ler_detail(const Json& v) {
   return ler_estrutura<Detail>(v, "Detail", kCamposDoDetalhe);
 }
 Resultado<Contact> ler_contact(const Json& v) {
   return ler_estrutura<Contact>(v, "Contact", kCamposDoContato);
 }
-Resultado<Record> ler_record(const Json& v) {
+[[nodiscard]] Resultado<Record> ler_record(const Json& v) {
   return ler_estrutura<Record>(v, "Record", kCamposDoRegistro);
 }
 Resultado<History> ler_history(const Json& v) {
   return ler_estrutura<History>(v, "History", kCamposDoHistorico);
 }
 
-Resultado<History> ler_historico(std::string_view texto) {
+[[nodiscard]] Resultado<History> ler_historico(std::string_view texto) {
   Json v;
   QL_TENTAR(v, ler_json(texto));
   return ler_history(v);
@@ -152,6 +152,12 @@ Json para_json(const History& h) {
 std::string escrever_historico_json(const History& h) { return escrever_indentado(para_json(h)); }
 std::string serializar_historico(const History& h) { return escrever_compacto(para_json(h)); }
 std::string serializar_registro(const Record& r) { return escrever_compacto(para_json(r)); }
+
+const Metric* primeira_metrica(const Record& r, std::string_view chave) {
+  for (const auto& m : r.metrics)
+    if (m.key == chave) return &m;
+  return nullptr;
+}
 
 std::string id_do_registro(std::string_view prefixo, const DataHora& quando) {
   return std::string(prefixo) + "-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");

@@ -90,7 +90,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return gravar_arquivo_atomico(trava, kArquivoDoHistorico, escrever_historico_json(copia));
 }
 
-Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
+[[nodiscard]] Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
   QL_VERIFICAR(criar_pasta(pasta));
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));

@@ -29,7 +29,7 @@ struct AudioConvertido {
 
 }  // namespace
 
-Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
+[[nodiscard]] Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
   AudioConvertido c;
   QL_TENTAR(c, converter_arquivo(arquivo));
   return std::move(c.quadros);
@@ -78,7 +78,7 @@ class PlataformaDeArquivos final : public PlataformaDeAudio {
  public:
   explicit PlataformaDeArquivos(ArquivosDeAudio a) : a_(std::move(a)) {}
 
-  Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
+  [[nodiscard]] Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
     if (!a_.microfone) return falha(std::string(kNenhumMicrofone));
     AudioConvertido microfone;
     QL_TENTAR(microfone, converter_arquivo(*a_.microfone));

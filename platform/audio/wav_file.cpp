@@ -20,7 +20,7 @@ bool etiqueta(const std::byte* p, const char* e) { return std::memcmp(p, e, 4) =
 
 }  // namespace
 
-Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo) {
+[[nodiscard]] Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo) {
   const std::string nome = arquivo.string();
   auto lido = ler_arquivo_inteiro(arquivo);
   if (!lido || !lido->conteudo) return falha(nome + ": não consegui abrir o arquivo");
@@ -65,7 +65,7 @@ Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo) {
   return falha(nome + ": arquivo WAV sem dados");
 }
 
-Resultado<std::vector<float>> ler_wav_16k_mono(const std::filesystem::path& arquivo) {
+[[nodiscard]] Resultado<std::vector<float>> ler_wav_16k_mono(const std::filesystem::path& arquivo) {
   AudioDoArquivo a;
   QL_TENTAR(a, ler_wav(arquivo));
   auto c = ConversorDeEntrada::criar(a.formato, a.taxa, a.canais);

@@ -92,7 +92,7 @@ class Argumentos {
   std::string invalido(std::string_view chave, std::string_view motivo) const;
 
   [[nodiscard]] static Resultado<std::pair<double, std::string>> ler_par_numero_texto(const Json& v);
-  static Resultado<std::pair<double, double>> ler_par_de_numeros(const Json& v);
+  [[nodiscard]] static Resultado<std::pair<double, double>> ler_par_de_numeros(const Json& v);
 
  private:
   std::string_view comando_;

@@ -523,7 +523,7 @@ struct Shell::Impl {
     return std::string(kEsquemaDaPagina) + "://localhost/" + contexto.janela.pagina;
   }
 
-  Resultado<void> construir(const ContextoDaAplicacao& ctx);
+  [[nodiscard]] Resultado<void> construir(const ContextoDaAplicacao& ctx);
 
   // The driver's session shows the one view there is.
   static void automacao_iniciada(WebKitWebContext*, WebKitAutomationSession* sessao,

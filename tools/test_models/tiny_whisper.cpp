@@ -136,7 +136,7 @@ class Escritor {
 
 }  // namespace
 
-Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
+[[nodiscard]] Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
                                                 const OpcoesDoWhisperMinusculo& o) {
   Escritor e(arquivo);
   if (!e.aberto()) return falha("não consegui criar " + arquivo.string());

@@ -49,6 +49,11 @@ TEST(Texto, SubstituiUtf8Invalido) {
   for (const auto& c : casos) EXPECT_EQ(substituir_utf8_invalido(c.entrada), c.saida) << c.entrada;
 }
 
+// A NUL is well-formed UTF-8 and stays.
+TEST(Texto, SubstituiUtf8InvalidoNuloFica) {
+  EXPECT_EQ(substituir_utf8_invalido(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Texto, PrimeirosCaracteres) {
   EXPECT_EQ(primeiros_caracteres("ação", 0), "");
   EXPECT_EQ(primeiros_caracteres("ação", 2), "aç");
