@@ -29,6 +29,7 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
+[[nodiscard]] Resultado<Json> conversao_de_foto(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
 Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
 

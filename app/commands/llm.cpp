@@ -1,11 +1,17 @@
-// Commands of the language-model services that need no model: the measure
-// ranges and the factory instructions of the chart note.
+// Commands of the language-model services that need no model: the HEIC
+// converter, the measure ranges and the factory instructions of the chart note.
 #include "app/commands/handlers.hpp"
 
+#include "app/llm/photo_conversion.hpp"
 #include "core/evaluations/measure_ranges.hpp"
 #include "core/llm/chart_note_instructions.hpp"
+#include "core/llm/photo_conversion.hpp"
 
 namespace quorlane {
+
+Resultado<Json> conversao_de_foto(Aplicativo&, const Argumentos&) {
+  return Json(texto_da_conversao_de_foto(conversor_de_foto_disponivel()));
+}
 
 Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
   Json faixas = Json::lista();

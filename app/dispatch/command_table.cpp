@@ -46,7 +46,7 @@ constexpr std::array<Comando, 118> kComandos{{
 
     // Language-model services
     {"conferir_modelo_estruturado", E, nullptr},
-    {"conversao_de_foto", S, nullptr},
+    {"conversao_de_foto", S, &conversao_de_foto},
     {"editar_campo_estruturado", S, nullptr},
     {"encerrar_estruturado", S, nullptr},
     {"faixas_das_medidas", E, &faixas_das_medidas},
