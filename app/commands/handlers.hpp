@@ -25,8 +25,11 @@ Resultado<Json> calcular_volume_pernas(Aplicativo& app, const Argumentos& args);
 
 // --- Speech capture and transcription (commands/speech.cpp) --------------------------
 [[nodiscard]] Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> contexto_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ensinar_correcao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> vocabulario_de_fabrica(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
 [[nodiscard]] Resultado<Json> conversao_de_foto(Aplicativo& app, const Argumentos& args);
