@@ -25,10 +25,14 @@ namespace quorlane {
 
 // --- Speech capture and transcription (commands/speech.cpp) --------------------------
 [[nodiscard]] Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> contexto_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ensinar_correcao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> vocabulario_de_fabrica(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
+[[nodiscard]] Resultado<Json> conversao_de_foto(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ia_configurada(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);

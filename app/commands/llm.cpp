@@ -1,17 +1,23 @@
 // Commands of the language-model services: whether a model can be asked, the
-// connection test, the measure ranges and the factory instructions of the
-// chart note.
+// connection test, the HEIC converter, the measure ranges and the factory
+// instructions of the chart note.
 #include "app/commands/handlers.hpp"
 
 #include "app/llm/chat_client.hpp"
+#include "app/llm/photo_conversion.hpp"
 #include "app/records/preferences.hpp"
 #include "core/evaluations/measure_ranges.hpp"
 #include "core/llm/ai_settings.hpp"
 #include "core/llm/chart_note_instructions.hpp"
+#include "core/llm/photo_conversion.hpp"
 
 namespace quorlane {
 
-[[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
+Resultado<Json> conversao_de_foto(Aplicativo&, const Argumentos&) {
+  return Json(texto_da_conversao_de_foto(conversor_de_foto_disponivel()));
+}
+
+Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
   Json faixas = Json::lista();
   for (const auto& f : measure_ranges()) {
     Json o = Json::objeto();

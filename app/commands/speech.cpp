@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "app/records/preferences.hpp"
+#include "app/speech/conversation_corrections.hpp"
 #include "app/speech/speech_models.hpp"
+#include "core/speech/corrections.hpp"
+#include "core/speech/vocabulary.hpp"
 
 namespace quorlane {
 
@@ -21,6 +24,37 @@ bool modelo_leve_escolhido(Aplicativo& app) {
 }
 
 }  // namespace
+
+Resultado<Json> contexto_da_transcricao(Aplicativo&, const Argumentos& args) {
+  std::string termos;
+  QL_TENTAR(termos, args.texto("termos"));
+  const InitialPrompt prompt = initial_prompt(termos);
+  Json o = Json::objeto();
+  o.com("text", prompt.text).com("used", prompt.used).com("total", prompt.total);
+  return o;
+}
+
+Resultado<Json> ensinar_correcao(Aplicativo& app, const Argumentos& args) {
+  std::string de, para;
+  std::vector<std::string> textos;
+  QL_TENTAR(de, args.texto("de"));
+  QL_TENTAR(para, args.texto("para"));
+  QL_TENTAR(textos, args.textos("textos"));
+  Correction nova;
+  QL_TENTAR(nova, conferir_correcao_ensinada(de, para));
+
+  // The first taught correction turns the factory list into the clinic's own.
+  auto gravadas = alterar_preferencias(app, [&](Prefs& p) {
+    p.transcricao.corrections = ensinar_no_texto_de_correcoes(p.transcricao.corrections, nova);
+  });
+  if (!gravadas) return falha(std::move(gravadas).error());
+
+  const std::vector<Correction> correcao = parse_corrections(linha_de_correcao(nova));
+  corrigir_trechos_da_conversa(app.transcricao(), correcao);
+  Json corrigidos = Json::lista();
+  for (const auto& t : textos) corrigidos.acrescentar(apply_corrections(t, correcao));
+  return corrigidos;
+}
 
 Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos&) {
   const bool leve = modelo_leve_escolhido(app);
@@ -88,6 +122,12 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos&) {
     preparos->terminou();  // a thread that cannot be created is ignored
   }
   return Json();
+}
+
+Resultado<Json> vocabulario_de_fabrica(Aplicativo&, const Argumentos&) {
+  Json par = Json::lista();
+  par.acrescentar(DEFAULT_TERMS).acrescentar(DEFAULT_CORRECTIONS);
+  return par;
 }
 
 }  // namespace quorlane

@@ -29,8 +29,8 @@ constexpr std::array<Comando, 118> kComandos{{
 
     // Speech capture and transcription
     {"baixar_modelos_da_transcricao", A, &baixar_modelos_da_transcricao},
-    {"contexto_da_transcricao", S, nullptr},
-    {"ensinar_correcao", S, nullptr},
+    {"contexto_da_transcricao", S, &contexto_da_transcricao},
+    {"ensinar_correcao", S, &ensinar_correcao},
     {"estado_da_transcricao", E, &estado_da_transcricao},
     {"estender_gravacao", S, nullptr},
     {"guardar_transcricao", S, nullptr},
@@ -42,11 +42,11 @@ constexpr std::array<Comando, 118> kComandos{{
     {"preparar_transcricao", S, &preparar_transcricao},
     {"tem_consulta_anterior", S, nullptr},
     {"texto_da_transcricao", S, nullptr},
-    {"vocabulario_de_fabrica", S, nullptr},
+    {"vocabulario_de_fabrica", S, &vocabulario_de_fabrica},
 
     // Language-model services
     {"conferir_modelo_estruturado", E, nullptr},
-    {"conversao_de_foto", S, nullptr},
+    {"conversao_de_foto", S, &conversao_de_foto},
     {"editar_campo_estruturado", S, nullptr},
     {"encerrar_estruturado", S, nullptr},
     {"faixas_das_medidas", E, &faixas_das_medidas},

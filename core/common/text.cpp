@@ -78,4 +78,60 @@ std::string primeiros_caracteres(std::string_view texto, std::size_t n) {
   return std::string(texto.substr(0, static_cast<std::size_t>(i)));
 }
 
+std::vector<std::string_view> dividir_em_linhas(std::string_view texto) {
+  std::vector<std::string_view> linhas;
+  std::size_t inicio = 0;
+  for (;;) {
+    const std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string_view::npos) break;
+    linhas.push_back(texto.substr(inicio, fim - inicio));
+    inicio = fim + 1;
+  }
+  linhas.push_back(texto.substr(inicio));
+  return linhas;
+}
+
+std::size_t contar_caracteres(std::string_view texto) {
+  std::int32_t i = 0;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  std::size_t n = 0;
+  for (; i < tamanho; ++n) U8_FWD_1(texto.data(), i, tamanho);
+  return n;
+}
+
+std::u32string para_caracteres(std::string_view texto) {
+  std::u32string saida;
+  saida.reserve(texto.size());
+  std::int32_t i = 0;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  while (i < tamanho) {
+    UChar32 c;
+    U8_NEXT(texto.data(), i, tamanho, c);
+    saida.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return saida;
+}
+
+std::string de_caracteres(std::u32string_view caracteres) {
+  std::string saida;
+  saida.reserve(caracteres.size());
+  for (const char32_t c : caracteres) {
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t n = 0;
+    UBool erro = false;
+    U8_APPEND(bytes, n, U8_MAX_LENGTH, static_cast<UChar32>(c), erro);
+    if (erro) {
+      saida += "\xEF\xBF\xBD";  // U+FFFD in place of a surrogate or an out-of-range value
+      continue;
+    }
+    saida.append(bytes, static_cast<std::size_t>(n));
+  }
+  return saida;
+}
+
+bool letra_ou_digito(char32_t c) {
+  const auto u = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(u) & U_GC_N_MASK) != 0;
+}
+
 }  // namespace quorlane

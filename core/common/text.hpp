@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlane {
 
@@ -24,5 +25,21 @@ std::string substituir_utf8_invalido(std::string_view bytes);
 // The first n characters (Unicode scalar values, so none is split) of a UTF-8
 // text; the whole text when it is that short.
 std::string primeiros_caracteres(std::string_view texto, std::size_t n);
+
+// The text cut at every "\n" (the pieces keep any "\r"); an empty text is
+// one empty line, and a final "\n" leaves an empty last line.
+std::vector<std::string_view> dividir_em_linhas(std::string_view texto);
+
+// The number of characters (Unicode scalar values) of a UTF-8 text.
+std::size_t contar_caracteres(std::string_view texto);
+
+// The text as Unicode scalar values and back (an ill-formed byte becomes
+// U+FFFD), for rules that work character by character.
+std::u32string para_caracteres(std::string_view texto);
+std::string de_caracteres(std::u32string_view caracteres);
+
+// Letters and digits in the Unicode sense: the Alphabetic property or a
+// number category (Nd, Nl, No). Everything else separates words.
+bool letra_ou_digito(char32_t c);
 
 }  // namespace quorlane

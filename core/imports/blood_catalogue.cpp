@@ -118,17 +118,6 @@ bool alfanumerico(UChar32 c) {
   return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
 }
 
-std::size_t contar_caracteres(std::string_view texto) {
-  std::size_t n = 0;
-  std::int32_t i = 0;
-  const auto tamanho = static_cast<std::int32_t>(texto.size());
-  while (i < tamanho) {
-    U8_FWD_1(texto.data(), i, tamanho);
-    ++n;
-  }
-  return n;
-}
-
 // Maximal runs of letters and numbers; everything else separates.
 std::vector<std::string_view> palavras(std::string_view texto) {
   std::vector<std::string_view> saida;
