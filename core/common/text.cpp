@@ -56,6 +56,24 @@ bool utf8_valido(std::string_view bytes) {
   return true;
 }
 
+std::string utf8_com_substituicao(std::string_view bytes) {
+  if (utf8_valido(bytes)) return std::string(bytes);
+  std::string texto;
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(bytes.size());
+  while (i < n) {
+    const std::int32_t inicio = i;
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, n, c);
+    if (c < 0) {
+      texto += "\xEF\xBF\xBD";
+    } else {
+      texto.append(bytes.data() + inicio, static_cast<std::size_t>(i - inicio));
+    }
+  }
+  return texto;
+}
+
 std::string primeiros_caracteres(std::string_view texto, std::size_t n) {
   std::int32_t i = 0;
   const auto tamanho = static_cast<std::int32_t>(texto.size());

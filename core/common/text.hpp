@@ -17,6 +17,10 @@ bool so_espacos(std::string_view texto);
 // True when the bytes are well-formed UTF-8.
 bool utf8_valido(std::string_view bytes);
 
+// The bytes as text: each ill-formed sequence becomes U+FFFD (a file name
+// from a foreign disk, say).
+std::string utf8_com_substituicao(std::string_view bytes);
+
 // The first n characters (Unicode scalar values, so none is split) of a UTF-8
 // text; the whole text when it is that short.
 std::string primeiros_caracteres(std::string_view texto, std::size_t n);
