@@ -14,6 +14,7 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
       credenciais_(std::move(opcoes.credenciais)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
+      abridor_(opcoes.abridor ? std::move(opcoes.abridor) : criar_abridor_do_sistema()),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
 // The pool goes first, so that no task outlives the states it uses; then the

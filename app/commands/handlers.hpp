@@ -49,11 +49,16 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args);
 
 // --- Patient management (commands/patients.cpp) --------------------------------------
+[[nodiscard]] Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> estado_da_nuvem(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
 Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args);
 
 }  // namespace quorlane

@@ -36,6 +36,10 @@ struct PastaDoPaciente {
 // {"path", "exists", "folderName"}, for the page.
 Json para_json(const PastaDoPaciente& p);
 
+// The patients folder when it counts as set: an absolute path.
+std::optional<std::filesystem::path> ler_pasta_de_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes);
+
 // Resolution against a given patients folder (as the preferences hold it).
 // Creates nothing and never fails.
 std::optional<PastaDoPaciente> resolver_pasta_em(
