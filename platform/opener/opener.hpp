@@ -32,8 +32,9 @@ struct OpcoesDoAbridor {
   // shell, in a private temporary folder, with nothing on its standard streams.
   std::string programa = "xdg-open";
   // A program still running after this long is taken to be showing the folder
-  // (some file managers stay in the foreground); it is left to run.
-  std::chrono::milliseconds espera{10000};
+  // (some file managers stay in the foreground); it is left to run. The
+  // command waits on the window's thread, so this stays short.
+  std::chrono::milliseconds espera{3000};
 };
 
 // The desktop's file manager.
