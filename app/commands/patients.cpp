@@ -85,9 +85,11 @@ Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args) {
     return Json();
   }
   // A blank name opens the patients folder itself, which is never created here.
-  const auto pacientes = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder);
+  const auto pacientes =
+      ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder);
   if (!pacientes) return falha("escolha a pasta de pacientes em Configurações");
-  if (!app.abridor().abrir_pasta(*pacientes)) return falha("não consegui abrir a pasta de pacientes");
+  if (!app.abridor().abrir_pasta(*pacientes))
+    return falha("não consegui abrir a pasta de pacientes");
   return Json();
 }
 

@@ -12,8 +12,8 @@ namespace quorlane {
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kExtensoesDeFoto{"jpg", "jpeg", "png",  "gif", "webp",
-                                                          "heic", "heif", "tif", "tiff"};
+constexpr std::array<std::string_view, 9> kExtensoesDeFoto{"jpg",  "jpeg", "png", "gif", "webp",
+                                                           "heic", "heif", "tif", "tiff"};
 
 constexpr std::string_view kCaminhoInvalido = "path contains invalid UTF-8 characters";
 
@@ -37,7 +37,9 @@ std::u32string codigos(std::string_view texto) {
   return c;
 }
 
-bool separador(char32_t c) { return c == U' ' || c == U'-' || c == U'.' || c == U'/' || c == U'_'; }
+bool separador(char32_t c) {
+  return c == U' ' || c == U'-' || c == U'.' || c == U'/' || c == U'_';
+}
 
 // A decimal whole number of ASCII digits with an optional leading sign.
 std::optional<int> numero(std::u32string_view parte) {
@@ -56,7 +58,8 @@ std::optional<int> numero(std::u32string_view parte) {
 }
 
 std::optional<Dia> dia_real(int ano, int mes, int dia) {
-  if (mes < 1 || dia < 1 || !dia_valido(ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia)))
+  if (mes < 1 || dia < 1 ||
+      !dia_valido(ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia)))
     return std::nullopt;
   return Dia{ano, static_cast<unsigned>(mes), static_cast<unsigned>(dia)};
 }
@@ -111,7 +114,8 @@ bool e_nome_de_foto(std::string_view nome) {
   const auto ponto = nome.rfind('.');
   if (ponto == std::string_view::npos || ponto == 0) return false;
   const std::string extensao = minusculas(nome.substr(ponto + 1));
-  return std::find(kExtensoesDeFoto.begin(), kExtensoesDeFoto.end(), extensao) != kExtensoesDeFoto.end();
+  return std::find(kExtensoesDeFoto.begin(), kExtensoesDeFoto.end(), extensao) !=
+         kExtensoesDeFoto.end();
 }
 
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
@@ -119,8 +123,8 @@ std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
   for (EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
     std::string nome = utf8_com_substituicao(e.nome);
     if (!e_nome_de_foto(nome)) continue;
-    fotos.push_back(Foto{pasta / e.nome, std::move(nome), texto_do_instante(e.modificado), e.tamanho,
-                         e.modificado});
+    fotos.push_back(Foto{pasta / e.nome, std::move(nome), texto_do_instante(e.modificado),
+                         e.tamanho, e.modificado});
   }
   std::stable_sort(fotos.begin(), fotos.end(),
                    [](const Foto& a, const Foto& b) { return a.instante > b.instante; });
@@ -155,12 +159,18 @@ std::optional<Dia> date_in_file_name(std::string_view nome) {
 
 std::string_view texto_da_vista(PhotoView vista) {
   switch (vista) {
-    case PhotoView::front: return "front";
-    case PhotoView::back: return "back";
-    case PhotoView::rightSide: return "rightSide";
-    case PhotoView::leftSide: return "leftSide";
-    case PhotoView::side: return "side";
-    case PhotoView::detail: return "detail";
+    case PhotoView::front:
+      return "front";
+    case PhotoView::back:
+      return "back";
+    case PhotoView::rightSide:
+      return "rightSide";
+    case PhotoView::leftSide:
+      return "leftSide";
+    case PhotoView::side:
+      return "side";
+    case PhotoView::detail:
+      return "detail";
   }
   return "";
 }
@@ -226,7 +236,8 @@ Resultado<Json> responder_sessoes_de_fotos(const std::vector<PhotoSession>& sess
   for (const PhotoSession& s : sessoes) {
     Json daSessao = Json::lista();
     for (const PhotoEntry& p : s.photos) {
-      auto f = std::find_if(fotos.begin(), fotos.end(), [&](const Foto& x) { return x.name == p.name; });
+      auto f =
+          std::find_if(fotos.begin(), fotos.end(), [&](const Foto& x) { return x.name == p.name; });
       if (f == fotos.end()) continue;
       Json caminho;
       QL_TENTAR(caminho, texto_do_caminho(f->path));

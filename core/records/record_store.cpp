@@ -46,10 +46,12 @@ Json para_json(const PastaDoPaciente& p) {
   return o;
 }
 
-std::optional<fs::path> ler_pasta_de_pacientes(const std::optional<std::string>& pasta_de_pacientes) {
+std::optional<fs::path> ler_pasta_de_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes) {
   if (!pasta_de_pacientes) return std::nullopt;
   fs::path base(*pasta_de_pacientes);
-  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos) return std::nullopt;
+  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos)
+    return std::nullopt;
   return base;
 }
 

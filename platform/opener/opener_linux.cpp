@@ -41,7 +41,8 @@ class PastaPrivada {
   fs::path caminho_;
 };
 
-[[nodiscard]] Resultado<void> executar_programa(const OpcoesDoAbridor& opcoes, const fs::path& pasta) {
+[[nodiscard]] Resultado<void> executar_programa(const OpcoesDoAbridor& opcoes,
+                                                const fs::path& pasta) {
   const PastaPrivada privada;
   if (privada.caminho().empty()) return falha("não consegui criar uma pasta temporária");
   posix_spawn_file_actions_t acoes;
@@ -53,7 +54,8 @@ class PastaPrivada {
   std::string alvo = pasta.string();
   std::vector<char*> argumentos{programa.data(), alvo.data(), nullptr};
   pid_t pid = 0;
-  const int erro = ::posix_spawnp(&pid, programa.c_str(), &acoes, nullptr, argumentos.data(), environ);
+  const int erro =
+      ::posix_spawnp(&pid, programa.c_str(), &acoes, nullptr, argumentos.data(), environ);
   posix_spawn_file_actions_destroy(&acoes);
   if (erro != 0) {
     privada.remover();
@@ -98,7 +100,8 @@ class AbridorDoSistema : public Abridor {
     QL_VERIFICAR(conferir_caminho(pasta));
     std::error_code ec;
     if (!fs::is_directory(pasta, ec)) return falha("não encontrei a pasta: " + pasta.string());
-    if (opcoes_.usar_barramento && pedir_ao_gerenciador_de_arquivos("ShowFolders", {pasta})) return {};
+    if (opcoes_.usar_barramento && pedir_ao_gerenciador_de_arquivos("ShowFolders", {pasta}))
+      return {};
     return executar_programa(opcoes_, pasta);
   }
 
@@ -109,7 +112,7 @@ class AbridorDoSistema : public Abridor {
 }  // namespace
 
 Resultado<void> pedir_ao_gerenciador_de_arquivos(std::string_view metodo,
-                                                  const std::vector<fs::path>& caminhos) {
+                                                 const std::vector<fs::path>& caminhos) {
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   for (const auto& c : caminhos) {

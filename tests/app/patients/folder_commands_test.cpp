@@ -19,8 +19,12 @@ namespace {
 namespace fs = std::filesystem;
 
 // An answer as one text, so that a test compares both halves at once.
-std::string aceita(const std::string& json) { return json; }
-std::string recusa(const std::string& texto) { return "recusada " + texto_json(texto); }
+std::string aceita(const std::string& json) {
+  return json;
+}
+std::string recusa(const std::string& texto) {
+  return "recusada " + texto_json(texto);
+}
 
 class ComandosDaPasta : public ComPacientes {
  protected:
@@ -63,16 +67,19 @@ TEST_F(ComandosDaPasta, AbrirPastaRecusas) {
   EXPECT_EQ(chamar("abrir_pasta", R"({"nome":"???"})"),
             recusa("informe a pasta de pacientes em Configurações e o nome do paciente"));
   abridor_->definir_falha(true);
-  EXPECT_EQ(chamar("abrir_pasta", R"({"nome":"Ana"})"), recusa("não consegui abrir a pasta do paciente"));
-  EXPECT_EQ(chamar("abrir_pasta", R"({"nome":""})"), recusa("não consegui abrir a pasta de pacientes"));
-  EXPECT_EQ(chamar("abrir_pasta", "{}"),
-            recusa("invalid args `nome` for command `abrir_pasta`: command abrir_pasta missing required key nome"));
+  EXPECT_EQ(chamar("abrir_pasta", R"({"nome":"Ana"})"),
+            recusa("não consegui abrir a pasta do paciente"));
+  EXPECT_EQ(chamar("abrir_pasta", R"({"nome":""})"),
+            recusa("não consegui abrir a pasta de pacientes"));
+  EXPECT_EQ(chamar("abrir_pasta", "{}"), recusa("invalid args `nome` for command `abrir_pasta`: "
+                                                "command abrir_pasta missing required key nome"));
   // A patients folder that is no absolute path counts as none.
   for (const char* pasta : {"", "Pacientes"}) {
     Prefs p;
     if (*pasta) p.patientsFolder = pasta;
     ASSERT_TRUE(gravar_preferencias(*app_, p));
-    EXPECT_EQ(chamar("abrir_pasta", R"({"nome":" "})"), recusa("escolha a pasta de pacientes em Configurações"));
+    EXPECT_EQ(chamar("abrir_pasta", R"({"nome":" "})"),
+              recusa("escolha a pasta de pacientes em Configurações"));
   }
   EXPECT_TRUE(abertas().empty());
 }
@@ -109,7 +116,8 @@ TEST_F(ComandosDaPasta, SemPastaOuSemMarcadorNenhumTrabalhador) {
   EXPECT_EQ(chamar("estado_da_nuvem", R"({"nome":"   "})"), vazio);
   EXPECT_FALSE(fs::exists(pacientes_ / "Ninguem"));
   escrever_arquivo(pacientes_ / "Bia" / "b.jpg", "");
-  EXPECT_EQ(chamar("hidratar_paciente", R"({"nome":"Bia"})"), aceita(R"({"total":1,"pending":0,"names":[]})"));
+  EXPECT_EQ(chamar("hidratar_paciente", R"({"nome":"Bia"})"),
+            aceita(R"({"total":1,"pending":0,"names":[]})"));
   EXPECT_FALSE(hidratacao_em_andamento(pacientes_ / "Bia"));
   ASSERT_TRUE(gravar_preferencias(*app_, Prefs{}));
   EXPECT_EQ(chamar("estado_da_nuvem", R"({"nome":"Bia"})"), vazio);
@@ -171,19 +179,30 @@ TEST_F(ComandosDaPasta, FotosESessoes) {
   ::tzset();
 
   EXPECT_EQ(chamar("listar_fotos", R"({"nome":"Ana"})"),
-            aceita("[{\"path\":\"" + p + "/IMG_20240115.jpg\",\"name\":\"IMG_20240115.jpg\","
+            aceita("[{\"path\":\"" + p +
+                   "/IMG_20240115.jpg\",\"name\":\"IMG_20240115.jpg\","
                    "\"modified\":\"2024-03-10T01:30:00+00:00\",\"sizeBytes\":2},"
-                   "{\"path\":\"" + p + "/2024-01-15 frente.jpg\",\"name\":\"2024-01-15 frente.jpg\","
+                   "{\"path\":\"" +
+                   p +
+                   "/2024-01-15 frente.jpg\",\"name\":\"2024-01-15 frente.jpg\","
                    "\"modified\":\"2024-01-20T10:00:00+00:00\",\"sizeBytes\":2},"
-                   "{\"path\":\"" + p + "/15.01.2024_costas.JPG\",\"name\":\"15.01.2024_costas.JPG\","
+                   "{\"path\":\"" +
+                   p +
+                   "/15.01.2024_costas.JPG\",\"name\":\"15.01.2024_costas.JPG\","
                    "\"modified\":\"2024-01-20T09:00:00+00:00\",\"sizeBytes\":2},"
-                   "{\"path\":\"" + p + "/velha.png\",\"name\":\"velha.png\",\"modified\":null,\"sizeBytes\":2}]"));
-  EXPECT_EQ(chamar("sessoes_de_fotos", R"({"nome":"ana"})"),
-            aceita("[{\"date\":\"2024-03-10\",\"photos\":[{\"path\":\"" + p +
-                   "/IMG_20240115.jpg\",\"name\":\"IMG_20240115.jpg\",\"view\":null}]},"
-                   "{\"date\":\"2024-01-15\",\"photos\":["
-                   "{\"path\":\"" + p + "/15.01.2024_costas.JPG\",\"name\":\"15.01.2024_costas.JPG\",\"view\":\"back\"},"
-                   "{\"path\":\"" + p + "/2024-01-15 frente.jpg\",\"name\":\"2024-01-15 frente.jpg\",\"view\":\"front\"}]}]"));
+                   "{\"path\":\"" +
+                   p + "/velha.png\",\"name\":\"velha.png\",\"modified\":null,\"sizeBytes\":2}]"));
+  EXPECT_EQ(
+      chamar("sessoes_de_fotos", R"({"nome":"ana"})"),
+      aceita("[{\"date\":\"2024-03-10\",\"photos\":[{\"path\":\"" + p +
+             "/IMG_20240115.jpg\",\"name\":\"IMG_20240115.jpg\",\"view\":null}]},"
+             "{\"date\":\"2024-01-15\",\"photos\":["
+             "{\"path\":\"" +
+             p +
+             "/15.01.2024_costas.JPG\",\"name\":\"15.01.2024_costas.JPG\",\"view\":\"back\"},"
+             "{\"path\":\"" +
+             p +
+             "/2024-01-15 frente.jpg\",\"name\":\"2024-01-15 frente.jpg\",\"view\":\"front\"}]}]"));
   ::unsetenv("TZ");
   ::tzset();
 }
@@ -195,7 +214,8 @@ TEST_F(ComandosDaPasta, FotosSemPastaSaoListaVaziaENadaECriado) {
   }
   EXPECT_FALSE(fs::exists(pacientes_));
   escrever_arquivo(pacientes_ / "Ana" / "\xff.jpg", "");
-  EXPECT_EQ(chamar("listar_fotos", R"({"nome":"Ana"})"), recusa("path contains invalid UTF-8 characters"));
+  EXPECT_EQ(chamar("listar_fotos", R"({"nome":"Ana"})"),
+            recusa("path contains invalid UTF-8 characters"));
 }
 
 }  // namespace

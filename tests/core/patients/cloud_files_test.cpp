@@ -57,7 +57,8 @@ TEST_F(PastaDaNuvem, ContaArquivosVisiveisEMarcadores) {
   EXPECT_EQ(e.total, 2u);
   EXPECT_EQ(e.pending, 1u);
   EXPECT_EQ(e.names, std::vector<std::string>{"b.jpg"});
-  EXPECT_EQ(escrever_compacto(responder_estado_da_nuvem(e)), R"({"total":2,"pending":1,"names":["b.jpg"]})");
+  EXPECT_EQ(escrever_compacto(responder_estado_da_nuvem(e)),
+            R"({"total":2,"pending":1,"names":["b.jpg"]})");
 }
 
 TEST_F(PastaDaNuvem, AtalhosValemPeloQueApontam) {
@@ -80,7 +81,8 @@ TEST(EstadoDaNuvem, NomesEmOrdemDeBytesENomesQueNaoSaoTexto) {
 
 TEST(EstadoDaNuvem, PastaAusenteEstaVazia) {
   teste::PastaTemporaria tmp;
-  EXPECT_EQ(escrever_compacto(responder_estado_da_nuvem(listar_arquivos_na_nuvem(tmp.caminho() / "nada"))),
+  EXPECT_EQ(escrever_compacto(
+                responder_estado_da_nuvem(listar_arquivos_na_nuvem(tmp.caminho() / "nada"))),
             R"({"total":0,"pending":0,"names":[]})");
 }
 

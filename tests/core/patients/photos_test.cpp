@@ -12,7 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 using teste::escrever_arquivo;
 
-std::optional<Dia> dia(int a, unsigned m, unsigned d) { return Dia{a, m, d}; }
+std::optional<Dia> dia(int a, unsigned m, unsigned d) {
+  return Dia{a, m, d};
+}
 
 TEST(DataNoNomeDoArquivo, Tabela) {
   const struct {
@@ -39,7 +41,8 @@ TEST(DataNoNomeDoArquivo, Tabela) {
       {"ÿ024-01-15", std::nullopt, "a letter is no digit"},
       {"", std::nullopt, "empty"},
   };
-  for (const auto& c : casos) EXPECT_EQ(date_in_file_name(c.nome), c.esperado) << c.nome << ": " << c.porque;
+  for (const auto& c : casos)
+    EXPECT_EQ(date_in_file_name(c.nome), c.esperado) << c.nome << ": " << c.porque;
 }
 
 TEST(VistaDaFoto, Tabela) {
@@ -55,9 +58,9 @@ TEST(VistaDaFoto, Tabela) {
       {"close-up.webp", PhotoView::detail},
       {"foto 1.jpg", std::nullopt},
       {"x lateral_direita.jpg", PhotoView::rightSide},  // through "direita"
-      {"lado-direito.jpg", std::nullopt},             // a hyphen is no blank
-      {"lateral:direita.jpg", PhotoView::rightSide},  // ":" folds to a blank
-      {"Lado   Direito.jpg", PhotoView::rightSide},   // blank runs collapse
+      {"lado-direito.jpg", std::nullopt},               // a hyphen is no blank
+      {"lateral:direita.jpg", PhotoView::rightSide},    // ":" folds to a blank
+      {"Lado   Direito.jpg", PhotoView::rightSide},     // blank runs collapse
       {"VISÃO ANTERIOR.JPG", PhotoView::front},
       {"Póstérior.heic", PhotoView::back},  // accents dropped
       {"dorso.png", PhotoView::back},
@@ -103,7 +106,8 @@ TEST(FotoDoDia, FrenteAntesDaPrimeira) {
 // --- Listing a real folder -----------------------------------------------------------------
 
 void definir_instante(const fs::path& p, std::int64_t segundos, long nanos = 0) {
-  const timespec t[2] = {{static_cast<time_t>(segundos), nanos}, {static_cast<time_t>(segundos), nanos}};
+  const timespec t[2] = {{static_cast<time_t>(segundos), nanos},
+                         {static_cast<time_t>(segundos), nanos}};
   ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), t, 0), 0) << p;
 }
 
@@ -120,15 +124,17 @@ std::vector<std::string> nomes_das_fotos(const std::vector<Foto>& fotos) {
 TEST(ListarFotos, SoPelaExtensaoENaPropriaPasta) {
   teste::PastaTemporaria tmp;
   const fs::path p = tmp.caminho();
-  for (const char* n : {"a.JPG", "b.jpeg", "c.Png", "d.gif", "e.webp", "f.HEIC", "g.heif", "h.tif", "i.TIFF",
-                        "._IMG_1.JPG", ".jpg", "sem extensao", "foto.jpg.icloud", ".foto.jpg.icloud", "nota.pdf",
-                        "historico-quorlane.json", "contorno/dentro.jpg", "transcricoes/t.png"})
+  for (const char* n :
+       {"a.JPG", "b.jpeg", "c.Png", "d.gif", "e.webp", "f.HEIC", "g.heif", "h.tif", "i.TIFF",
+        "._IMG_1.JPG", ".jpg", "sem extensao", "foto.jpg.icloud", ".foto.jpg.icloud", "nota.pdf",
+        "historico-quorlane.json", "contorno/dentro.jpg", "transcricoes/t.png"})
     escrever_arquivo(p / n, "x");
   fs::create_directories(p / "pasta.png");  // the name alone decides
   auto nomes = nomes_das_fotos(listar_fotos_da_pasta(p));
   std::sort(nomes.begin(), nomes.end());
-  EXPECT_EQ(nomes, (std::vector<std::string>{"._IMG_1.JPG", "a.JPG", "b.jpeg", "c.Png", "d.gif", "e.webp", "f.HEIC",
-                                             "g.heif", "h.tif", "i.TIFF", "pasta.png"}));
+  EXPECT_EQ(nomes,
+            (std::vector<std::string>{"._IMG_1.JPG", "a.JPG", "b.jpeg", "c.Png", "d.gif", "e.webp",
+                                      "f.HEIC", "g.heif", "h.tif", "i.TIFF", "pasta.png"}));
   EXPECT_TRUE(listar_fotos_da_pasta(p / "nada").empty());
 }
 
@@ -146,8 +152,9 @@ TEST(ListarFotos, HoraEmUtcSemFracaoEOrdemPelaPrecisaoInteira) {
   definir_instante(p / "1969.png", -1, 500000000);  // 1969-12-31T23:59:59.5Z
 
   const auto fotos = listar_fotos_da_pasta(p);
-  EXPECT_EQ(nomes_das_fotos(fotos), (std::vector<std::string>{"mesmo segundo, depois.jpg", "mesmo segundo, antes.jpg",
-                                                              "antiga.jpg", "1969.png"}));
+  EXPECT_EQ(nomes_das_fotos(fotos),
+            (std::vector<std::string>{"mesmo segundo, depois.jpg", "mesmo segundo, antes.jpg",
+                                      "antiga.jpg", "1969.png"}));
   EXPECT_EQ(fotos[0].modified, "2024-01-15T13:05:09+00:00");
   EXPECT_EQ(fotos[1].modified, "2024-01-15T13:05:09+00:00");
   EXPECT_EQ(fotos[3].modified, std::nullopt);
@@ -156,11 +163,13 @@ TEST(ListarFotos, HoraEmUtcSemFracaoEOrdemPelaPrecisaoInteira) {
 
   auto resposta = responder_fotos({fotos[2], fotos[3]});
   ASSERT_TRUE(resposta);
-  EXPECT_EQ(escrever_compacto(*resposta),
-            "[{\"path\":" + texto_json((p / "antiga.jpg").string()) +
-                ",\"name\":\"antiga.jpg\",\"modified\":\"2023-06-01T00:00:00+00:00\",\"sizeBytes\":5},"
-                "{\"path\":" +
-                texto_json((p / "1969.png").string()) + ",\"name\":\"1969.png\",\"modified\":null,\"sizeBytes\":0}]");
+  EXPECT_EQ(
+      escrever_compacto(*resposta),
+      "[{\"path\":" + texto_json((p / "antiga.jpg").string()) +
+          ",\"name\":\"antiga.jpg\",\"modified\":\"2023-06-01T00:00:00+00:00\",\"sizeBytes\":5},"
+          "{\"path\":" +
+          texto_json((p / "1969.png").string()) +
+          ",\"name\":\"1969.png\",\"modified\":null,\"sizeBytes\":0}]");
 }
 
 TEST(ListarFotos, HorasIguaisMantemAOrdemDaListagem) {
@@ -183,7 +192,8 @@ TEST(ListarFotos, NomeQueNaoETexto) {
   EXPECT_EQ(fotos[0].name, "\uFFFD foto.jpg");
   EXPECT_EQ(responder_fotos(fotos).error(), "path contains invalid UTF-8 characters");
   const auto sessoes = group_photo_sessions(itens_das_fotos(fotos));
-  EXPECT_EQ(responder_sessoes_de_fotos(sessoes, fotos).error(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(responder_sessoes_de_fotos(sessoes, fotos).error(),
+            "path contains invalid UTF-8 characters");
 }
 
 TEST(ItensDasFotos, DiaDeRecursoEODiaUtc) {

@@ -31,10 +31,11 @@ class AbridorComPrograma : public ::testing::Test {
                                    std::chrono::milliseconds espera = std::chrono::seconds(30)) {
     const fs::path programa = base_ / "abridor-de-teste";
     escrever_arquivo(programa, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                                   (base_ / "argumentos").string() + "'\npwd > '" + (base_ / "onde").string() +
-                                   "'\n" + depois + "\n");
+                                   (base_ / "argumentos").string() + "'\npwd > '" +
+                                   (base_ / "onde").string() + "'\n" + depois + "\n");
     fs::permissions(programa, fs::perms::owner_all);
-    return criar_abridor_do_sistema({.usar_barramento = false, .programa = programa.string(), .espera = espera});
+    return criar_abridor_do_sistema(
+        {.usar_barramento = false, .programa = programa.string(), .espera = espera});
   }
 
   teste::PastaTemporaria tmp_;
@@ -53,7 +54,8 @@ TEST_F(AbridorComPrograma, UmArgumentoSemShellNumaPastaPrivada) {
 TEST_F(AbridorComPrograma, FalhasDoPrograma) {
   EXPECT_FALSE(abridor("exit 3")->abrir_pasta(pasta_));
   EXPECT_FALSE(abridor("kill -9 $$")->abrir_pasta(pasta_));
-  auto ausente = criar_abridor_do_sistema({.usar_barramento = false, .programa = (base_ / "nada").string()});
+  auto ausente =
+      criar_abridor_do_sistema({.usar_barramento = false, .programa = (base_ / "nada").string()});
   EXPECT_FALSE(ausente->abrir_pasta(pasta_));
 }
 
@@ -68,8 +70,9 @@ TEST_F(AbridorComPrograma, SoPastasExistentesPorCaminhoAbsoluto) {
 
 TEST_F(AbridorComPrograma, ProgramaQueContinuaAbertoNaoPrendeOChamador) {
   // A file manager that stays in the foreground is taken as showing the folder.
-  ASSERT_TRUE(abridor("sleep 3; touch '" + (base_ / "fim").string() + "'", std::chrono::milliseconds(200))
-                  ->abrir_pasta(pasta_));
+  ASSERT_TRUE(
+      abridor("sleep 3; touch '" + (base_ / "fim").string() + "'", std::chrono::milliseconds(200))
+          ->abrir_pasta(pasta_));
   EXPECT_FALSE(fs::exists(base_ / "fim"));
 }
 
