@@ -16,6 +16,7 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       volumes_(opcoes.volumes ? std::move(opcoes.volumes) : std::shared_ptr<Volumes>(volumes_do_sistema())),
       argumentos_(std::move(opcoes.argumentos)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
+      abridor_(opcoes.abridor ? std::move(opcoes.abridor) : criar_abridor_do_sistema()),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
 // The pool goes first, so that no task outlives the states it uses; then the

@@ -19,6 +19,7 @@
 #include "core/records/preferences.hpp"
 #include "platform/audio/capture.hpp"
 #include "platform/credentials/credentials.hpp"
+#include "platform/opener/opener.hpp"
 #include "platform/shell/protocol.hpp"
 #include "platform/volumes/volumes.hpp"
 
@@ -40,6 +41,8 @@ struct OpcoesDoAplicativo {
   // Where the language-model API key lives; none: no store can be reached.
   std::shared_ptr<CofreDeCredenciais> credenciais = nullptr;
   PermissaoDePastaELogo permitir_pasta_e_logo = nullptr;  // none: nothing to allow
+  // Shows folders in the file manager; none: the desktop's.
+  std::shared_ptr<Abridor> abridor = nullptr;
   // The certificate authorities that the HTTPS clients trust (a PEM file);
   // none: the system's. Tests give the one of their local server.
   std::filesystem::path autoridades_confiaveis = {};
@@ -77,6 +80,8 @@ class Aplicativo {
   // For a window that is built after the application handle.
   void definir_permitir_pasta_e_logo(PermissaoDePastaELogo f) { permitir_pasta_e_logo_ = std::move(f); }
 
+  Abridor& abridor() { return *abridor_; }
+
   PoolDeTarefas& tarefas() { return *tarefas_; }
 
   const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
@@ -96,6 +101,7 @@ class Aplicativo {
   std::vector<std::string> argumentos_;
   std::atomic<ConhecimentoDaChave> conhecimento_da_chave_{ConhecimentoDaChave::nada};
   PermissaoDePastaELogo permitir_pasta_e_logo_;
+  std::shared_ptr<Abridor> abridor_;
   ErroDoBanco erro_do_banco_;
   Transcricao transcricao_;
   Estruturado estruturado_;

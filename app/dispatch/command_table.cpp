@@ -121,21 +121,21 @@ constexpr std::array<Comando, 118> kComandos{{
     {"ultima_ficha", S, nullptr},
 
     // Patient management
-    {"abrir_pasta", S, nullptr},
+    {"abrir_pasta", S, &abrir_pasta},
     {"aceitar_termo", S, &aceitar_termo},
     {"aviso_de_uso", S, &aviso_de_uso},
     {"conferir_remocao", S, nullptr},
     {"criar_pasta_do_paciente", E, &criar_pasta_do_paciente},
     {"definir_contato", S, &definir_contato},
     {"erro_do_banco", S, &erro_do_banco},
-    {"estado_da_nuvem", S, nullptr},
+    {"estado_da_nuvem", S, &estado_da_nuvem},
     {"estado_do_banco", S, nullptr},
     {"exportar_medidas", S, nullptr},
-    {"hidratar_paciente", S, nullptr},
+    {"hidratar_paciente", S, &hidratar_paciente},
     {"juntar_pacientes", S, nullptr},
     {"ler_historico", S, &ler_historico},
     {"ler_preferencias", S, &ler_preferencias},
-    {"listar_fotos", S, nullptr},
+    {"listar_fotos", S, &listar_fotos},
     {"listar_pacientes", S, &listar_pacientes},
     {"paciente_de_hoje", S, &paciente_de_hoje},
     {"pasta_do_paciente", S, &pasta_do_paciente},
@@ -144,7 +144,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"remover_paciente", S, nullptr},
     {"resumo_do_periodo", S, nullptr},
     {"salvar_preferencias", S, &salvar_preferencias},
-    {"sessoes_de_fotos", S, nullptr},
+    {"sessoes_de_fotos", S, &sessoes_de_fotos},
 }};
 
 constexpr std::array<Comando, 118> ordenada() {

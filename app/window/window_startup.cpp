@@ -18,6 +18,7 @@
 #include "app/state.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
+#include "platform/opener/opener_recording.hpp"
 #include "platform/shell/shell.hpp"
 #include "platform/volumes/volumes_fixed.hpp"
 
@@ -204,6 +205,11 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) {
     abrir_escopo_de_arquivos(shell.escopo(), prefs);
   };
+  // Automation: the folders that would be shown in the file manager go to the log.
+  if (linha.automacao)
+    opcoes.abridor = std::make_shared<AbridorQueRegistra>([](const std::filesystem::path& pasta) {
+      shell.registrar("opener", Json::objeto().com("path", pasta.string()));
+    });
   static Aplicativo app(std::move(opcoes));
 
   if (linha.automacao) {

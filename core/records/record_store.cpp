@@ -45,18 +45,26 @@ Json para_json(const PastaDoPaciente& p) {
   return o;
 }
 
+std::optional<fs::path> ler_pasta_de_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes) {
+  if (!pasta_de_pacientes) return std::nullopt;
+  fs::path base(*pasta_de_pacientes);
+  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos)
+    return std::nullopt;
+  return base;
+}
+
 std::optional<PastaDoPaciente> resolver_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome) {
-  if (!pasta_de_pacientes) return std::nullopt;
-  const fs::path base(*pasta_de_pacientes);
-  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos) return std::nullopt;
+  const auto base = ler_pasta_de_pacientes(pasta_de_pacientes);
+  if (!base) return std::nullopt;
   std::string chave = normalize_name(nome);
   if (!pode_ser_paciente(chave)) return std::nullopt;
-  PastaDoPaciente p{base / chave, false, chave};
+  PastaDoPaciente p{*base / chave, false, chave};
   p.exists = e_pasta(p.path);
   if (!p.exists) {
-    if (auto outra = pasta_de_mesmo_nome(base, chave)) {
-      p.path = base / *outra;
+    if (auto outra = pasta_de_mesmo_nome(*base, chave)) {
+      p.path = *base / *outra;
       p.folderName = std::move(*outra);
       p.exists = true;
     }
