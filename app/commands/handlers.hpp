@@ -26,7 +26,13 @@ Resultado<Json> calcular_volume_pernas(Aplicativo& app, const Argumentos& args);
 // --- Speech capture and transcription (commands/speech.cpp) --------------------------
 [[nodiscard]] Resultado<Json> baixar_modelos_da_transcricao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> limpar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> mesmo_paciente(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> nomear_pessoas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> tem_consulta_anterior(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> texto_da_transcricao(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
