@@ -1,7 +1,9 @@
 #include "app/application.hpp"
 
 #include <cstdlib>
+#include <string>
 
+#include "core/common/files.hpp"
 #include "platform/audio/capture_pulse.hpp"
 
 namespace quorlane {
@@ -50,6 +52,16 @@ std::filesystem::path pasta_de_dados_padrao() {
     return {};
   }
   return base / kIdentificadorDoAplicativo;
+}
+
+Resultado<std::filesystem::path> criar_pasta_nos_dados(const Aplicativo& app, std::string_view nome,
+                                                       std::string_view falha_ao_criar) {
+  if (app.pasta_de_dados().empty())
+    return falha("não achei a pasta de dados do app: nem XDG_DATA_HOME nem HOME estão definidos");
+  std::filesystem::path pasta = app.pasta_de_dados() / nome;
+  if (auto criada = criar_pasta(pasta, TextoDoErro::so_o_motivo); !criada)
+    return falha(std::string(falha_ao_criar) + criada.error());
+  return pasta;
 }
 
 }  // namespace quorlane

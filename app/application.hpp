@@ -16,6 +16,7 @@
 #include "app/state.hpp"
 #include "app/task_pool.hpp"
 #include "core/common/json.hpp"
+#include "core/common/result.hpp"
 #include "core/records/preferences.hpp"
 #include "platform/audio/capture.hpp"
 #include "platform/credentials/credentials.hpp"
@@ -110,6 +111,12 @@ class Aplicativo {
 
 // $XDG_DATA_HOME/<identifier>, or ~/.local/share/<identifier>.
 std::filesystem::path pasta_de_dados_padrao();
+
+// A folder of the data folder ("modelos", "gravacoes"), created with every
+// missing parent. Errors: "não achei a pasta de dados do app: ..." without a
+// data folder, else `falha_ao_criar` followed by the system's text.
+[[nodiscard]] Resultado<std::filesystem::path> criar_pasta_nos_dados(const Aplicativo& app, std::string_view nome,
+                                                                   std::string_view falha_ao_criar);
 
 inline constexpr std::string_view kIdentificadorDoAplicativo = "br.quorlane.tools";
 

@@ -2,7 +2,7 @@
 
 namespace quorlane {
 
-[[nodiscard]] Resultado<Measurement> ler_medicao(const Argumentos& args) {
+Resultado<Measurement> ler_medicao(const Argumentos& args) {
   return args.ler<desserializar_medicao>("exame");
 }
 
@@ -10,7 +10,7 @@ Resultado<Sex> ler_sexo(const Argumentos& args) {
   return args.ler<ler_sexo_json>("sexo");
 }
 
-[[nodiscard]] Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args) {
+Resultado<TapeMeasurements> ler_medidas_de_fita(const Argumentos& args) {
   return args.ler<ler_tape_measurements>("medidas");
 }
 
@@ -18,7 +18,7 @@ Resultado<IronInput> ler_entrada_de_ferro(const Argumentos& args) {
   return args.ler<ler_iron_input>("entrada");
 }
 
-[[nodiscard]] Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave) {
+Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave) {
   return args.texto(chave);
 }
 

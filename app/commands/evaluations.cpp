@@ -21,7 +21,7 @@
 
 namespace quorlane {
 
-[[nodiscard]] Resultado<Json> avaliar_dexa(Aplicativo&, const Argumentos& args) {
+Resultado<Json> avaliar_dexa(Aplicativo&, const Argumentos& args) {
   DexaInput entrada;
   QL_TENTAR(entrada, args.ler<ler_dexa_input>("input"));
   return para_json(evaluate_dexa(entrada));
@@ -33,7 +33,7 @@ Resultado<Json> avaliar_exame(Aplicativo&, const Argumentos& args) {
   return para_json(evaluate_bioimpedance(exame));
 }
 
-[[nodiscard]] Resultado<Json> avaliar_ficha(Aplicativo&, const Argumentos& args) {
+Resultado<Json> avaliar_ficha(Aplicativo&, const Argumentos& args) {
   ClinicalInput ficha;
   QL_TENTAR(ficha, args.ler<ler_clinical_input>("ficha"));
   return para_json(evaluate_clinical_criteria(ficha));
@@ -47,7 +47,7 @@ Resultado<Json> avaliar_fita(Aplicativo&, const Argumentos& args) {
   return para_json(evaluate_tape(medidas, sexo));
 }
 
-[[nodiscard]] Resultado<Json> avaliar_imc(Aplicativo&, const Argumentos& args) {
+Resultado<Json> avaliar_imc(Aplicativo&, const Argumentos& args) {
   double peso = 0, altura = 0;
   Sex sexo = Sex::female;
   QL_TENTAR(peso, args.numero("pesoKg"));
@@ -62,7 +62,7 @@ Resultado<Json> avaliar_ultrassom(Aplicativo&, const Argumentos& args) {
   return para_json(evaluate_ultrasound(medidas));
 }
 
-[[nodiscard]] Resultado<Json> calcular_ferro(Aplicativo&, const Argumentos& args) {
+Resultado<Json> calcular_ferro(Aplicativo&, const Argumentos& args) {
   IronInput entrada;
   QL_TENTAR(entrada, ler_entrada_de_ferro(args));
   return para_json(calculate_iron_plan(entrada));
@@ -75,7 +75,7 @@ Resultado<Json> calcular_volume_pernas(Aplicativo&, const Argumentos& args) {
   return para_json(compare_leg_volumes(direita, esquerda));
 }
 
-[[nodiscard]] Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> tela_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   Measurement exame;
   QL_TENTAR(nome, args.texto("nome"));

@@ -28,7 +28,14 @@ namespace quorlane {
 [[nodiscard]] Resultado<Json> contexto_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ensinar_correcao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
+Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> limpar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> mesmo_paciente(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> nomear_pessoas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> tem_consulta_anterior(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> texto_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> vocabulario_de_fabrica(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------

@@ -22,7 +22,7 @@ namespace quorlane {
 
 // --- Scale memory card ----------------------------------------------------------------
 
-[[nodiscard]] Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args) {
   std::string caminho;
   QL_TENTAR(caminho, args.texto("caminho"));
   const auto cartao = achar_cartao_no_disco(caminho, raizes_das_midias(*app.volumes()));
@@ -34,7 +34,7 @@ namespace quorlane {
 
 // Read anew at every call: the variable first (set, even empty), then the
 // program's first argument.
-[[nodiscard]] Resultado<Json> cartao_inicial(Aplicativo& app, const Argumentos&) {
+Resultado<Json> cartao_inicial(Aplicativo& app, const Argumentos&) {
   const auto raizes = raizes_das_midias(*app.volumes());
   std::optional<CardLocation> cartao;
   if (const char* variavel = std::getenv("QUORLANE_TOOLS_CARTAO"))
@@ -45,7 +45,7 @@ namespace quorlane {
   return serializar_cartao(*cartao);
 }
 
-[[nodiscard]] Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   std::optional<Measurement> exame;
   QL_TENTAR(nome, args.texto("nome"));
@@ -57,11 +57,11 @@ namespace quorlane {
   return suspeita ? escrever_suspeita_de_identidade(*suspeita) : Json();
 }
 
-[[nodiscard]] Resultado<Json> detectar_cartoes(Aplicativo& app, const Argumentos&) {
+Resultado<Json> detectar_cartoes(Aplicativo& app, const Argumentos&) {
   return serializar_cartoes(listar_cartoes_inseridos(*app.volumes()));
 }
 
-[[nodiscard]] Resultado<Json> linha_para_planilha(Aplicativo&, const Argumentos& args) {
+Resultado<Json> linha_para_planilha(Aplicativo&, const Argumentos& args) {
   Measurement exame;
   std::string nome;
   bool com_cabecalho = false;
@@ -75,7 +75,7 @@ namespace quorlane {
 
 // --- Questionnaires, glossary and blood -----------------------------------------------
 
-[[nodiscard]] Resultado<Json> avaliar_evorix(Aplicativo&, const Argumentos& args) {
+Resultado<Json> avaliar_evorix(Aplicativo&, const Argumentos& args) {
   Answers respostas;
   QL_TENTAR(respostas, args.ler<ler_answers>("respostas"));
   return para_json(score_evorix(respostas));
@@ -87,7 +87,7 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   return para_json(evaluate_symptoms(sintomas));
 }
 
-[[nodiscard]] Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
+Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   std::vector<std::pair<double, std::string>> itens;
   QL_TENTAR(itens, args.pares_numero_texto("itens"));
   Json avaliacoes = Json::lista();
@@ -97,7 +97,7 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   return avaliacoes;
 }
 
-[[nodiscard]] Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
+Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
   std::string texto;
   QL_TENTAR(texto, args.texto("texto"));
   const auto faixa = parse_reference_range(texto);
@@ -105,7 +105,7 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   return para_json(*faixa);
 }
 
-[[nodiscard]] Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
+Resultado<Json> glossario(Aplicativo&, const Argumentos&) {
   return glossario_json();
 }
 
@@ -125,7 +125,7 @@ Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args) {
   return responder_historico(gravar_registro(app, nome, pasta, evorix_record(respostas, data)));
 }
 
-[[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   SymptomScores sintomas;
   DataHora data;
@@ -149,7 +149,7 @@ Resultado<Json> mudancas_de_sintomas(Aplicativo&, const Argumentos& args) {
   return textos;
 }
 
-[[nodiscard]] Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
+Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
   return perguntas_evorix_json();
 }
 

@@ -33,16 +33,16 @@ std::vector<PacienteDaLista> listar_pacientes_em(Aplicativo& app, Dia hoje) {
 
 }  // namespace
 
-[[nodiscard]] Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos&) {
+Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos&) {
   const TermsAcceptance aceite = aceitar_termo_em(relogio::agora());
   return responder_preferencias(alterar_preferencias(app, [&](Prefs& p) { p.acceptedTerms = aceite; }));
 }
 
-[[nodiscard]] Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos&) {
+Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos&) {
   return responder_aviso_de_uso(carregar_preferencias_sem_chave(app).acceptedTerms);
 }
 
-[[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   auto pasta = resolver_pasta_do_paciente(app, nome);
@@ -52,7 +52,7 @@ std::vector<PacienteDaLista> listar_pacientes_em(Aplicativo& app, Dia hoje) {
   return para_json(*pasta);
 }
 
-[[nodiscard]] Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   Contact contato;
@@ -72,7 +72,7 @@ Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos&) {
   return texto ? Json(std::move(*texto)) : Json();
 }
 
-[[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   return responder_historico(carregar_historico_do_paciente(app, nome));
@@ -82,23 +82,23 @@ Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos&) {
   return responder_preferencias(carregar_preferencias(app));
 }
 
-[[nodiscard]] Resultado<Json> listar_pacientes(Aplicativo& app, const Argumentos&) {
+Resultado<Json> listar_pacientes(Aplicativo& app, const Argumentos&) {
   return para_json(listar_pacientes_em(app, relogio::hoje()));
 }
 
-[[nodiscard]] Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos&) {
+Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos&) {
   const Dia hoje = relogio::hoje();
   return valor_ou_nulo(escolher_paciente_de_hoje(listar_pacientes_em(app, hoje), hoje));
 }
 
-[[nodiscard]] Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   auto pasta = resolver_pasta_do_paciente(app, nome);
   return pasta ? para_json(*pasta) : Json();
 }
 
-[[nodiscard]] Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos&) {
+Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos&) {
   return para_json(montar_lista_de_chamada(listar_pacientes_em(app, relogio::hoje())));
 }
 

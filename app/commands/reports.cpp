@@ -22,7 +22,7 @@ namespace {
 
 }  // namespace
 
-[[nodiscard]] Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args) {
   std::string nome, id;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(id, args.texto("id"));
@@ -57,7 +57,7 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   return para_json(chart);
 }
 
-[[nodiscard]] Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args) {
+Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   LimbInput direita, esquerda;
   DataHora data;

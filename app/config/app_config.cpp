@@ -8,7 +8,7 @@
 
 namespace quorlane {
 
-[[nodiscard]] Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
+Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
   ContextoDaAplicacao c;
   c.nome_do_produto = kNomeDoProduto;
   c.identificador = std::string(kIdentificadorDoAplicativo);

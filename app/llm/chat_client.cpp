@@ -36,7 +36,7 @@ OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app) {
   return o;
 }
 
-[[nodiscard]] Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json corpo, const OpcoesDoCliente& opcoes) {
+Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json corpo, const OpcoesDoCliente& opcoes) {
   const std::string rotulo(rotulo_do_provedor(ajustes.provider));
   if (!hospedado(ajustes) && corpo.e_objeto())
     std::erase_if(corpo.membros(), [](const Membro& m) { return m.chave == "response_format"; });
@@ -80,7 +80,7 @@ OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app) {
   return r;
 }
 
-[[nodiscard]] Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Settings& ajustes,
+Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Settings& ajustes,
                                                               const OpcoesDoCliente& opcoes) {
   QL_VERIFICAR(check_ai_configured(ajustes));
   const std::string base = normalize_base_url(ajustes, opcoes.endereco_hospedado);

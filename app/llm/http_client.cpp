@@ -35,7 +35,7 @@ struct Lista {
 
 }  // namespace
 
-[[nodiscard]] std::expected<RespostaHttp, FalhaHttp> enviar_pedido_http(const PedidoHttp& pedido) {
+std::expected<RespostaHttp, FalhaHttp> enviar_pedido_http(const PedidoHttp& pedido) {
   static std::once_flag iniciado;
   std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), &curl_easy_cleanup);

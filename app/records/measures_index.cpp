@@ -5,7 +5,7 @@
 
 namespace quorlane {
 
-[[nodiscard]] Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app) {
+Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app) {
   if (app.pasta_de_dados().empty())
     return falha("não consegui determinar a pasta de dados do aplicativo");
   QL_VERIFICAR(criar_pasta(app.pasta_de_dados()));

@@ -118,7 +118,7 @@ std::recursive_mutex& trava_das_preferencias() {
   return trava;
 }
 
-[[nodiscard]] Resultado<std::filesystem::path> caminho_das_preferencias(const Aplicativo& app) {
+Resultado<std::filesystem::path> caminho_das_preferencias(const Aplicativo& app) {
   if (app.pasta_de_dados().empty())
     return falha("não consegui determinar a pasta de dados do aplicativo");
   return app.pasta_de_dados() / "preferencias.json";
@@ -148,7 +148,7 @@ Prefs carregar_preferencias_sem_chave(const Aplicativo& app) {
   return prefs;
 }
 
-[[nodiscard]] Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs) {
+Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs) {
   TravaDasPreferencias trava(app);
   std::filesystem::path caminho;
   QL_TENTAR(caminho, caminho_das_preferencias(app));
@@ -160,7 +160,7 @@ Prefs carregar_preferencias_sem_chave(const Aplicativo& app) {
   return limpas;
 }
 
-[[nodiscard]] Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca) {
+Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca) {
   TravaDasPreferencias trava(app);
   Prefs prefs = carregar_preferencias(app);
   mudanca(prefs);

@@ -20,17 +20,17 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
   return resolver_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-[[nodiscard]] Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-[[nodiscard]] Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
+Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
   auto pasta = resolver_pasta_do_paciente(app, nome);
   if (!pasta || !pasta->exists) return History{};
   return carregar_historico(pasta->path);
 }
 
-[[nodiscard]] Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
+Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
                                    Record registro) {
   // A number that is not finite would be written as null, which no reader
   // takes back: the whole history would become unreadable.
@@ -43,7 +43,7 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
   });
 }
 
-[[nodiscard]] Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const fs::path& pasta,
+Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const fs::path& pasta,
                                                    const std::function<Resultado<void>(History&)>& mudanca) {
   // From the read to the mirror, no other writer (another window, the
   // command-line tool, another thread) comes in between: each change builds

@@ -6,7 +6,7 @@
 
 namespace quorlane {
 
-[[nodiscard]] Resultado<void> parar_gravacao(Aplicativo& app) {
+Resultado<void> parar_gravacao(Aplicativo& app) {
   std::optional<SessaoDeGravacao> sessao;
   {
     auto slot = app.transcricao().sessao.travar();

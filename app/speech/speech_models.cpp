@@ -40,17 +40,8 @@ struct Descritor {
 
 // --- Folder and presence ------------------------------------------------------------
 
-[[nodiscard]] Resultado<fs::path> pasta_dos_modelos(const Aplicativo& app) {
-  if (app.pasta_de_dados().empty())
-    return falha("não achei a pasta de dados do app: nem XDG_DATA_HOME nem HOME estão definidos");
-  fs::path pasta = app.pasta_de_dados() / "modelos";
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec || !fs::is_directory(pasta)) {
-    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-    return falha("não consegui criar a pasta de modelos: " + ec.message());
-  }
-  return pasta;
+Resultado<fs::path> pasta_dos_modelos(const Aplicativo& app) {
+  return criar_pasta_nos_dados(app, "modelos", "não consegui criar a pasta de modelos: ");
 }
 
 bool modelo_presente(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
@@ -198,7 +189,7 @@ std::mutex& download_em_andamento() {
 
 }  // namespace
 
-[[nodiscard]] Resultado<void> baixar_modelos(const Aplicativo& app, const fs::path& pasta, std::span<const ModeloDoCatalogo> modelos) {
+Resultado<void> baixar_modelos(const Aplicativo& app, const fs::path& pasta, std::span<const ModeloDoCatalogo> modelos) {
   std::lock_guard uma_por_vez(download_em_andamento());
   // Another running copy of the program shares the folder and its ".parcial"
   // files: one download at a time there too.
@@ -231,7 +222,7 @@ struct ArquivoConferido {
 
 }  // namespace
 
-[[nodiscard]] Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
+Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
   static std::mutex m;
   static std::map<std::string, ArquivoConferido> conferidos;
   const fs::path arquivo = pasta / modelo.file;
@@ -257,7 +248,7 @@ struct ArquivoConferido {
   return {};
 }
 
-[[nodiscard]] Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const ModeloDoCatalogo& modelo, bool leve,
+Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const ModeloDoCatalogo& modelo, bool leve,
                                                                     const fs::path& pasta,
                                                                     Travado<CacheDoModeloDeFala>& cache) {
   auto guarda = cache.travar();

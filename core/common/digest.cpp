@@ -41,7 +41,7 @@ std::string hexadecimal_minusculo(std::span<const unsigned char> bytes) {
   return s;
 }
 
-[[nodiscard]] Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo) {
+Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo) {
   const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return falha(texto_do_sistema(errno));
   Sha256 sha;

@@ -464,7 +464,7 @@ class Leitor {
 
 }  // namespace
 
-[[nodiscard]] Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes) {
+Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes) {
   return Leitor(texto, opcoes).documento();
 }
 

@@ -74,7 +74,7 @@ std::string esperado_estrutura(std::string_view nome, std::size_t n) {
 }
 }  // namespace detalhe
 
-[[nodiscard]] Resultado<std::string> ler_texto(const Json& v) {
+Resultado<std::string> ler_texto(const Json& v) {
   if (!v.e_texto()) return erro_de_tipo(v, "a string");
   return v.texto();
 }
@@ -84,7 +84,7 @@ Resultado<bool> ler_booleano(const Json& v) {
   return v.booleano();
 }
 
-[[nodiscard]] Resultado<double> ler_f64(const Json& v) {
+Resultado<double> ler_f64(const Json& v) {
   if (!v.e_numero()) return erro_de_tipo(v, "f64");
   return v.numero().valor;
 }
@@ -107,7 +107,7 @@ Resultado<std::uint32_t> ler_u32(const Json& v) { return ler_sem_sinal<std::uint
 Resultado<std::uint64_t> ler_u64(const Json& v) { return ler_sem_sinal<std::uint64_t>(v, "u64"); }
 Resultado<std::uint64_t> ler_usize(const Json& v) { return ler_sem_sinal<std::uint64_t>(v, "usize"); }
 
-[[nodiscard]] Resultado<Dia> ler_dia_json(const Json& v) {
+Resultado<Dia> ler_dia_json(const Json& v) {
   if (!v.e_texto()) return erro_de_tipo(v, "a day in the form YYYY-MM-DD");
   auto d = ler_dia(v.texto());
   if (!d) return erro_de_valor(v, "a day in the form YYYY-MM-DD");
@@ -122,7 +122,7 @@ Resultado<DataHora> ler_data_hora_json(const Json& v) {
   return *t;
 }
 
-[[nodiscard]] Resultado<std::size_t> ler_variante(const Json& v, std::string_view tipo,
+Resultado<std::size_t> ler_variante(const Json& v, std::string_view tipo,
                                     std::span<const std::string_view> nomes) {
   const std::string* texto = nullptr;
   if (v.e_texto()) {
@@ -137,7 +137,7 @@ Resultado<DataHora> ler_data_hora_json(const Json& v) {
   return erro_de_variante(v, *texto, nomes);
 }
 
-[[nodiscard]] Resultado<std::map<Dia, std::string>> ler_mapa_de_dias(const Json& v) {
+Resultado<std::map<Dia, std::string>> ler_mapa_de_dias(const Json& v) {
   if (!v.e_objeto()) return erro_de_tipo(v, "a map");
   std::map<Dia, std::string> saida;
   for (const Membro& m : v.membros()) {

@@ -232,7 +232,7 @@ Json para_json(const GroupComparison& g) {
   return o;
 }
 
-[[nodiscard]] Resultado<DexaInput> ler_dexa_input(const Json& v) {
+Resultado<DexaInput> ler_dexa_input(const Json& v) {
   return ler_estrutura<DexaInput>(v, "DexaInput", kCamposDaEntrada);
 }
 

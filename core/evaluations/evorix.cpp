@@ -52,7 +52,7 @@ const std::array<Campo<Answers>, 1> kCamposDasRespostas{{
 
 }  // namespace
 
-[[nodiscard]] Resultado<Answers> ler_answers(const Json& v) {
+Resultado<Answers> ler_answers(const Json& v) {
   return ler_estrutura<Answers>(v, "Answers", kCamposDasRespostas);
 }
 

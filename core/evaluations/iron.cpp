@@ -37,7 +37,7 @@ IronDose dose(std::uint32_t dia, double mg, std::optional<std::uint32_t> espera)
 
 }  // namespace
 
-[[nodiscard]] Resultado<IronInput> ler_iron_input(const Json& v) {
+Resultado<IronInput> ler_iron_input(const Json& v) {
   return ler_estrutura<IronInput>(v, "IronInput", kCamposDoFerro);
 }
 

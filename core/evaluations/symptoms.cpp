@@ -39,7 +39,7 @@ const std::array<SymptomItemDef, 4> SYMPTOM_ITEMS{{
     {&SymptomScores::swelling, "sintoma_inchaco", "Inchaço no fim do dia (0 a 10)"},
 }};
 
-[[nodiscard]] Resultado<SymptomScores> ler_symptom_scores(const Json& v) {
+Resultado<SymptomScores> ler_symptom_scores(const Json& v) {
   return ler_estrutura<SymptomScores>(v, "SymptomScores", kCamposDosSintomas);
 }
 

@@ -44,7 +44,7 @@ Json razao_json(const std::optional<TapeRatio>& r) {
 
 }  // namespace
 
-[[nodiscard]] Resultado<TapeMeasurements> ler_tape_measurements(const Json& v) {
+Resultado<TapeMeasurements> ler_tape_measurements(const Json& v) {
   return ler_estrutura<TapeMeasurements>(v, "TapeMeasurements", kCamposDaFita);
 }
 

@@ -102,7 +102,7 @@ Json para_json(const std::optional<UltrasoundGrade>& g) {
   return g ? Json(nome_do_grau(*g)) : Json();
 }
 
-[[nodiscard]] Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v) {
+Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v) {
   return ler_estrutura<UltrasoundInput>(v, "UltrasoundInput", kCamposDoUltrassom);
 }
 

@@ -260,7 +260,7 @@ std::vector<CardLocation> listar_cartoes(std::span<const fs::path> raizes) {
   return cartoes;
 }
 
-[[nodiscard]] Resultado<Json> serializar_cartao(const CardLocation& cartao) {
+Resultado<Json> serializar_cartao(const CardLocation& cartao) {
   std::string pasta = cartao.dataDir.string();
   if (!utf8_valido(pasta)) return falha("path contains invalid UTF-8 characters");
   Json o = Json::objeto();
@@ -268,7 +268,7 @@ std::vector<CardLocation> listar_cartoes(std::span<const fs::path> raizes) {
   return o;
 }
 
-[[nodiscard]] Resultado<Json> serializar_cartoes(std::span<const CardLocation> cartoes) {
+Resultado<Json> serializar_cartoes(std::span<const CardLocation> cartoes) {
   Json lista = Json::lista();
   for (const auto& c : cartoes) {
     Json j;
@@ -313,7 +313,7 @@ std::optional<double> card_field_number(std::string_view valor) {
   return r;
 }
 
-[[nodiscard]] Resultado<Measurement> ler_linha_do_cartao(std::string_view linha) {
+Resultado<Measurement> ler_linha_do_cartao(std::string_view linha) {
   Pares pares;
   const bool algum = ler_pares(campos_da_linha(linha), pares);
   if (!algum || !pares[DT] || pares[DT]->empty()) return falha("sem data (DT)");
@@ -428,7 +428,7 @@ std::vector<IdentityCheck> conferir_identidades(std::span<const Measurement> pes
   return suspeitas;
 }
 
-[[nodiscard]] Resultado<CardReading> ler_cartao(const CardLocation& cartao) {
+Resultado<CardReading> ler_cartao(const CardLocation& cartao) {
   CardReading leitura;
   leitura.location = cartao;
   std::string bytes;
@@ -468,7 +468,7 @@ Json para_json(const RowError& e) {
   return o;
 }
 
-[[nodiscard]] Resultado<Json> para_json(const CardReading& leitura) {
+Resultado<Json> para_json(const CardReading& leitura) {
   Json local;
   QL_TENTAR(local, serializar_cartao(leitura.location));
   Json pesagens = Json::lista();

@@ -23,7 +23,7 @@ std::string effective_model(const ia::Settings& ajustes) {
   return ajustes.provider == Provider::local ? std::string() : std::string(kModeloHospedadoPadrao);
 }
 
-[[nodiscard]] Resultado<std::string> check_ai_configured(const ia::Settings& ajustes) {
+Resultado<std::string> check_ai_configured(const ia::Settings& ajustes) {
   if (ajustes.provider == Provider::local) {
     std::string modelo = aparar(ajustes.model);
     if (modelo.empty())
@@ -71,7 +71,7 @@ std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::st
   }
 }
 
-[[nodiscard]] Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta) {
+Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta) {
   std::vector<std::string> ids;
   const Json* dados = resposta.e_objeto() ? resposta.membro("data") : nullptr;
   if (dados && dados->e_lista()) {

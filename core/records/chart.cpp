@@ -82,11 +82,11 @@ DataHora mais_um_segundo(const DataHora& t) {
 
 Resultado<Entry> ler_entry(const Json& v) { return ler_estrutura<Entry>(v, "Entry", kCamposDaEntrada); }
 
-[[nodiscard]] Resultado<Chart> ler_chart(const Json& v) {
+Resultado<Chart> ler_chart(const Json& v) {
   return ler_estrutura<Chart>(v, "Chart", kCamposDoProntuario);
 }
 
-[[nodiscard]] Resultado<NewEntry> ler_new_entry(const Json& v) {
+Resultado<NewEntry> ler_new_entry(const Json& v) {
   return ler_estrutura<NewEntry>(ultima_de_cada_chave(v), "NewEntry", kCamposDaNovaEntrada);
 }
 
@@ -128,7 +128,7 @@ std::string escrever_prontuario_json(const Chart& c) { return escrever_indentado
 
 // --- The file ------------------------------------------------------------------
 
-[[nodiscard]] Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
+Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
   const auto caminho = pasta_do_paciente / kArquivoDoProntuario;
   LeituraDeArquivo lido;
   QL_TENTAR(lido, ler_arquivo_inteiro(caminho));
@@ -142,7 +142,7 @@ std::string escrever_prontuario_json(const Chart& c) { return escrever_indentado
   return chart;
 }
 
-[[nodiscard]] Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart) {
+Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart) {
   // The document as it stands now becomes the previous generation, but only
   // once the new one is safely in place: a failed save leaves both files as
   // they were. A previous copy that cannot be made does not stop the save.
@@ -153,7 +153,7 @@ std::string escrever_prontuario_json(const Chart& c) { return escrever_indentado
   return {};
 }
 
-[[nodiscard]] Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart) {
+Resultado<void> gravar_prontuario(const std::filesystem::path& pasta_do_paciente, const Chart& chart) {
   QL_VERIFICAR(criar_pasta(pasta_do_paciente));
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta_do_paciente));
@@ -169,7 +169,7 @@ void ordenar_entradas(std::vector<Entry>& entries) {
   });
 }
 
-[[nodiscard]] Resultado<Entry> add_chart_entry(std::vector<Entry>& entries, const NewEntry& nova,
+Resultado<Entry> add_chart_entry(std::vector<Entry>& entries, const NewEntry& nova,
                                  std::string_view clinician, std::string_view credential,
                                  DataHora agora) {
   Entry e;

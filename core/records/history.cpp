@@ -64,7 +64,7 @@ std::string_view nome_do_tipo_do_registro(RecordKind k) {
   return kTiposDeRegistro[static_cast<std::size_t>(k)];
 }
 
-[[nodiscard]] Resultado<RecordKind> ler_tipo_do_registro(const Json& v) {
+Resultado<RecordKind> ler_tipo_do_registro(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "RecordKind", kTiposDeRegistro));
   return static_cast<RecordKind>(k);
@@ -73,20 +73,20 @@ std::string_view nome_do_tipo_do_registro(RecordKind k) {
 Resultado<Metric> ler_metric(const Json& v) {
   return ler_estrutura<Metric>(v, "Metric", kCamposDaMetrica);
 }
-[[nodiscard]] Resultado<Detail> ler_detail(const Json& v) {
+Resultado<Detail> ler_detail(const Json& v) {
   return ler_estrutura<Detail>(v, "Detail", kCamposDoDetalhe);
 }
 Resultado<Contact> ler_contact(const Json& v) {
   return ler_estrutura<Contact>(v, "Contact", kCamposDoContato);
 }
-[[nodiscard]] Resultado<Record> ler_record(const Json& v) {
+Resultado<Record> ler_record(const Json& v) {
   return ler_estrutura<Record>(v, "Record", kCamposDoRegistro);
 }
 Resultado<History> ler_history(const Json& v) {
   return ler_estrutura<History>(v, "History", kCamposDoHistorico);
 }
 
-[[nodiscard]] Resultado<History> ler_historico(std::string_view texto) {
+Resultado<History> ler_historico(std::string_view texto) {
   Json v;
   QL_TENTAR(v, ler_json(texto));
   return ler_history(v);

@@ -66,7 +66,7 @@ std::string_view rotulo_do_tipo(RecordKind k) {
   return kRotulos[static_cast<std::size_t>(k)];
 }
 
-[[nodiscard]] Resultado<BancoSqlite> abrir_banco(const std::filesystem::path& caminho, OpcoesDoBanco opcoes) {
+Resultado<BancoSqlite> abrir_banco(const std::filesystem::path& caminho, OpcoesDoBanco opcoes) {
   auto banco = BancoSqlite::abrir(caminho, opcoes);
   if (!banco) return falha("não consegui abrir " + caminho.string() + ": " + banco.error());
   QL_VERIFICAR(banco->executar("PRAGMA foreign_keys = ON;"));
@@ -75,7 +75,7 @@ std::string_view rotulo_do_tipo(RecordKind k) {
   return std::move(*banco);
 }
 
-[[nodiscard]] Resultado<void> gravar_paciente_no_banco(BancoSqlite& banco, std::string_view nome,
+Resultado<void> gravar_paciente_no_banco(BancoSqlite& banco, std::string_view nome,
                                          std::string_view pasta,
                                          const std::vector<Record>& registros) {
   const std::string aparado = aparar(nome);
@@ -126,7 +126,7 @@ std::string_view rotulo_do_tipo(RecordKind k) {
   return {};
 }
 
-[[nodiscard]] Resultado<void> espelhar_paciente(BancoSqlite& banco, std::string_view nome, std::string_view pasta,
+Resultado<void> espelhar_paciente(BancoSqlite& banco, std::string_view nome, std::string_view pasta,
                                   const std::vector<Record>& registros) {
   QL_VERIFICAR(banco.executar("BEGIN DEFERRED"));
   auto espelho = gravar_paciente_no_banco(banco, nome, pasta, registros);

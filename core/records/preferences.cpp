@@ -148,7 +148,7 @@ std::string_view nome_do_modelo_de_fala(SpeechModelChoice m) {
   return kModelosDeFala[static_cast<std::size_t>(m)];
 }
 
-[[nodiscard]] Resultado<Prefs> ler_prefs(const Json& v) {
+Resultado<Prefs> ler_prefs(const Json& v) {
   return ler_objeto<Prefs>(v, "Prefs", kCamposDasPreferencias);
 }
 

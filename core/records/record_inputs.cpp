@@ -107,7 +107,7 @@ const std::array<Campo<V>, 2> kCamposDasPernas{{
 
 std::string_view nome_do_sexo(Sex s) { return kSexos[static_cast<std::size_t>(s)]; }
 
-[[nodiscard]] Resultado<Sex> ler_sexo_json(const Json& v) {
+Resultado<Sex> ler_sexo_json(const Json& v) {
   std::size_t k = 0;
   QL_TENTAR(k, ler_variante(v, "Sex", kSexos));
   return static_cast<Sex>(k);
@@ -116,16 +116,16 @@ std::string_view nome_do_sexo(Sex s) { return kSexos[static_cast<std::size_t>(s)
 std::string_view nome_do_tipo_clinico(QuorlaneType t) { return kTipos[static_cast<std::size_t>(t)]; }
 std::string_view nome_do_estagio(Stage s) { return kEstagios[static_cast<std::size_t>(s)]; }
 
-[[nodiscard]] Resultado<Measurement> ler_measurement(const Json& v) {
+Resultado<Measurement> ler_measurement(const Json& v) {
   return ler_estrutura<Measurement>(v, "Measurement", kCamposDaMedicao);
 }
-[[nodiscard]] Resultado<ClinicalInput> ler_clinical_input(const Json& v) {
+Resultado<ClinicalInput> ler_clinical_input(const Json& v) {
   return ler_estrutura<ClinicalInput>(v, "ClinicalInput", kCamposDaFicha);
 }
 Resultado<Findings> ler_findings(const Json& v) {
   return ler_estrutura<Findings>(v, "Findings", kCamposDosAchados);
 }
-[[nodiscard]] Resultado<LimbInput> ler_limb_input(const Json& v) {
+Resultado<LimbInput> ler_limb_input(const Json& v) {
   return ler_estrutura<LimbInput>(v, "LimbInput", kCamposDaPerna);
 }
 Resultado<LegVolumeInput> ler_leg_volume_input(const Json& v) {

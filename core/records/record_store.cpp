@@ -72,7 +72,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return p;
 }
 
-[[nodiscard]] Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
+Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
                                       std::string_view nome) {
   auto pasta = resolver_pasta_em(pasta_de_pacientes, nome);
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
@@ -80,7 +80,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return pasta->path;
 }
 
-[[nodiscard]] Resultado<History> carregar_historico(const fs::path& pasta) {
+Resultado<History> carregar_historico(const fs::path& pasta) {
   const fs::path arquivo = pasta / kArquivoDoHistorico;
   LeituraDeArquivo lido;
   QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
@@ -90,7 +90,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return std::move(*historico);
 }
 
-[[nodiscard]] Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {
+Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {
   // Contour series are built from their photo folders for display; they are
   // never stored.
   History copia = historico;
@@ -98,7 +98,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return gravar_arquivo_atomico(trava, kArquivoDoHistorico, escrever_historico_json(copia));
 }
 
-[[nodiscard]] Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
+Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {
   QL_VERIFICAR(criar_pasta(pasta));
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
@@ -121,7 +121,7 @@ Record clonar_registro(const Record& registro) {
   return registro;
 }
 
-[[nodiscard]] Resultado<Json> responder_historico(const Resultado<History>& historico) {
+Resultado<Json> responder_historico(const Resultado<History>& historico) {
   if (!historico) return falha(historico.error());
   return para_json(*historico);
 }

@@ -29,7 +29,7 @@ struct AudioConvertido {
 
 }  // namespace
 
-[[nodiscard]] Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
+Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& arquivo) {
   AudioConvertido c;
   QL_TENTAR(c, converter_arquivo(arquivo));
   return std::move(c.quadros);

@@ -30,7 +30,7 @@ std::vector<float> Reamostrador::converter(std::span<const float> amostras, bool
   return saida;
 }
 
-[[nodiscard]] Resultado<Reamostrador> criar_reamostrador(std::uint32_t de, std::uint32_t para) {
+Resultado<Reamostrador> criar_reamostrador(std::uint32_t de, std::uint32_t para) {
   if (de == 0 || para == 0 || de > 1'000'000 || para > 1'000'000)
     return falha("não consegui converter o áudio do microfone");
   const float corte = 0.495f * static_cast<float>(std::min(de, para));

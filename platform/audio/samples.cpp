@@ -22,7 +22,7 @@ std::string_view nome_curto(FormatoDeAmostra f) {
   return "?";
 }
 
-[[nodiscard]] Resultado<void> aceitar_formato_do_microfone(FormatoDeAmostra f) {
+Resultado<void> aceitar_formato_do_microfone(FormatoDeAmostra f) {
   if (f == FormatoDeAmostra::i16 || f == FormatoDeAmostra::i32 || f == FormatoDeAmostra::f32) return {};
   return falha("formato de áudio do microfone não suportado: " + std::string(nome_curto(f)));
 }

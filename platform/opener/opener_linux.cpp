@@ -41,7 +41,7 @@ class PastaPrivada {
   fs::path caminho_;
 };
 
-[[nodiscard]] Resultado<void> executar_programa(const OpcoesDoAbridor& opcoes,
+Resultado<void> executar_programa(const OpcoesDoAbridor& opcoes,
                                                 const fs::path& pasta) {
   const PastaPrivada privada;
   if (privada.caminho().empty()) return falha("não consegui criar uma pasta temporária");

@@ -41,7 +41,7 @@ bool mesma_chave(std::string_view a, std::string_view b) {
   return diferenca == 0;
 }
 
-[[nodiscard]] Resultado<MensagemDaPagina> ler_mensagem_da_pagina(std::string_view texto, std::string_view chave) {
+Resultado<MensagemDaPagina> ler_mensagem_da_pagina(std::string_view texto, std::string_view chave) {
   auto json = ler_json(texto, {.posicoes = false});
   if (!json || !json->e_objeto()) return falha(std::string(kMensagemRecusada));
   const Json* recebida = json->membro("chave");

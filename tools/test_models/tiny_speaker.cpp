@@ -83,7 +83,7 @@ Mensagem metadado(std::string_view chave, std::string_view valor) {
 
 }  // namespace
 
-[[nodiscard]] Resultado<void> gravar_modelo_de_falante_minusculo(const std::filesystem::path& arquivo,
+Resultado<void> gravar_modelo_de_falante_minusculo(const std::filesystem::path& arquivo,
                                                    std::uint64_t semente) {
   std::vector<float> pesos(static_cast<std::size_t>(kBandas) * kDimensao);
   std::uint64_t s = semente;

@@ -136,7 +136,7 @@ class Escritor {
 
 }  // namespace
 
-[[nodiscard]] Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
+Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
                                                 const OpcoesDoWhisperMinusculo& o) {
   Escritor e(arquivo);
   if (!e.aberto()) return falha("não consegui criar " + arquivo.string());

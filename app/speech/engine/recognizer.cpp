@@ -37,7 +37,7 @@ void silenciar_log_do_reconhecedor() {
   std::call_once(uma_vez, [] { whisper_log_set(gancho_silencioso, nullptr); });
 }
 
-[[nodiscard]] Resultado<std::shared_ptr<ModeloCarregado>> abrir_modelo_de_fala(const std::filesystem::path& arquivo) {
+Resultado<std::shared_ptr<ModeloCarregado>> abrir_modelo_de_fala(const std::filesystem::path& arquivo) {
   const std::string caminho = arquivo.string();
   if (caminho.find('\0') != std::string::npos) return falha("o caminho do modelo tem um caractere nulo");
   ultimo_erro_do_log.clear();
@@ -63,7 +63,7 @@ EstadoDoReconhecedor::~EstadoDoReconhecedor() {
   if (estado_) whisper_free_state(estado_);
 }
 
-[[nodiscard]] Resultado<EstadoDoReconhecedor> criar_estado(const ModeloCarregado& modelo) {
+Resultado<EstadoDoReconhecedor> criar_estado(const ModeloCarregado& modelo) {
   whisper_state* s = modelo.contexto ? whisper_init_state(modelo.contexto) : nullptr;
   if (!s) return falha("Failed to create a new whisper context.");
   return EstadoDoReconhecedor(s);
@@ -84,7 +84,7 @@ whisper_full_params parametros_de_decodificacao(int threads, const char* prompt_
   return p;
 }
 
-[[nodiscard]] Resultado<std::string> decodificar(const ModeloCarregado& modelo, EstadoDoReconhecedor& estado,
+Resultado<std::string> decodificar(const ModeloCarregado& modelo, EstadoDoReconhecedor& estado,
                                    std::span<const float> amostras, int threads,
                                    const std::string& prompt_inicial) {
   if (!modelo.contexto || !estado.get()) return falha("reconhecedor não preparado");

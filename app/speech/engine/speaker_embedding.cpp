@@ -35,7 +35,7 @@ Resultado<std::vector<float>> SeparadorDeVozes::vetor_da_voz(std::span<const flo
   return r;
 }
 
-[[nodiscard]] Resultado<SeparadorDeVozes> abrir_separador_de_vozes(const std::filesystem::path& modelo) {
+Resultado<SeparadorDeVozes> abrir_separador_de_vozes(const std::filesystem::path& modelo) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(modelo, ec)) return falha(std::string(kErroDoSeparadorDeVozes));
   const std::string caminho = modelo.string();

@@ -63,7 +63,7 @@ void DetectorDeFala::descartar_primeiro() {
 
 void DetectorDeFala::esvaziar() { SherpaOnnxVoiceActivityDetectorFlush(d_); }
 
-[[nodiscard]] Resultado<DetectorDeFala> abrir_detector_de_fala(const std::filesystem::path& modelo) {
+Resultado<DetectorDeFala> abrir_detector_de_fala(const std::filesystem::path& modelo) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(modelo, ec)) return falha(std::string(kErroDoDetectorDeFala));
   const std::string caminho = modelo.string();
