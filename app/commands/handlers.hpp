@@ -43,6 +43,8 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ia_configurada(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> organizar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> rascunho_do_texto(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> testar_ia(Aplicativo& app, const Argumentos& args);
 
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------

@@ -59,8 +59,8 @@ constexpr std::array<Comando, 118> kComandos{{
     {"ler_laudo_de_dexa", A, nullptr},
     {"ler_laudo_de_ultrassom", A, nullptr},
     {"modelo_estruturado_de_fabrica", S, nullptr},
-    {"organizar_transcricao", A, nullptr},
-    {"rascunho_do_texto", S, nullptr},
+    {"organizar_transcricao", A, &organizar_transcricao},
+    {"rascunho_do_texto", S, &rascunho_do_texto},
     {"testar_ia", A, &testar_ia},
     {"ver_estruturado", S, nullptr},
 
