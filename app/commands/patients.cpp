@@ -60,10 +60,10 @@ Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args) {
   std::filesystem::path pasta;
   QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
   contato = normalize_contact(std::move(contato));
-  return responder_historico(alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<void> {
+  return responder_historico(alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<bool> {
     if (contato.phone || contato.note) h.contact = contato;
     else h.contact.reset();
-    return {};
+    return true;
   }));
 }
 

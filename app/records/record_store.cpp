@@ -24,10 +24,42 @@ Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
+Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app,
+                                                              std::string_view nome) {
+  auto pasta = resolver_pasta_do_paciente(app, nome);
+  if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
+  return pasta->path;
+}
+
 Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
   auto pasta = resolver_pasta_do_paciente(app, nome);
   if (!pasta || !pasta->exists) return History{};
   return carregar_historico(pasta->path);
+}
+
+Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
+                                                   const fs::path& pasta,
+                                                   const MudancaDoHistorico& mudar) {
+  std::error_code ec;
+  const bool nova = !fs::exists(pasta, ec);
+  auto feito = [&]() -> Resultado<History> {
+    // From the read to the mirror, no other writer (another window, the
+    // command-line tool, another thread) comes in between: each change builds
+    // on the one before, and the index ends with the history's last state.
+    QL_VERIFICAR(criar_pasta(pasta));
+    TravaDePasta trava;
+    QL_TENTAR(trava, travar_pasta(pasta));
+    History historico;
+    QL_TENTAR(historico, carregar_historico(pasta));
+    bool mudou = false;
+    QL_TENTAR(mudou, mudar(historico));
+    if (mudou) QL_VERIFICAR(gravar_historico(trava, historico));
+    atualizar_banco(app, nome, pasta, historico.records);
+    return historico;
+  }();
+  // Only an empty folder goes: whatever another writer put there stays.
+  if (nova) fs::remove(pasta, ec);
+  return feito;
 }
 
 Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
@@ -37,26 +69,10 @@ Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const
   if (auto invalido = primeiro_numero_nao_finito(registro))
     return falha(mensagem_de_numero_invalido(*invalido));
 
-  return alterar_historico(app, nome, pasta, [&](History& historico) -> Resultado<void> {
-    substituir_ou_acrescentar(historico, std::move(registro));
-    return {};
+  return alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<bool> {
+    substituir_ou_acrescentar(h, std::move(registro));
+    return true;
   });
-}
-
-Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const fs::path& pasta,
-                                                   const std::function<Resultado<void>(History&)>& mudanca) {
-  // From the read to the mirror, no other writer (another window, the
-  // command-line tool, another thread) comes in between: each change builds
-  // on the one before, and the index ends with the history's last state.
-  QL_VERIFICAR(criar_pasta(pasta));
-  TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(pasta));
-  History historico;
-  QL_TENTAR(historico, carregar_historico(pasta));
-  QL_VERIFICAR(mudanca(historico));
-  QL_VERIFICAR(gravar_historico(trava, historico));
-  atualizar_banco(app, nome, pasta, historico.records);
-  return historico;
 }
 
 }  // namespace quorlane

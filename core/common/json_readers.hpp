@@ -53,6 +53,11 @@ std::unexpected<std::string> erro_de_campo_duplicado(const Membro& m);
 // A day "YYYY-MM-DD" and a local date-time, as JSON strings.
 [[nodiscard]] Resultado<Dia> ler_dia_json(const Json& v);
 [[nodiscard]] Resultado<DataHora> ler_data_hora_json(const Json& v);
+// The same as command arguments, read leniently (analisar_dia and
+// analisar_data_hora): a wrong type names "a formatted date string" or "a
+// formatted date and time string"; a bad text gives the parser's reason alone.
+[[nodiscard]] Resultado<Dia> ler_dia_do_argumento(const Json& v);
+[[nodiscard]] Resultado<DataHora> ler_data_hora_do_argumento(const Json& v);
 
 // An enumerated value by its spelling (exact, letter case included); also the
 // one-member object form {"spelling": null}. Gives the index into `nomes`.

@@ -43,6 +43,10 @@ std::string aparar(std::string_view texto) {
   return std::string(texto.substr(a, b - a));
 }
 
+std::string_view aparar_inicio(std::string_view texto) {
+  return texto.substr(inicio_sem_espacos(texto));
+}
+
 bool so_espacos(std::string_view texto) { return inicio_sem_espacos(texto) == texto.size(); }
 
 bool utf8_valido(std::string_view bytes) {

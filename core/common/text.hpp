@@ -11,6 +11,8 @@ namespace quorlane {
 // Removes White_Space characters (Unicode property, so NBSP, NEL and the
 // ideographic space too; not the zero-width space) from both ends.
 std::string aparar(std::string_view texto);
+// The same at the start only.
+std::string_view aparar_inicio(std::string_view texto);
 
 // True when the text holds only White_Space characters (or nothing).
 bool so_espacos(std::string_view texto);

@@ -163,6 +163,20 @@ std::string id_do_registro(std::string_view prefixo, const DataHora& quando) {
   return std::string(prefixo) + "-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
 }
 
+Record novo_registro(std::string_view prefixo, RecordKind kind, const DataHora& quando) {
+  Record r;
+  r.id = id_do_registro(prefixo, quando);
+  r.kind = kind;
+  r.measuredAt = quando;
+  return r;
+}
+
+void acrescentar_metrica(Record& r, std::string_view key, std::string_view label,
+                         std::optional<double> value, std::string_view unit) {
+  if (value && std::isfinite(*value))
+    r.metrics.push_back({std::string(key), std::string(label), *value, std::string(unit)});
+}
+
 std::optional<std::string> primeiro_numero_nao_finito(const Record& r) {
   for (const auto& m : r.metrics)
     if (!std::isfinite(m.value)) return m.label.empty() ? m.key : m.label;

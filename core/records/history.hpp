@@ -113,6 +113,15 @@ const Metric* primeira_metrica(const Record& r, std::string_view chave);
 // the same measurement again replaces it.
 std::string id_do_registro(std::string_view prefixo, const DataHora& quando);
 
+// A record of that kind at that time, its id made by id_do_registro; no
+// note, source, metrics, details or input yet.
+Record novo_registro(std::string_view prefixo, RecordKind kind, const DataHora& quando);
+
+// Appends the metric row when the value is there and finite: a number that is
+// not finite has no place in the document.
+void acrescentar_metrica(Record& r, std::string_view key, std::string_view label,
+                         std::optional<double> value, std::string_view unit);
+
 // The first non-finite number a record would have to write (a metric value or
 // a number of its input blocks), named for a message; none when all are finite.
 std::optional<std::string> primeiro_numero_nao_finito(const Record& r);

@@ -149,8 +149,7 @@ TEST_F(ComandosDaTranscricao, GuardarRecusas) {
   EXPECT_FALSE(fs::exists(pacientes_));
   EXPECT_EQ(
       chamar("guardar_transcricao", R"({"nome":"Ana","inicio":"2024-05-03","texto":"x"})").json,
-      texto_json("invalid args `inicio` for command `guardar_transcricao`: invalid value: string "
-                 "\"2024-05-03\", expected a local date-time in the form YYYY-MM-DDTHH:MM:SS"));
+      texto_json("invalid args `inicio` for command `guardar_transcricao`: premature end of input"));
   EXPECT_EQ(
       chamar("guardar_transcricao", R"({"nome":"  ","inicio":"2024-05-03T14:05:00","texto":"x"})")
           .json,
