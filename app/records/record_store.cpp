@@ -51,11 +51,16 @@ Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, con
   QL_VERIFICAR(criar_pasta(pasta));
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
+  return alterar_historico(app, nome, trava, mudanca);
+}
+
+Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const TravaDePasta& trava,
+                                     const std::function<Resultado<void>(History&)>& mudanca) {
   History historico;
-  QL_TENTAR(historico, carregar_historico(pasta));
+  QL_TENTAR(historico, carregar_historico(trava.pasta()));
   QL_VERIFICAR(mudanca(historico));
   QL_VERIFICAR(gravar_historico(trava, historico));
-  atualizar_banco(app, nome, pasta, historico.records);
+  atualizar_banco(app, nome, trava.pasta(), historico.records);
   return historico;
 }
 

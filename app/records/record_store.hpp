@@ -38,6 +38,12 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
                                                    const std::filesystem::path& pasta,
                                                    const std::function<Resultado<void>(History&)>& mudanca);
 
+// The same under the lock of the folder that the caller already holds, for a
+// change that must keep the folder locked beyond the save.
+[[nodiscard]] Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
+                                                   const TravaDePasta& trava,
+                                                   const std::function<Resultado<void>(History&)>& mudanca);
+
 // Reads the history of `pasta`, replaces or appends the record (see
 // substituir_ou_acrescentar), writes the file and mirrors the patient into the
 // index. A history that cannot be read is never overwritten; a record holding
