@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/locked.hpp"
+#include "core/speech/speakers.hpp"
 #include "core/speech/transcript.hpp"
 
 namespace quorlane {
@@ -35,15 +36,9 @@ struct ErroDoBanco {
 
 // --- Transcription -------------------------------------------------------------
 
-// A voice found in the conversation (running mean of its embeddings).
-struct PerfilDeFalante {
-  std::vector<float> centroide;
-  std::uint32_t amostras = 0;
-};
-
 struct Conversa {
-  std::vector<PerfilDeFalante> falantes_do_microfone;
-  std::vector<PerfilDeFalante> falantes_do_computador;
+  SpeakerSet falantes_do_microfone;
+  SpeakerSet falantes_do_computador;
   std::vector<Segment> trechos;
   std::vector<std::string> nomes;
   std::uint64_t milissegundos_gravados = 0;
