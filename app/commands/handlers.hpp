@@ -39,13 +39,21 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> vocabulario_de_fabrica(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
+[[nodiscard]] Resultado<Json> conferir_modelo_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> conversao_de_foto(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> editar_campo_estruturado(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> encerrar_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> finalizar_estruturado(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ia_configurada(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> iniciar_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> modelo_estruturado_de_fabrica(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> organizar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> rascunho_do_texto(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> testar_ia(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ver_estruturado(Aplicativo& app, const Argumentos& args);
 
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
 [[nodiscard]] Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args);

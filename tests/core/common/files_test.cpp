@@ -2,7 +2,9 @@
 // folder away.
 #include "core/common/files.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 
 #include <chrono>
 #include <future>
@@ -56,8 +58,13 @@ TEST(TravaDePasta, QuemEsperavaNaoGravaNaPastaMovida) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // The holder moves the folder away (and maybe a new one takes its name),
     // then lets go.
-    fs::rename(pasta, arquivada);
-    if (recriada) fs::create_directories(pasta);
+    if (recriada) {
+      // Swap in one step: a waiter that looks in between must not find the name empty.
+      fs::create_directories(arquivada);
+      ASSERT_EQ(::renameat2(AT_FDCWD, pasta.c_str(), AT_FDCWD, arquivada.c_str(), RENAME_EXCHANGE), 0);
+    } else {
+      fs::rename(pasta, arquivada);
+    }
     *trava = TravaDePasta();
     auto depois = esperando.get();
     if (!recriada) {
