@@ -11,7 +11,7 @@
 
 #include "app/llm/report_photos.hpp"
 #include "platform/process/process.hpp"
-#include "tests/support/search_path.hpp"
+#include "tests/support/programs.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/test_images.hpp"
 
@@ -33,14 +33,6 @@ std::string mensagem(const std::string& nome) {
          "gerenciador de pacotes tem o \"libheif-examples\" (heif-convert), o ImageMagick e o "
          "ffmpeg, que ensinam "
          "este computador a abrir o formato. Enviar a foto como JPEG também resolve.";
-}
-
-bool rodando(const std::string& pid) {
-  std::ifstream estado("/proc/" + pid + "/stat");
-  std::string linha;
-  if (!std::getline(estado, linha)) return false;
-  const auto fecha = linha.rfind(')');
-  return fecha != std::string::npos && linha.size() > fecha + 2 && linha[fecha + 2] != 'Z';
 }
 
 TEST(ConverterFotoHeic, FotoHeicDeVerdade) {
@@ -103,7 +95,7 @@ TEST(ConverterFotoHeic, ConversorTravadoEMortoEOsOutrosTentadosEmOrdem) {
   // The hung converter is gone, not left running.
   const std::string pid = ler_arquivo(pasta.caminho() / "pid");
   ASSERT_FALSE(pid.empty());
-  EXPECT_FALSE(rodando(pid.substr(0, pid.find('\n'))));
+  EXPECT_FALSE(teste::processo_rodando(pid.substr(0, pid.find('\n'))));
 
   // Every converter got the same source and target, each as one argument; the
   // target was in a private folder that is gone now.

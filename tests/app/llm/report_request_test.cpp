@@ -12,7 +12,7 @@
 #include "core/common/base64.hpp"
 #include "platform/process/process.hpp"
 #include "tests/support/fake_llm_server.hpp"
-#include "tests/support/search_path.hpp"
+#include "tests/support/programs.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/test_images.hpp"
 #include "tests/support/tiny_pdf.hpp"
@@ -76,6 +76,14 @@ std::string parte_de_imagem_esperada(const std::string& jpeg) {
          R"("},"type":"image_url"})";
 }
 
+// The body up to the two photos' parts, which both servers get alike.
+std::string corpo_ate_as_fotos(const Arquivos& a) {
+  return R"({"messages":[{"content":"Return JSON with the keys of the report.","role":"system"},)"
+         R"({"content":[{"text":"Leia o laudo abaixo.","type":"text"},)" +
+         parte_de_imagem_esperada(a.preparada(a.png)) + "," +
+         parte_de_imagem_esperada(a.preparada(a.jpeg));
+}
+
 TEST(LerLaudoComIa, CorpoNoServicoHospedadoComDuasFotosEUmPdf) {
   Arquivos a;
   ServidorDeModeloFalso servidor(true);
@@ -93,11 +101,7 @@ TEST(LerLaudoComIa, CorpoNoServicoHospedadoComDuasFotosEUmPdf) {
   // The PDF goes whole, though it has a text layer, and brings the plugin.
   EXPECT_EQ(
       pedidos[0].corpo,
-      R"({"messages":[{"content":"Return JSON with the keys of the report.","role":"system"},)"
-      R"({"content":[{"text":"Leia o laudo abaixo.","type":"text"},)" +
-          parte_de_imagem_esperada(a.preparada(a.png)) + "," +
-          parte_de_imagem_esperada(a.preparada(a.jpeg)) +
-          R"(,{"file":{"file_data":"data:application/pdf;base64,)" +
+      corpo_ate_as_fotos(a) + R"(,{"file":{"file_data":"data:application/pdf;base64,)" +
           codificar_base64(teste::ler_arquivo(a.pdf)) +
           R"(","filename":"laudo.pdf"},"type":"file"}],"role":"user"}],"model":"google/gemini-2.5-flash",)"
           R"("plugins":[{"id":"file-parser","pdf":{"engine":"native"}}],)"
@@ -122,14 +126,10 @@ TEST(LerLaudoComIa, CorpoNoServidorLocalComOTextoDoPdf) {
   ASSERT_EQ(pedidos.size(), 1u);
   EXPECT_EQ(pedidos[0].caminho, "/v1/chat/completions");
   // No file part, no plugin, and the transport drops the answer format.
-  EXPECT_EQ(
-      pedidos[0].corpo,
-      R"({"messages":[{"content":"Return JSON with the keys of the report.","role":"system"},)"
-      R"({"content":[{"text":"Leia o laudo abaixo.","type":"text"},)" +
-          parte_de_imagem_esperada(a.preparada(a.png)) + "," +
-          parte_de_imagem_esperada(a.preparada(a.jpeg)) + R"(,{"text":)" +
-          escrever_compacto(Json("Report text (laudo.pdf):\n" + texto)) +
-          R"(,"type":"text"}],"role":"user"}],"model":"llama3","temperature":0})");
+  EXPECT_EQ(pedidos[0].corpo,
+            corpo_ate_as_fotos(a) + R"(,{"text":)" +
+                escrever_compacto(Json("Report text (laudo.pdf):\n" + texto)) +
+                R"(,"type":"text"}],"role":"user"}],"model":"llama3","temperature":0})");
 }
 
 TEST(LerLaudoComIa, PdfDigitalizadoSoNoServidorLocal) {

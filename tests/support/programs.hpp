@@ -1,11 +1,13 @@
 #pragma once
 // External programs under test control: PATH narrowed to one folder while a
-// value lives, and small shell scripts standing in for real programs.
+// value lives, small shell scripts standing in for real programs, and whether
+// a process still runs.
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -38,6 +40,15 @@ class CaminhoDeBusca {
 inline void escrever_programa(const std::filesystem::path& arquivo, const std::string& corpo) {
   escrever_arquivo(arquivo, "#!/bin/sh\n" + corpo + "\n");
   ::chmod(arquivo.c_str(), 0755);
+}
+
+// Whether a process still runs (a zombie waiting for its reaper does not).
+inline bool processo_rodando(const std::string& pid) {
+  std::ifstream estado("/proc/" + pid + "/stat");
+  std::string linha;
+  if (!std::getline(estado, linha)) return false;
+  const auto fecha = linha.rfind(')');
+  return fecha != std::string::npos && linha.size() > fecha + 2 && linha[fecha + 2] != 'Z';
 }
 
 }  // namespace quorlane::teste
