@@ -66,6 +66,16 @@ chama definir_retorno '{"nome":"Bia","meses":0}' >/dev/null
 confere "retorno 0: nada vence" "null" "$(chama sangue_vencido '{"nome":"Bia"}')"
 chama guardar_sangue '{"nome":"Duda","data":"2025-03-11T08:00:00","resultados":[]}' >/dev/null
 confere "no dia do vencimento ainda não" "null" "$(chama sangue_vencido '{"nome":"Duda"}')"
+# 31 August plus 6 months is due on 28 February; overdue from 1 March.
+chama guardar_sangue '{"nome":"Eva","data":"2025-08-31T08:00:00","resultados":[]}' >/dev/null
+confere "31/08 + 6 meses: ainda não em 28/02" "null" \
+  "$(QUORLANE_AGORA=2026-02-28T10:00:00 chama sangue_vencido '{"nome":"Eva"}')"
+confere "31/08 + 6 meses: vencido em 01/03" '"dueOn":"2026-02-28","monthsSince":6' \
+  "$(QUORLANE_AGORA=2026-03-01T10:00:00 chama sangue_vencido '{"nome":"Eva"}' | grep -o '"dueOn":"[^"]*","monthsSince":[0-9]*')"
+chama definir_retorno '{"nome":"Eva","meses":1}' >/dev/null
+confere "31/08 + 1 mês vence em 30/09" \
+  '{"collectedOn":"2025-08-31","dueOn":"2025-09-30","monthsSince":1,"intervalMonths":1,"note":"Exame de sangue vencido: última coleta em 31/08/2025, há 1 mês; o combinado é reavaliar a cada 1 mês."}' \
+  "$(QUORLANE_AGORA=2025-10-01T10:00:00 chama sangue_vencido '{"nome":"Eva"}')"
 
 # --- Iron stores -------------------------------------------------------------------------
 for caso in \
