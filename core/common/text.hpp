@@ -40,6 +40,10 @@ std::size_t contar_caracteres(std::string_view texto);
 std::u32string para_caracteres(std::string_view texto);
 std::string de_caracteres(std::u32string_view caracteres);
 
+// The text with its first character upper-cased in full (one character may
+// become several: "ß" gives "SS"), the rest as it stands.
+std::string capitalizar(std::string_view texto);
+
 // Letters and digits in the Unicode sense: the Alphabetic property or a
 // number category (Nd, Nl, No). Everything else separates words.
 bool letra_ou_digito(char32_t c);
