@@ -40,6 +40,10 @@ std::size_t contar_caracteres(std::string_view texto);
 std::u32string para_caracteres(std::string_view texto);
 std::string de_caracteres(std::u32string_view caracteres);
 
+// The pieces of the text between runs of White_Space characters, joined by
+// one space: inner runs collapsed, both ends trimmed.
+std::string juntar_palavras(std::string_view texto);
+
 // The text with its first character upper-cased in full (one character may
 // become several: "ß" gives "SS"), the rest as it stands.
 std::string capitalizar(std::string_view texto);
