@@ -81,6 +81,7 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> marcar_referencia(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> modelos_de_conduta(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args);
 
 // --- Patient management (commands/patients.cpp) --------------------------------------
