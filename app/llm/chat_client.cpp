@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/llm/http_client.hpp"
+#include "platform/http/http_client.hpp"
 #include "core/common/text.hpp"
 
 namespace quorlane {

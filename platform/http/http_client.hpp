@@ -1,11 +1,13 @@
 #pragma once
-// One HTTP exchange with a language-model server, over libcurl: a new client
-// per request, only http and https, no redirects followed, TLS verification
-// always on, one time-out for the whole exchange. It tells a request that got
-// no answer (no server, refused, time-out before the status) from an answer
-// whose body could not be read, because the messages differ.
+// One HTTP exchange over libcurl (the language-model servers, the update
+// server): a new client per request, only http and https (or https alone),
+// no redirects followed, TLS verification always on, one time-out for the
+// whole exchange, a cap on the body. It tells a request that got no answer
+// (no server, refused, time-out before the status) from an answer whose body
+// could not be read, because the messages differ.
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <string>
@@ -22,6 +24,8 @@ struct PedidoHttp {
   std::chrono::milliseconds tempo_limite{20000};
   // The certificate authorities to trust (a PEM file); empty: the system's.
   std::filesystem::path autoridades;
+  bool somente_https = false;
+  std::size_t limite_do_corpo = 64u << 20;
 };
 
 struct RespostaHttp {

@@ -1,4 +1,4 @@
-#include "app/llm/http_client.hpp"
+#include "platform/http/http_client.hpp"
 
 #include <curl/curl.h>
 
@@ -9,18 +9,16 @@ namespace quorlane {
 
 namespace {
 
-// A body past this size is not an answer of a chat server.
-constexpr std::size_t kCorpoMaximo = 64u << 20;
-
 struct Recebido {
   std::string corpo;
+  std::size_t limite = 0;
   bool grande_demais = false;
 };
 
 std::size_t ao_receber(char* p, std::size_t tamanho, std::size_t n, void* dados) {
   auto* r = static_cast<Recebido*>(dados);
   const std::size_t bytes = tamanho * n;
-  if (r->corpo.size() + bytes > kCorpoMaximo) {
+  if (r->corpo.size() + bytes > r->limite) {
     r->grande_demais = true;
     return 0;
   }
@@ -43,12 +41,13 @@ std::expected<RespostaHttp, FalhaHttp> enviar_pedido_http(const PedidoHttp& pedi
   CURL* c = curl.get();
   char detalhe[CURL_ERROR_SIZE] = {};
   Recebido recebido;
+  recebido.limite = pedido.limite_do_corpo;
   Lista cabecalhos;
   for (const auto& [nome, valor] : pedido.cabecalhos)
     cabecalhos.l = curl_slist_append(cabecalhos.l, (nome + ": " + valor).c_str());
 
   curl_easy_setopt(c, CURLOPT_URL, pedido.url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, pedido.somente_https ? "https" : "http,https");
   curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -71,7 +70,8 @@ std::expected<RespostaHttp, FalhaHttp> enviar_pedido_http(const PedidoHttp& pedi
   long status = 0;
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
   if (r != CURLE_OK) {
-    std::string texto = recebido.grande_demais ? "a resposta passou de 64 MiB"
+    std::string texto = recebido.grande_demais
+                            ? "a resposta passou de " + std::to_string(pedido.limite_do_corpo >> 20) + " MiB"
                         : detalhe[0]           ? std::string(detalhe)
                                                : std::string(curl_easy_strerror(r));
     // No status means no answer arrived at all.
