@@ -98,6 +98,7 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> modelos_de_conduta(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> nota_do_laudo(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args);
 
 // --- Patient management (commands/patients.cpp) --------------------------------------

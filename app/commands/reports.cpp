@@ -1,7 +1,7 @@
 // Commands of the clinical records and reports: storing measurements, the
 // edits of the history (notes, reference day, follow-up interval, removals,
-// plans), the plan templates, the clinical form, the visit notes, the
-// evolution series and the report checklist.
+// plans), the plan templates, the clinical form (and its PDF), the visit
+// notes, the evolution series and the report checklist.
 #include "app/commands/handlers.hpp"
 
 #include <functional>
@@ -9,6 +9,7 @@
 #include "app/commands/argument_readers.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
+#include "app/reports/clinical_form_pdf.hpp"
 #include "app/reports/report_pending.hpp"
 #include "core/common/files.hpp"
 #include "core/evaluations/clinical.hpp"
@@ -279,6 +280,23 @@ Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args) {
   // and the file is not rewritten.
   return editar_historico(app, nome,
                           [&](History& h) -> Resultado<bool> { return remover_registros(h, id); });
+}
+
+Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  ClinicalInput ficha;
+  std::optional<Dia> data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(ficha, ler_ficha_clinica(args));
+  QL_TENTAR(data, args.dia_opcional("data"));
+  // It prints the form it is given; the history is neither read nor stored.
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
+  std::filesystem::path arquivo;
+  QL_TENTAR(arquivo, escrever_ficha_pdf(pasta, prefs.reportHeader, nome, ficha,
+                                        data.value_or(relogio::hoje())));
+  return Json(arquivo.string());
 }
 
 Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args) {

@@ -115,7 +115,7 @@ constexpr std::array<Comando, 118> kComandos{{
     {"remover_registro", S, &remover_registro},
     {"resumo_da_consulta", S, nullptr},
     {"resumo_da_evolucao", S, nullptr},
-    {"salvar_ficha_pdf", S, nullptr},
+    {"salvar_ficha_pdf", S, &salvar_ficha_pdf},
     {"salvar_laudo_pdf", S, nullptr},
     {"salvar_orientacoes_pdf", S, nullptr},
     {"ultima_ficha", S, &ultima_ficha},

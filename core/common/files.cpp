@@ -139,6 +139,7 @@ struct FalhaAoGravar {
   std::filesystem::path caminho;
   std::string verbo;  // "gravar", or "ler" for the source of a copy
   int erro = 0;
+  bool ao_criar = false;  // the temporary file could not be made
 };
 
 // Writes "<nome>.novo" in the locked folder through `escrever`, flushes it,
@@ -158,10 +159,10 @@ std::optional<FalhaAoGravar> substituir_por_temporario(const TravaDePasta& trava
   // What an interrupted write left behind goes first; a link planted there is
   // removed, never followed.
   if (::unlinkat(pasta, nome_temporario.c_str(), 0) != 0 && errno != ENOENT)
-    return FalhaAoGravar{temporario, "gravar", errno};
+    return FalhaAoGravar{temporario, "gravar", errno, true};
   Descritor d{::openat(pasta, nome_temporario.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
-  if (d.fd < 0) return FalhaAoGravar{temporario, "gravar", errno};
+  if (d.fd < 0) return FalhaAoGravar{temporario, "gravar", errno, true};
   auto desistir = [&](FalhaAoGravar f) {
     if (d.fd >= 0) ::close(d.soltar());
     ::unlinkat(pasta, nome_temporario.c_str(), 0);
@@ -198,16 +199,25 @@ Resultado<void> relatar(const std::optional<FalhaAoGravar>& f, TextoDoErro texto
   return falha(mensagem(f->verbo, f->caminho, texto_do_sistema(f->erro)));
 }
 
+std::optional<FalhaAoGravar> gravar_conteudo(const TravaDePasta& trava, std::string_view nome,
+                                             std::string_view conteudo) {
+  return substituir_por_temporario(trava, nome, [&](int fd, const std::filesystem::path& temporario) {
+    return escrever_tudo(fd, conteudo.data(), conteudo.size(), temporario);
+  });
+}
+
 }  // namespace
 
 Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
                                        std::string_view conteudo, TextoDoErro texto) {
-  return relatar(substituir_por_temporario(trava, nome,
-                                           [&](int fd, const std::filesystem::path& temporario) {
-                                             return escrever_tudo(fd, conteudo.data(), conteudo.size(),
-                                                                  temporario);
-                                           }),
-                 texto);
+  return relatar(gravar_conteudo(trava, nome, conteudo), texto);
+}
+
+Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
+                                       std::string_view conteudo, const PrefixosDoErro& prefixos) {
+  const auto f = gravar_conteudo(trava, nome, conteudo);
+  if (!f) return {};
+  return falha((f->ao_criar ? prefixos.ao_criar : prefixos.ao_gravar) + texto_do_sistema(f->erro));
 }
 
 Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, const std::filesystem::path& origem,

@@ -85,6 +85,18 @@ enum class TextoDoErro : std::uint8_t { com_caminho, so_o_motivo };
                                                      std::string_view conteudo,
                                                      TextoDoErro texto = TextoDoErro::com_caminho);
 
+// The same in the caller's own words: the error is `ao_criar` when the
+// temporary file cannot be created, else `ao_gravar` (writing, flushing or
+// renaming failed), followed by the system's text.
+struct PrefixosDoErro {
+  std::string ao_criar;
+  std::string ao_gravar;
+};
+
+[[nodiscard]] Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
+                                                     std::string_view conteudo,
+                                                     const PrefixosDoErro& prefixos);
+
 // The same for a copy of the file `origem` (read to its end as it is now);
 // a source that cannot be read: "não consegui ler {origem}: {system text}".
 [[nodiscard]] Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, const std::filesystem::path& origem,

@@ -97,6 +97,27 @@ std::vector<std::string_view> dividir_em_linhas(std::string_view texto) {
   return linhas;
 }
 
+std::vector<std::string_view> dividir_em_palavras(std::string_view texto) {
+  std::vector<std::string_view> palavras;
+  const auto n = static_cast<std::int32_t>(texto.size());
+  std::int32_t i = 0, inicio = -1;  // inicio: where the current word began
+  while (i < n) {
+    const std::int32_t aqui = i;
+    UChar32 c;
+    U8_NEXT(texto.data(), i, n, c);
+    const bool espaco = c >= 0 && u_isUWhiteSpace(c);
+    if (espaco && inicio >= 0) {
+      palavras.push_back(
+          texto.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(aqui - inicio)));
+      inicio = -1;
+    } else if (!espaco && inicio < 0) {
+      inicio = aqui;
+    }
+  }
+  if (inicio >= 0) palavras.push_back(texto.substr(static_cast<std::size_t>(inicio)));
+  return palavras;
+}
+
 std::size_t contar_caracteres(std::string_view texto) {
   std::int32_t i = 0;
   const auto tamanho = static_cast<std::int32_t>(texto.size());
@@ -138,20 +159,9 @@ std::string de_caracteres(std::u32string_view caracteres) {
 std::string juntar_palavras(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size());
-  bool espaco_pendente = false;
-  std::int32_t i = 0;
-  const auto tamanho = static_cast<std::int32_t>(texto.size());
-  while (i < tamanho) {
-    const std::int32_t inicio = i;
-    UChar32 c;
-    U8_NEXT(texto.data(), i, tamanho, c);
-    if (c >= 0 && u_isUWhiteSpace(c)) {
-      espaco_pendente = !saida.empty();
-      continue;
-    }
-    if (espaco_pendente) saida += ' ';
-    espaco_pendente = false;
-    saida.append(texto.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
+  for (const auto palavra : dividir_em_palavras(texto)) {
+    if (!saida.empty()) saida += ' ';
+    saida += palavra;
   }
   return saida;
 }

@@ -32,6 +32,10 @@ std::string primeiros_caracteres(std::string_view texto, std::size_t n);
 // one empty line, and a final "\n" leaves an empty last line.
 std::vector<std::string_view> dividir_em_linhas(std::string_view texto);
 
+// The words of a text: the pieces between runs of White_Space characters
+// (line breaks included), empty pieces dropped.
+std::vector<std::string_view> dividir_em_palavras(std::string_view texto);
+
 // The number of characters (Unicode scalar values) of a UTF-8 text.
 std::size_t contar_caracteres(std::string_view texto);
 

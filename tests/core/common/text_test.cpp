@@ -26,6 +26,14 @@ TEST(Texto, AparaEspacosUnicode) {
   EXPECT_FALSE(so_espacos(" x "));
 }
 
+TEST(Texto, DivideEmPalavras) {
+  using V = std::vector<std::string_view>;
+  EXPECT_EQ(dividir_em_palavras("  Maria\n\tJosé  da\xC2\xA0Silva "), (V{"Maria", "José", "da", "Silva"}));
+  EXPECT_EQ(dividir_em_palavras("a\xE2\x80\x8B" "b"), (V{"a\xE2\x80\x8B" "b"}));  // zero-width space joins
+  EXPECT_EQ(dividir_em_palavras(" \r\n "), V{});
+  EXPECT_EQ(dividir_em_palavras(""), V{});
+}
+
 TEST(Texto, JuntaPalavrasComUmEspaco) {
   struct Caso {
     const char* entrada;

@@ -1,0 +1,241 @@
+#include "app/reports/pdf_writer.hpp"
+
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qpdf/QUtil.hh>
+
+#include <exception>
+#include <utility>
+
+#include "core/common/files.hpp"
+#include "core/common/numbers.hpp"
+#include "platform/clock/clock.hpp"
+
+namespace quorlane {
+
+struct DocumentoPdf::Pdf {
+  QPDF pdf;
+  QPDFObjectHandle regular, negrito;
+  // One entry per page, in order.
+  std::vector<QPDFObjectHandle> paginas;
+  std::vector<QPDFObjectHandle> camadas;  // each page's layer "Laudo"
+  std::vector<std::string> conteudos;     // each page's drawing operators
+  unsigned imagens = 0;
+};
+
+DocumentoPdf::DocumentoPdf() = default;
+DocumentoPdf::DocumentoPdf(DocumentoPdf&&) noexcept = default;
+DocumentoPdf& DocumentoPdf::operator=(DocumentoPdf&&) noexcept = default;
+DocumentoPdf::~DocumentoPdf() = default;
+
+namespace {
+
+constexpr std::string_view kRecursoDaCamada = "L0";
+
+QPDFObjectHandle dicionario(std::string_view texto) {
+  return QPDFObjectHandle::parse(std::string(texto));
+}
+
+// An A4 page with its own layer; it becomes the current page.
+void acrescentar_pagina(DocumentoPdf::Pdf& d) {
+  auto camada = d.pdf.makeIndirectObject(dicionario("<< /Type /OCG /Name (Laudo) >>"));
+  auto fontes = QPDFObjectHandle::newDictionary();
+  fontes.replaceKey("/" + std::string(kRecursoRegular), d.regular);
+  fontes.replaceKey("/" + std::string(kRecursoNegrito), d.negrito);
+  auto propriedades = QPDFObjectHandle::newDictionary();
+  propriedades.replaceKey("/" + std::string(kRecursoDaCamada), camada);
+  auto recursos = QPDFObjectHandle::newDictionary();
+  recursos.replaceKey("/Font", fontes);
+  recursos.replaceKey("/Properties", propriedades);
+  recursos.replaceKey("/XObject", QPDFObjectHandle::newDictionary());
+
+  auto pagina = d.pdf.makeIndirectObject(dicionario("<< /Type /Page >>"));
+  pagina.replaceKey("/MediaBox",
+                    QPDFObjectHandle::newArray(std::vector<QPDFObjectHandle>{
+                        QPDFObjectHandle::newInteger(0), QPDFObjectHandle::newInteger(0),
+                        QPDFObjectHandle::newReal(mm_para_pontos(kLarguraDaPaginaMm), 3),
+                        QPDFObjectHandle::newReal(mm_para_pontos(kAlturaDaPaginaMm), 3)}));
+  pagina.replaceKey("/Resources", recursos);
+  pagina.replaceKey("/Contents", QPDFObjectHandle::newStream(&d.pdf, ""));
+  QPDFPageDocumentHelper(d.pdf).addPage(QPDFPageObjectHelper(pagina), false);
+  d.paginas.push_back(pagina);
+  d.camadas.push_back(camada);
+  d.conteudos.emplace_back();
+}
+
+std::string& conteudo_atual(DocumentoPdf& documento) {
+  return documento.pdf->conteudos.back();
+}
+
+// "D:YYYYMMDDHHmmSS", local time without an offset.
+std::string data_do_pdf(const DataHora& t) {
+  return formatar_data_hora(t, "D:%Y%m%d%H%M%S");
+}
+
+// The catalog's list of layers, all shown, and each page's operators inside
+// its layer.
+void fechar_paginas(DocumentoPdf::Pdf& d) {
+  auto camadas = QPDFObjectHandle::newArray(d.camadas);
+  auto padrao = QPDFObjectHandle::newDictionary();
+  padrao.replaceKey("/Order", QPDFObjectHandle::newArray(d.camadas));
+  padrao.replaceKey("/ON", QPDFObjectHandle::newArray(d.camadas));
+  auto propriedades = QPDFObjectHandle::newDictionary();
+  propriedades.replaceKey("/OCGs", camadas);
+  propriedades.replaceKey("/D", padrao);
+  d.pdf.getRoot().replaceKey("/OCProperties", propriedades);
+  for (std::size_t k = 0; k < d.paginas.size(); ++k)
+    d.paginas[k]
+        .getKey("/Contents")
+        .replaceStreamData(
+            "/OC /" + std::string(kRecursoDaCamada) + " BDC\n" + d.conteudos[k] + "EMC\n",
+            QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+}
+
+[[nodiscard]] Resultado<std::string> serializar(DocumentoPdf::Pdf& d) {
+  try {
+    fechar_paginas(d);
+    QPDFWriter escritor(d.pdf);
+    escritor.setOutputMemory();
+    escritor.setObjectStreamMode(qpdf_o_generate);
+    escritor.setDeterministicID(true);
+    escritor.write();
+    const auto buffer = escritor.getBufferSharedPointer();
+    return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
+  } catch (const std::exception& e) {
+    return falha(std::string("não consegui gravar o PDF: ") + e.what());
+  }
+}
+
+}  // namespace
+
+// --- Building ----------------------------------------------------------------------
+
+Resultado<DocumentoPdf> novo_documento_pdf(std::string_view titulo) {
+  DocumentoPdf documento;
+  try {
+    documento.pdf = std::make_unique<DocumentoPdf::Pdf>();
+    auto& d = *documento.pdf;
+    d.pdf.emptyPDF();
+    d.regular = d.pdf.makeIndirectObject(dicionario(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>"));
+    d.negrito = d.pdf.makeIndirectObject(dicionario(
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding /WinAnsiEncoding >>"));
+    const std::string agora = data_do_pdf(relogio::agora());
+    auto info = QPDFObjectHandle::newDictionary();
+    // UTF-16 with its mark: every reader takes it, where some misread the
+    // upper half of the PDF's own single-byte encoding.
+    info.replaceKey("/Title",
+                    QPDFObjectHandle::newString(QUtil::utf8_to_utf16(std::string(titulo))));
+    info.replaceKey("/CreationDate", QPDFObjectHandle::newString(agora));
+    info.replaceKey("/ModDate", QPDFObjectHandle::newString(agora));
+    d.pdf.getTrailer().replaceKey("/Info", d.pdf.makeIndirectObject(info));
+    acrescentar_pagina(d);
+  } catch (const std::exception& e) {
+    return falha(e.what());
+  }
+  return documento;
+}
+
+void escrever_cabecalho_do_pdf(DocumentoPdf& documento, const ReportHeader& cabecalho,
+                               std::string_view titulo, std::string_view paciente, Dia dia) {
+  for (const auto& linha : linhas_do_cabecalho(cabecalho, titulo, paciente, dia)) {
+    escrever_texto(documento, linha.fonte, linha.pontos, kMargemEsquerdaMm, documento.cursor.y,
+                   linha.texto);
+    descer(documento, linha.descida);
+  }
+}
+
+void descer(DocumentoPdf& documento, double mm) {
+  if (descer(documento.cursor, mm)) acrescentar_pagina(*documento.pdf);
+}
+
+void garantir_espaco(DocumentoPdf& documento, double altura) {
+  if (garantir_espaco(documento.cursor, altura)) acrescentar_pagina(*documento.pdf);
+}
+
+void escrever_texto(DocumentoPdf& documento, FonteDoPdf fonte, double pontos, double x_mm,
+                    double y_mm, std::string_view texto) {
+  conteudo_atual(documento) += operador_de_texto(fonte, pontos, x_mm, y_mm, texto);
+}
+
+void quebrar_linhas(DocumentoPdf& documento, std::string_view texto, double pontos) {
+  for (const auto& linha : quebrar_em_linhas(texto, pontos)) {
+    escrever_texto(documento, FonteDoPdf::regular, pontos, kMargemEsquerdaMm, documento.cursor.y,
+                   linha);
+    descer(documento, avanco_de_linha(pontos));
+  }
+}
+
+void tracar_linha(DocumentoPdf& documento, std::vector<PontoMm> pontos, double cinza,
+                  double largura_pt) {
+  conteudo_atual(documento) += operador_de_linha(pontos, cinza, largura_pt);
+}
+
+Resultado<void> desenhar_jpeg(DocumentoPdf& documento, std::string_view jpeg, double x_mm,
+                              double y_mm, double largura_mm, double altura_mm) {
+  CabecalhoJpeg c;
+  QL_TENTAR(c, ler_cabecalho_jpeg(jpeg));
+  auto& d = *documento.pdf;
+  const char* cores = c.componentes == 1   ? "/DeviceGray"
+                      : c.componentes == 3 ? "/DeviceRGB"
+                                           : "/DeviceCMYK";
+  auto imagem = QPDFObjectHandle::newStream(&d.pdf);
+  auto dic = dicionario("<< /Type /XObject /Subtype /Image /BitsPerComponent 8 >>");
+  dic.replaceKey("/Width", QPDFObjectHandle::newInteger(c.largura));
+  dic.replaceKey("/Height", QPDFObjectHandle::newInteger(c.altura));
+  dic.replaceKey("/ColorSpace", QPDFObjectHandle::newName(cores));
+  // Adobe's CMYK JPEGs hold the inks inverted.
+  if (c.componentes == 4 && c.adobe) dic.replaceKey("/Decode", dicionario("[1 0 1 0 1 0 1 0]"));
+  imagem.replaceDict(dic);
+  // Passed through as it is: the reader decodes it, we never re-encode.
+  imagem.replaceStreamData(std::string(jpeg), QPDFObjectHandle::newName("/DCTDecode"),
+                           QPDFObjectHandle::newNull());
+  const std::string recurso = "Im" + std::to_string(++d.imagens);
+  d.paginas.back().getKey("/Resources").getKey("/XObject").replaceKey("/" + recurso, imagem);
+  conteudo_atual(documento) += operador_de_imagem(recurso, x_mm, y_mm, largura_mm, altura_mm);
+  return {};
+}
+
+// --- Layout shared by the documents --------------------------------------------------
+
+void escrever_titulo_de_secao(DocumentoPdf& documento, std::string_view titulo) {
+  descer(documento, 3.0);
+  escrever_texto(documento, FonteDoPdf::negrito, 9.0, kMargemEsquerdaMm, documento.cursor.y,
+                 titulo);
+  descer(documento, 5.38);
+}
+
+void escrever_cabecalho_de_tabela(DocumentoPdf& documento,
+                                  std::span<const CelulaDaTabela> celulas) {
+  for (const auto& c : celulas)
+    escrever_texto(documento, FonteDoPdf::negrito, 8.5, c.x_mm, documento.cursor.y, c.texto);
+  descer(documento, 5.5);
+}
+
+void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas) {
+  for (const auto& c : celulas)
+    escrever_texto(documento, FonteDoPdf::regular, 9.5, c.x_mm, documento.cursor.y, c.texto);
+  descer(documento, 5.2);
+}
+
+// --- Saving -----------------------------------------------------------------------
+
+Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& caminho) {
+  // Serialised before the file is touched: a failure here leaves the old one.
+  std::string bytes;
+  QL_TENTAR(bytes, serializar(*documento.pdf));
+  documento = DocumentoPdf();
+  QL_VERIFICAR(conferir_caminho(caminho));
+  const auto pasta = caminho.has_parent_path() ? caminho.parent_path() : std::filesystem::path(".");
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta));
+  return gravar_arquivo_atomico(trava, caminho.filename().string(), bytes,
+                                PrefixosDoErro{"não consegui criar " + caminho.string() + ": ",
+                                               "não consegui gravar o PDF: "});
+}
+
+}  // namespace quorlane

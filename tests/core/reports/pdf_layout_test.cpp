@@ -1,0 +1,186 @@
+#include "core/reports/pdf_layout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace quorlane {
+namespace {
+
+using Linhas = std::vector<std::string>;
+
+std::string repetir(std::string_view s, int n) {
+  std::string r;
+  for (int k = 0; k < n; ++k) r += s;
+  return r;
+}
+
+TEST(PaginaPdf, CaracteresPorLinha) {
+  const std::pair<double, std::size_t> casos[] = {{8, 114},  {8.5, 107}, {9, 101},
+                                                  {9.5, 96}, {11, 83},   {60, 20}};
+  for (const auto& [pontos, n] : casos) EXPECT_EQ(caracteres_por_linha(pontos), n) << pontos;
+  EXPECT_NEAR(avanco_de_linha(9.5), 5.59, 1e-9);
+  EXPECT_NEAR(avanco_de_linha(8), 4.96, 1e-9);
+}
+
+TEST(PaginaPdf, QuebraDeLinhasA9e5) {
+  const std::string a47 = repetir("a", 47), b48 = repetir("b", 48), b49 = repetir("b", 49);
+  const std::string x97 = repetir("x", 97);
+  struct Caso {
+    const char* porque;
+    std::string texto;
+    Linhas linhas;
+  };
+  const Caso casos[] = {
+      {"96 characters fit", a47 + " " + b48, {a47 + " " + b48}},
+      {"97 move the last word down", a47 + " " + b49, {a47, b49}},
+      {"a word longer than a line stands alone", "ab " + x97 + " cd", {"ab", x97, "cd"}},
+      {"counted in characters, not bytes",
+       repetir("ã", 47) + " " + repetir("é", 48),
+       {repetir("ã", 47) + " " + repetir("é", 48)}},
+      {"line breaks and runs of white space are one space",
+       "uma\n\n  duas\ttrês",
+       {"uma duas três"}},
+      {"empty text is one empty line", "", {""}},
+      {"white space only is one empty line", " \n\xC2\xA0 ", {""}},
+  };
+  for (const auto& c : casos) EXPECT_EQ(quebrar_em_linhas(c.texto, 9.5), c.linhas) << c.porque;
+}
+
+TEST(PaginaPdf, CursorNasBordas) {
+  struct Caso {
+    const char* porque;
+    bool garantir;  // garantir_espaco instead of descer
+    double y, mm;
+    bool nova_pagina;
+    double y_depois;
+  };
+  const Caso casos[] = {
+      {"below 20 begins a page", false, 24, 5.2, true, 279},
+      {"exactly 20 stays", false, 25.2, 5.2, false, 20},
+      {"0 only checks", false, 19.9, 0, true, 279},
+      {"a block that fits keeps y", true, 72, 52, false, 72},
+      {"a block that does not fit", true, 71.9, 52, true, 279},
+  };
+  for (const auto& c : casos) {
+    CursorDaPagina cursor{c.y, 1};
+    const bool nova = c.garantir ? garantir_espaco(cursor, c.mm) : descer(cursor, c.mm);
+    EXPECT_EQ(nova, c.nova_pagina) << c.porque;
+    EXPECT_EQ(cursor.paginas, c.nova_pagina ? 2u : 1u) << c.porque;
+    EXPECT_DOUBLE_EQ(cursor.y, c.y_depois) << c.porque;
+  }
+}
+
+TEST(PaginaPdf, FormatarValor) {
+  struct Caso {
+    double valor;
+    const char* unidade;
+    const char* texto;
+  };
+  const Caso casos[] = {
+      {72.46, "kg", "72,5 kg"}, {812.6, "g", "813 g"},     {3, "", "3"},
+      {0.25, "", "0,25"},       {-2.04, "cm", "-2,0 cm"},  {2.5, "", "2,50"},
+      {80, "kg", "80,0 kg"},    {900.4, "cm³", "900 cm³"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(formatar_valor(c.valor, c.unidade), c.texto) << c.valor;
+}
+
+TEST(PaginaPdf, TextoEmWinAnsi) {
+  struct Caso {
+    const char* porque;
+    const char* texto;
+    const char* bytes;
+  };
+  const Caso casos[] = {
+      {"Latin-1 letters keep their byte", "Conceição Araújo", "Concei\xE7\xE3o Ara\xFAjo"},
+      {"the 0x80 row", "€ — • “a” – ™ Š",
+       "\x80 \x97 \x95 \x93"
+       "a\x94 \x96 \x99 \x8A"},
+      {"Latin-1 signs", "· ³ ½", "\xB7 \xB3 \xBD"},
+      {"base letter of a decomposable letter", "Ștefan Țara ő", "Stefan Tara o"},
+      {"base letter from the table", "Łukasz Đorđe ı", "Lukasz Dorde i"},
+      {"accent sent apart is composed", "Jose\xCC\x81", "Jos\xE9"},
+      {"compatibility forms", "\xEF\xAC\x81m \xEF\xBC\xA1", "fim A"},  // ligature fi, full-width A
+      {"dashes and the minus",
+       "a\xE2\x88\x92"
+       "b\xE2\x80\x90"
+       "c",
+       "a-b-c"},
+      {"no base letter is a question mark", "中文 ✓", "?? ?"},
+      {"white space is a space",
+       "a\tb\xE2\x80\x83"
+       "c",
+       "a b c"},
+      {"invisible marks are left out",
+       "a\xE2\x80\x8B"
+       "b\x01",
+       "ab"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(texto_em_winansi(c.texto), std::string(c.bytes)) << c.porque;
+}
+
+TEST(PaginaPdf, CabecalhoVazioTemSoTituloEPaciente) {
+  const auto linhas = linhas_do_cabecalho(ReportHeader{}, "Ficha clínica", "   ", Dia{2025, 3, 5});
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(linhas[0].texto, "");  // the gap of 4 mm: the title's baseline at 275
+  EXPECT_EQ(linhas[0].descida, 4.0);
+  EXPECT_EQ(linhas[1].texto, "Ficha clínica");
+  EXPECT_EQ(linhas[1].fonte, FonteDoPdf::negrito);
+  EXPECT_EQ(linhas[2].texto, "Paciente não informado · 05/03/2025");
+}
+
+TEST(PaginaPdf, CabecalhoCompleto) {
+  struct Caso {
+    const char* porque;
+    ReportHeader cabecalho;
+    Linhas textos;
+  };
+  const Caso casos[] = {
+      {"every line",
+       {"Dra. Ana", "CRM 1", "Clínica Sul", "Rua A, 1", "(11) 5555", std::nullopt},
+       {"Clínica Sul", "Dra. Ana · CRM 1", "Rua A, 1", "(11) 5555", "", "Laudo",
+        "Bia Reis · 05/03/2025"}},
+      {"a clinician without credential",
+       {"Dra. Ana", "", "", "", "", std::nullopt},
+       {"Dra. Ana", "", "Laudo", "Bia Reis · 05/03/2025"}},
+      {"a credential without clinician is not printed",
+       {"", "CRM 1", "", "", "", std::nullopt},
+       {"", "Laudo", "Bia Reis · 05/03/2025"}},
+  };
+  for (const auto& c : casos) {
+    Linhas textos;
+    for (const auto& l : linhas_do_cabecalho(c.cabecalho, "Laudo", " Bia Reis\n", Dia{2025, 3, 5}))
+      textos.push_back(l.texto);
+    EXPECT_EQ(textos, c.textos) << c.porque;
+  }
+}
+
+TEST(PaginaPdf, TextoVaiComoHexadecimal) {
+  // A ")" or "\" of a lab label cannot end the string early.
+  EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, 279, "a)\\é"),
+            "BT /F1 9.500 Tf 51.024 790.866 Td <61295CE9> Tj ET\n");
+  EXPECT_EQ(operador_de_texto(FonteDoPdf::negrito, 16, 18, 275, ""), "");
+  const PontoMm pontos[] = {{32, 100}, {192, 100}};
+  EXPECT_EQ(operador_de_linha(pontos, 0.75, 0.5),
+            "q 0.750 G 0.500 w 90.709 283.465 m 544.252 283.465 l S Q\n");
+  EXPECT_EQ(operador_de_linha(std::span(pontos, 1), 0, 1), "");
+}
+
+TEST(PaginaPdf, CabecalhoJpeg) {
+  std::ifstream f(QUORLANE_FIXTURES "/images/red_blue.jpg", std::ios::binary);
+  const std::string jpeg{std::istreambuf_iterator<char>(f), {}};
+  const auto c = ler_cabecalho_jpeg(jpeg);
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_EQ(c->largura, 24u);
+  EXPECT_EQ(c->altura, 16u);
+  EXPECT_EQ(c->componentes, 3u);
+  const std::string ruins[] = {"", "\x89PNG\r\n\x1A\n", jpeg.substr(0, 40),
+                               "\xFF\xD8\xFF\xDA\x00\x02"};
+  for (const auto& r : ruins)
+    EXPECT_EQ(ler_cabecalho_jpeg(r).error(), "a imagem não é um JPEG legível") << r.size();
+}
+
+}  // namespace
+}  // namespace quorlane
