@@ -106,6 +106,7 @@ struct Shell::Impl {
   std::mutex mutex_do_registro;
   std::mutex mutex_dos_dialogos;
   std::deque<Json> respostas_de_dialogo;
+  int impressoes = 0;
 
   // --- Automation log ---------------------------------------------------------
   void registrar(std::string_view area, const Json& dados) {
@@ -201,6 +202,7 @@ struct Shell::Impl {
         if (janela) gtk_window_set_title(GTK_WINDOW(janela), titulo->c_str());
         return canal.aceitar(Json());
       }
+      if (op == "print" && opcoes.automacao) return imprimir_em_pdf(std::move(canal));
       if (op == "close") {
         canal.aceitar(Json());
         // Later, so that the answer is not sent to a view already gone.
@@ -505,6 +507,78 @@ struct Shell::Impl {
     return TRUE;
   }
 
+  // --- Printing ---------------------------------------------------------------
+  // WebKitGTK takes the sheet from the print operation and ignores the page's
+  // @page rules, so the shell gives every print the report's sheet: A4 with
+  // 18 mm above and below and 15 mm at the sides.
+  static GtkPageSetup* nova_folha() {
+    GtkPageSetup* folha = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size(folha, a4);
+    gtk_paper_size_free(a4);
+    gtk_page_setup_set_top_margin(folha, 18, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(folha, 18, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(folha, 15, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(folha, 15, GTK_UNIT_MM);
+    return folha;
+  }
+
+  // window.print(): WebKit opens its print dialog on this sheet.
+  void preparar_impressao(WebKitPrintOperation* operacao) {
+    GtkPageSetup* folha = nova_folha();
+    webkit_print_operation_set_page_setup(operacao, folha);
+    g_object_unref(folha);
+  }
+
+  // WebKit ignores window.print() on a page driven by automation, so there the
+  // page's print comes here instead: the same print of the view, without a
+  // dialog, to a PDF file beside the log, which names the file once it is
+  // written. The pages are drawn after the calling script has returned.
+  void imprimir_em_pdf(CanalDeResposta canal) {
+    if (!vista || opcoes.registro.empty())
+      return canal.rejeitar("a impressão em arquivo precisa do registro da automação");
+    const std::filesystem::path arquivo =
+        opcoes.registro.parent_path() / ("impressao-" + std::to_string(++impressoes) + ".pdf");
+
+    GtkPrintSettings* ajustes = gtk_print_settings_new();
+    // The file printer's name is translated with GTK's own messages.
+    gtk_print_settings_set_printer(ajustes, g_dgettext("gtk30", "Print to File"));
+    gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gchar* uri = g_filename_to_uri(arquivo.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    WebKitPrintOperation* operacao = webkit_print_operation_new(vista);
+    webkit_print_operation_set_print_settings(operacao, ajustes);
+    g_object_unref(ajustes);
+    preparar_impressao(operacao);
+
+    struct Impressao {
+      Impl* impl;
+      std::string arquivo;
+      std::string erro;
+    };
+    auto* impressao = new Impressao{this, arquivo.string(), {}};
+    g_signal_connect(operacao, "failed",
+                     G_CALLBACK(+[](WebKitPrintOperation*, GError* erro, gpointer dados) {
+                       static_cast<Impressao*>(dados)->erro =
+                           erro && erro->message ? erro->message : "falha desconhecida";
+                     }),
+                     impressao);
+    g_signal_connect_data(
+        operacao, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer dados) {
+          auto* i = static_cast<Impressao*>(dados);
+          Json linha = Json::objeto().com("path", i->arquivo);
+          if (!i->erro.empty()) linha.com("erro", i->erro);
+          i->impl->registrar("print", linha);
+          g_object_unref(op);
+        }),
+        impressao, +[](gpointer dados, GClosure*) { delete static_cast<Impressao*>(dados); },
+        static_cast<GConnectFlags>(0));
+    // Our reference goes when it has finished.
+    webkit_print_operation_print(operacao);
+    canal.aceitar(Json());
+  }
+
   // --- Events -----------------------------------------------------------------
   void entregar_evento(const std::string& nome, const std::string& dados) {
     if (!vista) return;
@@ -610,6 +684,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
     return falha("não há tela disponível para abrir a janela (DISPLAY)");
   contexto = ctx;
   permitidas.insert(contexto.operacoes_permitidas.begin(), contexto.operacoes_permitidas.end());
+  if (opcoes.automacao) permitidas.insert("window|print");
   g_set_prgname(contexto.identificador.c_str());
   g_set_application_name(contexto.nome_do_produto.c_str());
 
@@ -662,9 +737,14 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
 
   // The channel, and the key given to the page's own documents only.
   WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
-  const std::string roteiro =
+  std::string roteiro =
       std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
       chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
+  if (opcoes.automacao) {
+    roteiro += "window.print = () => { window.webkit.messageHandlers." + std::string(kNomeDoCanal) +
+               ".postMessage(JSON.stringify({chave: '" + chave +
+               "', nome: 'plugin:window|print', argumentos: {}})); };";
+  }
   const char* permitidos[] = {"app://*/*", nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -699,6 +779,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d,
                                   WebKitPolicyDecisionType t, gpointer dados) -> gboolean {
                      return static_cast<Impl*>(dados)->decidir(d, t);
+                   }),
+                   this);
+  g_signal_connect(vista, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* op, gpointer dados) -> gboolean {
+                     static_cast<Impl*>(dados)->preparar_impressao(op);
+                     return FALSE;
                    }),
                    this);
   g_signal_connect(vista, "create",
