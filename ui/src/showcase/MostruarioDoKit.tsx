@@ -2,6 +2,7 @@ import { useState } from "react";
 
 import type { ReportHeader } from "../bridge/types";
 import { formatarMudanca, formatarValor } from "../kit/numbers";
+import { Aviso } from "../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../widgets/CabecalhoDoLaudo";
 import { CampoDaTabela, CampoNumerico } from "../widgets/CampoNumerico";
 import { CampoDoPaciente } from "../widgets/CampoDoPaciente";
@@ -64,6 +65,7 @@ export function MostruarioDoKit() {
               </tbody>
             </table>
             <p className="pendente">Texto fora do laudo.</p>
+            <Aviso estado={{ tipo: "erro", mensagem: "Um aviso de exemplo." }} />
           </Painel>
           <Painel titulo="Evolução do peso">
             <GraficoDaSerie serie={PESO} faixa={{ de: 60, ate: 76 }} />
