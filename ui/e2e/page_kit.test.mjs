@@ -67,6 +67,11 @@ async function imprimir(sessao, registro) {
   return impressao.path;
 }
 
+const coresDoAviso = (sessao) =>
+  sessao.executar(
+    'const e = getComputedStyle(document.querySelector(".avisos")); return [e.color, e.backgroundColor];',
+  );
+
 const textoDoPdf = (pdf) => execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
 
 // The share of near-white pixels on the first page, drawn in grey.
@@ -94,7 +99,8 @@ describe("as peças da página no tema claro", () => {
 
   test("um campo fora da faixa e o gráfico da série", async () => {
     const { sessao } = janela;
-    const erro = await sessao.esperarElemento(".painel .erro-campo");
+    // The cell's message comes at once; the range arrives with the ranges.
+    const erro = await sessao.esperarElemento(".painel label.campo .erro-campo");
     assert.equal(await sessao.texto(erro), "fora do esperado (2 a 400 kg)");
     assert.deepEqual(
       await sessao.executar(
@@ -111,6 +117,13 @@ describe("as peças da página no tema claro", () => {
       ),
       ["Evolução de Peso", 4, true, true],
     );
+    // The two columns become one at 1,000 px.
+    const colunas = () =>
+      sessao.executar('return getComputedStyle(document.querySelector(".colunas")).gridTemplateColumns.split(" ").length');
+    assert.equal(await colunas(), 2);
+    await sessao.pedir("POST", "/window/rect", { width: 1000, height: 860 });
+    assert.equal(await esperar(async () => ((await colunas()) === 1 ? 1 : null)), 1);
+    await sessao.pedir("POST", "/window/rect", { width: 1280, height: 860 });
     // The glossary's help opens its balloon.
     const ajuda = await sessao.esperarElemento('.painel button.botao-ajuda[aria-label="O que é Peso"]');
     await sessao.clicar(ajuda);
@@ -151,12 +164,13 @@ describe("as peças da página no tema claro", () => {
     const { sessao, registro } = janela;
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "kit-claro.png"), await sessao.captura());
+    assert.deepEqual(await coresDoAviso(sessao), ["rgb(107, 78, 0)", "rgb(253, 246, 227)"]);
     const pdf = await imprimir(sessao, registro);
     const texto = textoDoPdf(pdf);
     for (const esperado of ["Clínica Exemplo", "Dra. Helena Prado · CRM-SP 123456", "Laudo da consulta", "74,6 kg"])
       assert.ok(texto.includes(esperado), `falta ${esperado} em:\n${texto}`);
     assert.match(texto, /-3,8 kg \(-4,9 %\)/);
-    for (const fora of ["Peças da página", "Texto fora do laudo", "Quorlane Tools", "Paciente", "fora do esperado", "Cintura"])
+    for (const fora of ["Peças da página", "Texto fora do laudo", "Um aviso de exemplo", "Quorlane Tools", "Paciente", "fora do esperado", "Cintura"])
       assert.ok(!texto.includes(fora), `${fora} não devia ser impresso:\n${texto}`);
 
     const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
@@ -220,6 +234,7 @@ describe("as peças da página no tema escuro", () => {
       ),
       [true, "rgb(28, 28, 30)", "rgb(44, 44, 46)"],
     );
+    assert.deepEqual(await coresDoAviso(sessao), ["rgb(240, 217, 154)", "rgb(58, 49, 32)"]);
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "kit-escuro.png"), await sessao.captura());
 

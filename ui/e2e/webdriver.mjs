@@ -26,9 +26,12 @@ export class Driver {
   // starts inherit.
   static async iniciar(ambiente = {}) {
     const porta = await portaLivre();
+    // A process group of its own, so that parar() also ends the programs it
+    // started: one left running would keep the test's output open.
     const processo = spawn("WebKitWebDriver", [`--port=${porta}`, "--host=127.0.0.1"], {
       stdio: ["ignore", "ignore", "inherit"],
       env: { ...process.env, ...ambiente },
+      detached: true,
     });
     const driver = new Driver(processo, `http://127.0.0.1:${porta}`);
     for (let i = 0; i < 100; i++) {
@@ -38,7 +41,7 @@ export class Driver {
       } catch {}
       await espera(50);
     }
-    processo.kill();
+    driver.parar();
     throw new Error("WebKitWebDriver não respondeu");
   }
 
@@ -89,7 +92,11 @@ export class Driver {
   }
 
   parar() {
-    this.processo.kill();
+    try {
+      process.kill(-this.processo.pid, "SIGTERM");
+    } catch {
+      // Already gone.
+    }
     for (const p of this.pastas) rmSync(p, { recursive: true, force: true });
   }
 }
