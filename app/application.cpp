@@ -1,7 +1,9 @@
 #include "app/application.hpp"
 
 #include <cstdlib>
+#include <string>
 
+#include "core/common/files.hpp"
 #include "platform/audio/capture_pulse.hpp"
 
 namespace quorlane {
@@ -13,7 +15,10 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       autoridades_confiaveis_(std::move(opcoes.autoridades_confiaveis)),
       audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
       credenciais_(std::move(opcoes.credenciais)),
+      volumes_(opcoes.volumes ? std::move(opcoes.volumes) : std::shared_ptr<Volumes>(volumes_do_sistema())),
+      argumentos_(std::move(opcoes.argumentos)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
+      abridor_(opcoes.abridor ? std::move(opcoes.abridor) : criar_abridor_do_sistema()),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
 // The pool goes first, so that no task outlives the states it uses; then the
@@ -47,6 +52,16 @@ std::filesystem::path pasta_de_dados_padrao() {
     return {};
   }
   return base / kIdentificadorDoAplicativo;
+}
+
+Resultado<std::filesystem::path> criar_pasta_nos_dados(const Aplicativo& app, std::string_view nome,
+                                                       std::string_view falha_ao_criar) {
+  if (app.pasta_de_dados().empty())
+    return falha("não achei a pasta de dados do app: nem XDG_DATA_HOME nem HOME estão definidos");
+  std::filesystem::path pasta = app.pasta_de_dados() / nome;
+  if (auto criada = criar_pasta(pasta, TextoDoErro::so_o_motivo); !criada)
+    return falha(std::string(falha_ao_criar) + criada.error());
+  return pasta;
 }
 
 }  // namespace quorlane

@@ -8,16 +8,21 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/speech/model_catalogue.hpp"
 #include "app/state.hpp"
 #include "app/task_pool.hpp"
 #include "core/common/json.hpp"
+#include "core/common/result.hpp"
 #include "core/records/preferences.hpp"
 #include "platform/audio/capture.hpp"
 #include "platform/credentials/credentials.hpp"
+#include "platform/opener/opener.hpp"
 #include "platform/shell/protocol.hpp"
+#include "platform/volumes/volumes.hpp"
 
 namespace quorlane {
 
@@ -37,9 +42,15 @@ struct OpcoesDoAplicativo {
   // Where the language-model API key lives; none: no store can be reached.
   std::shared_ptr<CofreDeCredenciais> credenciais = nullptr;
   PermissaoDePastaELogo permitir_pasta_e_logo = nullptr;  // none: nothing to allow
+  // Shows folders in the file manager; none: the desktop's.
+  std::shared_ptr<Abridor> abridor = nullptr;
   // The certificate authorities that the HTTPS clients trust (a PEM file);
   // none: the system's. Tests give the one of their local server.
   std::filesystem::path autoridades_confiaveis = {};
+  // The mounted media where scale cards are looked for; none: the system's.
+  std::shared_ptr<Volumes> volumes = nullptr;
+  // The program's arguments after its name (the first may name a card).
+  std::vector<std::string> argumentos = {};
 };
 
 // What this run last learnt of the credential store's key. A key that could
@@ -70,11 +81,15 @@ class Aplicativo {
   // For a window that is built after the application handle.
   void definir_permitir_pasta_e_logo(PermissaoDePastaELogo f) { permitir_pasta_e_logo_ = std::move(f); }
 
+  Abridor& abridor() { return *abridor_; }
+
   PoolDeTarefas& tarefas() { return *tarefas_; }
 
   const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
   const std::filesystem::path& autoridades_confiaveis() const { return autoridades_confiaveis_; }
   PlataformaDeAudio& audio() { return *audio_; }
+  const std::shared_ptr<Volumes>& volumes() const { return volumes_; }
+  const std::vector<std::string>& argumentos_do_programa() const { return argumentos_; }
 
  private:
   std::filesystem::path pasta_de_dados_;
@@ -83,8 +98,11 @@ class Aplicativo {
   std::filesystem::path autoridades_confiaveis_;
   std::shared_ptr<PlataformaDeAudio> audio_;
   std::shared_ptr<CofreDeCredenciais> credenciais_;
+  std::shared_ptr<Volumes> volumes_;
+  std::vector<std::string> argumentos_;
   std::atomic<ConhecimentoDaChave> conhecimento_da_chave_{ConhecimentoDaChave::nada};
   PermissaoDePastaELogo permitir_pasta_e_logo_;
+  std::shared_ptr<Abridor> abridor_;
   ErroDoBanco erro_do_banco_;
   Transcricao transcricao_;
   Estruturado estruturado_;
@@ -93,6 +111,12 @@ class Aplicativo {
 
 // $XDG_DATA_HOME/<identifier>, or ~/.local/share/<identifier>.
 std::filesystem::path pasta_de_dados_padrao();
+
+// A folder of the data folder ("modelos", "gravacoes"), created with every
+// missing parent. Errors: "não achei a pasta de dados do app: ..." without a
+// data folder, else `falha_ao_criar` followed by the system's text.
+[[nodiscard]] Resultado<std::filesystem::path> criar_pasta_nos_dados(const Aplicativo& app, std::string_view nome,
+                                                                   std::string_view falha_ao_criar);
 
 inline constexpr std::string_view kIdentificadorDoAplicativo = "br.quorlane.tools";
 

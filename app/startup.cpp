@@ -21,7 +21,7 @@ void executar_vigia_de_cartoes(Aplicativo* app, std::shared_ptr<Volumes> volumes
 }  // namespace
 
 void configurar_aplicativo(Aplicativo& app) {
-  configurar_aplicativo(app, volumes_do_sistema());
+  configurar_aplicativo(app, app.volumes());
 }
 
 void configurar_aplicativo(Aplicativo& app, std::shared_ptr<Volumes> volumes) {

@@ -24,7 +24,8 @@ namespace quorlane {
 // started ends the program ("failed to spawn thread").
 void configurar_aplicativo(Aplicativo& app);
 
-// The same, with the media that the watcher looks at given (tests).
+// The same, with the media that the watcher looks at given (tests); the
+// first form watches the application's own.
 void configurar_aplicativo(Aplicativo& app, std::shared_ptr<Volumes> volumes);
 
 // Allows the patients folder (with everything below it) and the report logo

@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -17,6 +16,7 @@
 #include "core/common/files.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -34,27 +34,11 @@ Record registro(int k) {
   return r;
 }
 
-class PastaDoBanco {
- public:
-  PastaDoBanco() {
-    char modelo[] = "/tmp/quorlane-bench-XXXXXX";
-    raiz_ = ::mkdtemp(modelo);
-  }
-  ~PastaDoBanco() {
-    std::error_code ec;
-    fs::remove_all(raiz_, ec);
-  }
-  const fs::path& raiz() const { return raiz_; }
-
- private:
-  fs::path raiz_;
-};
-
 void BM_GuardarNoHistoricoDe2000(benchmark::State& estado) {
-  PastaDoBanco pasta;
-  Aplicativo app(OpcoesDoAplicativo{pasta.raiz() / "dados", {}, 1});
+  teste::PastaTemporaria pasta;
+  Aplicativo app(OpcoesDoAplicativo{pasta.caminho() / "dados", {}, 1});
   Prefs prefs;
-  prefs.patientsFolder = (pasta.raiz() / "Pacientes").string();
+  prefs.patientsFolder = (pasta.caminho() / "Pacientes").string();
   if (!gravar_preferencias(app, prefs)) return estado.SkipWithError("preferências");
   const fs::path paciente = *garantir_pasta_do_paciente(app, "Maria Silva");
   History h;
@@ -63,7 +47,7 @@ void BM_GuardarNoHistoricoDe2000(benchmark::State& estado) {
   if (!gravar_historico(paciente, h)) return estado.SkipWithError("histórico");
   if (!gravar_registro(app, "Maria Silva", paciente, registro(0))) return estado.SkipWithError("espelho");
   const std::string texto = escrever_historico_json(*carregar_historico(paciente));
-  const fs::path outro = pasta.raiz() / "mesmos-bytes.json";
+  const fs::path outro = pasta.caminho() / "mesmos-bytes.json";
 
   using relogio = std::chrono::steady_clock;
   relogio::duration guardar{}, bytes{};

@@ -18,6 +18,22 @@ Resultado<IronInput> ler_entrada_de_ferro(const Argumentos& args) {
   return args.ler<ler_iron_input>("entrada");
 }
 
+Resultado<DexaInput> ler_entrada_de_dexa(const Argumentos& args) {
+  return args.ler<ler_dexa_input>("input");
+}
+
+Resultado<UltrasoundInput> ler_medidas_de_ultrassom(const Argumentos& args) {
+  return args.ler<ler_ultrasound_input>("medidas");
+}
+
+Resultado<ClinicalInput> ler_ficha_clinica(const Argumentos& args) {
+  return args.ler<ler_clinical_input>("ficha");
+}
+
+Resultado<LimbInput> ler_argumento_perna(const Argumentos& args, std::string_view chave) {
+  return args.ler<ler_limb_input>(chave);
+}
+
 Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave) {
   return args.texto(chave);
 }

@@ -23,7 +23,7 @@ namespace quorlane {
 
 Resultado<Json> avaliar_dexa(Aplicativo&, const Argumentos& args) {
   DexaInput entrada;
-  QL_TENTAR(entrada, args.ler<ler_dexa_input>("input"));
+  QL_TENTAR(entrada, ler_entrada_de_dexa(args));
   return para_json(evaluate_dexa(entrada));
 }
 
@@ -35,7 +35,7 @@ Resultado<Json> avaliar_exame(Aplicativo&, const Argumentos& args) {
 
 Resultado<Json> avaliar_ficha(Aplicativo&, const Argumentos& args) {
   ClinicalInput ficha;
-  QL_TENTAR(ficha, args.ler<ler_clinical_input>("ficha"));
+  QL_TENTAR(ficha, ler_ficha_clinica(args));
   return para_json(evaluate_clinical_criteria(ficha));
 }
 
@@ -58,7 +58,7 @@ Resultado<Json> avaliar_imc(Aplicativo&, const Argumentos& args) {
 
 Resultado<Json> avaliar_ultrassom(Aplicativo&, const Argumentos& args) {
   UltrasoundInput medidas;
-  QL_TENTAR(medidas, args.ler<ler_ultrasound_input>("medidas"));
+  QL_TENTAR(medidas, ler_medidas_de_ultrassom(args));
   return para_json(evaluate_ultrasound(medidas));
 }
 
@@ -70,8 +70,8 @@ Resultado<Json> calcular_ferro(Aplicativo&, const Argumentos& args) {
 
 Resultado<Json> calcular_volume_pernas(Aplicativo&, const Argumentos& args) {
   LimbInput direita, esquerda;
-  QL_TENTAR(direita, args.ler<ler_limb_input>("direita"));
-  QL_TENTAR(esquerda, args.ler<ler_limb_input>("esquerda"));
+  QL_TENTAR(direita, ler_argumento_perna(args, "direita"));
+  QL_TENTAR(esquerda, ler_argumento_perna(args, "esquerda"));
   return para_json(compare_leg_volumes(direita, esquerda));
 }
 

@@ -1,15 +1,79 @@
-// Commands of the measurement imports and blood tests: the symptom scores, the
-// Evorix questionnaire, the metric glossary and the blood record of a report.
+// Commands of the measurement imports and blood tests: the scale's memory
+// card, the symptom scores, the Evorix questionnaire, the metric glossary,
+// laboratory reference ranges and the blood record of a report.
 #include "app/commands/handlers.hpp"
 
+#include <cstdlib>
+
+#include "app/imports/card_watcher.hpp"
 #include "app/records/record_store.hpp"
+#include "core/common/text.hpp"
+#include "core/evaluations/bioimpedance.hpp"
 #include "core/evaluations/evorix.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
+#include "core/imports/reference_ranges.hpp"
+#include "core/imports/scale_card.hpp"
+#include "core/imports/weighing_check.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/record_inputs.hpp"
 
 namespace quorlane {
+
+// --- Scale memory card ----------------------------------------------------------------
+
+Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args) {
+  std::string caminho;
+  QL_TENTAR(caminho, args.texto("caminho"));
+  const auto cartao = achar_cartao_no_disco(caminho, raizes_das_midias(*app.volumes()));
+  if (!cartao) return falha("não encontrei DATA1.CSV a partir de " + caminho);
+  CardReading leitura;
+  QL_TENTAR(leitura, ler_cartao(*cartao));
+  return para_json(leitura);
+}
+
+// Read anew at every call: the variable first (set, even empty), then the
+// program's first argument.
+Resultado<Json> cartao_inicial(Aplicativo& app, const Argumentos&) {
+  const auto raizes = raizes_das_midias(*app.volumes());
+  std::optional<CardLocation> cartao;
+  if (const char* variavel = std::getenv("QUORLANE_TOOLS_CARTAO"))
+    cartao = achar_cartao_no_disco(variavel, raizes);
+  if (!cartao && !app.argumentos_do_programa().empty())
+    cartao = achar_cartao_no_disco(app.argumentos_do_programa().front(), raizes);
+  if (!cartao) return Json();
+  return serializar_cartao(*cartao);
+}
+
+Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<Measurement> exame;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(exame, args.ler_opcional<ler_measurement>("exame"));
+  if (!exame || so_espacos(nome)) return Json();
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  const auto suspeita = conferir_altura_com_historico(*exame, historico);
+  return suspeita ? escrever_suspeita_de_identidade(*suspeita) : Json();
+}
+
+Resultado<Json> detectar_cartoes(Aplicativo& app, const Argumentos&) {
+  return serializar_cartoes(listar_cartoes_inseridos(*app.volumes()));
+}
+
+Resultado<Json> linha_para_planilha(Aplicativo&, const Argumentos& args) {
+  Measurement exame;
+  std::string nome;
+  bool com_cabecalho = false;
+  QL_TENTAR(exame, args.ler<ler_measurement>("exame"));
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(com_cabecalho, args.booleano("comCabecalho"));
+  std::string linha = linha_da_planilha(exame, evaluate_bioimpedance(exame), nome);
+  if (com_cabecalho) linha = cabecalho_da_planilha() + "\n" + linha;
+  return Json(std::move(linha));
+}
+
+// --- Questionnaires, glossary and blood -----------------------------------------------
 
 Resultado<Json> avaliar_evorix(Aplicativo&, const Argumentos& args) {
   Answers respostas;
@@ -21,6 +85,24 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   SymptomScores sintomas;
   QL_TENTAR(sintomas, args.ler<ler_symptom_scores>("sintomas"));
   return para_json(evaluate_symptoms(sintomas));
+}
+
+Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
+  std::vector<std::pair<double, std::string>> itens;
+  QL_TENTAR(itens, args.pares_numero_texto("itens"));
+  Json avaliacoes = Json::lista();
+  for (const auto& [valor, referencia] : itens) {
+    avaliacoes.acrescentar(valor_ou_nulo(classificar_na_faixa(valor, referencia)));
+  }
+  return avaliacoes;
+}
+
+Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
+  std::string texto;
+  QL_TENTAR(texto, args.texto("texto"));
+  const auto faixa = parse_reference_range(texto);
+  if (!faixa) return Json();
+  return para_json(*faixa);
 }
 
 Resultado<Json> glossario(Aplicativo&, const Argumentos&) {

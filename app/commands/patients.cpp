@@ -1,11 +1,20 @@
 // Commands of patient management: the history, the patient folder, the error
-// text of the measures index and the preferences (read whole, saved whole).
+// text of the measures index, the preferences (read whole, saved whole), the
+// terms of use, the patient and call lists and the patient's contact.
 #include "app/commands/handlers.hpp"
 
+#include "app/patients/cloud_hydration.hpp"
 #include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/patients/cloud_files.hpp"
+#include "core/patients/patient_list.hpp"
+#include "core/patients/photos.hpp"
+#include "core/patients/recall_list.hpp"
+#include "core/patients/terms_of_use.hpp"
+#include "platform/clock/clock.hpp"
 
 namespace quorlane {
 
@@ -16,7 +25,22 @@ namespace {
   return para_json(*prefs);
 }
 
+// The patient list as of `hoje`, built from the folders on every call.
+std::vector<PacienteDaLista> listar_pacientes_em(Aplicativo& app, Dia hoje) {
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  return listar_pacientes_das_pastas(prefs.patientsFolder, prefs.followUpMonths, hoje);
+}
+
 }  // namespace
+
+Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos&) {
+  const TermsAcceptance aceite = aceitar_termo_em(relogio::agora());
+  return responder_preferencias(alterar_preferencias(app, [&](Prefs& p) { p.acceptedTerms = aceite; }));
+}
+
+Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos&) {
+  return responder_aviso_de_uso(carregar_preferencias_sem_chave(app).acceptedTerms);
+}
 
 Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
@@ -26,6 +50,21 @@ Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args)
   QL_VERIFICAR(criar_pasta(pasta->path));
   pasta->exists = true;
   return para_json(*pasta);
+}
+
+Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  Contact contato;
+  QL_TENTAR(contato, args.ler<ler_contact>("contato"));
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  contato = normalize_contact(std::move(contato));
+  return responder_historico(alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<bool> {
+    if (contato.phone || contato.note) h.contact = contato;
+    else h.contact.reset();
+    return true;
+  }));
 }
 
 Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos&) {
@@ -43,11 +82,24 @@ Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos&) {
   return responder_preferencias(carregar_preferencias(app));
 }
 
+Resultado<Json> listar_pacientes(Aplicativo& app, const Argumentos&) {
+  return para_json(listar_pacientes_em(app, relogio::hoje()));
+}
+
+Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos&) {
+  const Dia hoje = relogio::hoje();
+  return valor_ou_nulo(escolher_paciente_de_hoje(listar_pacientes_em(app, hoje), hoje));
+}
+
 Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   auto pasta = resolver_pasta_do_paciente(app, nome);
   return pasta ? para_json(*pasta) : Json();
+}
+
+Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos&) {
+  return para_json(montar_lista_de_chamada(listar_pacientes_em(app, relogio::hoje())));
 }
 
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
@@ -56,6 +108,72 @@ Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
   auto gravadas = gravar_preferencias(app, std::move(prefs));
   if (gravadas) app.permitir_pasta_e_logo(*gravadas);
   return responder_preferencias(gravadas);
+}
+
+// --- Opening the folder, cloud placeholders and photos ------------------------------
+
+namespace {
+
+// The patient folder when it exists; looking never creates it.
+std::optional<std::filesystem::path> pasta_existente(Aplicativo& app, std::string_view nome) {
+  auto pasta = resolver_pasta_do_paciente(app, nome);
+  if (!pasta || !pasta->exists) return std::nullopt;
+  return std::move(pasta->path);
+}
+
+}  // namespace
+
+Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  if (!so_espacos(nome)) {
+    std::filesystem::path pasta;
+    QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+    if (!app.abridor().abrir_pasta(pasta)) return falha("não consegui abrir a pasta do paciente");
+    return Json();
+  }
+  // A blank name opens the patients folder itself, which is never created here.
+  const auto pacientes =
+      ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder);
+  if (!pacientes) return falha("escolha a pasta de pacientes em Configurações");
+  if (!app.abridor().abrir_pasta(*pacientes))
+    return falha("não consegui abrir a pasta de pacientes");
+  return Json();
+}
+
+Resultado<Json> estado_da_nuvem(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  const auto pasta = pasta_existente(app, nome);
+  return responder_estado_da_nuvem(pasta ? listar_arquivos_na_nuvem(*pasta) : EstadoDaNuvem{});
+}
+
+Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  const auto pasta = pasta_existente(app, nome);
+  if (!pasta) return responder_estado_da_nuvem({});
+  // The answer is the state before any file is touched.
+  const EstadoDaNuvem estado = listar_arquivos_na_nuvem(*pasta);
+  if (estado.pending > 0) iniciar_hidratacao(*pasta);
+  return responder_estado_da_nuvem(estado);
+}
+
+Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  const auto pasta = pasta_existente(app, nome);
+  if (!pasta) return Json::lista();
+  return responder_fotos(listar_fotos_da_pasta(*pasta));
+}
+
+Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  const auto pasta = pasta_existente(app, nome);
+  if (!pasta) return Json::lista();
+  const std::vector<Foto> fotos = listar_fotos_da_pasta(*pasta);
+  return responder_sessoes_de_fotos(group_photo_sessions(itens_das_fotos(fotos)), fotos);
 }
 
 }  // namespace quorlane

@@ -1,13 +1,22 @@
-// Commands of the clinical records and reports: the visit notes of the chart
-// section and the leg-volume record.
+// Commands of the clinical records and reports: storing measurements, the
+// edits of the history (notes, reference day, follow-up interval, removals,
+// plans), the plan templates, the clinical form and the visit notes.
 #include "app/commands/handlers.hpp"
 
+#include <functional>
+
+#include "app/commands/argument_readers.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
+#include "core/evaluations/clinical.hpp"
+#include "core/evaluations/dexa.hpp"
 #include "core/evaluations/leg_volume.hpp"
+#include "core/evaluations/ultrasound.hpp"
 #include "core/records/chart.hpp"
 #include "core/records/record_inputs.hpp"
+#include "core/reports/history_edits.hpp"
+#include "core/reports/measurement_records.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace quorlane {
@@ -20,7 +29,69 @@ namespace {
   return carregar_prontuario(pasta->path);
 }
 
+// The end of every storing command, once its arguments are read: the name is
+// checked, the record built and handed to the record store, and the history
+// after the store is the reply.
+[[nodiscard]] Resultado<Json> guardar_registro_do_paciente(Aplicativo& app, std::string_view nome,
+                                             const std::function<Record()>& montar) {
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  return responder_historico(gravar_registro(app, nome, pasta, montar()));
+}
+
+// The end of every history edit: the history as changed, in stored order.
+[[nodiscard]] Resultado<Json> editar_historico(Aplicativo& app, std::string_view nome,
+                                 const MudancaDoHistorico& mudar) {
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  return responder_historico(alterar_historico(app, nome, pasta, mudar));
+}
+
 }  // namespace
+
+Resultado<Json> achados_da_ficha(Aplicativo&, const Argumentos& args) {
+  ClinicalInput ficha;
+  QL_TENTAR(ficha, ler_ficha_clinica(args));
+  Json linhas = Json::lista();
+  for (const auto& d : clinical_findings_details(ficha, evaluate_clinical_criteria(ficha)))
+    linhas.acrescentar(para_json(d));
+  return linhas;
+}
+
+Resultado<Json> anotar_registro(Aplicativo& app, const Argumentos& args) {
+  std::string nome, id;
+  std::optional<std::string> nota;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(id, args.texto("id"));
+  QL_TENTAR(nota, args.texto_opcional("nota"));
+  return editar_historico(app, nome, [&](History& h) -> Resultado<bool> {
+    QL_VERIFICAR(anotar_no_registro(h, id, nota));
+    return true;
+  });
+}
+
+Resultado<Json> definir_conduta(Aplicativo& app, const Argumentos& args) {
+  std::string nome, texto;
+  Dia data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(data, args.dia("data"));
+  QL_TENTAR(texto, args.texto("texto"));
+  return editar_historico(app, nome, [&](History& h) -> Resultado<bool> {
+    set_plan(h, data, texto);
+    return true;
+  });
+}
+
+Resultado<Json> definir_retorno(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<std::uint32_t> meses;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(meses, args.inteiro_u32_opcional("meses"));
+  return editar_historico(app, nome, [&](History& h) -> Resultado<bool> {
+    h.followUpMonths = meses;
+    return true;
+  });
+}
 
 Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args) {
   std::string nome, id;
@@ -57,20 +128,71 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   return para_json(chart);
 }
 
+Resultado<Json> guardar_dexa(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  DexaInput entrada;
+  DataHora data;
+  std::optional<std::string> origem;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(entrada, ler_entrada_de_dexa(args));
+  QL_TENTAR(data, args.data_hora("data"));
+  QL_TENTAR(origem, args.texto_opcional("origem"));
+  return guardar_registro_do_paciente(app, nome,
+                                      [&] { return dexa_record(entrada, data, origem); });
+}
+
+Resultado<Json> guardar_exame(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  Measurement exame;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(exame, ler_medicao(args));
+  return guardar_registro_do_paciente(app, nome, [&] { return bioimpedance_record(exame); });
+}
+
+Resultado<Json> guardar_ficha(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  ClinicalInput ficha;
+  DataHora data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(ficha, ler_ficha_clinica(args));
+  QL_TENTAR(data, args.data_hora("data"));
+  return guardar_registro_do_paciente(app, nome, [&] { return clinical_record(ficha, data); });
+}
+
+Resultado<Json> guardar_fita(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  TapeMeasurements medidas;
+  Sex sexo = Sex::female;
+  DataHora data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(medidas, ler_medidas_de_fita(args));
+  QL_TENTAR(sexo, ler_sexo(args));
+  QL_TENTAR(data, args.data_hora("data"));
+  return guardar_registro_do_paciente(app, nome, [&] { return tape_record(medidas, sexo, data); });
+}
+
+Resultado<Json> guardar_ultrassom(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  UltrasoundInput medidas;
+  DataHora data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(medidas, ler_medidas_de_ultrassom(args));
+  QL_TENTAR(data, args.data_hora("data"));
+  return guardar_registro_do_paciente(app, nome, [&] { return ultrasound_record(medidas, data); });
+}
+
 Resultado<Json> guardar_volume_de_pernas(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   LimbInput direita, esquerda;
   DataHora data;
   QL_TENTAR(nome, args.texto("nome"));
-  QL_TENTAR(direita, args.ler<ler_limb_input>("direita"));
-  QL_TENTAR(esquerda, args.ler<ler_limb_input>("esquerda"));
+  QL_TENTAR(direita, ler_argumento_perna(args, "direita"));
+  QL_TENTAR(esquerda, ler_argumento_perna(args, "esquerda"));
   QL_TENTAR(data, args.data_hora("data"));
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
-  const auto comparacao = compare_leg_volumes(direita, esquerda);
-  const auto entrada = valid_leg_input(direita, esquerda);
-  return responder_historico(
-      gravar_registro(app, nome, pasta, leg_volume_metrics(comparacao, entrada, data)));
+  return guardar_registro_do_paciente(app, nome, [&] {
+    return leg_volume_metrics(compare_leg_volumes(direita, esquerda),
+                              valid_leg_input(direita, esquerda), data);
+  });
 }
 
 Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args) {
@@ -79,6 +201,45 @@ Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args) {
   Chart chart;
   QL_TENTAR(chart, ler_prontuario_do_paciente(app, nome));
   return para_json(chart);
+}
+
+Resultado<Json> marcar_referencia(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<Dia> data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(data, args.dia_opcional("data"));
+  return editar_historico(app, nome, [&](History& h) -> Resultado<bool> {
+    QL_VERIFICAR(marcar_dia_de_referencia(h, data));
+    return true;
+  });
+}
+
+Resultado<Json> modelos_de_conduta(Aplicativo& app, const Argumentos&) {
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  if (prefs.planTemplates.empty()) return escrever_modelos(modelos_de_conduta_de_fabrica());
+  return escrever_modelos(prefs.planTemplates);
+}
+
+Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args) {
+  std::string nome, id;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(id, args.texto("id"));
+  // An id that no record has is no error: the history is answered unchanged
+  // and the file is not rewritten.
+  return editar_historico(app, nome,
+                          [&](History& h) -> Resultado<bool> { return remover_registros(h, id); });
+}
+
+Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  const auto ficha = ultima_ficha_clinica(historico);
+  if (!ficha) return Json();
+  Json par = Json::lista();
+  par.acrescentar(para_json(ficha->first)).acrescentar(para_json(ficha->second));
+  return par;
 }
 
 }  // namespace quorlane

@@ -20,35 +20,59 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
   return resolver_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-[[nodiscard]] Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-[[nodiscard]] Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
+Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app,
+                                                              std::string_view nome) {
+  auto pasta = resolver_pasta_do_paciente(app, nome);
+  if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
+  return pasta->path;
+}
+
+Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
   auto pasta = resolver_pasta_do_paciente(app, nome);
   if (!pasta || !pasta->exists) return History{};
   return carregar_historico(pasta->path);
 }
 
-[[nodiscard]] Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
+Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
+                                                   const fs::path& pasta,
+                                                   const MudancaDoHistorico& mudar) {
+  std::error_code ec;
+  const bool nova = !fs::exists(pasta, ec);
+  auto feito = [&]() -> Resultado<History> {
+    // From the read to the mirror, no other writer (another window, the
+    // command-line tool, another thread) comes in between: each change builds
+    // on the one before, and the index ends with the history's last state.
+    QL_VERIFICAR(criar_pasta(pasta));
+    TravaDePasta trava;
+    QL_TENTAR(trava, travar_pasta(pasta));
+    History historico;
+    QL_TENTAR(historico, carregar_historico(pasta));
+    bool mudou = false;
+    QL_TENTAR(mudou, mudar(historico));
+    if (mudou) QL_VERIFICAR(gravar_historico(trava, historico));
+    atualizar_banco(app, nome, pasta, historico.records);
+    return historico;
+  }();
+  // Only an empty folder goes: whatever another writer put there stays.
+  if (nova) fs::remove(pasta, ec);
+  return feito;
+}
+
+Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
                                    Record registro) {
   // A number that is not finite would be written as null, which no reader
   // takes back: the whole history would become unreadable.
   if (auto invalido = primeiro_numero_nao_finito(registro))
     return falha(mensagem_de_numero_invalido(*invalido));
 
-  // From the read to the mirror, no other writer (another window, the
-  // command-line tool, another thread) comes in between: each store builds on
-  // the one before, and the index ends with the history's last state.
-  QL_VERIFICAR(criar_pasta(pasta));
-  TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(pasta));
-  History historico;
-  QL_TENTAR(historico, carregar_historico(pasta));
-  substituir_ou_acrescentar(historico, std::move(registro));
-  QL_VERIFICAR(gravar_historico(trava, historico));
-  atualizar_banco(app, nome, pasta, historico.records);
-  return historico;
+  return alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<bool> {
+    substituir_ou_acrescentar(h, std::move(registro));
+    return true;
+  });
 }
 
 }  // namespace quorlane

@@ -7,6 +7,7 @@
 // of the folder and the document are core/records/record_store.hpp.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -24,9 +25,31 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 // Every storing command calls it before building its record.
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
+// The folder a store would use, created by nothing yet: the storing commands
+// check the name here and leave the creation to the store, so that a refusal
+// never leaves a new, empty patient folder behind. Error: "informe a pasta
+// de pacientes em Configurações e o nome do paciente".
+[[nodiscard]] Resultado<std::filesystem::path> localizar_pasta_do_paciente(Aplicativo& app,
+                                                                           std::string_view nome);
+
 // The history by typed name: empty when no folder resolves or it does not
 // exist yet; else carregar_historico's result.
 [[nodiscard]] Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome);
+
+// One change of a history: its refusal, or whether it changed anything.
+using MudancaDoHistorico = std::function<Resultado<bool>(History&)>;
+
+// The one load-change-save of a history. Creates the folder, and holds its
+// lock from the read to the rename: reads the history (one that cannot be
+// read is never overwritten), applies the change, writes the file when the
+// change says so, and mirrors the patient into the index (whose failure never
+// fails the call). A refusal writes nothing. A folder this call created and
+// left empty (a refusal, a failure, nothing to write) is removed again.
+// `nome` is the name as the command received it; the index row is keyed by
+// the folder's name.
+[[nodiscard]] Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
+                                                   const std::filesystem::path& pasta,
+                                                   const MudancaDoHistorico& mudar);
 
 // Reads the history of `pasta`, replaces or appends the record (see
 // substituir_ou_acrescentar), writes the file and mirrors the patient into the

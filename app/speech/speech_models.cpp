@@ -41,16 +41,7 @@ struct Descritor {
 // --- Folder and presence ------------------------------------------------------------
 
 Resultado<fs::path> pasta_dos_modelos(const Aplicativo& app) {
-  if (app.pasta_de_dados().empty())
-    return falha("não achei a pasta de dados do app: nem XDG_DATA_HOME nem HOME estão definidos");
-  fs::path pasta = app.pasta_de_dados() / "modelos";
-  std::error_code ec;
-  fs::create_directories(pasta, ec);
-  if (ec || !fs::is_directory(pasta)) {
-    if (!ec) ec = std::make_error_code(std::errc::not_a_directory);
-    return falha("não consegui criar a pasta de modelos: " + ec.message());
-  }
-  return pasta;
+  return criar_pasta_nos_dados(app, "modelos", "não consegui criar a pasta de modelos: ");
 }
 
 bool modelo_presente(const fs::path& pasta, const ModeloDoCatalogo& modelo) {

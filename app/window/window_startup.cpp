@@ -15,10 +15,13 @@
 #include "app/config/app_config.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/startup.hpp"
+#include "app/window/update_service.hpp"
 #include "app/state.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
+#include "platform/opener/opener_recording.hpp"
 #include "platform/shell/shell.hpp"
+#include "platform/volumes/volumes_fixed.hpp"
 
 namespace quorlane {
 
@@ -40,10 +43,19 @@ struct OpcoesDaLinha {
   bool automacao = false;
   std::filesystem::path registro;
   std::filesystem::path pasta_de_dados;
+  // Automation only: a stand-in update server, its key, its TLS trust and the
+  // installation to update.
+  std::string atualizacao;
+  std::string chave_de_atualizacao;
+  std::filesystem::path autoridades;
+  std::filesystem::path instalacao;
 };
 
-// The program takes no arguments of its own but the end-to-end harness's:
-// --automation, and with it --registro=FILE and --pasta-de-dados=DIR.
+// The program takes one argument of its own, a card's folder or data file to
+// open (cartao_inicial), and the end-to-end harness's: --automation, and with
+// it --registro=FILE, --pasta-de-dados=DIR and the update test's
+// --atualizacao=URL, --chave-de-atualizacao=KEY, --autoridades=FILE and
+// --instalacao=DIR.
 OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
   OpcoesDaLinha o;
   std::vector<std::string> outras;
@@ -60,6 +72,16 @@ OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
       o.registro = a.substr(11);
     } else if (o.automacao && a.starts_with("--pasta-de-dados=")) {
       o.pasta_de_dados = a.substr(17);
+    } else if (o.automacao && a.starts_with("--atualizacao=")) {
+      o.atualizacao = a.substr(14);
+    } else if (o.automacao && a.starts_with("--chave-de-atualizacao=")) {
+      o.chave_de_atualizacao = a.substr(23);
+    } else if (o.automacao && a.starts_with("--autoridades=")) {
+      o.autoridades = a.substr(14);
+    } else if (o.automacao && a.starts_with("--instalacao=")) {
+      o.instalacao = a.substr(13);
+    } else if (!a.starts_with("-")) {
+      // a card's path: cartao_inicial reads it from the program's arguments
     } else {
       terminar_com(2, "uso: quorlane-tools (argumento desconhecido: " + a + ")");
     }
@@ -194,9 +216,17 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
       linha.pasta_de_dados.empty() ? pasta_de_dados_padrao() : linha.pasta_de_dados;
   opcoes.credenciais = criar_cofre_do_sistema();
   opcoes.emitir = shell.emissor();
+  for (int i = 1; i < argc; ++i) opcoes.argumentos.emplace_back(argv[i]);
+  // Folders standing in for inserted cards, for the end-to-end tests only.
+  if (linha.automacao) opcoes.volumes = volumes_do_ambiente();
   opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) {
     abrir_escopo_de_arquivos(shell.escopo(), prefs);
   };
+  // Automation: the folders that would be shown in the file manager go to the log.
+  if (linha.automacao)
+    opcoes.abridor = std::make_shared<AbridorQueRegistra>([](const std::filesystem::path& pasta) {
+      shell.registrar("opener", Json::objeto().com("path", pasta.string()));
+    });
   static Aplicativo app(std::move(opcoes));
 
   if (linha.automacao) {
@@ -214,6 +244,12 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
       [](Chamada&& chamada) { return despachar_comando(app, std::move(chamada)); });
   shell.ao_configurar([] { configurar_aplicativo(app); });
   if (linha.automacao) registrar_servicos_de_automacao(shell, app);
+  OpcoesDoAtualizador atualizador = opcoes_do_atualizador_de_fabrica();
+  if (!linha.atualizacao.empty()) atualizador.endereco = linha.atualizacao;
+  if (!linha.chave_de_atualizacao.empty()) atualizador.chave_publica = linha.chave_de_atualizacao;
+  if (!linha.autoridades.empty()) atualizador.autoridades = linha.autoridades;
+  if (!linha.instalacao.empty()) atualizador.instalacao = linha.instalacao;
+  registrar_servico_de_atualizacao(shell, app, std::move(atualizador));
 
   const ContextoDaAplicacao contexto = montar_contexto_em_thread(pecas.montar_contexto);
 

@@ -2,6 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <limits>
+
+#include "core/common/text.hpp"
 
 namespace quorlane {
 
@@ -194,7 +197,7 @@ std::optional<DataHora> ler_data_hora(std::string_view texto) {
       !digitos(texto, i, 2, t.minuto) || !literal(texto, i, ':') ||
       !digitos(texto, i, 2, t.segundo))
     return std::nullopt;
-  if (t.hora > 23 || t.minuto > 59 || t.segundo > 59) return std::nullopt;
+  if (t.hora > 23 || t.minuto > 59 || t.segundo > 60) return std::nullopt;
   if (i < texto.size() && texto[i] == '.') {
     ++i;
     std::size_t n = 0;
@@ -209,6 +212,117 @@ std::optional<DataHora> ler_data_hora(std::string_view texto) {
     t.nanos = nanos;
   }
   if (!so_brancos(texto.substr(i))) return std::nullopt;
+  return t;
+}
+
+namespace {
+
+constexpr const char* kForaDoIntervalo = "input is out of range";
+constexpr const char* kCaracteresInvalidos = "input contains invalid characters";
+constexpr const char* kFimPrematuro = "premature end of input";
+constexpr const char* kSobra = "trailing input";
+
+// At least `minimo` and at most `maximo` digits at the start of s.
+Resultado<std::int64_t> numero(std::string_view& s, std::size_t minimo, std::size_t maximo) {
+  if (s.size() < minimo) return falha(kFimPrematuro);
+  std::int64_t n = 0;
+  std::size_t i = 0;
+  for (; i < s.size() && i < maximo; ++i) {
+    const char c = s[i];
+    if (c < '0' || c > '9') {
+      if (i < minimo) return falha(kCaracteresInvalidos);
+      break;
+    }
+    const int d = c - '0';
+    if (n > (std::numeric_limits<std::int64_t>::max() - d) / 10) return falha(kForaDoIntervalo);
+    n = n * 10 + d;
+  }
+  s.remove_prefix(i);
+  return n;
+}
+
+// A field of up to `largura` digits within [minimo, maximo].
+Resultado<unsigned> campo(std::string_view& s, std::size_t largura, unsigned minimo,
+                          unsigned maximo) {
+  s = aparar_inicio(s);
+  std::int64_t v = 0;
+  QL_TENTAR(v, numero(s, 1, largura));
+  if (v < static_cast<std::int64_t>(minimo) || v > static_cast<std::int64_t>(maximo))
+    return falha(kForaDoIntervalo);
+  return static_cast<unsigned>(v);
+}
+
+Resultado<void> separador(std::string_view& s, char c) {
+  s = aparar_inicio(s);
+  if (s.empty()) return falha(kFimPrematuro);
+  if (s.front() != c) return falha(kCaracteresInvalidos);
+  s.remove_prefix(1);
+  return {};
+}
+
+Resultado<int> ano(std::string_view& s) {
+  s = aparar_inicio(s);
+  std::int64_t v = 0;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    const bool negativo = s.front() == '-';
+    s.remove_prefix(1);
+    QL_TENTAR(v, numero(s, 1, std::numeric_limits<std::size_t>::max()));
+    if (negativo) v = -v;
+  } else {
+    QL_TENTAR(v, numero(s, 1, 4));
+  }
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return falha(kForaDoIntervalo);
+  return static_cast<int>(v);
+}
+
+// The day's fields, not yet checked against the calendar.
+Resultado<Dia> campos_do_dia(std::string_view& s) {
+  Dia d;
+  QL_TENTAR(d.ano, ano(s));
+  QL_VERIFICAR(separador(s, '-'));
+  QL_TENTAR(d.mes, campo(s, 2, 1, 12));
+  QL_VERIFICAR(separador(s, '-'));
+  QL_TENTAR(d.dia, campo(s, 2, 1, 31));
+  return d;
+}
+
+// Only white space may be left; then the day must exist.
+Resultado<void> conferir_fim(std::string_view resto, Dia d) {
+  if (!aparar_inicio(resto).empty()) return falha(kSobra);
+  if (d.ano < 0 || d.ano > 9999 || !dia_valido(d.ano, d.mes, d.dia)) return falha(kForaDoIntervalo);
+  return {};
+}
+
+}  // namespace
+
+Resultado<Dia> analisar_dia(std::string_view texto) {
+  Dia d;
+  QL_TENTAR(d, campos_do_dia(texto));
+  QL_VERIFICAR(conferir_fim(texto, d));
+  return d;
+}
+
+Resultado<DataHora> analisar_data_hora(std::string_view texto) {
+  DataHora t;
+  QL_TENTAR(t.dia, campos_do_dia(texto));
+  QL_VERIFICAR(separador(texto, 'T'));
+  QL_TENTAR(t.hora, campo(texto, 2, 0, 23));
+  QL_VERIFICAR(separador(texto, ':'));
+  QL_TENTAR(t.minuto, campo(texto, 2, 0, 59));
+  QL_VERIFICAR(separador(texto, ':'));
+  QL_TENTAR(t.segundo, campo(texto, 2, 0, 60));
+  if (!texto.empty() && texto.front() == '.') {
+    texto.remove_prefix(1);
+    const std::size_t antes = texto.size();
+    std::int64_t fracao = 0;
+    QL_TENTAR(fracao, numero(texto, 1, 9));
+    for (std::size_t k = antes - texto.size(); k < 9; ++k) fracao *= 10;
+    t.nanos = static_cast<std::uint32_t>(fracao);
+    // Digits past the ninth do not count.
+    while (!texto.empty() && texto.front() >= '0' && texto.front() <= '9') texto.remove_prefix(1);
+  }
+  QL_VERIFICAR(conferir_fim(texto, t.dia));
   return t;
 }
 

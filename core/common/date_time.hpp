@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/common/result.hpp"
+
 namespace quorlane {
 
 struct Dia {
@@ -21,7 +23,7 @@ struct DataHora {
   Dia dia;
   unsigned hora = 0;
   unsigned minuto = 0;
-  unsigned segundo = 0;
+  unsigned segundo = 0;  // 60 for a leap second
   std::uint32_t nanos = 0;
   friend auto operator<=>(const DataHora&, const DataHora&) = default;
 };
@@ -55,10 +57,21 @@ std::string texto_da_data_hora_do_indice(const DataHora& t);
 std::string formatar_data_hora(const DataHora& t, std::string_view formato);
 std::string formatar_dia(Dia d, std::string_view formato);
 
-// Readers of the two text forms. Only blanks may follow within the text; a
-// zone letter, an offset or a missing time is refused. A fraction of one or
-// more digits is accepted, the first nine counting.
+// Readers of the two text forms as the documents write them. Only blanks may
+// follow within the text; a zone letter, an offset or a missing time is
+// refused. A fraction of one or more digits is accepted, the first nine
+// counting; second 60 is a leap second.
 std::optional<Dia> ler_dia(std::string_view texto);
 std::optional<DataHora> ler_data_hora(std::string_view texto);
+
+// The lenient readers of the texts the page sends: each number may have
+// fewer digits (the year up to four, or more after an explicit sign), white
+// space may come before a number or a separator and after the whole, the
+// fraction keeps nine digits. No zone, no offset. The error is the reason:
+// "input is out of range", "input contains invalid characters", "premature
+// end of input" or "trailing input". A year outside 0 to 9999 is out of
+// range, since the documents could not hold it.
+[[nodiscard]] Resultado<Dia> analisar_dia(std::string_view texto);
+[[nodiscard]] Resultado<DataHora> analisar_data_hora(std::string_view texto);
 
 }  // namespace quorlane

@@ -115,45 +115,101 @@ Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::ch
 
 // --- Writing -------------------------------------------------------------------------
 
-Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
-                                       std::string_view conteudo) {
+namespace {
+
+struct FalhaAoGravar {
+  std::filesystem::path caminho;
+  std::string verbo;  // "gravar", or "ler" for the source of a copy
+  int erro = 0;
+};
+
+// Writes "<nome>.novo" in the locked folder through `escrever`, flushes it,
+// renames it over `nome` and flushes the folder; on failure no ".novo" is
+// left behind and the old file is untouched unless the rename happened.
+template <class Escrever>
+std::optional<FalhaAoGravar> substituir_por_temporario(const TravaDePasta& trava, std::string_view nome,
+                                                       Escrever&& escrever) {
   const std::filesystem::path arquivo = trava.pasta() / nome;
   const std::filesystem::path temporario = caminho_temporario(arquivo);
   const std::string nome_temporario = temporario.filename().string();
   const int pasta = trava.descritor();
   if (pasta < 0 || nome.empty() || nome.find('/') != std::string_view::npos ||
       nome.find('\0') != std::string_view::npos)
-    return falha(mensagem("gravar", arquivo, texto_do_sistema(EINVAL)));
+    return FalhaAoGravar{arquivo, "gravar", EINVAL};
 
   // What an interrupted write left behind goes first; a link planted there is
   // removed, never followed.
   if (::unlinkat(pasta, nome_temporario.c_str(), 0) != 0 && errno != ENOENT)
-    return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
+    return FalhaAoGravar{temporario, "gravar", errno};
   Descritor d{::openat(pasta, nome_temporario.c_str(),
                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666)};
-  if (d.fd < 0) return falha(mensagem("gravar", temporario, texto_do_sistema(errno)));
-  auto desistir = [&](const std::filesystem::path& quem, int erro) -> Resultado<void> {
+  if (d.fd < 0) return FalhaAoGravar{temporario, "gravar", errno};
+  auto desistir = [&](FalhaAoGravar f) {
     if (d.fd >= 0) ::close(d.soltar());
     ::unlinkat(pasta, nome_temporario.c_str(), 0);
-    return falha(mensagem("gravar", quem, texto_do_sistema(erro)));
+    return f;
   };
-  std::size_t feito = 0;
-  while (feito < conteudo.size()) {
-    const ssize_t n = ::write(d.fd, conteudo.data() + feito, conteudo.size() - feito);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return desistir(temporario, errno);
-    }
-    feito += static_cast<std::size_t>(n);
-  }
-  if (::fsync(d.fd) != 0) return desistir(temporario, errno);
-  if (::close(d.soltar()) != 0) return desistir(temporario, errno);
+  if (auto f = escrever(d.fd, temporario)) return desistir(std::move(*f));
+  if (::fsync(d.fd) != 0) return desistir({temporario, "gravar", errno});
+  if (::close(d.soltar()) != 0) return desistir({temporario, "gravar", errno});
   const std::string nome_final(nome);
   if (::renameat(pasta, nome_temporario.c_str(), pasta, nome_final.c_str()) != 0)
-    return desistir(arquivo, errno);
+    return desistir({arquivo, "gravar", errno});
   // The rename itself becomes durable with the folder's entry.
-  if (::fsync(pasta) != 0) return falha(mensagem("gravar", arquivo, texto_do_sistema(errno)));
-  return {};
+  if (::fsync(pasta) != 0) return FalhaAoGravar{arquivo, "gravar", errno};
+  return std::nullopt;
+}
+
+std::optional<FalhaAoGravar> escrever_tudo(int fd, const char* dados, std::size_t n,
+                                           const std::filesystem::path& destino) {
+  std::size_t feito = 0;
+  while (feito < n) {
+    const ssize_t k = ::write(fd, dados + feito, n - feito);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return FalhaAoGravar{destino, "gravar", errno};
+    }
+    feito += static_cast<std::size_t>(k);
+  }
+  return std::nullopt;
+}
+
+Resultado<void> relatar(const std::optional<FalhaAoGravar>& f, TextoDoErro texto) {
+  if (!f) return {};
+  if (texto == TextoDoErro::so_o_motivo) return falha(texto_do_sistema(f->erro));
+  return falha(mensagem(f->verbo, f->caminho, texto_do_sistema(f->erro)));
+}
+
+}  // namespace
+
+Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
+                                       std::string_view conteudo, TextoDoErro texto) {
+  return relatar(substituir_por_temporario(trava, nome,
+                                           [&](int fd, const std::filesystem::path& temporario) {
+                                             return escrever_tudo(fd, conteudo.data(), conteudo.size(),
+                                                                  temporario);
+                                           }),
+                 texto);
+}
+
+Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, const std::filesystem::path& origem,
+                                       std::string_view nome, TextoDoErro texto) {
+  QL_VERIFICAR(conferir_caminho(origem));
+  Descritor fonte{::open(origem.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (fonte.fd < 0) return relatar(FalhaAoGravar{origem, "ler", errno}, texto);
+  return relatar(substituir_por_temporario(
+                     trava, nome,
+                     [&](int fd, const std::filesystem::path& temporario) -> std::optional<FalhaAoGravar> {
+                       char bloco[65536];
+                       while (true) {
+                         const ssize_t n = ::read(fonte.fd, bloco, sizeof bloco);
+                         if (n < 0 && errno == EINTR) continue;
+                         if (n < 0) return FalhaAoGravar{origem, "ler", errno};
+                         if (n == 0) return std::nullopt;
+                         if (auto f = escrever_tudo(fd, bloco, static_cast<std::size_t>(n), temporario)) return f;
+                       }
+                     }),
+                 texto);
 }
 
 Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std::string_view conteudo) {
@@ -164,7 +220,7 @@ Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std
   return gravar_arquivo_atomico(trava, arquivo.filename().string(), conteudo);
 }
 
-Resultado<void> criar_pasta(const std::filesystem::path& pasta) {
+Resultado<void> criar_pasta(const std::filesystem::path& pasta, TextoDoErro texto) {
   QL_VERIFICAR(conferir_caminho(pasta));
   // The folders that do not exist yet, outermost first.
   std::vector<std::filesystem::path> novas;
@@ -173,16 +229,19 @@ Resultado<void> criar_pasta(const std::filesystem::path& pasta) {
     if (std::filesystem::exists(std::filesystem::symlink_status(p, ec)) || p == p.parent_path()) break;
     novas.push_back(p);
   }
+  auto recusar = [&](const std::filesystem::path& qual, const std::string& motivo) {
+    return falha(texto == TextoDoErro::so_o_motivo ? motivo : mensagem("criar", qual, motivo));
+  };
   std::filesystem::create_directories(pasta, ec);
-  if (ec) return falha(mensagem("criar", pasta, ec.message()));
+  if (ec) return recusar(pasta, ec.message());
   // An existing file of that name is no folder.
   if (!std::filesystem::is_directory(pasta, ec))
-    return falha(mensagem("criar", pasta, texto_do_sistema(EEXIST)));
+    return recusar(pasta, texto_do_sistema(EEXIST));
   // A new folder survives a power cut only once its parent's entry is on disk.
   for (auto it = novas.rbegin(); it != novas.rend(); ++it) {
     const auto pai = it->has_parent_path() ? it->parent_path() : std::filesystem::path(".");
     Descritor d{::open(pai.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (d.fd < 0 || ::fsync(d.fd) != 0) return falha(mensagem("criar", *it, texto_do_sistema(errno)));
+    if (d.fd < 0 || ::fsync(d.fd) != 0) return recusar(*it, texto_do_sistema(errno));
   }
   return {};
 }

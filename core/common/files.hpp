@@ -10,6 +10,7 @@
 // the read to the rename, and the ".novo" file is only ever written under it.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -76,8 +77,19 @@ class TravaDePasta {
 // {system text}", naming the temporary file when writing it failed and the
 // document when the rename or the folder's flush failed; the old document is
 // untouched when the rename did not happen, and no ".novo" is left behind.
+// With TextoDoErro::so_o_motivo the error is the system's text alone, for
+// callers whose message names the file in their own words.
+enum class TextoDoErro : std::uint8_t { com_caminho, so_o_motivo };
+
 [[nodiscard]] Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
-                                                     std::string_view conteudo);
+                                                     std::string_view conteudo,
+                                                     TextoDoErro texto = TextoDoErro::com_caminho);
+
+// The same for a copy of the file `origem` (read to its end as it is now);
+// a source that cannot be read: "não consegui ler {origem}: {system text}".
+[[nodiscard]] Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, const std::filesystem::path& origem,
+                                                     std::string_view nome,
+                                                     TextoDoErro texto = TextoDoErro::com_caminho);
 
 // The same for a one-off write: creates nothing, takes the lock of the
 // file's folder for this one write.
@@ -90,7 +102,8 @@ class TravaDePasta {
 
 // Creates the folder with every missing parent; an existing folder is fine.
 // Each folder it creates is made durable (its parent folder is flushed).
-// Error: "não consegui criar {path}: {system text}".
-[[nodiscard]] Resultado<void> criar_pasta(const std::filesystem::path& pasta);
+// Error: "não consegui criar {path}: {system text}", or the system's text alone.
+[[nodiscard]] Resultado<void> criar_pasta(const std::filesystem::path& pasta,
+                                          TextoDoErro texto = TextoDoErro::com_caminho);
 
 }  // namespace quorlane

@@ -1,8 +1,8 @@
 #include "core/common/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
 
 #include "core/common/numbers.hpp"
@@ -466,6 +466,43 @@ class Leitor {
 
 Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes) {
   return Leitor(texto, opcoes).documento();
+}
+
+// --- Pointers ----------------------------------------------------------------
+
+const Json* valor_no_ponteiro(const Json& valor, std::string_view ponteiro) {
+  const Json* atual = &valor;
+  if (ponteiro.empty()) return atual;
+  if (ponteiro.front() != '/') return nullptr;
+  std::size_t i = 1;
+  while (true) {
+    const std::size_t fim = std::min(ponteiro.find('/', i), ponteiro.size());
+    std::string passo;
+    for (std::size_t k = i; k < fim; ++k) {
+      if (ponteiro[k] == '~' && k + 1 < fim && (ponteiro[k + 1] == '0' || ponteiro[k + 1] == '1')) {
+        passo += ponteiro[k + 1] == '0' ? '~' : '/';
+        ++k;
+      } else {
+        passo += ponteiro[k];
+      }
+    }
+    if (atual->e_objeto()) {
+      atual = atual->membro(passo);
+    } else if (atual->e_lista()) {
+      // An index is decimal digits without a leading zero (but "0" itself).
+      if (passo.empty() || (passo.size() > 1 && passo[0] == '0') ||
+          passo.find_first_not_of("0123456789") != std::string::npos || passo.size() > 18)
+        return nullptr;
+      const auto indice = std::stoull(passo);
+      if (indice >= atual->elementos().size()) return nullptr;
+      atual = &atual->elementos()[indice];
+    } else {
+      return nullptr;
+    }
+    if (!atual) return nullptr;
+    if (fim == ponteiro.size()) return atual;
+    i = fim + 1;
+  }
 }
 
 // --- Writers -----------------------------------------------------------------

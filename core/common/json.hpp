@@ -124,6 +124,11 @@ struct Membro {
   Posicao pos_chave;  // last byte of the key's closing quote, when read from text
 };
 
+// The value at a JSON pointer ("/choices/0/message/content"): object members
+// by key ("~1" is "/", "~0" is "~"), list elements by decimal index; nullptr
+// when any step is missing. The empty pointer is the value itself.
+const Json* valor_no_ponteiro(const Json& valor, std::string_view ponteiro);
+
 // --- Absent values ---------------------------------------------------------
 
 // A double as a JSON value: finite values as numbers, anything else as null.

@@ -122,6 +122,16 @@ Resultado<DataHora> ler_data_hora_json(const Json& v) {
   return *t;
 }
 
+Resultado<Dia> ler_dia_do_argumento(const Json& v) {
+  if (!v.e_texto()) return erro_de_tipo(v, "a formatted date string");
+  return analisar_dia(v.texto());
+}
+
+Resultado<DataHora> ler_data_hora_do_argumento(const Json& v) {
+  if (!v.e_texto()) return erro_de_tipo(v, "a formatted date and time string");
+  return analisar_data_hora(v.texto());
+}
+
 Resultado<std::size_t> ler_variante(const Json& v, std::string_view tipo,
                                     std::span<const std::string_view> nomes) {
   const std::string* texto = nullptr;

@@ -41,18 +41,23 @@ std::unexpected<std::string> erro_de_campo_duplicado(const Membro& m);
 // --- Plain values ----------------------------------------------------------
 
 [[nodiscard]] Resultado<std::string> ler_texto(const Json& v);
-Resultado<bool> ler_booleano(const Json& v);
+[[nodiscard]] Resultado<bool> ler_booleano(const Json& v);
 // Any JSON number, as a double.
 [[nodiscard]] Resultado<double> ler_f64(const Json& v);
 // Integer literals only, within the width.
 [[nodiscard]] Resultado<std::uint8_t> ler_u8(const Json& v);
-Resultado<std::uint32_t> ler_u32(const Json& v);
+[[nodiscard]] Resultado<std::uint32_t> ler_u32(const Json& v);
 [[nodiscard]] Resultado<std::uint64_t> ler_u64(const Json& v);
 // The same range as ler_u64, named "usize" in messages (indices and counts).
 [[nodiscard]] Resultado<std::uint64_t> ler_usize(const Json& v);
 // A day "YYYY-MM-DD" and a local date-time, as JSON strings.
 [[nodiscard]] Resultado<Dia> ler_dia_json(const Json& v);
-Resultado<DataHora> ler_data_hora_json(const Json& v);
+[[nodiscard]] Resultado<DataHora> ler_data_hora_json(const Json& v);
+// The same as command arguments, read leniently (analisar_dia and
+// analisar_data_hora): a wrong type names "a formatted date string" or "a
+// formatted date and time string"; a bad text gives the parser's reason alone.
+[[nodiscard]] Resultado<Dia> ler_dia_do_argumento(const Json& v);
+[[nodiscard]] Resultado<DataHora> ler_data_hora_do_argumento(const Json& v);
 
 // An enumerated value by its spelling (exact, letter case included); also the
 // one-member object form {"spelling": null}. Gives the index into `nomes`.

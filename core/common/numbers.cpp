@@ -66,10 +66,14 @@ std::string numero_json(double valor) {
   return s;
 }
 
-std::string numero_com_virgula(double valor, int casas) {
+std::string numero_com_ponto(double valor, int casas) {
   char buf[400];
   auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, casas);
-  std::string s(buf, ec == std::errc() ? fim : buf);
+  return std::string(buf, ec == std::errc() ? fim : buf);
+}
+
+std::string numero_com_virgula(double valor, int casas) {
+  std::string s = numero_com_ponto(valor, casas);
   for (char& c : s)
     if (c == '.') c = ',';
   return s;

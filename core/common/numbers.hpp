@@ -22,6 +22,9 @@ std::string numero_json(double valor);
 // Appends numero_json(valor) to `saida`.
 void acrescentar_numero_json(std::string& saida, double valor);
 
+// Fixed decimals with a point ("1.5"), rounded as numero_com_virgula.
+std::string numero_com_ponto(double valor, int casas);
+
 // Fixed decimals with a decimal comma ("1,5"); ties go to the even neighbour of
 // the exact binary value, as every std::to_chars with a precision does.
 std::string numero_com_virgula(double valor, int casas);

@@ -43,6 +43,10 @@ std::string aparar(std::string_view texto) {
   return std::string(texto.substr(a, b - a));
 }
 
+std::string_view aparar_inicio(std::string_view texto) {
+  return texto.substr(inicio_sem_espacos(texto));
+}
+
 bool so_espacos(std::string_view texto) { return inicio_sem_espacos(texto) == texto.size(); }
 
 bool utf8_valido(std::string_view bytes) {
@@ -56,11 +60,82 @@ bool utf8_valido(std::string_view bytes) {
   return true;
 }
 
+std::string substituir_utf8_invalido(std::string_view bytes) {
+  if (utf8_valido(bytes)) return std::string(bytes);
+  std::string saida;
+  std::int32_t i = 0;
+  const auto n = static_cast<std::int32_t>(bytes.size());
+  while (i < n) {
+    const std::int32_t inicio = i;
+    UChar32 c;
+    U8_NEXT(bytes.data(), i, n, c);
+    if (c < 0) saida += "\xEF\xBF\xBD";
+    else saida.append(bytes.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
+  }
+  return saida;
+}
+
 std::string primeiros_caracteres(std::string_view texto, std::size_t n) {
   std::int32_t i = 0;
   const auto tamanho = static_cast<std::int32_t>(texto.size());
   for (std::size_t k = 0; k < n && i < tamanho; ++k) U8_FWD_1(texto.data(), i, tamanho);
   return std::string(texto.substr(0, static_cast<std::size_t>(i)));
+}
+
+std::vector<std::string_view> dividir_em_linhas(std::string_view texto) {
+  std::vector<std::string_view> linhas;
+  std::size_t inicio = 0;
+  for (;;) {
+    const std::size_t fim = texto.find('\n', inicio);
+    if (fim == std::string_view::npos) break;
+    linhas.push_back(texto.substr(inicio, fim - inicio));
+    inicio = fim + 1;
+  }
+  linhas.push_back(texto.substr(inicio));
+  return linhas;
+}
+
+std::size_t contar_caracteres(std::string_view texto) {
+  std::int32_t i = 0;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  std::size_t n = 0;
+  for (; i < tamanho; ++n) U8_FWD_1(texto.data(), i, tamanho);
+  return n;
+}
+
+std::u32string para_caracteres(std::string_view texto) {
+  std::u32string saida;
+  saida.reserve(texto.size());
+  std::int32_t i = 0;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  while (i < tamanho) {
+    UChar32 c;
+    U8_NEXT(texto.data(), i, tamanho, c);
+    saida.push_back(c < 0 ? U'\uFFFD' : static_cast<char32_t>(c));
+  }
+  return saida;
+}
+
+std::string de_caracteres(std::u32string_view caracteres) {
+  std::string saida;
+  saida.reserve(caracteres.size());
+  for (const char32_t c : caracteres) {
+    char bytes[U8_MAX_LENGTH];
+    std::int32_t n = 0;
+    UBool erro = false;
+    U8_APPEND(bytes, n, U8_MAX_LENGTH, static_cast<UChar32>(c), erro);
+    if (erro) {
+      saida += "\xEF\xBF\xBD";  // U+FFFD in place of a surrogate or an out-of-range value
+      continue;
+    }
+    saida.append(bytes, static_cast<std::size_t>(n));
+  }
+  return saida;
+}
+
+bool letra_ou_digito(char32_t c) {
+  const auto u = static_cast<UChar32>(c);
+  return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(u) & U_GC_N_MASK) != 0;
 }
 
 }  // namespace quorlane

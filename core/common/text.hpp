@@ -4,12 +4,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlane {
 
 // Removes White_Space characters (Unicode property, so NBSP, NEL and the
 // ideographic space too; not the zero-width space) from both ends.
 std::string aparar(std::string_view texto);
+// The same at the start only.
+std::string_view aparar_inicio(std::string_view texto);
 
 // True when the text holds only White_Space characters (or nothing).
 bool so_espacos(std::string_view texto);
@@ -17,8 +20,28 @@ bool so_espacos(std::string_view texto);
 // True when the bytes are well-formed UTF-8.
 bool utf8_valido(std::string_view bytes);
 
+// The bytes as UTF-8 text: each maximal ill-formed part becomes U+FFFD (file
+// names on disk are bytes, the replies are text).
+std::string substituir_utf8_invalido(std::string_view bytes);
+
 // The first n characters (Unicode scalar values, so none is split) of a UTF-8
 // text; the whole text when it is that short.
 std::string primeiros_caracteres(std::string_view texto, std::size_t n);
+
+// The text cut at every "\n" (the pieces keep any "\r"); an empty text is
+// one empty line, and a final "\n" leaves an empty last line.
+std::vector<std::string_view> dividir_em_linhas(std::string_view texto);
+
+// The number of characters (Unicode scalar values) of a UTF-8 text.
+std::size_t contar_caracteres(std::string_view texto);
+
+// The text as Unicode scalar values and back (an ill-formed byte becomes
+// U+FFFD), for rules that work character by character.
+std::u32string para_caracteres(std::string_view texto);
+std::string de_caracteres(std::u32string_view caracteres);
+
+// Letters and digits in the Unicode sense: the Alphabetic property or a
+// number category (Nd, Nl, No). Everything else separates words.
+bool letra_ou_digito(char32_t c);
 
 }  // namespace quorlane

@@ -76,7 +76,7 @@ struct DexaInput {
 // Object (unknown keys ignored, a repeated key refused) or array form;
 // messages name "struct DexaInput" / "struct FatMasses".
 [[nodiscard]] Resultado<DexaInput> ler_dexa_input(const Json& v);
-Resultado<FatMasses> ler_fat_masses(const Json& v);
+[[nodiscard]] Resultado<FatMasses> ler_fat_masses(const Json& v);
 
 // The six masses in order, each a number or null.
 Json para_json(const FatMasses& f);

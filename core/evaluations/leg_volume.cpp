@@ -74,23 +74,20 @@ LegVolumeComparison compare_leg_volumes(const LimbInput& direita, const LimbInpu
   return c;
 }
 
-LegVolumeInput valid_leg_input(const LimbInput& direita, const LimbInput& esquerda) {
+std::optional<LegVolumeInput> valid_leg_input(const LimbInput& direita, const LimbInput& esquerda) {
   LegVolumeInput e;
   if (limb_volume(direita)) e.right = direita;
   if (limb_volume(esquerda)) e.left = esquerda;
+  if (!e.right && !e.left) return std::nullopt;
   return e;
 }
 
-Record leg_volume_metrics(const LegVolumeComparison& c, const LegVolumeInput& entrada,
-                          const DataHora& quando) {
-  Record r;
-  r.id = id_do_registro("volume", quando);
-  r.kind = RecordKind::legVolume;
-  r.measuredAt = quando;
+Record leg_volume_metrics(const LegVolumeComparison& c,
+                          const std::optional<LegVolumeInput>& entrada, const DataHora& quando) {
+  Record r = novo_registro("volume", RecordKind::legVolume, quando);
   r.legVolumeInput = entrada;
-  // A value that is not finite has no place in the document.
   const auto metrica = [&](const char* chave, const char* rotulo, std::optional<double> valor) {
-    if (valor && std::isfinite(*valor)) r.metrics.push_back({chave, rotulo, *valor, "cm³"});
+    acrescentar_metrica(r, chave, rotulo, valor, "cm³");
   };
   metrica("volume_perna_dir", "Volume da perna direita",
           c.right ? std::optional(c.right->volumeCm3) : std::nullopt);

@@ -52,13 +52,13 @@ std::optional<SideComparison> compare_leg_sides(double direita, double esquerda)
 LegVolumeComparison compare_leg_volumes(const LimbInput& direita, const LimbInput& esquerda);
 
 // What is stored of the legs: each leg's input, unchanged, only where it gave
-// a volume.
-LegVolumeInput valid_leg_input(const LimbInput& direita, const LimbInput& esquerda);
+// a volume; none when neither did.
+std::optional<LegVolumeInput> valid_leg_input(const LimbInput& direita, const LimbInput& esquerda);
 
 // The record "volume-%Y%m%dT%H%M%S" of kind legVolume with the finite volumes
 // as metrics (cm³): right, left, both legs, difference.
-Record leg_volume_metrics(const LegVolumeComparison& c, const LegVolumeInput& entrada,
-                          const DataHora& quando);
+Record leg_volume_metrics(const LegVolumeComparison& c,
+                          const std::optional<LegVolumeInput>& entrada, const DataHora& quando);
 
 // The reply: right, left, totalCm3, differenceCm3, differencePercent, asymmetry.
 Json para_json(const LimbVolume& v);

@@ -3,6 +3,7 @@
 // against them, and the report reader drops values outside them.
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 namespace quorlane {
@@ -30,5 +31,13 @@ inline constexpr std::array<FaixaDeMedida, 12> kFaixasDasMedidas{{
 }};
 
 inline constexpr const std::array<FaixaDeMedida, 12>& measure_ranges() { return kFaixasDasMedidas; }
+
+// The row with exactly this key; none for any other key (the caller then
+// accepts the value).
+inline constexpr std::optional<FaixaDeMedida> measure_range(std::string_view key) {
+  for (const auto& f : kFaixasDasMedidas)
+    if (f.key == key) return f;
+  return std::nullopt;
+}
 
 }  // namespace quorlane

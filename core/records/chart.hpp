@@ -66,7 +66,7 @@ struct ChecklistItem {
 // --- JSON ----------------------------------------------------------------------
 
 [[nodiscard]] Resultado<Chart> ler_chart(const Json& v);
-Resultado<Entry> ler_entry(const Json& v);
+[[nodiscard]] Resultado<Entry> ler_entry(const Json& v);
 // The command argument: every key optional, unknown keys ignored, null refused
 // for the four texts. A key repeated in the arguments counts once, with its
 // last value.

@@ -153,8 +153,28 @@ std::string escrever_historico_json(const History& h) { return escrever_indentad
 std::string serializar_historico(const History& h) { return escrever_compacto(para_json(h)); }
 std::string serializar_registro(const Record& r) { return escrever_compacto(para_json(r)); }
 
+const Metric* primeira_metrica(const Record& r, std::string_view chave) {
+  for (const auto& m : r.metrics)
+    if (m.key == chave) return &m;
+  return nullptr;
+}
+
 std::string id_do_registro(std::string_view prefixo, const DataHora& quando) {
   return std::string(prefixo) + "-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
+}
+
+Record novo_registro(std::string_view prefixo, RecordKind kind, const DataHora& quando) {
+  Record r;
+  r.id = id_do_registro(prefixo, quando);
+  r.kind = kind;
+  r.measuredAt = quando;
+  return r;
+}
+
+void acrescentar_metrica(Record& r, std::string_view key, std::string_view label,
+                         std::optional<double> value, std::string_view unit) {
+  if (value && std::isfinite(*value))
+    r.metrics.push_back({std::string(key), std::string(label), *value, std::string(unit)});
 }
 
 std::optional<std::string> primeiro_numero_nao_finito(const Record& r) {

@@ -80,11 +80,11 @@ struct History {
 // The whole document text; the error describes the first fault and ends with
 // its line and column.
 [[nodiscard]] Resultado<History> ler_historico(std::string_view texto);
-Resultado<History> ler_history(const Json& v);
+[[nodiscard]] Resultado<History> ler_history(const Json& v);
 [[nodiscard]] Resultado<Record> ler_record(const Json& v);
-Resultado<Metric> ler_metric(const Json& v);
+[[nodiscard]] Resultado<Metric> ler_metric(const Json& v);
 [[nodiscard]] Resultado<Detail> ler_detail(const Json& v);
-Resultado<Contact> ler_contact(const Json& v);
+[[nodiscard]] Resultado<Contact> ler_contact(const Json& v);
 
 // --- Writing ---------------------------------------------------------------
 
@@ -104,10 +104,23 @@ std::string escrever_historico_json(const History& h);
 std::string serializar_historico(const History& h);
 std::string serializar_registro(const Record& r);
 
+// The first metric of the record that bears the key (a key given twice in one
+// record counts once), or nullptr.
+const Metric* primeira_metrica(const Record& r, std::string_view chave);
+
 // A record's identifier: the kind's prefix ("fita", "volume", ...), a hyphen
 // and the record's time as "%Y%m%dT%H%M%S" (whole seconds), so that storing
 // the same measurement again replaces it.
 std::string id_do_registro(std::string_view prefixo, const DataHora& quando);
+
+// A record of that kind at that time, its id made by id_do_registro; no
+// note, source, metrics, details or input yet.
+Record novo_registro(std::string_view prefixo, RecordKind kind, const DataHora& quando);
+
+// Appends the metric row when the value is there and finite: a number that is
+// not finite has no place in the document.
+void acrescentar_metrica(Record& r, std::string_view key, std::string_view label,
+                         std::optional<double> value, std::string_view unit);
 
 // The first non-finite number a record would have to write (a metric value or
 // a number of its input blocks), named for a message; none when all are finite.

@@ -12,14 +12,6 @@ namespace quorlane {
 
 namespace {
 
-// The first metric of the record that bears the key (a key given twice in one
-// record counts once).
-const Metric* metrica(const Record& r, std::string_view key) {
-  for (const auto& m : r.metrics)
-    if (m.key == key) return &m;
-  return nullptr;
-}
-
 std::optional<double> percentual(double mudanca, double base) {
   if (base == 0) return std::nullopt;
   return mudanca / std::fabs(base) * 100;
@@ -58,7 +50,7 @@ std::vector<MetricSeries> metric_series(const History& history) {
     s.key = chave;
     bool rotulo = false;
     for (const auto& r : history.records) {
-      const Metric* m = metrica(r, chave);
+      const Metric* m = primeira_metrica(r, chave);
       if (!m) continue;
       if (!rotulo) {
         s.label = m->label;
@@ -115,7 +107,7 @@ std::vector<Consultation> list_consultations(const History& history) {
         // Previous values come from earlier days only, newest first.
         for (const auto& anterior : history.records) {
           if (!(anterior.measuredAt.dia < dia)) continue;
-          const Metric* p = metrica(anterior, m.key);
+          const Metric* p = primeira_metrica(anterior, m.key);
           if (!p) continue;
           linha.previous = p->value;
           linha.previousAt = anterior.measuredAt;

@@ -185,6 +185,16 @@ Prefs limpar_preferencias(Prefs p) {
   return p;
 }
 
+Json escrever_modelos(const std::vector<Template>& modelos) {
+  Json lista = Json::lista();
+  for (const auto& m : modelos) {
+    Json o = Json::objeto();
+    o.com("name", m.name).com("text", m.text);
+    lista.acrescentar(std::move(o));
+  }
+  return lista;
+}
+
 Json para_json(const Prefs& p) {
   const auto& c = p.reportHeader;
   Json cabecalho = Json::objeto();
@@ -194,13 +204,6 @@ Json para_json(const Prefs& p) {
       .com("address", c.address)
       .com("contact", c.contact)
       .com("logoPath", valor_ou_nulo(c.logoPath));
-
-  Json modelos = Json::lista();
-  for (const auto& m : p.planTemplates) {
-    Json o = Json::objeto();
-    o.com("name", m.name).com("text", m.text);
-    modelos.acrescentar(std::move(o));
-  }
 
   Json ia = Json::objeto();
   ia.com("provider", nome_do_provedor(p.ia.provider))
@@ -238,7 +241,7 @@ Json para_json(const Prefs& p) {
   o.com("patientsFolder", valor_ou_nulo(p.patientsFolder))
       .com("reportHeader", std::move(cabecalho))
       .com("followUpMonths", valor_ou_nulo(p.followUpMonths))
-      .com("planTemplates", std::move(modelos))
+      .com("planTemplates", escrever_modelos(p.planTemplates))
       .com("ia", std::move(ia))
       .com("photoInReport", p.photoInReport)
       .com("transcricao", std::move(transcricao))

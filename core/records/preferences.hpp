@@ -109,6 +109,9 @@ Prefs limpar_preferencias(Prefs p);
 // Every key in document order, absent values as null; apiKey as held.
 Json para_json(const Prefs& p);
 
+// Templates as an array of {name, text} in list order.
+Json escrever_modelos(const std::vector<Template>& modelos);
+
 // The document text: indented, with apiKey always written empty (the key
 // lives in the credential store).
 std::string escrever_preferencias_json(const Prefs& p);

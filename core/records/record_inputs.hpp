@@ -95,9 +95,9 @@ struct LegVolumeInput {
 // The weighing as the page sends it back (argument `exame` and the like).
 inline Resultado<Measurement> desserializar_medicao(const Json& v) { return ler_measurement(v); }
 [[nodiscard]] Resultado<ClinicalInput> ler_clinical_input(const Json& v);
-Resultado<Findings> ler_findings(const Json& v);
+[[nodiscard]] Resultado<Findings> ler_findings(const Json& v);
 [[nodiscard]] Resultado<LimbInput> ler_limb_input(const Json& v);
-Resultado<LegVolumeInput> ler_leg_volume_input(const Json& v);
+[[nodiscard]] Resultado<LegVolumeInput> ler_leg_volume_input(const Json& v);
 
 // Writers: every member in table order, absent values as null (legs absent
 // are left out of a LegVolumeInput).

@@ -13,11 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Keys that would leave the patients folder, hide, or take the archive.
-bool chave_de_paciente(const std::string& chave) {
-  return !chave.empty() && !chave.starts_with('.') && minusculas(chave) != "arquivados";
-}
-
 bool e_pasta(const fs::path& p) {
   std::error_code ec;
   return fs::is_directory(p, ec);
@@ -40,24 +35,36 @@ std::optional<std::string> pasta_de_mesmo_nome(const fs::path& base, const std::
 
 }  // namespace
 
+bool pode_ser_paciente(std::string_view nome) {
+  return !nome.empty() && !nome.starts_with('.') && minusculas(nome) != "arquivados";
+}
+
 Json para_json(const PastaDoPaciente& p) {
   Json o = Json::objeto();
   o.com("path", p.path.string()).com("exists", p.exists).com("folderName", p.folderName);
   return o;
 }
 
+std::optional<fs::path> ler_pasta_de_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes) {
+  if (!pasta_de_pacientes) return std::nullopt;
+  fs::path base(*pasta_de_pacientes);
+  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos)
+    return std::nullopt;
+  return base;
+}
+
 std::optional<PastaDoPaciente> resolver_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome) {
-  if (!pasta_de_pacientes) return std::nullopt;
-  const fs::path base(*pasta_de_pacientes);
-  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos) return std::nullopt;
+  const auto base = ler_pasta_de_pacientes(pasta_de_pacientes);
+  if (!base) return std::nullopt;
   std::string chave = normalize_name(nome);
-  if (!chave_de_paciente(chave)) return std::nullopt;
-  PastaDoPaciente p{base / chave, false, chave};
+  if (!pode_ser_paciente(chave)) return std::nullopt;
+  PastaDoPaciente p{*base / chave, false, chave};
   p.exists = e_pasta(p.path);
   if (!p.exists) {
-    if (auto outra = pasta_de_mesmo_nome(base, chave)) {
-      p.path = base / *outra;
+    if (auto outra = pasta_de_mesmo_nome(*base, chave)) {
+      p.path = *base / *outra;
       p.folderName = std::move(*outra);
       p.exists = true;
     }
@@ -65,7 +72,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return p;
 }
 
-[[nodiscard]] Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
+Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
                                       std::string_view nome) {
   auto pasta = resolver_pasta_em(pasta_de_pacientes, nome);
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
@@ -73,7 +80,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return pasta->path;
 }
 
-[[nodiscard]] Resultado<History> carregar_historico(const fs::path& pasta) {
+Resultado<History> carregar_historico(const fs::path& pasta) {
   const fs::path arquivo = pasta / kArquivoDoHistorico;
   LeituraDeArquivo lido;
   QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
@@ -83,7 +90,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return std::move(*historico);
 }
 
-[[nodiscard]] Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {
+Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {
   // Contour series are built from their photo folders for display; they are
   // never stored.
   History copia = historico;
@@ -114,7 +121,7 @@ Record clonar_registro(const Record& registro) {
   return registro;
 }
 
-[[nodiscard]] Resultado<Json> responder_historico(const Resultado<History>& historico) {
+Resultado<Json> responder_historico(const Resultado<History>& historico) {
   if (!historico) return falha(historico.error());
   return para_json(*historico);
 }

@@ -36,6 +36,14 @@ struct PastaDoPaciente {
 // {"path", "exists", "folderName"}, for the page.
 Json para_json(const PastaDoPaciente& p);
 
+// Whether a name key or a folder name can be a patient's: not empty, not
+// beginning with "." (so neither "." nor ".."), not the archive folder.
+bool pode_ser_paciente(std::string_view nome);
+
+// The patients folder when it counts as set: an absolute path.
+std::optional<std::filesystem::path> ler_pasta_de_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes);
+
 // Resolution against a given patients folder (as the preferences hold it).
 // Creates nothing and never fails.
 std::optional<PastaDoPaciente> resolver_pasta_em(

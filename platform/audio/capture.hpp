@@ -72,7 +72,7 @@ class PlataformaDeAudio {
  public:
   virtual ~PlataformaDeAudio() = default;
   [[nodiscard]] virtual Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() = 0;
-  virtual Resultado<std::unique_ptr<FonteDeAudio>> abrir_audio_do_computador(AudioDoComputador tipo) = 0;
+  [[nodiscard]] virtual Resultado<std::unique_ptr<FonteDeAudio>> abrir_audio_do_computador(AudioDoComputador tipo) = 0;
 };
 
 // --- The queue between a capture thread and its reader ------------------------------

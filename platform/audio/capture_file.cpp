@@ -78,7 +78,7 @@ class PlataformaDeArquivos final : public PlataformaDeAudio {
  public:
   explicit PlataformaDeArquivos(ArquivosDeAudio a) : a_(std::move(a)) {}
 
-  Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
+  [[nodiscard]] Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
     if (!a_.microfone) return falha(std::string(kNenhumMicrofone));
     AudioConvertido microfone;
     QL_TENTAR(microfone, converter_arquivo(*a_.microfone));

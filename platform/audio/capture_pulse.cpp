@@ -271,7 +271,7 @@ class FontePulse final : public FonteDeAudio {
 
 class PlataformaPulse final : public PlataformaDeAudio {
  public:
-  Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
+  [[nodiscard]] Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
     auto conexao = ConexaoPulse::conectar();
     if (!conexao) return falha(std::string(kErroAoLerMicrofone) + conexao.error());
     auto fonte = std::make_unique<FontePulse>(std::move(*conexao), 0, kTaxaDeCaptura);

@@ -4,18 +4,12 @@
 #include <string>
 
 #include "core/common/files.hpp"
+#include "core/common/little_endian.hpp"
 
 namespace quorlane {
 
 namespace {
 
-std::uint32_t u32(const std::byte* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t u16(const std::byte* p) {
-  return static_cast<std::uint16_t>(static_cast<unsigned>(p[0]) | static_cast<unsigned>(p[1]) << 8);
-}
 bool etiqueta(const std::byte* p, const char* e) { return std::memcmp(p, e, 4) == 0; }
 
 }  // namespace
@@ -34,15 +28,15 @@ Resultado<AudioDoArquivo> ler_wav(const std::filesystem::path& arquivo) {
   std::size_t pos = 12;
   while (pos + 8 <= n) {
     const std::byte* bloco = b + pos;
-    std::size_t tamanho = u32(bloco + 4);
+    std::size_t tamanho = ler_u32_le(bloco + 4);
     const std::size_t inicio = pos + 8;
     if (etiqueta(bloco, "fmt ")) {
       if (tamanho < 16 || inicio + tamanho > n) return falha(nome + ": bloco de formato cortado");
-      std::uint16_t codigo = u16(b + inicio);
-      a.canais = u16(b + inicio + 2);
-      a.taxa = u32(b + inicio + 4);
-      const std::uint16_t bits = u16(b + inicio + 14);
-      if (codigo == 0xFFFE && tamanho >= 26) codigo = u16(b + inicio + 24);  // WAVE_FORMAT_EXTENSIBLE
+      std::uint16_t codigo = ler_u16_le(b + inicio);
+      a.canais = ler_u16_le(b + inicio + 2);
+      a.taxa = ler_u32_le(b + inicio + 4);
+      const std::uint16_t bits = ler_u16_le(b + inicio + 14);
+      if (codigo == 0xFFFE && tamanho >= 26) codigo = ler_u16_le(b + inicio + 24);  // WAVE_FORMAT_EXTENSIBLE
       if (codigo == 1 && bits == 8) a.formato = FormatoDeAmostra::u8;
       else if (codigo == 1 && bits == 16) a.formato = FormatoDeAmostra::i16;
       else if (codigo == 1 && bits == 24) a.formato = FormatoDeAmostra::i24;

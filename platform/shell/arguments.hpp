@@ -46,11 +46,17 @@ class Argumentos {
   [[nodiscard]] Resultado<std::optional<std::uint64_t>> inteiro_usize_opcional(std::string_view chave) const {
     return ler_opcional<ler_usize>(chave);
   }
-  Resultado<Dia> dia(std::string_view chave) const { return ler<ler_dia_json>(chave); }
+  // Days and local date-times as the page sends them ("%Y-%m-%d",
+  // "%Y-%m-%dT%H:%M:%S" with an optional fraction), with the date parser's
+  // reasons. An optional day is none when the payload carries no object.
+  Resultado<Dia> dia(std::string_view chave) const { return ler<ler_dia_do_argumento>(chave); }
   [[nodiscard]] Resultado<std::optional<Dia>> dia_opcional(std::string_view chave) const {
-    return ler_opcional<ler_dia_json>(chave);
+    if (!valores_.e_objeto()) return std::optional<Dia>{};
+    return ler_opcional<ler_dia_do_argumento>(chave);
   }
-  Resultado<DataHora> data_hora(std::string_view chave) const { return ler<ler_data_hora_json>(chave); }
+  Resultado<DataHora> data_hora(std::string_view chave) const {
+    return ler<ler_data_hora_do_argumento>(chave);
+  }
   [[nodiscard]] Resultado<std::vector<std::string>> textos(std::string_view chave) const {
     return ler<ler_lista<quorlane::ler_texto>>(chave);
   }
@@ -92,7 +98,7 @@ class Argumentos {
   std::string invalido(std::string_view chave, std::string_view motivo) const;
 
   [[nodiscard]] static Resultado<std::pair<double, std::string>> ler_par_numero_texto(const Json& v);
-  static Resultado<std::pair<double, double>> ler_par_de_numeros(const Json& v);
+  [[nodiscard]] static Resultado<std::pair<double, double>> ler_par_de_numeros(const Json& v);
 
  private:
   std::string_view comando_;

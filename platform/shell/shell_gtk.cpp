@@ -16,6 +16,7 @@
 #include <set>
 #include <utility>
 
+#include "platform/opener/opener.hpp"
 #include "platform/shell/channel.hpp"
 
 extern char** environ;
@@ -278,30 +279,9 @@ struct Shell::Impl {
     }
     // The file manager's own interface selects the files; without it, the
     // folder of the first one is opened.
-    GVariantBuilder uris;
-    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-    for (const auto& c : caminhos) {
-      gchar* uri = g_filename_to_uri(c.c_str(), nullptr, nullptr);
-      if (uri) g_variant_builder_add(&uris, "s", uri);
-      g_free(uri);
-    }
+    if (pedir_ao_gerenciador_de_arquivos("ShowItems", {caminhos.begin(), caminhos.end()}))
+      return canal.aceitar(Json());
     GError* erro = nullptr;
-    GDBusConnection* barramento = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &erro);
-    if (barramento) {
-      GVariant* r = g_dbus_connection_call_sync(
-          barramento, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
-          "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &uris, ""), nullptr,
-          G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &erro);
-      g_object_unref(barramento);
-      if (r) {
-        g_variant_unref(r);
-        return canal.aceitar(Json());
-      }
-    } else {
-      g_variant_builder_clear(&uris);
-    }
-    if (erro) g_error_free(erro);
-    erro = nullptr;
     const std::string pasta = std::filesystem::path(caminhos.front()).parent_path().string();
     gchar* uri = g_filename_to_uri(pasta.c_str(), nullptr, nullptr);
     const bool ok = uri && g_app_info_launch_default_for_uri(uri, nullptr, &erro);
@@ -597,7 +577,7 @@ struct Shell::Impl {
     return std::string(kEsquemaDaPagina) + "://localhost/" + contexto.janela.pagina;
   }
 
-  Resultado<void> construir(const ContextoDaAplicacao& ctx);
+  [[nodiscard]] Resultado<void> construir(const ContextoDaAplicacao& ctx);
 
   // The driver's session shows the one view there is.
   static void automacao_iniciada(WebKitWebContext*, WebKitAutomationSession* sessao,

@@ -21,7 +21,8 @@ class Volumes {
 };
 
 // Linux: the mounts of /proc/self/mountinfo whose block device is removable
-// (USB sticks, card readers), or that sit under /media or /run/media.
+// (USB sticks, card readers), or that sit under /media or /run/media; in
+// mount-point order, each mount point once.
 std::unique_ptr<Volumes> volumes_do_sistema();
 
 // The same reading over given texts, for tests: a mountinfo document and a

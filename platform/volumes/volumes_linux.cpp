@@ -1,5 +1,6 @@
 #include "platform/volumes/volumes.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -74,6 +75,13 @@ std::vector<Volume> ler_volumes_removiveis(const std::string& mountinfo,
     const bool em_midia = ponto.starts_with("/media/") || ponto.starts_with("/run/media/");
     if (em_midia || (removivel && removivel(nome))) volumes.push_back(Volume{ponto, origem});
   }
+  // Mount order changes with every re-insertion; the page and the watcher
+  // want one order, as drive letters give, and a mount point only once.
+  std::stable_sort(volumes.begin(), volumes.end(),
+                   [](const Volume& a, const Volume& b) { return a.raiz < b.raiz; });
+  volumes.erase(std::unique(volumes.begin(), volumes.end(),
+                            [](const Volume& a, const Volume& b) { return a.raiz == b.raiz; }),
+                volumes.end());
   return volumes;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "core/speech/recording_file.hpp"
 #include "platform/audio/wav_file.hpp"
 
 extern char** environ;
@@ -49,24 +50,12 @@ double nivel(const std::vector<float>& a) {
 
 void gravar_wav_16k(const std::filesystem::path& wav, const std::vector<float>& amostras) {
   std::ofstream f(wav, std::ios::binary);
-  auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-  const auto bytes = static_cast<std::uint32_t>(amostras.size() * 2);
-  f.write("RIFF", 4);
-  u32(36 + bytes);
-  f.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(16000);
-  u32(32000);
-  u16(2);
-  u16(16);
-  f.write("data", 4);
-  u32(bytes);
+  const auto cabecalho = montar_cabecalho_wav(static_cast<std::uint32_t>(amostras.size() * 2));
+  f.write(reinterpret_cast<const char*>(cabecalho.data()), static_cast<std::streamsize>(cabecalho.size()));
   for (float v : amostras) {
-    const float c = std::fmax(-1.0f, std::fmin(1.0f, v));
-    u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(c * 32767.0f)));
+    const auto a = static_cast<std::uint16_t>(amostra_para_pcm16(v));
+    const char b[2] = {static_cast<char>(a & 0xFF), static_cast<char>(a >> 8)};
+    f.write(b, 2);
   }
 }
 

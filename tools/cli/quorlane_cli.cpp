@@ -15,6 +15,8 @@
 // to standard error as its text (exit 1). Asynchronous commands are waited
 // for. Events go to standard error, one per line: "evento NAME JSON".
 // QUORLANE_AGORA="YYYY-MM-DDTHH:MM:SS" fixes the clock.
+// QUORLANE_MIDIAS="DIR:DIR" makes those folders the inserted media (in that
+// order) for the scale-card commands, in place of the mounted ones.
 //
 // The language-model API key goes to the desktop's credential store (the
 // Secret Service, through libsecret), as in the application. Without a
@@ -41,6 +43,7 @@
 #include "app/speech/engine/versions.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
+#include "platform/volumes/volumes_fixed.hpp"
 
 namespace {
 
@@ -108,6 +111,7 @@ int main(int argc, char** argv) {
   OpcoesDoAplicativo opcoes;
   opcoes.pasta_de_dados = pasta;
   opcoes.credenciais = criar_cofre_do_sistema();
+  opcoes.volumes = volumes_do_ambiente();
   opcoes.emitir = [&saida](std::string_view evento, const Json& dados) {
     std::lock_guard trava(saida);
     std::cerr << "evento " << evento << " " << escrever_compacto(dados) << "\n";

@@ -2,7 +2,7 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/window.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -279,5 +279,26 @@ test("as preferências abrem a pasta e o logo no início, e cada pasta salva val
   assert.equal(await carregar(join(pasta.nova, "Bia", "b.png")), "carregou 2x1");
   assert.equal(await carregar(join(pasta.antiga, "Ana", "a.png")), "carregou 2x1", "the earlier folder stays");
   assert.equal(await carregar(join(dados, "logo.png")), "carregou 2x1", "the earlier logo stays");
+  await sessao.fechar();
+});
+
+test("abrir_pasta no modo de teste registra a pasta aberta; sem nome abre a pasta de pacientes sem criá-la", async () => {
+  let pacientes;
+  const { sessao, registro } = await abrirJanela((dados) => {
+    pacientes = join(dados, "Pacientes");
+    writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+  });
+  assert.deepEqual(await invocar(sessao, "abrir_pasta", { nome: "  " }), { ok: true, valor: null });
+  assert.equal(existsSync(pacientes), false, "the patients folder was created");
+  assert.deepEqual(await invocar(sessao, "abrir_pasta", { nome: "Conceição" }), { ok: true, valor: null });
+  assert.equal(existsSync(join(pacientes, "Conceicao")), true);
+  assert.deepEqual(await invocar(sessao, "abrir_pasta", { nome: "???" }), {
+    ok: false,
+    erro: "informe a pasta de pacientes em Configurações e o nome do paciente",
+  });
+  assert.deepEqual(linhasDoRegistro(registro), [
+    `opener ${JSON.stringify({ path: pacientes })}`,
+    `opener ${JSON.stringify({ path: join(pacientes, "Conceicao") })}`,
+  ]);
   await sessao.fechar();
 });

@@ -165,8 +165,8 @@ TEST_F(GuardarVolume, NenhumaPernaEDuasVezesNaMesmaHora) {
   ASSERT_TRUE(chamar("guardar_volume_de_pernas", argumentos).sucesso);
   const auto r = chamar("guardar_volume_de_pernas", argumentos);
   ASSERT_TRUE(r.sucesso) << r.json;
-  EXPECT_NE(r.json.find(R"("metrics":[],"details":[],"legVolumeInput":{}})"), std::string::npos)
-      << r.json;
+  // Neither leg kept: the record carries no input block at all.
+  EXPECT_NE(r.json.find(R"("metrics":[],"details":[]})"), std::string::npos) << r.json;
   const auto h = ler_historico(teste::ler_arquivo(historico("Ana")));
   ASSERT_TRUE(h);
   EXPECT_EQ(h->records.size(), 1u);

@@ -16,6 +16,7 @@
 #include "core/common/digest.hpp"
 #include "core/common/files.hpp"
 #include "tests/support/audio_support.hpp"
+#include "tests/support/events.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/tls_certificate.hpp"
 #include "tools/test_models/test_models.hpp"
@@ -28,24 +29,7 @@ using namespace std::chrono_literals;
 
 // --- Support ------------------------------------------------------------------------
 
-struct Eventos {
-  std::mutex m;
-  std::vector<std::pair<std::string, std::string>> lista;  // name, compact JSON
-
-  EmissorDeEventos emissor() {
-    return [this](std::string_view nome, const Json& dados) {
-      std::lock_guard t(m);
-      lista.emplace_back(std::string(nome), escrever_compacto(dados));
-    };
-  }
-  std::vector<std::string> de(std::string_view nome) {
-    std::lock_guard t(m);
-    std::vector<std::string> r;
-    for (const auto& [n, d] : lista)
-      if (n == nome) r.push_back(d);
-    return r;
-  }
-};
+using teste::Eventos;
 
 std::unique_ptr<Aplicativo> novo_app(const fs::path& dados, Eventos& ev,
                                      CatalogoDeModelos catalogo = catalogo_de_fabrica()) {

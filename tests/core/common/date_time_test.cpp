@@ -49,6 +49,77 @@ TEST(DataHora, Leitura) {
   }
 }
 
+TEST(DataHora, SegundoBissextoNoDocumento) {
+  // What the page may send, the document must take back.
+  EXPECT_EQ(ler_data_hora("2016-12-31T23:59:60"), (DataHora{{2016, 12, 31}, 23, 59, 60, 0}));
+  EXPECT_FALSE(ler_data_hora("2016-12-31T23:59:61"));
+}
+
+// The texts of the page, with the reason of each refusal.
+TEST(DataHora, LeituraDoArgumento) {
+  constexpr const char* kFora = "input is out of range";
+  constexpr const char* kInvalido = "input contains invalid characters";
+  constexpr const char* kCurto = "premature end of input";
+  constexpr const char* kSobra = "trailing input";
+  struct Caso {
+    const char* texto;
+    const char* motivo;  // nullptr: read as `esperado`
+    DataHora esperado;
+  };
+  const Dia d{2024, 5, 10};
+  const Caso casos[] = {
+      {"2024-05-10T14:30:00", nullptr, {d, 14, 30, 0, 0}},
+      {"2024-05-10T14:30:00.250", nullptr, {d, 14, 30, 0, 250000000}},
+      {"2024-05-10T14:30:00.1234567891", nullptr, {d, 14, 30, 0, 123456789}},  // ten digits
+      {"2024-05-10T14:30:60", nullptr, {d, 14, 30, 60, 0}},                    // leap second
+      {"2024-5-1T4:3:0", nullptr, {{2024, 5, 1}, 4, 3, 0, 0}},                 // fewer digits
+      {" 2024-05-10 T 14:30:00 ", nullptr, {d, 14, 30, 0, 0}},  // blanks around fields
+      {"+2024-05-10T14:30:00", nullptr, {d, 14, 30, 0, 0}},
+      {"2024-05-10", kCurto, {}},  // the day alone
+      {"2024-05-10T14:30", kCurto, {}},
+      {"2024-05-10T14:30:00.", kCurto, {}},
+      {"", kCurto, {}},
+      {"2024-05-10T14:30:00Z", kSobra, {}},
+      {"2024-05-10T14:30:00+01:00", kSobra, {}},
+      {"2024-02-30T14:30:00Z", kSobra, {}},  // the end is read before the calendar
+      {"2024-02-30T14:30:00", kFora, {}},    // 30 February
+      {"2023-02-29T14:30:00", kFora, {}},
+      {"2024-13-10T14:30:00", kFora, {}},
+      {"2024-04-31T14:30:00", kFora, {}},
+      {"2024-05-10T25:00:00", kFora, {}},
+      {"2024-05-10T14:30:61", kFora, {}},
+      {"+12024-05-10T14:30:00", kFora, {}},  // beyond what the documents hold
+      {"-0001-05-10T14:30:00", kFora, {}},
+      {"12024-05-10T14:30:00", kInvalido, {}},  // four digits without a sign
+      {"2024-05-10 14:30:00", kInvalido, {}},
+      {"2024-05-10t14:30:00", kInvalido, {}},
+      {"2024/05/10T14:30:00", kInvalido, {}},
+      {"2024-05-10T14:30:00.x", kInvalido, {}},
+      {"hoje", kInvalido, {}},
+  };
+  for (const auto& c : casos) {
+    auto t = analisar_data_hora(c.texto);
+    if (!c.motivo) {
+      ASSERT_TRUE(t) << c.texto << ": " << t.error();
+      EXPECT_EQ(*t, c.esperado) << c.texto;
+      // Stored, it reads back the same.
+      EXPECT_EQ(ler_data_hora(texto_da_data_hora(*t)), *t) << c.texto;
+    } else {
+      ASSERT_FALSE(t) << c.texto;
+      EXPECT_EQ(t.error(), c.motivo) << c.texto;
+    }
+  }
+  EXPECT_EQ(formatar_data_hora(*analisar_data_hora("2024-05-10T14:30:60"), "%Y%m%dT%H%M%S"),
+            "20240510T143060");
+
+  EXPECT_EQ(analisar_dia("2024-05-10"), (Dia{2024, 5, 10}));
+  EXPECT_EQ(analisar_dia("2024-5-9 "), (Dia{2024, 5, 9}));
+  EXPECT_EQ(analisar_dia("2024-05-10T08:00:00").error(), kSobra);
+  EXPECT_EQ(analisar_dia("2024-02-30").error(), kFora);
+  EXPECT_EQ(analisar_dia("2024-05").error(), kCurto);
+  EXPECT_EQ(analisar_dia("10/05/2024").error(), kInvalido);
+}
+
 TEST(DataHora, LeituraDoDia) {
   EXPECT_EQ(ler_dia("2024-02-29"), (Dia{2024, 2, 29}));
   EXPECT_EQ(ler_dia("2024-02-29 "), (Dia{2024, 2, 29}));

@@ -33,6 +33,27 @@ TEST(Texto, Utf8Valido) {
   EXPECT_FALSE(utf8_valido("\xC0\xAF"));             // overlong
 }
 
+TEST(Texto, SubstituiUtf8Invalido) {
+  struct Caso {
+    const char* entrada;
+    const char* saida;
+  };
+  const Caso casos[] = {
+      {"Conceição", "Conceição"},
+      {"Concei\xE7\xE3o", "Concei\uFFFD\uFFFDo"},        // Latin-1: one mark per byte
+      {"a\xE2\x82" "b", "a\uFFFD" "b"},                  // a cut sequence is one part
+      {"\xF0\x80\x80", "\uFFFD\uFFFD\uFFFD"},           // no valid prefix: byte by byte
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},           // a surrogate
+      {"x\xF0\x9F\x98", "x\uFFFD"},                      // cut at the end
+  };
+  for (const auto& c : casos) EXPECT_EQ(substituir_utf8_invalido(c.entrada), c.saida) << c.entrada;
+}
+
+// A NUL is well-formed UTF-8 and stays.
+TEST(Texto, SubstituiUtf8InvalidoNuloFica) {
+  EXPECT_EQ(substituir_utf8_invalido(std::string_view("a\0b", 3)), std::string("a\0b", 3));
+}
+
 TEST(Texto, PrimeirosCaracteres) {
   EXPECT_EQ(primeiros_caracteres("ação", 0), "");
   EXPECT_EQ(primeiros_caracteres("ação", 2), "aç");

@@ -76,8 +76,9 @@ TEST(VolumeDePernas, PernaSemVolume) {
     EXPECT_FALSE(comp.totalCm3 || comp.differenceCm3 || comp.differencePercent || comp.asymmetry)
         << c.caso;
     const auto entrada = valid_leg_input(boa, c.perna);
-    EXPECT_TRUE(entrada.right) << c.caso;
-    EXPECT_FALSE(entrada.left) << c.caso;
+    ASSERT_TRUE(entrada) << c.caso;
+    EXPECT_TRUE(entrada->right) << c.caso;
+    EXPECT_FALSE(entrada->left) << c.caso;
   }
 }
 
@@ -169,12 +170,12 @@ TEST(VolumeDePernas, RegistroDoVolume) {
   EXPECT_EQ(escrever_compacto(para_json(*r.legVolumeInput)),
             R"({"right":{"circumferencesCm":[60.0,50.0,40.0,30.0],"lengthCm":30.0}})");
 
-  // Neither: no metric and an empty input block.
+  // Neither: no metric and no input block.
   r = leg_volume_metrics(compare_leg_volumes(sem_volume, sem_volume),
                          valid_leg_input(sem_volume, sem_volume), quando);
   EXPECT_TRUE(r.metrics.empty());
-  ASSERT_TRUE(r.legVolumeInput);
-  EXPECT_EQ(escrever_compacto(para_json(*r.legVolumeInput)), "{}");
+  EXPECT_FALSE(r.legVolumeInput);
+  EXPECT_EQ(serializar_registro(r).find("legVolumeInput"), std::string::npos);
 }
 
 TEST(VolumeDePernas, RespostaComSoADireita) {

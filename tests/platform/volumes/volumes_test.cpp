@@ -21,6 +21,18 @@ TEST(VolumesRemoviveis, MidiaMontadaEDiscosRemoviveis) {
   EXPECT_EQ(v[2].raiz, "/run/media/ana/SD");
 }
 
+TEST(VolumesRemoviveis, OrdemDosPontosDeMontagemCadaUmUmaVez) {
+  // Mounted in another order, and one card mounted twice at the same place.
+  const std::string mountinfo =
+      "50 22 8:49 / /media/ana/SD rw - exfat /dev/sdd1 rw\n"
+      "51 22 8:17 / /media/ana/CARD rw - vfat /dev/sdb1 rw\n"
+      "52 22 8:49 / /media/ana/SD rw - exfat /dev/sdd1 rw\n"
+      "53 22 8:33 / /media/ana/B rw - vfat /dev/sdc1 rw\n";
+  std::vector<std::string> raizes;
+  for (const auto& v : ler_volumes_removiveis(mountinfo, nullptr)) raizes.push_back(v.raiz.string());
+  EXPECT_EQ(raizes, (std::vector<std::string>{"/media/ana/B", "/media/ana/CARD", "/media/ana/SD"}));
+}
+
 TEST(VolumesRemoviveis, OSistemaResponde) {
   EXPECT_NO_THROW((void)volumes_do_sistema()->listar());
 }

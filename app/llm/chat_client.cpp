@@ -1,0 +1,110 @@
+#include "app/llm/chat_client.hpp"
+
+#include <algorithm>
+
+#include "platform/http/http_client.hpp"
+#include "core/common/text.hpp"
+
+namespace quorlane {
+
+namespace {
+
+bool hospedado(const ia::Settings& a) {
+  return a.provider != Provider::local;
+}
+
+// A server may echo what it was sent; the key never reaches a text.
+std::string sem_a_chave(std::string texto, const ia::Settings& a) {
+  const std::string chave = aparar(a.apiKey);
+  if (chave.size() < 4) return texto;
+  for (std::size_t i = texto.find(chave); i != std::string::npos; i = texto.find(chave, i)) {
+    texto.replace(i, chave.size(), "[chave]");
+    i += 7;
+  }
+  return texto;
+}
+
+std::unexpected<std::string> falha_sem_chave(std::string texto, const ia::Settings& a) {
+  return falha(sem_a_chave(std::move(texto), a));
+}
+
+}  // namespace
+
+OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app) {
+  OpcoesDoCliente o;
+  o.autoridades = app.autoridades_confiaveis();
+  return o;
+}
+
+Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json corpo, const OpcoesDoCliente& opcoes) {
+  const std::string rotulo(rotulo_do_provedor(ajustes.provider));
+  if (!hospedado(ajustes) && corpo.e_objeto())
+    std::erase_if(corpo.membros(), [](const Membro& m) { return m.chave == "response_format"; });
+
+  const std::string base = normalize_base_url(ajustes, opcoes.endereco_hospedado);
+  PedidoHttp pedido;
+  pedido.post = true;
+  pedido.url = base + std::string(kCaminhoDoChat);
+  pedido.corpo = escrever_compacto(corpo);
+  pedido.tempo_limite = opcoes.tempo_limite.value_or(
+      std::chrono::duration_cast<std::chrono::milliseconds>(hospedado(ajustes) ? kTempoLimiteHospedado
+                                                                              : kTempoLimiteLocal));
+  pedido.autoridades = opcoes.autoridades;
+  pedido.cabecalhos.emplace_back("content-type", "application/json");
+  if (hospedado(ajustes)) {
+    pedido.cabecalhos.emplace_back("authorization", "Bearer " + aparar(ajustes.apiKey));
+    pedido.cabecalhos.emplace_back("HTTP-Referer", std::string(kEnderecoDoProjeto));
+    pedido.cabecalhos.emplace_back("X-Title", std::string(kTituloDoAplicativo));
+  }
+
+  auto resposta = enviar_pedido_http(pedido);
+  if (!resposta) {
+    if (resposta.error().etapa == EtapaDaFalha::leitura)
+      return falha_sem_chave("resposta ilegível do " + rotulo + ": " + resposta.error().texto, ajustes);
+    if (!hospedado(ajustes))
+      return falha_sem_chave("não consegui falar com o servidor local em " + base +
+                                 ": confira se o Ollama ou o LM Studio está aberto (" + resposta.error().texto + ")",
+                             ajustes);
+    return falha_sem_chave("não consegui falar com o " + rotulo + ": " + resposta.error().texto, ajustes);
+  }
+  if (resposta->status < 200 || resposta->status > 299)
+    return falha_sem_chave(mensagem_de_erro_da_ia(rotulo, resposta->status, resposta->corpo), ajustes);
+  auto json = ler_json(resposta->corpo, {.posicoes = true});
+  if (!json) return falha_sem_chave("resposta ilegível do " + rotulo + ": " + json.error(), ajustes);
+  const Json* conteudo = valor_no_ponteiro(*json, kCaminhoDaResposta);
+  if (!conteudo || !conteudo->e_texto()) return falha("o modelo não respondeu nada");
+  RespostaDoModelo r;
+  r.content = conteudo->texto();
+  const Json* modelo = json->e_objeto() ? json->membro("model") : nullptr;
+  r.model = modelo && modelo->e_texto() ? modelo->texto() : effective_model(ajustes);
+  return r;
+}
+
+Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Settings& ajustes,
+                                                              const OpcoesDoCliente& opcoes) {
+  QL_VERIFICAR(check_ai_configured(ajustes));
+  const std::string base = normalize_base_url(ajustes, opcoes.endereco_hospedado);
+  PedidoHttp pedido;
+  pedido.url = base + "/models";
+  pedido.tempo_limite = opcoes.tempo_limite.value_or(std::chrono::milliseconds(kTempoLimiteDoTeste));
+  pedido.autoridades = opcoes.autoridades;
+  if (hospedado(ajustes)) pedido.cabecalhos.emplace_back("Authorization", "Bearer " + aparar(ajustes.apiKey));
+
+  auto resposta = enviar_pedido_http(pedido);
+  if (!resposta) {
+    if (resposta.error().etapa == EtapaDaFalha::leitura) return falha_sem_chave(resposta.error().texto, ajustes);
+    if (hospedado(ajustes))
+      return falha_sem_chave("não consegui falar com o OpenRouter: " + resposta.error().texto, ajustes);
+    return falha_sem_chave("não achei servidor em " + base + ": abra o Ollama ou o LM Studio e tente de novo (" +
+                               resposta.error().texto + ")",
+                           ajustes);
+  }
+  if (resposta->status < 200 || resposta->status > 299)
+    return falha_sem_chave(
+        mensagem_de_erro_da_ia(rotulo_do_provedor(ajustes.provider), resposta->status, resposta->corpo), ajustes);
+  auto json = ler_json(resposta->corpo, {.posicoes = true});
+  if (!json) return falha_sem_chave(json.error(), ajustes);
+  return ids_dos_modelos(*json);
+}
+
+}  // namespace quorlane

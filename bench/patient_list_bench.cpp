@@ -1,0 +1,102 @@
+// The patient list reads every patient's whole history on every call, with no
+// index or cache: over 2,000 patients of 50 records each it should cost little
+// more than reading those history documents alone. The counters give the
+// command's time, the time to read and parse the same documents, the time to
+// read their bytes, and the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "app/application.hpp"
+#include "app/dispatch/dispatcher.hpp"
+#include "app/records/preferences.hpp"
+#include "core/common/files.hpp"
+#include "core/records/history.hpp"
+#include "core/records/record_store.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorlane;
+
+constexpr int kPacientes = 2000;
+constexpr int kRegistros = 50;
+
+History historico_do_paciente(int paciente) {
+  History h;
+  h.followUpMonths = paciente % 3 == 0 ? std::optional<std::uint32_t>(3) : std::nullopt;
+  if (paciente % 4 == 0) h.contact = Contact{"(11) 98765-4321", "manhã"};
+  for (int k = kRegistros - 1; k >= 0; --k) {
+    Record r;
+    r.id = "bioimpedancia-" + std::to_string(k);
+    r.kind = RecordKind::bioimpedance;
+    r.measuredAt = data_hora_de_segundos(1600000000 + k * 1209600LL + paciente * 60LL);
+    r.source = "Tanita MC-780, slot 1";
+    for (int m = 0; m < 10; ++m)
+      r.metrics.push_back({"metrica_" + std::to_string(m), "Métrica", 70.25 + m, "kg"});
+    r.details.push_back({"Observação", "sem intercorrências"});
+    h.records.push_back(std::move(r));
+  }
+  return h;
+}
+
+void BM_ListarPacientesDe2000(benchmark::State& estado) {
+  teste::PastaTemporaria pasta;
+  Aplicativo app(OpcoesDoAplicativo{pasta.caminho() / "dados", {}, 1});
+  const fs::path pacientes = pasta.caminho() / "Pacientes";
+  Prefs prefs;
+  prefs.patientsFolder = pacientes.string();
+  if (!gravar_preferencias(app, prefs)) return estado.SkipWithError("preferências");
+  std::vector<fs::path> pastas;
+  for (int p = 0; p < kPacientes; ++p) {
+    pastas.push_back(pacientes / ("Paciente " + std::to_string(p)));
+    fs::create_directories(pastas.back());
+    // Plain writes: the set-up needs no flush to the disk.
+    std::ofstream(pastas.back() / kArquivoDoHistorico) << escrever_historico_json(historico_do_paciente(p));
+  }
+
+  using relogio = std::chrono::steady_clock;
+  relogio::duration listar{}, historicos{}, bytes{};
+  std::size_t tamanho_da_resposta = 0;
+  for (auto _ : estado) {
+    const auto t0 = relogio::now();
+    std::string resposta;
+    despachar_comando(app, Chamada{"listar_pacientes", Json::objeto(),
+                                   CanalDeResposta([&](Resposta r) { resposta = std::move(r.json); })});
+    const auto t1 = relogio::now();
+    std::size_t registros = 0;
+    for (const auto& p : pastas) {
+      auto h = carregar_historico(p);
+      if (h) registros += h->records.size();
+    }
+    const auto t2 = relogio::now();
+    std::size_t lidos = 0;
+    for (const auto& p : pastas) {
+      auto l = ler_arquivo_inteiro(p / kArquivoDoHistorico);
+      if (l && l->conteudo) lidos += l->conteudo->size();
+    }
+    const auto t3 = relogio::now();
+    if (registros != static_cast<std::size_t>(kPacientes) * kRegistros || resposta.empty())
+      return estado.SkipWithError("leitura");
+    benchmark::DoNotOptimize(lidos);
+    tamanho_da_resposta = resposta.size();
+    listar += t1 - t0;
+    historicos += t2 - t1;
+    bytes += t3 - t2;
+  }
+  const double n = static_cast<double>(estado.iterations());
+  auto ms = [n](relogio::duration d) { return std::chrono::duration<double, std::milli>(d).count() / n; };
+  estado.counters["listar_ms"] = ms(listar);
+  estado.counters["ler_historicos_ms"] = ms(historicos);
+  estado.counters["ler_bytes_ms"] = ms(bytes);
+  estado.counters["razao"] = ms(listar) / ms(historicos);
+  estado.counters["razao_bytes"] = ms(listar) / ms(bytes);
+  estado.counters["resposta_bytes"] = static_cast<double>(tamanho_da_resposta);
+}
+BENCHMARK(BM_ListarPacientesDe2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,263 @@
+#include "core/imports/blood_catalogue.hpp"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/common/text.hpp"
+#include "core/records/patient_name.hpp"
+
+namespace quorlane {
+
+// Defined constexpr so that a row with too many synonyms fails to compile.
+constexpr std::array<BloodItem, 35> BLOOD_ITEMS{{
+    {"hemoglobina", "Hemoglobina", {"hemoglobina", "hb "}, "g/dL"},
+    {"hematocrito", "Hematócrito", {"hematocrito", "ht "}, "%"},
+    {"ferritina", "Ferritina", {"ferritina"}, "ng/mL"},
+    {"ferro", "Ferro sérico", {"ferro serico", "ferro "}, "µg/dL"},
+    {"transferrina", "Transferrina", {"transferrina"}, "mg/dL"},
+    {"saturacao_transferrina",
+     "Saturação da transferrina",
+     {"saturacao da transferrina", "saturacao de transferrina", "ist"},
+     "%"},
+    {"vitamina_b12", "Vitamina B12", {"vitamina b12", "cobalamina"}, "pg/mL"},
+    {"vitamina_d", "Vitamina D", {"vitamina d", "25-hidroxi", "25 hidroxi"}, "ng/mL"},
+    {"tsh", "TSH", {"tsh", "hormonio tireoestimulante"}, "µUI/mL"},
+    {"t4_livre", "T4 livre", {"t4 livre", "tiroxina livre"}, "ng/dL"},
+    {"glicose", "Glicose", {"glicose", "glicemia"}, "mg/dL"},
+    {"hba1c", "Hemoglobina glicada", {"hemoglobina glicada", "hba1c", "a1c"}, "%"},
+    {"insulina", "Insulina", {"insulina"}, "µUI/mL"},
+    {"colesterol_total", "Colesterol total", {"colesterol total"}, "mg/dL"},
+    {"hdl", "HDL", {"hdl"}, "mg/dL"},
+    {"ldl", "LDL", {"ldl"}, "mg/dL"},
+    {"triglicerides", "Triglicérides", {"triglicerides", "triglicerideos"}, "mg/dL"},
+    {"pcr", "Proteína C reativa", {"proteina c reativa", "pcr"}, "mg/L"},
+    {"creatinina", "Creatinina", {"creatinina"}, "mg/dL"},
+    {"tfg", "Filtração glomerular", {"filtracao glomerular", "tfg", "egfr"}, "mL/min"},
+    {"tgo", "TGO (AST)", {"tgo", "ast", "aspartato"}, "U/L"},
+    {"tgp", "TGP (ALT)", {"tgp", "alt", "alanina"}, "U/L"},
+    {"acido_urico", "Ácido úrico", {"acido urico"}, "mg/dL"},
+    {"albumina", "Albumina", {"albumina"}, "g/dL"},
+    {"calcio", "Cálcio", {"calcio total", "calcio"}, "mg/dL"},
+    {"calcio_ionico", "Cálcio iônico", {"calcio ionico", "calcio ionizado"}, "mg/dL"},
+    {"fosforo", "Fósforo", {"fosforo", "fosfato"}, "mg/dL"},
+    {"magnesio", "Magnésio", {"magnesio"}, "mg/dL"},
+    {"pth", "Paratormônio (PTH)", {"paratormonio", "paratormonio intacto", "pth"}, "pg/mL"},
+    {"fosfatase_alcalina", "Fosfatase alcalina", {"fosfatase alcalina"}, "U/L"},
+    {"ggt", "Gama GT", {"gama gt", "gama-gt", "gamaglutamil", "ggt"}, "U/L"},
+    {"sodio", "Sódio", {"sodio"}, "mEq/L"},
+    {"potassio", "Potássio", {"potassio"}, "mEq/L"},
+    {"folato", "Folato", {"folato", "acido folico"}, "ng/mL"},
+    {"homocisteina", "Homocisteína", {"homocisteina"}, "µmol/L"},
+}};
+
+constexpr std::array<BloodUnitConversion, 48> BLOOD_UNIT_CONVERSIONS{{
+    {"hemoglobina", "g/l", 0.1, 0},
+    {"hemoglobina", "mmol/l", 1.611, 0},
+    {"hematocrito", "l/l", 100, 0},
+    {"ferritina", "ug/l", 1, 0},
+    {"ferro", "umol/l", 5.587, 0},
+    {"ferro", "ug/l", 0.1, 0},
+    {"transferrina", "g/l", 100, 0},
+    {"transferrina", "mg/l", 0.1, 0},
+    {"vitamina_b12", "pmol/l", 1.355, 0},
+    {"vitamina_b12", "ng/l", 1, 0},
+    {"vitamina_d", "nmol/l", 0.4006, 0},
+    {"vitamina_d", "ug/l", 1, 0},
+    {"tsh", "miu/l", 1, 0},
+    {"tsh", "uiu/ml", 1, 0},
+    {"t4_livre", "pmol/l", 0.0777, 0},
+    {"t4_livre", "ng/l", 0.1, 0},
+    {"glicose", "mmol/l", 18.016, 0},
+    {"hba1c", "mmol/mol", 0.09148, 2.152},
+    {"insulina", "pmol/l", 0.1739, 0},
+    {"insulina", "miu/l", 1, 0},
+    {"insulina", "uiu/ml", 1, 0},
+    {"colesterol_total", "mmol/l", 38.67, 0},
+    {"hdl", "mmol/l", 38.67, 0},
+    {"ldl", "mmol/l", 38.67, 0},
+    {"triglicerides", "mmol/l", 88.57, 0},
+    {"pcr", "mg/dl", 10, 0},
+    {"pcr", "ng/ml", 0.001, 0},
+    {"creatinina", "umol/l", 0.0113, 0},
+    {"tfg", "ml/min/173m", 1, 0},
+    {"tfg", "ml/min/173m2", 1, 0},
+    {"tgo", "ui/l", 1, 0},
+    {"tgp", "ui/l", 1, 0},
+    {"acido_urico", "umol/l", 0.0168, 0},
+    {"albumina", "g/l", 0.1, 0},
+    {"tgo", "ukat/l", 60, 0},
+    {"tgp", "ukat/l", 60, 0},
+    {"calcio", "mmol/l", 4.008, 0},
+    {"calcio_ionico", "mmol/l", 4.008, 0},
+    {"fosforo", "mmol/l", 3.097, 0},
+    {"magnesio", "mmol/l", 2.43, 0},
+    {"magnesio", "mg/l", 0.1, 0},
+    {"pth", "pmol/l", 9.43, 0},
+    {"fosfatase_alcalina", "ui/l", 1, 0},
+    {"fosfatase_alcalina", "ukat/l", 60, 0},
+    {"ggt", "ui/l", 1, 0},
+    {"sodio", "mmol/l", 1, 0},
+    {"potassio", "mmol/l", 1, 0},
+    {"folato", "nmol/l", 0.4413, 0},
+}};
+
+namespace {
+
+icu::UnicodeString unicode_de(std::string_view texto) {
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(texto.data(), static_cast<std::int32_t>(texto.size())));
+}
+
+// Letters and numbers of any script.
+bool alfanumerico(UChar32 c) {
+  return (U_GET_GC_MASK(c) & (U_GC_L_MASK | U_GC_N_MASK)) != 0;
+}
+
+// Maximal runs of letters and numbers; everything else separates.
+std::vector<std::string_view> palavras(std::string_view texto) {
+  std::vector<std::string_view> saida;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  std::int32_t inicio = -1;
+  for (std::int32_t i = 0; i < tamanho;) {
+    const std::int32_t aqui = i;
+    UChar32 c;
+    U8_NEXT(texto.data(), i, tamanho, c);
+    const bool dentro = c >= 0 && alfanumerico(c);
+    if (dentro && inicio < 0) inicio = aqui;
+    if (!dentro && inicio >= 0) {
+      saida.push_back(
+          texto.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(aqui - inicio)));
+      inicio = -1;
+    }
+  }
+  if (inicio >= 0) saida.push_back(texto.substr(static_cast<std::size_t>(inicio)));
+  return saida;
+}
+
+bool palavra_de_enchimento(std::string_view palavra) {
+  static constexpr std::string_view enchimento[] = {
+      "de",        "do",        "da",      "dos",    "das",        "em",
+      "no",        "na",        "soro",    "nivel",  "niveis",     "serico",
+      "serica",    "sericos",   "sericas", "plasma", "plasmatico", "plasmatica",
+      "sanguineo", "sanguinea", "sangue",  "dosagem"};
+  return std::ranges::find(enchimento, palavra) != std::end(enchimento);
+}
+
+}  // namespace
+
+const BloodItem* procurar_item_de_sangue(std::string_view key) {
+  const auto it = std::ranges::find(BLOOD_ITEMS, key, &BloodItem::key);
+  return it == BLOOD_ITEMS.end() ? nullptr : &*it;
+}
+
+std::string fold_text(std::string_view texto) {
+  UErrorCode estado = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(estado);
+  const icu::UnicodeString origem = unicode_de(texto);
+  icu::UnicodeString decomposto = U_SUCCESS(estado) ? nfd->normalize(origem, estado) : origem;
+  if (U_FAILURE(estado)) decomposto = origem;
+
+  icu::UnicodeString sem_marcas;
+  for (std::int32_t i = 0; i < decomposto.length();) {
+    const UChar32 c = decomposto.char32At(i);
+    i += U16_LENGTH(c);
+    if (!(U_GET_GC_MASK(c) & U_GC_M_MASK)) sem_marcas.append(c);
+  }
+  std::string saida;
+  sem_marcas.toUTF8String(saida);
+  return minusculas(saida);
+}
+
+std::string normalize_unit(std::string_view unidade) {
+  const icu::UnicodeString dobrada = unicode_de(fold_text(unidade));
+  std::string chave;
+  for (std::int32_t i = 0; i < dobrada.length();) {
+    const UChar32 c = dobrada.char32At(i);
+    i += U16_LENGTH(c);
+    if (c == 0x00B5 || c == 0x03BC) {
+      chave += 'u';
+    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '%' || c == '/') {
+      chave += static_cast<char>(c);
+    }
+  }
+  return chave;
+}
+
+bool contains_term(std::string_view texto, std::string_view termo) {
+  const std::string aparado = aparar(termo);
+  if (aparado.empty()) return false;
+  if (contar_caracteres(aparado) > 5) return texto.find(aparado) != std::string_view::npos;
+  const auto lista = palavras(texto);
+  return std::ranges::find(lista, std::string_view(aparado)) != lista.end();
+}
+
+std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
+                                               const BloodItem& item) {
+  std::optional<std::size_t> pontos;
+  for (std::string_view sinonimo : item.synonyms) {
+    if (!contains_term(nome_dobrado, sinonimo)) continue;
+    pontos = std::max(pontos.value_or(0), contar_caracteres(aparar(sinonimo)));
+  }
+  return pontos;
+}
+
+const BloodItem* reconhecer_analito(std::string_view nome) {
+  const std::string dobrado = fold_text(nome);
+  const BloodItem* melhor = nullptr;
+  std::size_t melhores_pontos = 0;
+  for (const BloodItem& item : BLOOD_ITEMS) {
+    const auto pontos = match_blood_synonym(dobrado, item);
+    // ">=" so that a later row wins a tie.
+    if (pontos && *pontos >= melhores_pontos) {
+      melhor = &item;
+      melhores_pontos = *pontos;
+    }
+  }
+  return melhor;
+}
+
+std::string clean_analyte_name(std::string_view nome) {
+  const std::string dobrado = fold_text(nome);
+  // One depth for both kinds of bracket; a stray closing one is just dropped.
+  std::string fora_dos_parenteses;
+  int profundidade = 0;
+  for (char c : dobrado) {
+    if (c == '(' || c == '[') {
+      ++profundidade;
+    } else if (c == ')' || c == ']') {
+      profundidade = std::max(0, profundidade - 1);
+    } else if (profundidade == 0) {
+      fora_dos_parenteses += c;
+    }
+  }
+  std::string chave;
+  for (std::string_view palavra : palavras(fora_dos_parenteses)) {
+    if (palavra_de_enchimento(palavra)) continue;
+    if (!chave.empty()) chave += ' ';
+    chave += palavra;
+  }
+  return chave;
+}
+
+std::optional<UnitConversion> convert_blood_unit(std::string_view key, double valor,
+                                                 std::string_view unidade) {
+  const BloodItem* item = procurar_item_de_sangue(key);
+  if (!item) return std::nullopt;
+  const std::string relatada = normalize_unit(unidade);
+  if (relatada.empty() || relatada == normalize_unit(item->unit))
+    return UnitConversion{std::string(item->unit), valor, 1, 0, false};
+  for (const BloodUnitConversion& linha : BLOOD_UNIT_CONVERSIONS) {
+    if (linha.key != key || linha.unit != relatada) continue;
+    return UnitConversion{std::string(item->unit), valor * linha.factor + linha.offset,
+                          linha.factor, linha.offset, linha.factor != 1 || linha.offset != 0};
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,107 @@
+#pragma once
+// The memory card of the body-composition scale: finding its data folder on a
+// disk, reading the one comma-separated file per user slot ("DATA1.CSV" to
+// "DATA4.CSV") into weighings, and pointing out the weighings of a slot that
+// do not seem to belong to the same person.
+//
+// The scale writes each weighing as one line of code/value pairs ("DT",
+// "03/15/2024", "GE", 2, "Hm", 165.5, ...); the codes are case-sensitive.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/json.hpp"
+#include "core/common/result.hpp"
+#include "core/records/record_inputs.hpp"
+
+namespace quorlane {
+
+// --- Finding the data folder --------------------------------------------------------
+
+struct CardLocation {
+  std::filesystem::path dataDir;
+  std::string label;
+};
+
+// The data folder reached from `caminho` (the folder itself, its DATA,
+// GRAPHV1/DATA or TANITA/GRAPHV1/DATA; a file gives its own folder), or none.
+// `raizes` are the mount points of the media: each counts as a root with no
+// name, as a drive root does, when the label is chosen. Reads only metadata.
+std::optional<CardLocation> achar_cartao_no_disco(
+    const std::filesystem::path& caminho, std::span<const std::filesystem::path> raizes = {});
+
+// The cards on the given media roots, in their order; at most one per root.
+std::vector<CardLocation> listar_cartoes(std::span<const std::filesystem::path> raizes);
+
+// {"dataDir", "label"}. A data folder whose name is not UTF-8 cannot be sent
+// to the page: "path contains invalid UTF-8 characters".
+[[nodiscard]] Resultado<Json> serializar_cartao(const CardLocation& cartao);
+// The array of the cards, in order; fails as above on the first bad one.
+[[nodiscard]] Resultado<Json> serializar_cartoes(std::span<const CardLocation> cartoes);
+
+// --- Reading the card -----------------------------------------------------------------
+
+inline constexpr std::size_t kMaiorArquivoDoCartao = 64u << 20;  // a real slot file holds a few KiB
+
+struct RowError {
+  std::uint8_t slot = 0;
+  std::uint64_t line = 0;
+  std::string reason;
+};
+
+struct IdentityCheck {
+  std::uint8_t slot = 0;
+  std::string suspicion;  // sexDiffers, heightDiffers, ageImpossible, heightDiffersFromHistory
+  std::string detail;
+  std::vector<std::uint64_t> ids;
+};
+
+struct CardReading {
+  CardLocation location;
+  std::vector<Measurement> measurements;
+  std::vector<RowError> errors;
+  std::vector<IdentityCheck> checks;
+};
+
+// The fields of one line: commas split outside double quotes (the quotes stay
+// in the field), each field trimmed.
+std::vector<std::string> campos_da_linha(std::string_view linha);
+
+// A value of the card as a number: commas read as points, then a plain
+// decimal number ("+1.5", "-2", "3e2"); blanks, text or a non-finite result
+// give none.
+std::optional<double> card_field_number(std::string_view valor);
+
+// One line as a weighing (id and slot left at 0), or the reason it cannot be
+// read: "sem data (DT)", "data inválida: … (esperado MM/DD/AAAA)", "sem sexo
+// (GE)", "sexo desconhecido (GE): …", "sem idade (AG)", "sem altura (Hm)",
+// "sem peso (Wk)".
+[[nodiscard]] Resultado<Measurement> ler_linha_do_cartao(std::string_view linha);
+
+// Adds the weighings and row errors of one slot's file (its bytes, decoded
+// leniently as UTF-8) to `leitura`; ids continue from the weighings before.
+void ler_arquivo_do_cartao(std::string_view bytes, std::uint8_t slot, CardReading& leitura);
+
+// Each later weighing of a slot against the slot's first one: sex, height
+// (more than 3 cm) and age (more than a year off what the dates imply).
+std::vector<IdentityCheck> conferir_identidades(std::span<const Measurement> pesagens);
+
+// Reads DATA1.CSV to DATA4.CSV of the location; missing or unreadable files
+// are skipped. A file larger than kMaiorArquivoDoCartao is refused:
+// "o arquivo {path} tem mais de 64 MiB e não parece ser da balança".
+[[nodiscard]] Resultado<CardReading> ler_cartao(const CardLocation& cartao);
+
+// --- Replies --------------------------------------------------------------------------
+
+Json escrever_suspeita_de_identidade(const IdentityCheck& c);
+Json para_json(const RowError& e);
+// {"location", "measurements", "errors", "checks"}; fails like serializar_cartao.
+[[nodiscard]] Resultado<Json> para_json(const CardReading& leitura);
+
+}  // namespace quorlane

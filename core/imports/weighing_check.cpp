@@ -1,0 +1,165 @@
+#include "core/imports/weighing_check.hpp"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "core/common/date_time.hpp"
+#include "core/common/numbers.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::array<std::string_view, 36> kCabecalho{
+    "Nome",
+    "data",
+    "hora",
+    "idade",
+    "altura",
+    "Atividade",
+    "peso(kg)",
+    "imc",
+    "Nível de gordura visceral",
+    "gordura corporal",
+    "gordura total",
+    "braco esquerdo gordura",
+    "braco direito gordura",
+    "perna esquerda gordura",
+    "perna direita gordura",
+    "tronco gordura",
+    "massa muscular",
+    "braço esquerdo massa muscular",
+    "braço direito massa muscular",
+    "perna esquerda massa muscular",
+    "perna direita massa muscular",
+    "tronco massa muscular",
+    "massa ossea",
+    "gasto energético total",
+    "idade metabolica",
+    "total de agua corporal",
+    "genero",
+    "Razão MMII:Tronco",
+    "Razão MMII:(Tronco+MMSS)",
+    "Razão MMII:MMSS",
+    "Volume MID",
+    "Volume MIE",
+    "Trunk to leg Volume Ratio",
+    "Trunk to leg Volume Ratio diferenca do normal",
+    "Trunk to Leg Fat Mass Ratio",
+    "Trunk to Leg Fat Mass Ratio diferenca do normal",
+};
+
+}  // namespace
+
+std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pesagem,
+                                                           const History& historico) {
+  for (const Record& r : historico.records) {
+    if (r.kind != RecordKind::bioimpedance) continue;
+    const Metric* peso = primeira_metrica(r, "peso");
+    const Metric* imc = primeira_metrica(r, "imc");
+    if (!peso || !imc || !(peso->value > 0) || !(imc->value > 0)) continue;
+    const double esperada = std::sqrt(peso->value / imc->value) * 100;
+    if (!(std::abs(pesagem.heightCm - esperada) > 3)) return std::nullopt;
+    return IdentityCheck{pesagem.slot,
+                         "heightDiffersFromHistory",
+                         "a pesagem tem " + numero_com_ponto(pesagem.heightCm, 1) +
+                             " cm e as consultas guardadas indicam cerca de " +
+                             numero_com_ponto(esperada, 1) + " cm (consulta de " +
+                             formatar_data_hora(r.measuredAt, "%d/%m/%Y") + ")",
+                         {pesagem.id}};
+  }
+  return std::nullopt;
+}
+
+std::string format_trimmed_number(std::optional<double> valor) {
+  if (!valor || !std::isfinite(*valor)) return {};
+  std::string t = numero_com_ponto(*valor, 6);
+  while (!t.empty() && t.back() == '0') t.pop_back();
+  if (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+
+std::string cabecalho_da_planilha() {
+  std::string linha;
+  for (const auto nome : kCabecalho) {
+    if (!linha.empty()) linha += '\t';
+    linha += nome;
+  }
+  return linha;
+}
+
+std::string linha_da_planilha(const Measurement& m, const BioimpedanceEvaluation& a,
+                              std::string_view nome) {
+  using Razao = BioimpedanceEvaluation::RatioWithReference;
+  const auto& razoes = a.ratios;
+  const auto& volumes = a.volumes;
+  const auto razao = [&](auto campo) -> std::optional<double> {
+    if (!razoes) return std::nullopt;
+    return (*razoes).*campo;
+  };
+  const auto volume = [&](auto campo) -> std::optional<double> {
+    if (!volumes) return std::nullopt;
+    return (*volumes).*campo;
+  };
+  const auto valor_de =
+      [&](std::optional<Razao> BioimpedanceEvaluation::Volumes::*campo) -> std::optional<double> {
+    if (!volumes || !((*volumes).*campo)) return std::nullopt;
+    return ((*volumes).*campo)->value;
+  };
+  const auto diferenca_de =
+      [&](std::optional<Razao> BioimpedanceEvaluation::Volumes::*campo) -> std::optional<double> {
+    if (!volumes || !((*volumes).*campo)) return std::nullopt;
+    return ((*volumes).*campo)->value - ((*volumes).*campo)->reference;
+  };
+  using V = BioimpedanceEvaluation::Volumes;
+  using R = BioimpedanceEvaluation::Ratios;
+  const auto n = [](std::optional<double> v) { return format_trimmed_number(v); };
+
+  const std::array<std::string, 36> celulas{
+      std::string(nome),
+      formatar_data_hora(m.measuredAt, "%Y-%m-%d"),
+      formatar_data_hora(m.measuredAt, "%H:%M:%S"),
+      n(m.ageYears),
+      n(m.heightCm),
+      m.activityLevel ? n(static_cast<double>(*m.activityLevel)) : std::string(),
+      n(m.weightKg),
+      n(a.bmi.value),
+      n(m.visceralFatRating),
+      n(m.bodyFatPercent),
+      n(a.bodyFat.massKg),
+      n(m.armLeftFatPercent),
+      n(m.armRightFatPercent),
+      n(m.legLeftFatPercent),
+      n(m.legRightFatPercent),
+      n(m.trunkFatPercent),
+      n(m.muscleKg),
+      n(m.armLeftMuscleKg),
+      n(m.armRightMuscleKg),
+      n(m.legLeftMuscleKg),
+      n(m.legRightMuscleKg),
+      n(m.trunkMuscleKg),
+      n(m.boneKg),
+      n(m.dailyEnergyKcal),
+      n(m.metabolicAgeYears),
+      n(m.bodyWaterPercent),
+      m.sex == Sex::male ? "1" : "2",
+      n(razao(&R::legsToTrunk)),
+      n(razao(&R::legsToTrunkAndArms)),
+      n(razao(&R::legsToArms)),
+      n(volume(&V::legRight)),
+      n(volume(&V::legLeft)),
+      n(valor_de(&V::trunkToLegsVolume)),
+      n(diferenca_de(&V::trunkToLegsVolume)),
+      n(valor_de(&V::trunkToLegsFatMass)),
+      n(diferenca_de(&V::trunkToLegsFatMass)),
+  };
+  std::string linha;
+  for (std::size_t i = 0; i < celulas.size(); ++i) {
+    if (i > 0) linha += '\t';
+    linha += celulas[i];
+  }
+  return linha;
+}
+
+}  // namespace quorlane

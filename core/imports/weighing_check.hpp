@@ -1,0 +1,40 @@
+#pragma once
+// What the page needs about a weighing picked from the scale's card before
+// it is stored: whether its height fits the patient's stored weighings, and
+// the tab-separated line that the clinic pastes into its spreadsheet.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/evaluations/bioimpedance.hpp"
+#include "core/imports/scale_card.hpp"
+#include "core/records/history.hpp"
+#include "core/records/record_inputs.hpp"
+
+namespace quorlane {
+
+// --- Height against the history ---------------------------------------------------
+
+// The newest bioimpedance record with usable "peso" and "imc" implies a
+// height; a weighing more than 3 cm away from it gives a
+// "heightDiffersFromHistory" check (slot and id of the weighing). None when
+// nothing implies a height or the height fits.
+std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pesagem,
+                                                           const History& historico);
+
+// --- Spreadsheet line ---------------------------------------------------------------
+
+// Six decimals with a point, then trailing zeros and point removed (70, 0.5,
+// -0); empty for none or a value that is not finite.
+std::string format_trimmed_number(std::optional<double> valor);
+
+// The 36 column names joined by tabs.
+std::string cabecalho_da_planilha();
+
+// The 36 cells of the weighing and its evaluation joined by tabs; `nome` goes
+// in as given (a tab in it is not escaped).
+std::string linha_da_planilha(const Measurement& pesagem, const BioimpedanceEvaluation& avaliacao,
+                              std::string_view nome);
+
+}  // namespace quorlane

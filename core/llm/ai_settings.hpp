@@ -1,0 +1,66 @@
+#pragma once
+// The AI settings as the language-model features use them: which server
+// (the hosted OpenRouter service or a local OpenAI-compatible server), its
+// base address, the model to ask for and whether anything can be sent at
+// all; the Portuguese texts of a server's refusal; and reading the model
+// list of the connection test.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/json.hpp"
+#include "core/common/result.hpp"
+#include "core/records/preferences.hpp"
+
+namespace quorlane {
+
+// The hosted service's API base address. A build constant: no setting or
+// environment variable can send the API key anywhere else.
+inline constexpr std::string_view kEnderecoDoServicoHospedado = "https://openrouter.ai/api/v1";
+// The local server's default: Ollama on this computer.
+inline constexpr std::string_view kEnderecoLocalPadrao = "http://127.0.0.1:11434/v1";
+inline constexpr std::string_view kModeloHospedadoPadrao = "google/gemini-2.5-flash";
+// Sent to the hosted service in "HTTP-Referer", with "X-Title".
+inline constexpr std::string_view kEnderecoDoProjeto = "https://quorlane.tools";
+inline constexpr std::string_view kTituloDoAplicativo = "Quorlane Tools";
+
+inline constexpr std::chrono::seconds kTempoLimiteHospedado{180};
+inline constexpr std::chrono::seconds kTempoLimiteLocal{600};
+inline constexpr std::chrono::seconds kTempoLimiteDoTeste{20};
+
+inline constexpr std::string_view kCaminhoDoChat = "/chat/completions";
+inline constexpr std::string_view kCaminhoDaResposta = "/choices/0/message/content";
+inline constexpr std::string_view kCaminhoDoDetalhe = "/error/message";
+
+// "OpenRouter" or "servidor local", inside messages.
+std::string_view rotulo_do_provedor(Provider p);
+
+// The server's base address: the hosted one (whatever baseUrl holds), or the
+// local one trimmed, without trailing "/", with "/v1" ensured; blank gives
+// the local default.
+std::string normalize_base_url(const ia::Settings& ajustes, std::string_view hospedado = kEnderecoDoServicoHospedado);
+
+// The trimmed model, or the default: "google/gemini-2.5-flash" hosted, "" local.
+std::string effective_model(const ia::Settings& ajustes);
+
+// The credential text (hosted: the trimmed key; local: the trimmed model), or
+// why nothing can be sent.
+[[nodiscard]] Resultado<std::string> check_ai_configured(const ia::Settings& ajustes);
+
+// The settings of a feature with its own server choice; a model chosen for
+// one provider is never sent to the other.
+ia::Settings override_ai_settings(const ia::Settings& base, std::optional<Provider> provedor,
+                                  std::string_view modelo, std::string_view endereco);
+
+// A refusal by status: "o OpenRouter recusou a chave: …" and the rest; the
+// detail is "/error/message" of a JSON body, else its first 200 characters.
+std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::string_view corpo);
+
+// The identifiers of "data" of a model list, in order; the error when there
+// are none ("o servidor respondeu, mas não listou modelo nenhum").
+[[nodiscard]] Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta);
+
+}  // namespace quorlane

@@ -1,0 +1,35 @@
+#pragma once
+// The entries of one folder (not of its sub-folders), read once with what
+// the patient-folder commands need of each: type, size and last-write time,
+// links followed.
+
+#include <compare>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quorlane {
+
+enum class TipoDeEntrada : std::uint8_t { arquivo, pasta, outro };
+
+// A last-write time at the file system's full precision.
+struct InstanteDoArquivo {
+  std::int64_t segundos = 0;  // since 1970-01-01T00:00:00 UTC; negative before
+  std::uint32_t nanos = 0;    // 0 to 999999999, always forward in time
+  friend auto operator<=>(const InstanteDoArquivo&, const InstanteDoArquivo&) = default;
+};
+
+struct EntradaDaPasta {
+  std::string nome;  // the name's bytes as the system gives them
+  TipoDeEntrada tipo = TipoDeEntrada::outro;
+  std::uint64_t tamanho = 0;
+  InstanteDoArquivo modificado;
+};
+
+// In listing order, "." and ".." left out; an entry whose type cannot be read
+// (a link that leads nowhere, say) is left out too. A folder that is missing
+// or cannot be listed gives none.
+std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path& pasta);
+
+}  // namespace quorlane

@@ -1,0 +1,187 @@
+#include "core/imports/blood_catalogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+namespace quorlane {
+namespace {
+
+TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
+  EXPECT_EQ(BLOOD_ITEMS.front().key, "hemoglobina");
+  EXPECT_EQ(BLOOD_ITEMS[11].key, "hba1c");
+  EXPECT_EQ(BLOOD_ITEMS.back().key, "homocisteina");
+  std::set<std::string_view> chaves;
+  for (const auto& item : BLOOD_ITEMS) {
+    EXPECT_TRUE(chaves.insert(item.key).second) << item.key;
+    EXPECT_GE(item.synonyms.size(), 1u) << item.key;
+    // Synonyms are stored folded, so matching never folds them again.
+    for (std::string_view s : item.synonyms) EXPECT_EQ(fold_text(s), s) << item.key;
+  }
+  std::set<std::pair<std::string_view, std::string_view>> linhas;
+  for (const auto& c : BLOOD_UNIT_CONVERSIONS) {
+    EXPECT_NE(procurar_item_de_sangue(c.key), nullptr) << c.key;
+    EXPECT_EQ(normalize_unit(c.unit), c.unit) << c.key;
+    EXPECT_TRUE(linhas.insert({c.key, c.unit}).second) << c.key << " " << c.unit;
+  }
+  // The micro sign, not the Greek mu.
+  EXPECT_EQ(procurar_item_de_sangue("tsh")->unit, "\xC2\xB5UI/mL");
+  EXPECT_EQ(procurar_item_de_sangue("ferro")->label, "Ferro sérico");
+  EXPECT_EQ(procurar_item_de_sangue("sangue_ferro"), nullptr);
+}
+
+TEST(CatalogoDeSangue, DobraENormalizaUnidades) {
+  EXPECT_EQ(fold_text("Ácido Úrico"), "acido urico");
+  EXPECT_EQ(fold_text("Cálcio iônico"), "calcio ionico");
+  EXPECT_EQ(fold_text("ÇÃO m² µg ΔΆ"), "cao m² µg δα");  // no compatibility forms
+  EXPECT_EQ(fold_text(""), "");
+
+  const std::pair<const char*, const char*> unidades[] = {
+      {"µg/dL", "ug/dl"},
+      {"mmol/L", "mmol/l"},
+      {"mL/min/1,73m²", "ml/min/173m"},
+      {"mL/min/1.73m2", "ml/min/173m2"},
+      {"µUI/mL", "uui/ml"},
+      {"µIU/mL", "uiu/ml"},
+      {"\xCE\xBCg/L", "ug/l"},  // Greek mu
+      {" mg / dL ", "mg/dl"},
+      {"%", "%"},
+      {"U-kat/l.", "ukat/l"},
+      {"", ""},
+  };
+  for (const auto& [unidade, chave] : unidades)
+    EXPECT_EQ(normalize_unit(unidade), chave) << unidade;
+}
+
+TEST(CatalogoDeSangue, ContemTermo) {
+  struct Caso {
+    const char* texto;
+    const char* termo;
+    bool contem;
+  };
+  const Caso casos[] = {
+      {"hb 13,2", "hb", true},
+      {"dosagem de hb", "hb", true},
+      {"hba1c", "hb", false},  // short terms are whole words
+      {"tsh ultrassensivel", "tsh", true},
+      {"ferro 80", "ferro ", true},  // the stored trailing blank is trimmed
+      {"ferro serico", "ferro", true},
+      {"ferritina", "ferro ", false},
+      {"hemoglobina glicada (hba1c)", "hba1c", true},
+      {"hba1cx", "hba1c", false},  // five characters: still a word
+      {"sodio", "sodio", true},
+      {"calcio ionico", "calcio", true},  // six: a substring
+      {"fosforoso", "fosforo", true},
+      {"t4-livre", "t4", true},
+      {"ab\xC3\xA7"
+       "cd",
+       "ab", false},             // ç is a letter, not a separator
+      {"nível ²x", "x", false},  // ² is a number, so "²x" is one word
+      {"hb", "", false},
+      {"hb", "   ", false},
+      {"", "hb", false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(contains_term(c.texto, c.termo), c.contem) << c.texto << " / " << c.termo;
+}
+
+TEST(CatalogoDeSangue, ProcuraPeloNomeComPontosEEmpate) {
+  struct Caso {
+    const char* nome;
+    const char* chave;  // null: outside the catalogue
+  };
+  const Caso casos[] = {
+      {"Hemoglobina glicada (HbA1c)", "hba1c"},
+      {"Saturação da transferrina", "saturacao_transferrina"},
+      {"Cálcio iônico", "calcio_ionico"},
+      {"Cálcio total", "calcio"},
+      {"Ferritina", "ferritina"},
+      {"Ferro sérico", "ferro"},
+      {"TGO e TGP", "tgp"},  // equal scores: the later row
+      {"Hemoglobina", "hemoglobina"},
+      {"Hb", "hemoglobina"},
+      {"TSH ultrassensível", "tsh"},
+      {"Paratormônio intacto", "pth"},
+      {"Zinco", nullptr},
+      {"", nullptr},
+  };
+  for (const auto& c : casos) {
+    const BloodItem* item = reconhecer_analito(c.nome);
+    if (!c.chave) {
+      EXPECT_EQ(item, nullptr) << c.nome;
+      continue;
+    }
+    ASSERT_NE(item, nullptr) << c.nome;
+    EXPECT_EQ(item->key, std::string_view(c.chave)) << c.nome;
+  }
+
+  const std::string glicada = fold_text("Hemoglobina glicada (HbA1c)");
+  EXPECT_EQ(match_blood_synonym(glicada, *procurar_item_de_sangue("hemoglobina")), 11u);
+  EXPECT_EQ(match_blood_synonym(glicada, *procurar_item_de_sangue("hba1c")), 19u);
+  const std::string ionico = fold_text("Cálcio iônico");
+  EXPECT_EQ(match_blood_synonym(ionico, *procurar_item_de_sangue("calcio")), 6u);
+  EXPECT_EQ(match_blood_synonym(ionico, *procurar_item_de_sangue("calcio_ionico")), 13u);
+  EXPECT_EQ(match_blood_synonym("ferritina", *procurar_item_de_sangue("ferro")), std::nullopt);
+  EXPECT_EQ(match_blood_synonym("tgo e tgp", *procurar_item_de_sangue("tgo")), 3u);
+}
+
+TEST(CatalogoDeSangue, ConverteUnidades) {
+  struct Caso {
+    const char* chave;
+    double valor;
+    const char* unidade;
+    double esperado;
+    const char* unidade_final;
+    double factor;
+    double offset;
+    bool converted;
+  };
+  const Caso casos[] = {
+      {"glicose", 5.5, "mmol/L", 5.5 * 18.016, "mg/dL", 18.016, 0, true},
+      {"hba1c", 48, "mmol/mol", 48 * 0.09148 + 2.152, "%", 0.09148, 2.152, true},
+      {"ferritina", 80, "µg/L", 80, "ng/mL", 1, 0, false},
+      {"hemoglobina", 13.5, "g/dl", 13.5, "g/dL", 1, 0, false},
+      {"glicose", 90, "mg / dL", 90, "mg/dL", 1, 0, false},
+      {"glicose", 90, "", 90, "mg/dL", 1, 0, false},
+      {"glicose", 90, "  ", 90, "mg/dL", 1, 0, false},
+      {"tsh", 2, "µIU/mL", 2, "µUI/mL", 1, 0, false},
+      {"tfg", 95, "mL/min/1,73m²", 95, "mL/min", 1, 0, false},
+      {"tgp", 0.5, "µkat/L", 30, "U/L", 60, 0, true},
+  };
+  for (const auto& c : casos) {
+    const auto r = convert_blood_unit(c.chave, c.valor, c.unidade);
+    ASSERT_TRUE(r) << c.chave << " " << c.unidade;
+    EXPECT_DOUBLE_EQ(r->value, c.esperado) << c.chave;
+    EXPECT_EQ(r->unit, c.unidade_final) << c.chave;
+    EXPECT_EQ(r->factor, c.factor) << c.chave;
+    EXPECT_EQ(r->offset, c.offset) << c.chave;
+    EXPECT_EQ(r->converted, c.converted) << c.chave;
+  }
+  EXPECT_NEAR(convert_blood_unit("glicose", 5.5, "mmol/L")->value, 99.09, 0.005);
+  EXPECT_NEAR(convert_blood_unit("hba1c", 48, "mmol/mol")->value, 6.54, 0.005);
+
+  EXPECT_EQ(convert_blood_unit("tsh", 2, "mUI/L"), std::nullopt);  // known analyte, no row
+  EXPECT_EQ(convert_blood_unit("zinco", 90, "ug/dl"), std::nullopt);
+}
+
+TEST(CatalogoDeSangue, NomeLimpoDoAnalito) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"Ferritina sérica", "ferritina"},
+      {"Vitamina B6 (piridoxina) - soro", "vitamina b6"},
+      {"Dosagem de Zinco no plasma", "zinco"},
+      {"Sódio [soro]", "sodio"},
+      {"Sódio sérico", "sodio"},
+      {"Zinco (soro", "zinco"},
+      {"Zinco) soro", "zinco"},
+      {"Cobre ([a] b) c", "cobre c"},  // one depth for both kinds
+      {"Cobre ]] (x) sangue total", "cobre total"},
+      {"Dosagem (de soro) de [x]", ""},
+      {"  Selênio,   plasmático  ", "selenio"},
+  };
+  for (const auto& [nome, chave] : casos) EXPECT_EQ(clean_analyte_name(nome), chave) << nome;
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,164 @@
+#include "core/imports/weighing_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorlane {
+namespace {
+
+Record registro(RecordKind tipo, Dia dia, std::vector<Metric> metricas) {
+  Record r;
+  r.kind = tipo;
+  r.measuredAt.dia = dia;
+  r.metrics = std::move(metricas);
+  return r;
+}
+
+Measurement pesagem_de(double altura) {
+  Measurement m;
+  m.id = 7;
+  m.slot = 3;
+  m.heightCm = altura;
+  m.weightKg = 80;
+  m.ageYears = 45;
+  return m;
+}
+
+TEST(AlturaContraOHistorico, PrimeiroRegistroUtilDecide) {
+  History h;  // newest first, as stored
+  h.records = {
+      registro(RecordKind::dexa, Dia{2025, 1, 1},
+               {{"peso", "Peso", 50, "kg"}, {"imc", "IMC", 20, "kg/m²"}}),
+      registro(RecordKind::bioimpedance, Dia{2024, 9, 1}, {{"peso", "Peso", 80, "kg"}}),  // no imc
+      registro(RecordKind::bioimpedance, Dia{2024, 6, 1},
+               {{"peso", "Peso", 80, "kg"}, {"imc", "IMC", 0, "kg/m²"}}),
+      registro(
+          RecordKind::bioimpedance, Dia{2024, 3, 15},
+          {{"imc", "IMC", 29.4, "kg/m²"}, {"peso", "Peso", 80, "kg"}, {"peso", "Peso", 1, "kg"}}),
+      registro(RecordKind::bioimpedance, Dia{2023, 1, 1},
+               {{"peso", "Peso", 50, "kg"}, {"imc", "IMC", 20, "kg/m²"}}),
+  };
+  const auto c = conferir_altura_com_historico(pesagem_de(172), h);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(
+      escrever_compacto(escrever_suspeita_de_identidade(*c)),
+      R"j({"slot":3,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm (consulta de 15/03/2024)","ids":[7]})j");
+  EXPECT_FALSE(conferir_altura_com_historico(pesagem_de(167), h));
+}
+
+TEST(AlturaContraOHistorico, TresCentimetrosExatosNaoBastamESemRegistroNada) {
+  History h;
+  // 100 kg at BMI 25 gives exactly 200 cm.
+  h.records = {registro(RecordKind::bioimpedance, Dia{2024, 1, 1},
+                        {{"peso", "Peso", 100, "kg"}, {"imc", "IMC", 25, "kg/m²"}})};
+  EXPECT_FALSE(conferir_altura_com_historico(pesagem_de(203), h));
+  EXPECT_FALSE(conferir_altura_com_historico(pesagem_de(197), h));
+  EXPECT_TRUE(conferir_altura_com_historico(pesagem_de(196.9), h));
+  EXPECT_FALSE(conferir_altura_com_historico(pesagem_de(172), History{}));
+}
+
+TEST(NumeroAparado, SeisCasasSemZerosNoFim) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<std::pair<std::optional<double>, std::string>> casos = {
+      {70, "70"},     {0.5, "0.5"},
+      {0, "0"},       {100, "100"},
+      {-2.5, "-2.5"}, {1e-7, "0"},
+      {-1e-7, "-0"},  {1.23456789, "1.234568"},
+      {165.0, "165"}, {std::nullopt, ""},
+      {nan, ""},      {inf, ""},
+      {-inf, ""},     {1e16, "10000000000000000"},
+  };
+  for (const auto& [valor, texto] : casos)
+    EXPECT_EQ(format_trimmed_number(valor), texto) << (valor ? std::to_string(*valor) : "none");
+}
+
+std::vector<std::string> celulas(const std::string& linha) {
+  std::vector<std::string> r;
+  std::size_t inicio = 0;
+  for (;;) {
+    const auto tab = linha.find('\t', inicio);
+    r.push_back(linha.substr(inicio, tab - inicio));
+    if (tab == std::string::npos) return r;
+    inicio = tab + 1;
+  }
+}
+
+TEST(LinhaDaPlanilha, CabecalhoExato) {
+  EXPECT_EQ(
+      cabecalho_da_planilha(),
+      "Nome\tdata\thora\tidade\taltura\tAtividade\tpeso(kg)\timc\tNível de gordura visceral\t"
+      "gordura corporal\tgordura total\tbraco esquerdo gordura\tbraco direito gordura\t"
+      "perna esquerda gordura\tperna direita gordura\ttronco gordura\tmassa muscular\t"
+      "braço esquerdo massa muscular\tbraço direito massa muscular\tperna esquerda massa muscular\t"
+      "perna direita massa muscular\ttronco massa muscular\tmassa ossea\tgasto energético total\t"
+      "idade metabolica\ttotal de agua corporal\tgenero\tRazão MMII:Tronco\tRazão "
+      "MMII:(Tronco+MMSS)\t"
+      "Razão MMII:MMSS\tVolume MID\tVolume MIE\tTrunk to leg Volume Ratio\t"
+      "Trunk to leg Volume Ratio diferenca do normal\tTrunk to Leg Fat Mass Ratio\t"
+      "Trunk to Leg Fat Mass Ratio diferenca do normal");
+}
+
+TEST(LinhaDaPlanilha, CelulasDaPesagemEDaAvaliacao) {
+  Measurement m;
+  m.measuredAt = DataHora{Dia{2024, 3, 15}, 14, 5, 9};
+  m.sex = Sex::female;
+  m.ageYears = 45;
+  m.heightCm = 165.5;
+  m.weightKg = 80;
+  m.activityLevel = 2;
+  m.bodyFatPercent = 38.1;
+  m.armRightFatPercent = 35.2;
+  m.armLeftFatPercent = 36;
+  m.legRightFatPercent = 41.3;
+  m.legLeftFatPercent = 41;
+  m.trunkFatPercent = 36.5;
+  m.muscleKg = 46.8;
+  m.armRightMuscleKg = 2.4;
+  m.armLeftMuscleKg = 2.3;
+  m.legRightMuscleKg = 7.6;
+  m.legLeftMuscleKg = 7.5;
+  m.trunkMuscleKg = 27;
+  m.boneKg = 2.5;
+  m.dailyEnergyKcal = 1650;
+  m.metabolicAgeYears = 52;
+  m.bodyWaterPercent = 45.1;
+  const auto a = evaluate_bioimpedance(m);
+  ASSERT_TRUE(a.ratios && a.volumes && a.volumes->trunkToLegsVolume &&
+              a.volumes->trunkToLegsFatMass);
+
+  const auto c = celulas(linha_da_planilha(m, a, "Ana\tSilva"));
+  ASSERT_EQ(c.size(), 37u) << "a tab in the name passes unchanged";
+  const std::vector<std::string> inicio(c.begin(), c.begin() + 11);
+  EXPECT_EQ(inicio,
+            (std::vector<std::string>{"Ana", "Silva", "2024-03-15", "14:05:09", "45", "165.5", "2",
+                                      "80", format_trimmed_number(a.bmi.value), "", "38.1"}))
+      << "no visceral rating: an empty cell";
+  const std::vector<std::string> meio(c.begin() + 12, c.begin() + 28);
+  EXPECT_EQ(meio,
+            (std::vector<std::string>{"36", "35.2", "41", "41.3", "36.5", "46.8", "2.3", "2.4",
+                                      "7.5", "7.6", "27", "2.5", "1650", "52", "45.1", "2"}));
+  EXPECT_EQ(c[11], format_trimmed_number(a.bodyFat.massKg));
+  EXPECT_EQ(c[28], format_trimmed_number(a.ratios->legsToTrunk));
+  EXPECT_EQ(c[31], format_trimmed_number(a.volumes->legRight));
+  EXPECT_EQ(c[34], format_trimmed_number(a.volumes->trunkToLegsVolume->value -
+                                         a.volumes->trunkToLegsVolume->reference));
+  EXPECT_EQ(c[36], format_trimmed_number(a.volumes->trunkToLegsFatMass->value -
+                                         a.volumes->trunkToLegsFatMass->reference));
+  for (int i : {28, 29, 30, 31, 32, 33, 34, 35, 36}) EXPECT_NE(c[i], "") << i;
+
+  Measurement simples;
+  simples.measuredAt = m.measuredAt;
+  simples.sex = Sex::male;
+  simples.ageYears = 45;
+  simples.heightCm = 170;
+  simples.weightKg = 70;
+  const auto s = linha_da_planilha(simples, evaluate_bioimpedance(simples), "Rui");
+  EXPECT_TRUE(s.ends_with("\t1\t\t\t\t\t\t\t\t\t")) << "male, then nine empty cells: " << s;
+  EXPECT_EQ(celulas(s).size(), 36u);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -1,0 +1,84 @@
+#include "core/llm/ai_settings.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorlane {
+namespace {
+
+ia::Settings local(std::string base, std::string modelo = "llama3") {
+  return ia::Settings{Provider::local, "sk-nao-vai", std::move(modelo), std::move(base)};
+}
+
+TEST(AjustesDaIa, EnderecoBase) {
+  const struct {
+    ia::Settings ajustes;
+    const char* esperado;
+  } casos[] = {
+      {local("  http://10.0.0.2:1234/v1///  "), "http://10.0.0.2:1234/v1"},
+      {local("http://10.0.0.2:1234"), "http://10.0.0.2:1234/v1"},
+      {local("http://host/api"), "http://host/api/v1"},
+      {local(""), "http://127.0.0.1:11434/v1"},
+      {local("  /  "), "http://127.0.0.1:11434/v1"},
+      {local("http://host/V1"), "http://host/V1/v1"},  // case-sensitive
+      {ia::Settings{Provider::openRouter, "k", "", "http://outro/v1"}, "https://openrouter.ai/api/v1"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(normalize_base_url(c.ajustes), c.esperado) << c.ajustes.baseUrl;
+}
+
+TEST(AjustesDaIa, ModeloEConferencia) {
+  EXPECT_EQ(effective_model(ia::Settings{Provider::openRouter, "k", "  ", ""}), "google/gemini-2.5-flash");
+  EXPECT_EQ(effective_model(ia::Settings{Provider::local, "", " qwen ", ""}), "qwen");
+  EXPECT_EQ(effective_model(local("", "")), "");
+  EXPECT_EQ(check_ai_configured(local("", "  ")).error(),
+            "escolha o modelo do servidor local em Configurações: o nome precisa ser o mesmo que o Ollama "
+            "ou o LM Studio mostra");
+  EXPECT_EQ(check_ai_configured(ia::Settings{Provider::openRouter, "   ", "m", ""}).error(),
+            "informe a chave do OpenRouter em Configurações");
+  EXPECT_EQ(*check_ai_configured(ia::Settings{Provider::openRouter, " sk-1 ", "", ""}), "sk-1");
+}
+
+TEST(AjustesDaIa, SubstituicaoNuncaLevaOModeloAoOutroProvedor) {
+  const ia::Settings hospedado{Provider::openRouter, "chave", "anthropic/claude", "http://base"};
+  auto a = override_ai_settings(hospedado, Provider::local, "  ", "");
+  EXPECT_EQ(a.model, "");
+  EXPECT_FALSE(check_ai_configured(a));
+  EXPECT_EQ(a.apiKey, "chave");
+  EXPECT_EQ(a.baseUrl, "http://base");
+  const ia::Settings ja_local = local("http://x", " llama3 ");
+  EXPECT_EQ(override_ai_settings(ja_local, Provider::local, "", " ").model, " llama3 ");
+  EXPECT_EQ(override_ai_settings(ja_local, std::nullopt, "", "").model, " llama3 ");
+  const auto b = override_ai_settings(hospedado, std::nullopt, " gpt ", " http://y ");
+  EXPECT_EQ(b.model, "gpt");
+  EXPECT_EQ(b.baseUrl, "http://y");
+  EXPECT_EQ(b.provider, Provider::openRouter);
+}
+
+TEST(AjustesDaIa, MensagemDeErroPorStatus) {
+  const std::string html = "<html>" + std::string(5000, 'x') + "</html>";
+  const struct {
+    long status;
+    std::string corpo;
+    std::string esperado;
+  } casos[] = {
+      {401, R"({"error":{"message":"User not found."}})", "o OpenRouter recusou a chave: User not found."},
+      {403, "proibido", "o OpenRouter recusou a chave: proibido"},
+      {402, R"({"error":{"message":"sem saldo"}})", "sem créditos no OpenRouter: sem saldo"},
+      {404, R"({"error":{"message":3}})", R"(modelo não encontrado: {"error":{"message":3}})"},
+      {413, "qualquer coisa", "o laudo ficou grande demais para enviar: mande menos páginas por vez"},
+      {429, "", "o OpenRouter pediu para esperar um pouco: "},
+      {500, html, "o OpenRouter respondeu 500: " + html.substr(0, 200)},
+      {503, "ação " + std::string(300, 'a'), "o OpenRouter respondeu 503: ação " + std::string(195, 'a')},
+  };
+  for (const auto& c : casos) EXPECT_EQ(mensagem_de_erro_da_ia("OpenRouter", c.status, c.corpo), c.esperado) << c.status;
+}
+
+TEST(AjustesDaIa, IdsDosModelos) {
+  EXPECT_EQ(*ids_dos_modelos(*ler_json(R"({"data":[{"id":"a"},{"id":2},"x",{"id":"b"}]})")),
+            (std::vector<std::string>{"a", "b"}));
+  for (const char* vazio : {R"({"data":[]})", R"({"data":[{"id":1}]})", R"({"dados":[]})", "[]", R"({"data":{}})"})
+    EXPECT_EQ(ids_dos_modelos(*ler_json(vazio)).error(), "o servidor respondeu, mas não listou modelo nenhum")
+        << vazio;
+}
+
+}  // namespace
+}  // namespace quorlane
