@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/locked.hpp"
+#include "core/speech/speakers.hpp"
 #include "core/speech/transcript.hpp"
 
 namespace quorlane {
@@ -35,15 +37,9 @@ struct ErroDoBanco {
 
 // --- Transcription -------------------------------------------------------------
 
-// A voice found in the conversation (running mean of its embeddings).
-struct PerfilDeFalante {
-  std::vector<float> centroide;
-  std::uint32_t amostras = 0;
-};
-
 struct Conversa {
-  std::vector<PerfilDeFalante> falantes_do_microfone;
-  std::vector<PerfilDeFalante> falantes_do_computador;
+  SpeakerSet falantes_do_microfone;
+  SpeakerSet falantes_do_computador;
   std::vector<Segment> trechos;
   std::vector<std::string> nomes;
   std::uint64_t milissegundos_gravados = 0;
@@ -109,8 +105,21 @@ struct Transcricao {
 // the structured-note module.
 struct SessaoEstruturada;
 
+// How the live structuring reads the time and starts its requests. Empty: the
+// monotonic clock and the application's task pool. Tests set both before the
+// first note starts (a fake clock, and the request run at once on the
+// calling thread).
+struct AmbienteDoEstruturado {
+  std::function<std::chrono::steady_clock::time_point()> agora;
+  std::function<void(std::move_only_function<void()>)> lancar;
+};
+
 struct Estruturado {
   Travado<std::shared_ptr<SessaoEstruturada>> sessao;
+  AmbienteDoEstruturado ambiente;
+  // Each note gets the next number, so that an answer asked for an earlier
+  // note is never applied to a later one.
+  std::atomic<std::uint64_t> ultima_geracao{0};
 };
 
 }  // namespace quorlane

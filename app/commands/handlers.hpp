@@ -39,13 +39,21 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> vocabulario_de_fabrica(Aplicativo& app, const Argumentos& args);
 
 // --- Language-model services (commands/llm.cpp) --------------------------------------
+[[nodiscard]] Resultado<Json> conferir_modelo_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> conversao_de_foto(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> editar_campo_estruturado(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> encerrar_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixas_das_medidas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> finalizar_estruturado(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ia_configurada(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> iniciar_estruturado(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> modelo_estruturado_de_fabrica(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> organizar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> rascunho_do_texto(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> testar_ia(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ver_estruturado(Aplicativo& app, const Argumentos& args);
 
 // --- Measurement imports and blood tests (commands/imports.cpp) ----------------------
 [[nodiscard]] Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args);
@@ -87,12 +95,14 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args);
 Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_nuvem(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
 Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
@@ -101,6 +111,7 @@ Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args);

@@ -1,23 +1,59 @@
 // Commands of the language-model services: whether a model can be asked, the
-// connection test, the HEIC converter, the measure ranges and the factory
-// instructions of the chart note.
+// connection test, the HEIC converter, the measure ranges, the factory
+// instructions of the chart note, and the structured chart note (its
+// template, start, view, edits, switch-off, saving and review).
 #include "app/commands/handlers.hpp"
 
 #include "app/llm/chat_client.hpp"
 #include "app/llm/photo_conversion.hpp"
 #include "app/llm/previous_consultation.hpp"
+#include "app/llm/structured_note.hpp"
 #include "app/records/preferences.hpp"
 #include "core/evaluations/measure_ranges.hpp"
 #include "core/llm/ai_settings.hpp"
 #include "core/llm/chart_note_instructions.hpp"
 #include "core/llm/photo_conversion.hpp"
-#include "core/llm/soap_note.hpp"
 #include "core/common/text.hpp"
+#include "core/llm/soap_note.hpp"
+#include "core/llm/structured.hpp"
 
 namespace quorlane {
 
+namespace {
+
+// The view as the reply, or the text as the rejection.
+Resultado<Json> responder_com_estruturado(Resultado<VistaDoEstruturado> vista) {
+  if (!vista) return falha(std::move(vista).error());
+  return serializar_vista_do_estruturado(*vista);
+}
+
+}  // namespace
+
+Resultado<Json> conferir_modelo_estruturado(Aplicativo&, const Argumentos& args) {
+  std::string texto;
+  bool retorno = false;
+  QL_TENTAR(texto, args.texto("texto"));
+  QL_TENTAR(retorno, args.booleano("retorno"));
+  StructuredTemplate modelo;
+  QL_TENTAR(modelo, template_or_factory(texto, retorno));
+  return para_json(modelo);
+}
+
 Resultado<Json> conversao_de_foto(Aplicativo&, const Argumentos&) {
   return Json(texto_da_conversao_de_foto(conversor_de_foto_disponivel()));
+}
+
+Resultado<Json> editar_campo_estruturado(Aplicativo& app, const Argumentos& args) {
+  std::uint64_t indice = 0;
+  std::string texto;
+  QL_TENTAR(indice, args.inteiro_usize("indice"));
+  QL_TENTAR(texto, args.texto("texto"));
+  return responder_com_estruturado(editar_campo(app, indice, texto));
+}
+
+Resultado<Json> encerrar_estruturado(Aplicativo& app, const Argumentos&) {
+  desligar_estruturado(app);
+  return Json();
 }
 
 Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
@@ -30,8 +66,33 @@ Resultado<Json> faixas_das_medidas(Aplicativo&, const Argumentos&) {
   return faixas;
 }
 
+Resultado<Json> finalizar_estruturado(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  bool retorno = false;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(retorno, args.booleano("retorno"));
+  return responder_com_estruturado(revisar_prontuario_estruturado(app, nome, retorno));
+}
+
+Resultado<Json> guardar_estruturado(Aplicativo& app, const Argumentos& args) {
+  std::string nome, texto;
+  DataHora inicio;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(inicio, args.data_hora("inicio"));
+  QL_TENTAR(texto, args.texto("texto"));
+  std::string resposta;
+  QL_TENTAR(resposta, guardar_prontuario_estruturado(app, nome, inicio, texto));
+  return Json(std::move(resposta));
+}
+
 Resultado<Json> ia_configurada(Aplicativo& app, const Argumentos&) {
   return Json(check_ai_configured(carregar_preferencias(app).ia).has_value());
+}
+
+Resultado<Json> iniciar_estruturado(Aplicativo& app, const Argumentos& args) {
+  bool retorno = false;
+  QL_TENTAR(retorno, args.booleano("retorno"));
+  return responder_com_estruturado(iniciar_prontuario_estruturado(app, retorno));
 }
 
 Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo&, const Argumentos& args) {
@@ -76,12 +137,23 @@ Resultado<Json> rascunho_do_texto(Aplicativo&, const Argumentos& args) {
   return escrever_nota_soap(nota_do_texto(texto));
 }
 
+Resultado<Json> modelo_estruturado_de_fabrica(Aplicativo&, const Argumentos& args) {
+  bool retorno = false;
+  QL_TENTAR(retorno, args.booleano("retorno"));
+  return Json(factory_template(retorno));
+}
+
 Resultado<Json> testar_ia(Aplicativo& app, const Argumentos&) {
   std::vector<std::string> ids;
   QL_TENTAR(ids, listar_modelos_do_servidor(carregar_preferencias(app).ia, opcoes_do_cliente(app)));
   Json lista = Json::lista();
   for (auto& id : ids) lista.acrescentar(Json(std::move(id)));
   return lista;
+}
+
+Resultado<Json> ver_estruturado(Aplicativo& app, const Argumentos&) {
+  auto vista = montar_vista_do_estruturado(app);
+  return vista ? serializar_vista_do_estruturado(*vista) : Json();
 }
 
 }  // namespace quorlane

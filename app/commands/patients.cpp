@@ -1,9 +1,12 @@
 // Commands of patient management: the history, the patient folder, the error
 // text of the measures index, the preferences (read whole, saved whole), the
-// terms of use, the patient and call lists and the patient's contact.
+// terms of use, the patient and call lists and the patient's contact;
+// removing a patient and merging two.
 #include "app/commands/handlers.hpp"
 
 #include "app/patients/cloud_hydration.hpp"
+#include "app/patients/merge.hpp"
+#include "app/patients/removal.hpp"
 #include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
@@ -13,7 +16,9 @@
 #include "core/patients/patient_list.hpp"
 #include "core/patients/photos.hpp"
 #include "core/patients/recall_list.hpp"
+#include "core/patients/removal.hpp"
 #include "core/patients/terms_of_use.hpp"
+#include "core/records/patient_name.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace quorlane {
@@ -174,6 +179,52 @@ Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args) {
   if (!pasta) return Json::lista();
   const std::vector<Foto> fotos = listar_fotos_da_pasta(*pasta);
   return responder_sessoes_de_fotos(group_photo_sessions(itens_das_fotos(fotos)), fotos);
+}
+
+// --- Removing a patient and merging two ---------------------------------------------
+
+Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  const auto pasta = pasta_existente(app, nome);
+  if (!pasta) return Json();
+  PlanoDeRemocao plano;
+  QL_TENTAR(plano, conferir_pasta_do_paciente(*pasta));
+  return para_json(plano);
+}
+
+Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
+  std::string nome, confirmacao;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(confirmacao, args.texto("confirmacao"));
+  if (!names_match(confirmacao, nome)) return falha("digite o nome do paciente para confirmar");
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  const auto pacientes = ler_pasta_de_pacientes(prefs.patientsFolder);
+  if (!pacientes) return falha("informe a pasta de pacientes em Configurações");
+  const auto pasta = resolver_pasta_em(prefs.patientsFolder, nome);
+  if (!pasta) return falha("paciente não encontrado");
+  if (!pasta->exists) return falha("este paciente não tem pasta");
+  std::string texto;
+  QL_TENTAR(texto, remover_pasta_do_paciente(app, *pacientes, *pasta, relogio::hoje()));
+  return Json(std::move(texto));
+}
+
+Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
+  std::string de, para, confirmacao;
+  QL_TENTAR(de, args.texto("de"));
+  QL_TENTAR(para, args.texto("para"));
+  QL_TENTAR(confirmacao, args.texto("confirmacao"));
+  if (!names_match(confirmacao, de)) return falha("digite o nome do cadastro que será juntado");
+  // Names that differ only in letter case name one folder on the clinic's PC.
+  if (names_match(de, para)) return falha("os dois nomes apontam para a mesma pasta");
+  const auto fonte = resolver_pasta_do_paciente(app, de);
+  if (!fonte) return falha("cadastro de origem sem pasta");
+  if (!fonte->exists) return falha("o cadastro de origem não tem pasta");
+  std::filesystem::path alvo;
+  QL_TENTAR(alvo, garantir_pasta_do_paciente(app, para));
+  std::string texto;
+  QL_TENTAR(texto, juntar_pastas_dos_pacientes(app, *fonte, alvo, para, relogio::hoje()));
+  return Json(std::move(texto));
 }
 
 }  // namespace quorlane

@@ -49,17 +49,22 @@ Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
     QL_VERIFICAR(criar_pasta(pasta));
     TravaDePasta trava;
     QL_TENTAR(trava, travar_pasta(pasta));
-    History historico;
-    QL_TENTAR(historico, carregar_historico(pasta));
-    bool mudou = false;
-    QL_TENTAR(mudou, mudar(historico));
-    if (mudou) QL_VERIFICAR(gravar_historico(trava, historico));
-    atualizar_banco(app, nome, pasta, historico.records);
-    return historico;
+    return alterar_historico(app, nome, trava, mudar);
   }();
   // Only an empty folder goes: whatever another writer put there stays.
   if (nova) fs::remove(pasta, ec);
   return feito;
+}
+
+Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const TravaDePasta& trava,
+                                     const MudancaDoHistorico& mudar) {
+  History historico;
+  QL_TENTAR(historico, carregar_historico(trava.pasta()));
+  bool mudou = false;
+  QL_TENTAR(mudou, mudar(historico));
+  if (mudou) QL_VERIFICAR(gravar_historico(trava, historico));
+  atualizar_banco(app, nome, trava.pasta(), historico.records);
+  return historico;
 }
 
 Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,

@@ -51,6 +51,11 @@ using MudancaDoHistorico = std::function<Resultado<bool>(History&)>;
                                                    const std::filesystem::path& pasta,
                                                    const MudancaDoHistorico& mudar);
 
+// The same under the lock of the folder that the caller already holds, for a
+// change that must keep the folder locked beyond the save.
+[[nodiscard]] Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
+                                                   const TravaDePasta& trava, const MudancaDoHistorico& mudar);
+
 // Reads the history of `pasta`, replaces or appends the record (see
 // substituir_ou_acrescentar), writes the file and mirrors the patient into the
 // index. A history that cannot be read is never overwritten; a record holding

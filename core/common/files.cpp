@@ -1,6 +1,7 @@
 #include "core/common/files.hpp"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,18 +87,35 @@ TravaDePasta::~TravaDePasta() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+namespace {
+
+// Whether the path still names the folder the descriptor was opened on.
+bool mesma_pasta(int fd, const std::filesystem::path& pasta) {
+  struct stat aberta {};
+  struct stat no_caminho {};
+  return ::fstat(fd, &aberta) == 0 && ::stat(pasta.c_str(), &no_caminho) == 0 &&
+         aberta.st_dev == no_caminho.st_dev && aberta.st_ino == no_caminho.st_ino;
+}
+
+}  // namespace
+
 Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta) {
   QL_VERIFICAR(conferir_caminho(pasta));
-  TravaDePasta t;
-  t.pasta_ = pasta;
-  t.fd_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (t.fd_ < 0) return falha(mensagem("abrir", pasta, texto_do_sistema(errno)));
-  while (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) return std::optional<TravaDePasta>();
-    return falha(mensagem("travar", pasta, texto_do_sistema(errno)));
+  while (true) {
+    TravaDePasta t;
+    t.pasta_ = pasta;
+    t.fd_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (t.fd_ < 0) return falha(mensagem("abrir", pasta, texto_do_sistema(errno)));
+    while (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno == EWOULDBLOCK) return std::optional<TravaDePasta>();
+      return falha(mensagem("travar", pasta, texto_do_sistema(errno)));
+    }
+    // The holder before us may have moved the folder away (a removal or a
+    // merge): its lock must not let us write into the archive. Open the path
+    // again, whatever it names now.
+    if (mesma_pasta(t.fd_, pasta)) return std::optional<TravaDePasta>(std::move(t));
   }
-  return std::optional<TravaDePasta>(std::move(t));
 }
 
 Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
@@ -218,6 +236,23 @@ Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
   return gravar_arquivo_atomico(trava, arquivo.filename().string(), conteudo);
+}
+
+// --- Moving ------------------------------------------------------------------------
+
+Resultado<bool> mover_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para) {
+  if (!conferir_caminho(de) || !conferir_caminho(para)) return falha(texto_do_sistema(EINVAL));
+  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    return falha(texto_do_sistema(errno));
+  }
+  // The move survives a power cut once both folders' entries are on disk.
+  for (const auto& lado : {de, para}) {
+    const auto pai = lado.has_parent_path() ? lado.parent_path() : std::filesystem::path(".");
+    Descritor d{::open(pai.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (d.fd >= 0) ::fsync(d.fd);
+  }
+  return true;
 }
 
 Resultado<void> criar_pasta(const std::filesystem::path& pasta, TextoDoErro texto) {

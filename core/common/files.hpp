@@ -96,6 +96,15 @@ enum class TextoDoErro : std::uint8_t { com_caminho, so_o_motivo };
 [[nodiscard]] Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,
                                                      std::string_view conteudo);
 
+// --- Moving ------------------------------------------------------------------------
+
+// Renames `de` to `para` only when nothing of that name exists there, in one
+// step of the system (so a file or folder that appears meanwhile is never
+// replaced), then flushes both folders. True when moved; false when the name
+// is taken, and then nothing changed. The error is the system's text alone.
+[[nodiscard]] Resultado<bool> mover_sem_substituir(const std::filesystem::path& de,
+                                                   const std::filesystem::path& para);
+
 // A path holding a NUL character cannot be given to the system (it would
 // name another file): "caminho inválido (contém o caractere nulo): {path}".
 [[nodiscard]] Resultado<void> conferir_caminho(const std::filesystem::path& caminho);

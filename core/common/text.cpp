@@ -133,6 +133,27 @@ std::string de_caracteres(std::u32string_view caracteres) {
   return saida;
 }
 
+std::string juntar_palavras(std::string_view texto) {
+  std::string saida;
+  saida.reserve(texto.size());
+  bool espaco_pendente = false;
+  std::int32_t i = 0;
+  const auto tamanho = static_cast<std::int32_t>(texto.size());
+  while (i < tamanho) {
+    const std::int32_t inicio = i;
+    UChar32 c;
+    U8_NEXT(texto.data(), i, tamanho, c);
+    if (c >= 0 && u_isUWhiteSpace(c)) {
+      espaco_pendente = !saida.empty();
+      continue;
+    }
+    if (espaco_pendente) saida += ' ';
+    espaco_pendente = false;
+    saida.append(texto.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
+  }
+  return saida;
+}
+
 bool letra_ou_digito(char32_t c) {
   const auto u = static_cast<UChar32>(c);
   return u_hasBinaryProperty(u, UCHAR_ALPHABETIC) || (U_GET_GC_MASK(u) & U_GC_N_MASK) != 0;

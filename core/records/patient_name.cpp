@@ -62,13 +62,28 @@ std::string normalize_name(std::string_view nome) {
   return saida;
 }
 
-std::string minusculas(std::string_view texto) {
+namespace {
+
+std::string mudar_caixa(std::string_view texto, bool para_maiusculas) {
   icu::UnicodeString u = icu::UnicodeString::fromUTF8(
       icu::StringPiece(texto.data(), static_cast<std::int32_t>(texto.size())));
-  u.toLower(icu::Locale::getRoot());
+  if (para_maiusculas)
+    u.toUpper(icu::Locale::getRoot());
+  else
+    u.toLower(icu::Locale::getRoot());
   std::string saida;
   u.toUTF8String(saida);
   return saida;
+}
+
+}  // namespace
+
+std::string minusculas(std::string_view texto) {
+  return mudar_caixa(texto, false);
+}
+
+std::string maiusculas(std::string_view texto) {
+  return mudar_caixa(texto, true);
 }
 
 bool names_match(std::string_view a, std::string_view b) {

@@ -17,6 +17,8 @@ std::string normalize_name(std::string_view nome);
 // The text lower-cased by the Unicode default full mapping (final sigma
 // included, no locale rules).
 std::string minusculas(std::string_view texto);
+// The same, upper-cased ("Hábitos" gives "HÁBITOS").
+std::string maiusculas(std::string_view texto);
 
 // Whether two typed names denote the same patient: equal name keys after
 // lower-casing; an empty key matches nothing.

@@ -1,7 +1,7 @@
 // quorlane-cli: runs one command through the real dispatcher against a data
 // folder, as the page would, and prints the answer.
 //
-//   quorlane-cli [--data-dir DIR] call NAME 'JSON'
+//   quorlane-cli [--data-dir DIR] call NAME 'JSON' [NAME 'JSON' ...]
 //   quorlane-cli versoes      (the speech libraries built in)
 //   quorlane-cli [--data-dir DIR] guardar-registro NOME 'RECORD'
 //
@@ -13,7 +13,10 @@
 //
 // The reply goes to standard output as compact JSON (exit 0); a rejection goes
 // to standard error as its text (exit 1). Asynchronous commands are waited
-// for. Events go to standard error, one per line: "evento NAME JSON".
+// for. Several commands after "call" run one after the other in one
+// application, so that they share its state (an open structured note); the
+// exit is 1 when any was rejected. Events go to standard error, one per line:
+// "evento NAME JSON".
 // QUORLANE_AGORA="YYYY-MM-DDTHH:MM:SS" fixes the clock.
 // QUORLANE_MIDIAS="DIR:DIR" makes those folders the inserted media (in that
 // order) for the scale-card commands, in place of the mounted ones.
@@ -35,6 +38,8 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/application.hpp"
 #include "app/dispatch/dispatcher.hpp"
@@ -48,7 +53,7 @@
 namespace {
 
 int uso() {
-  std::cerr << "uso: quorlane-cli [--data-dir PASTA] call NOME 'JSON'\n"
+  std::cerr << "uso: quorlane-cli [--data-dir PASTA] call NOME 'JSON' [NOME 'JSON' ...]\n"
                "     quorlane-cli [--data-dir PASTA] guardar-registro PACIENTE 'REGISTRO'\n"
                "     quorlane-cli versoes\n";
   return 2;
@@ -77,6 +82,32 @@ int guardar_registro(quorlane::Aplicativo& app, const std::string& paciente, con
   return 0;
 }
 
+// Runs one command and prints its answer; 0 when it was accepted.
+int chamar(quorlane::Aplicativo& app, std::mutex& saida, const std::string& nome, quorlane::Json argumentos) {
+  using namespace quorlane;
+  if (nome.starts_with("plugin:")) {
+    std::cerr << "os serviços da janela (" << nome << ") não existem fora dela\n";
+    return 1;
+  }
+  std::promise<Resposta> prometida;
+  auto futura = prometida.get_future();
+  Chamada chamada{nome, std::move(argumentos),
+                  CanalDeResposta([&prometida](Resposta r) { prometida.set_value(std::move(r)); })};
+  if (!despachar_comando(app, std::move(chamada))) {
+    std::cerr << texto_de_comando_inexistente(nome) << "\n";
+    return 1;
+  }
+  Resposta r = futura.get();
+  std::lock_guard trava(saida);
+  if (r.sucesso) {
+    std::cout << r.json << std::endl;
+    return 0;
+  }
+  auto texto = ler_json(r.json, {.posicoes = false});
+  std::cerr << (texto && texto->e_texto() ? texto->texto() : r.json) << "\n";
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,13 +122,18 @@ int main(int argc, char** argv) {
     pasta = argv[i + 1];
     i += 2;
   }
-  if (argc - i != 3 || (std::string(argv[i]) != "call" && std::string(argv[i]) != "guardar-registro")) return uso();
+  if (argc - i < 3 || (argc - i) % 2 != 1) return uso();
   const bool guardar = std::string(argv[i]) == "guardar-registro";
-  const std::string nome = argv[i + 1];
-  auto argumentos = ler_json(argv[i + 2], {.posicoes = false});
-  if (!argumentos) {
-    std::cerr << "argumentos não são JSON: " << argumentos.error() << "\n";
-    return 2;
+  if (!guardar && std::string(argv[i]) != "call") return uso();
+  if (guardar && argc - i != 3) return uso();
+  std::vector<std::pair<std::string, Json>> chamadas;
+  for (int k = i + 1; k + 1 < argc; k += 2) {
+    auto argumentos = ler_json(argv[k + 1], {.posicoes = false});
+    if (!argumentos) {
+      std::cerr << "argumentos não são JSON: " << argumentos.error() << "\n";
+      return 2;
+    }
+    chamadas.emplace_back(argv[k], std::move(*argumentos));
   }
   if (const char* agora = std::getenv("QUORLANE_AGORA"); agora && *agora) {
     if (!relogio::fixar_pelo_texto(agora)) {
@@ -118,28 +154,10 @@ int main(int argc, char** argv) {
   };
   Aplicativo app(std::move(opcoes));
 
-  if (guardar) return guardar_registro(app, nome, *argumentos);
+  if (guardar) return guardar_registro(app, chamadas[0].first, chamadas[0].second);
 
-  if (nome.starts_with("plugin:")) {
-    std::cerr << "os serviços da janela (" << nome << ") não existem fora dela\n";
-    return 1;
-  }
-
-  std::promise<Resposta> prometida;
-  auto futura = prometida.get_future();
-  Chamada chamada{nome, std::move(*argumentos),
-                  CanalDeResposta([&prometida](Resposta r) { prometida.set_value(std::move(r)); })};
-  if (!despachar_comando(app, std::move(chamada))) {
-    std::cerr << texto_de_comando_inexistente(nome) << "\n";
-    return 1;
-  }
-  Resposta r = futura.get();
-  std::lock_guard trava(saida);
-  if (r.sucesso) {
-    std::cout << r.json << "\n";
-    return 0;
-  }
-  auto texto = ler_json(r.json, {.posicoes = false});
-  std::cerr << (texto && texto->e_texto() ? texto->texto() : r.json) << "\n";
-  return 1;
+  int codigo = 0;
+  for (auto& [nome, argumentos] : chamadas)
+    if (chamar(app, saida, nome, std::move(argumentos)) != 0) codigo = 1;
+  return codigo;
 }

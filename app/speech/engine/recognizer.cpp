@@ -88,7 +88,11 @@ Resultado<std::string> decodificar(const ModeloCarregado& modelo, EstadoDoReconh
                                    std::span<const float> amostras, int threads,
                                    const std::string& prompt_inicial) {
   if (!modelo.contexto || !estado.get()) return falha("reconhecedor não preparado");
-  const whisper_full_params p = parametros_de_decodificacao(threads, prompt_inicial.c_str());
+  // The library reads the prompt up to its first NUL: a NUL inside the terms
+  // is dropped rather than cutting the prompt short.
+  std::string prompt = prompt_inicial;
+  std::erase(prompt, '\0');
+  const whisper_full_params p = parametros_de_decodificacao(threads, prompt.c_str());
   if (whisper_full_with_state(modelo.contexto, estado.get(), p, amostras.data(),
                               static_cast<int>(amostras.size())) != 0) {
     return falha("a decodificação falhou");

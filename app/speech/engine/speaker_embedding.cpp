@@ -1,5 +1,6 @@
 #include "app/speech/engine/speaker_embedding.hpp"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
@@ -17,9 +18,10 @@ SeparadorDeVozes::~SeparadorDeVozes() {
   if (e_) SherpaOnnxDestroySpeakerEmbeddingExtractor(e_);
 }
 
-std::int32_t SeparadorDeVozes::dimensao() const { return SherpaOnnxSpeakerEmbeddingExtractorDim(e_); }
+std::int32_t SeparadorDeVozes::dimensao() const { return e_ ? SherpaOnnxSpeakerEmbeddingExtractorDim(e_) : 0; }
 
 Resultado<std::vector<float>> SeparadorDeVozes::vetor_da_voz(std::span<const float> amostras) const {
+  if (!e_) return falha("separador de vozes não aberto");
   const SherpaOnnxOnlineStream* fluxo = SherpaOnnxSpeakerEmbeddingExtractorCreateStream(e_);
   if (!fluxo) return falha("não consegui preparar o separador de vozes");
   SherpaOnnxOnlineStreamAcceptWaveform(fluxo, 16000, amostras.data(), static_cast<std::int32_t>(amostras.size()));
@@ -27,7 +29,7 @@ Resultado<std::vector<float>> SeparadorDeVozes::vetor_da_voz(std::span<const flo
   Resultado<std::vector<float>> r = falha("trecho curto demais para reconhecer a voz");
   if (SherpaOnnxSpeakerEmbeddingExtractorIsReady(e_, fluxo)) {
     if (const float* v = SherpaOnnxSpeakerEmbeddingExtractorComputeEmbedding(e_, fluxo)) {
-      r = std::vector<float>(v, v + dimensao());
+      r = std::vector<float>(v, v + std::max<std::int32_t>(0, dimensao()));
       SherpaOnnxSpeakerEmbeddingExtractorDestroyEmbedding(v);
     }
   }

@@ -34,6 +34,7 @@ DetectorDeFala::~DetectorDeFala() {
 }
 
 void DetectorDeFala::aceitar(std::span<const float> amostras) {
+  if (!d_) return;
   // The library takes at most INT32_MAX samples per call.
   constexpr std::size_t kMaximo = 1 << 20;
   for (std::size_t i = 0; i < amostras.size(); i += kMaximo) {
@@ -42,9 +43,10 @@ void DetectorDeFala::aceitar(std::span<const float> amostras) {
   }
 }
 
-bool DetectorDeFala::detectando() const { return SherpaOnnxVoiceActivityDetectorDetected(d_) != 0; }
+// A detector that was never opened hears nothing.
+bool DetectorDeFala::detectando() const { return d_ && SherpaOnnxVoiceActivityDetectorDetected(d_) != 0; }
 
-bool DetectorDeFala::vazio() const { return SherpaOnnxVoiceActivityDetectorEmpty(d_) != 0; }
+bool DetectorDeFala::vazio() const { return !d_ || SherpaOnnxVoiceActivityDetectorEmpty(d_) != 0; }
 
 std::optional<TrechoDeFala> DetectorDeFala::primeiro() const {
   if (vazio()) return std::nullopt;
@@ -61,7 +63,9 @@ void DetectorDeFala::descartar_primeiro() {
   if (!vazio()) SherpaOnnxVoiceActivityDetectorPop(d_);
 }
 
-void DetectorDeFala::esvaziar() { SherpaOnnxVoiceActivityDetectorFlush(d_); }
+void DetectorDeFala::esvaziar() {
+  if (d_) SherpaOnnxVoiceActivityDetectorFlush(d_);
+}
 
 Resultado<DetectorDeFala> abrir_detector_de_fala(const std::filesystem::path& modelo) {
   std::error_code ec;

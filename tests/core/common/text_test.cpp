@@ -26,6 +26,22 @@ TEST(Texto, AparaEspacosUnicode) {
   EXPECT_FALSE(so_espacos(" x "));
 }
 
+TEST(Texto, JuntaPalavrasComUmEspaco) {
+  struct Caso {
+    const char* entrada;
+    const char* saida;
+  };
+  const Caso casos[] = {
+      {"  Bom   dia  ", "Bom dia"},
+      {"Bom\t\n dia", "Bom dia"},
+      {"Bom" "\xC2\xA0" "dia" "\xE3\x80\x80", "Bom dia"},            // NBSP, ideographic space
+      {"Bom" "\xE2\x80\x8B" "dia", "Bom" "\xE2\x80\x8B" "dia"},  // zero-width space joins
+      {" \t ", ""},
+      {"", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(juntar_palavras(c.entrada), c.saida) << c.entrada;
+}
+
 TEST(Texto, Utf8Valido) {
   EXPECT_TRUE(utf8_valido("Conceição"));
   EXPECT_FALSE(utf8_valido("Concei\xE7\xE3o"));     // Latin-1

@@ -26,6 +26,12 @@ TEST(SeparadorDeVozes, ModeloAusente) {
   EXPECT_EQ(s.error(), "não consegui abrir o separador de vozes");
 }
 
+TEST(SeparadorDeVozes, NaoAbertoNaoDaVetor) {
+  SeparadorDeVozes s;
+  EXPECT_EQ(s.dimensao(), 0);
+  EXPECT_FALSE(s.vetor_da_voz(std::vector<float>(16000, 0.1f)));
+}
+
 // The synthetic model tells voices apart a little: the same voice saying two
 // sentences is closer than two voices.
 TEST(SeparadorDeVozes, ModeloSinteticoDistingueVozes) {

@@ -29,6 +29,18 @@ TEST(DetectorDeFala, ModeloAusente) {
   EXPECT_EQ(d.error(), "não consegui abrir o detector de fala");
 }
 
+// A detector that was never opened (a recording without one) hears nothing
+// and never reaches the library.
+TEST(DetectorDeFala, NaoAbertoNaoOuveNada) {
+  DetectorDeFala d;
+  d.aceitar(std::vector<float>(1600, 0.5f));
+  d.esvaziar();
+  EXPECT_FALSE(d.detectando());
+  EXPECT_TRUE(d.vazio());
+  EXPECT_FALSE(d.primeiro());
+  d.descartar_primeiro();
+}
+
 // Three sentences with silences between them: the detector finds each one,
 // where it was put, fed in 100 ms blocks as the recording feeds it.
 TEST(DetectorDeFala, AchaAsFrasesEntreSilencios) {

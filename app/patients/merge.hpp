@@ -1,0 +1,42 @@
+#pragma once
+// Merging two folders of one patient: the source's history joined into the
+// target's, the files lying directly in the source moved into the target
+// (never over a file there), then the source taken out of the list as a
+// removal does.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/application.hpp"
+#include "core/common/date_time.hpp"
+#include "core/common/result.hpp"
+#include "core/records/record_store.hpp"
+
+namespace quorlane {
+
+// Called with each destination just before the move into it is tried.
+using AntesDeMover = std::function<void(const std::filesystem::path& destino)>;
+
+// Moves the regular files directly in `fonte` (not hidden ones, not the
+// history document) into `alvo`, created when missing, in listing order. A
+// name taken in the target (also by a file that appears just before the
+// move) gives way to "{stem} (2){ext}" ... "(999)", then "(novo)"; when all
+// are taken the merge stops there. The number moved, or
+// "não consegui criar {alvo}: {}" / "não consegui mover {file}: {}"; the
+// files moved before a failure stay moved.
+[[nodiscard]] Resultado<std::uint64_t> juntar_pastas(const std::filesystem::path& fonte,
+                                                     const std::filesystem::path& alvo,
+                                                     const AntesDeMover& antes_de_mover = {});
+
+// Merges the existing source folder into the target folder (both resolved,
+// the target created) under the locks of both: histories, index, files, then
+// the source folder deleted or archived. `para` is the target's name as
+// typed. The reply text, or the failing step's text.
+[[nodiscard]] Resultado<std::string> juntar_pastas_dos_pacientes(
+    Aplicativo& app, const PastaDoPaciente& fonte, const std::filesystem::path& alvo,
+    std::string_view para, Dia hoje, const AntesDeMover& antes_de_mover = {});
+
+}  // namespace quorlane
