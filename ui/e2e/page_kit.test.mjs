@@ -15,7 +15,6 @@ import { Driver, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 const MOSTRUARIO = PAGINA + "#kit";
-const SEM_LISTA = "comando ainda não disponível: listar_pacientes";
 
 // A patients folder: two patients long overdue (six months after a visit in
 // 2020 and in 2021) and one without any record.
@@ -132,14 +131,8 @@ describe("as peças da página no tema claro", () => {
     await sessao.clicar(ajuda);
   });
 
-  test("sugestões do paciente a partir da pasta de pacientes", async (t) => {
+  test("sugestões do paciente a partir da pasta de pacientes", async () => {
     const { sessao } = janela;
-    const lista = await sessao.invocar("listar_pacientes");
-    if (!lista.ok && lista.erro === SEM_LISTA) {
-      t.skip("listar_pacientes ainda não existe neste programa; as sugestões ficam para quando existir");
-      return;
-    }
-    assert.equal(lista.ok, true, JSON.stringify(lista));
     const campo = await sessao.esperarElemento(".paciente input");
     // The patient field takes the focus on mount; its list opens on focus
     // with the most overdue first.
@@ -208,6 +201,24 @@ describe("as peças da página no tema claro", () => {
       }
     }
     assert.equal(vistas, 30);
+  });
+
+  test("a folha deitada sai em A4 paisagem, e só naquela impressão", async () => {
+    const { sessao, registro } = janela;
+    const folha = async () => {
+      const info = execFileSync("pdfinfo", [await imprimir(sessao, registro)], { encoding: "utf8" });
+      const [, largura, altura] = /Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\)/.exec(info).map(Number);
+      return largura > altura ? "deitada" : "em pé";
+    };
+    // The body's class alone, as the history section's landscape sheet sets it.
+    await sessao.executar('document.body.classList.add("folha-deitada")');
+    assert.equal(await folha(), "deitada");
+    await sessao.executar('document.body.classList.remove("folha-deitada")');
+    assert.equal(await folha(), "em pé");
+    // An @page rule of the page's own asking for it.
+    await sessao.executar('document.styleSheets[0].insertRule("@page { size: A4 landscape; }", document.styleSheets[0].cssRules.length)');
+    assert.equal(await folha(), "deitada");
+    await sessao.executar("document.styleSheets[0].deleteRule(document.styleSheets[0].cssRules.length - 1)");
   });
 });
 
