@@ -7,21 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/programs.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace quorlane {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Whether a process still runs (a zombie waiting for its reaper does not).
-bool rodando(const std::string& pid) {
-  std::ifstream estado("/proc/" + pid + "/stat");
-  std::string linha;
-  if (!std::getline(estado, linha)) return false;
-  const auto fecha = linha.rfind(')');
-  return fecha != std::string::npos && linha.size() > fecha + 2 && linha[fecha + 2] != 'Z';
-}
 
 TEST(Processo, StatusPastaEArgumentosSemShell) {
   teste::PastaTemporaria pasta;
@@ -56,8 +48,8 @@ TEST(Processo, TempoEsgotadoMataOProgramaEOQueEleIniciou) {
   std::string filho;
   ASSERT_TRUE(std::getline(arquivo, filho));
   // The orphan is reaped by whoever adopts it; give it a moment.
-  for (int i = 0; i < 200 && rodando(filho); ++i) std::this_thread::sleep_for(10ms);
-  EXPECT_FALSE(rodando(filho));
+  for (int i = 0; i < 200 && teste::processo_rodando(filho); ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_FALSE(teste::processo_rodando(filho));
 }
 
 TEST(Processo, PastaPrivadaSomeComOQueGuarda) {
