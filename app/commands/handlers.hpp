@@ -103,14 +103,12 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args);
-Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_nuvem(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
-Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> listar_pacientes(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos& args);
@@ -118,7 +116,6 @@ Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
-Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args);
 
 }  // namespace quorlane
