@@ -1,5 +1,23 @@
 import { defineConfig } from "vitest/config";
 
+// Days are read at 12:00 local time so that no time zone moves them; the
+// tests run west of UTC, where a day read at midnight UTC would show the
+// day before.
+process.env.TZ = "America/Sao_Paulo";
+
 export default defineConfig({
-  test: { include: ["src/**/*.test.ts"], environment: "node" },
+  test: {
+    projects: [
+      { test: { name: "ajudantes", include: ["src/**/*.test.ts"], environment: "node" } },
+      {
+        esbuild: { jsx: "automatic" },
+        test: {
+          name: "componentes",
+          include: ["src/**/*.test.tsx"],
+          environment: "jsdom",
+          setupFiles: ["src/test_support/setup_dom.ts"],
+        },
+      },
+    ],
+  },
 });

@@ -107,6 +107,9 @@ struct Shell::Impl {
   std::mutex mutex_do_registro;
   std::mutex mutex_dos_dialogos;
   std::deque<Json> respostas_de_dialogo;
+  int impressoes = 0;
+  // The sheet the page asked for just before its window.print().
+  bool proxima_folha_deitada = false;
 
   // --- Automation log ---------------------------------------------------------
   void registrar(std::string_view area, const Json& dados) {
@@ -200,6 +203,14 @@ struct Shell::Impl {
         auto titulo = args.texto("title");
         if (!titulo) return canal.rejeitar(titulo.error());
         if (janela) gtk_window_set_title(GTK_WINDOW(janela), titulo->c_str());
+        return canal.aceitar(Json());
+      }
+      if (op == "print") {
+        auto deitada = args.ler_opcional<ler_booleano>("landscape");
+        if (!deitada) return canal.rejeitar(deitada.error());
+        const bool paisagem = deitada->value_or(false);
+        if (opcoes.automacao) return imprimir_em_pdf(paisagem, std::move(canal));
+        proxima_folha_deitada = paisagem;
         return canal.aceitar(Json());
       }
       if (op == "close") {
@@ -485,6 +496,87 @@ struct Shell::Impl {
     return TRUE;
   }
 
+  // --- Printing ---------------------------------------------------------------
+  // WebKitGTK takes the sheet from the print operation and ignores the page's
+  // @page rules, so the shell gives every print the report's sheet: A4 with
+  // 18 mm above and below and 15 mm at the sides, turned on its side when
+  // the page's own rules ask for a landscape sheet.
+  static GtkPageSetup* nova_folha(bool deitada) {
+    GtkPageSetup* folha = gtk_page_setup_new();
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_page_setup_set_paper_size(folha, a4);
+    gtk_paper_size_free(a4);
+    gtk_page_setup_set_orientation(
+        folha, deitada ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT);
+    gtk_page_setup_set_top_margin(folha, 18, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(folha, 18, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(folha, 15, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(folha, 15, GTK_UNIT_MM);
+    return folha;
+  }
+
+  static void preparar_impressao(WebKitPrintOperation* operacao, bool deitada) {
+    GtkPageSetup* folha = nova_folha(deitada);
+    webkit_print_operation_set_page_setup(operacao, folha);
+    g_object_unref(folha);
+  }
+
+  // window.print(): WebKit opens its print dialog on the sheet the page named
+  // just before (its message arrives ahead of the print on the same channel).
+  void preparar_impressao_da_pagina(WebKitPrintOperation* operacao) {
+    preparar_impressao(operacao, std::exchange(proxima_folha_deitada, false));
+  }
+
+  // WebKit ignores window.print() on a page driven by automation, so there the
+  // page's print comes here instead: the same print of the view, without a
+  // dialog, to a PDF file beside the log, which names the file once it is
+  // written. The pages are drawn after the calling script has returned.
+  void imprimir_em_pdf(bool deitada, CanalDeResposta canal) {
+    if (!vista || opcoes.registro.empty())
+      return canal.rejeitar("a impressão em arquivo precisa do registro da automação");
+    const std::filesystem::path arquivo =
+        opcoes.registro.parent_path() / ("impressao-" + std::to_string(++impressoes) + ".pdf");
+
+    GtkPrintSettings* ajustes = gtk_print_settings_new();
+    // The file printer's name is translated with GTK's own messages.
+    gtk_print_settings_set_printer(ajustes, g_dgettext("gtk30", "Print to File"));
+    gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    gchar* uri = g_filename_to_uri(arquivo.c_str(), nullptr, nullptr);
+    gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+    WebKitPrintOperation* operacao = webkit_print_operation_new(vista);
+    webkit_print_operation_set_print_settings(operacao, ajustes);
+    g_object_unref(ajustes);
+    preparar_impressao(operacao, deitada);
+
+    struct Impressao {
+      Impl* impl;
+      std::string arquivo;
+      bool deitada;
+      std::string erro;
+    };
+    auto* impressao = new Impressao{this, arquivo.string(), deitada, {}};
+    g_signal_connect(operacao, "failed",
+                     G_CALLBACK(+[](WebKitPrintOperation*, GError* erro, gpointer dados) {
+                       static_cast<Impressao*>(dados)->erro =
+                           erro && erro->message ? erro->message : "falha desconhecida";
+                     }),
+                     impressao);
+    g_signal_connect_data(
+        operacao, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer dados) {
+          auto* i = static_cast<Impressao*>(dados);
+          Json linha = Json::objeto().com("path", i->arquivo).com("landscape", i->deitada);
+          if (!i->erro.empty()) linha.com("erro", i->erro);
+          i->impl->registrar("print", linha);
+          g_object_unref(op);
+        }),
+        impressao, +[](gpointer dados, GClosure*) { delete static_cast<Impressao*>(dados); },
+        static_cast<GConnectFlags>(0));
+    // Our reference goes when it has finished.
+    webkit_print_operation_print(operacao);
+    canal.aceitar(Json());
+  }
+
   // --- Events -----------------------------------------------------------------
   void entregar_evento(const std::string& nome, const std::string& dados) {
     if (!vista) return;
@@ -590,6 +682,8 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
     return falha("não há tela disponível para abrir a janela (DISPLAY)");
   contexto = ctx;
   permitidas.insert(contexto.operacoes_permitidas.begin(), contexto.operacoes_permitidas.end());
+  // The shell's own step of window.print(), see the page script below.
+  permitidas.insert("window|print");
   g_set_prgname(contexto.identificador.c_str());
   g_set_application_name(contexto.nome_do_produto.c_str());
 
@@ -642,9 +736,30 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
 
   // The channel, and the key given to the page's own documents only.
   WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
-  const std::string roteiro =
+  std::string roteiro =
       std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
       chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
+  // window.print() first tells the shell whether the page asks for a
+  // landscape sheet: the body's class "folha-deitada" or an @page rule (a
+  // <style> element the page adds is refused by the page's own policy, so
+  // the class is what a section can always set). Under automation the shell
+  // then prints by itself.
+  roteiro += std::string(R"((() => {
+  const deitada = () => document.body?.classList.contains("folha-deitada") ||
+    [...document.styleSheets].some((folha) => {
+    try {
+      return [...folha.cssRules].some((r) => r instanceof CSSPageRule &&
+        /\blandscape\b/i.test(r.style.getPropertyValue("size")));
+    } catch { return false; }
+  });
+  const imprimir = window.print.bind(window);
+  window.print = () => {
+    window.webkit.messageHandlers.)") +
+             kNomeDoCanal + R"(.postMessage(JSON.stringify({chave: ")" + chave +
+             R"(", nome: "plugin:window|print", argumentos: {landscape: deitada()}}));
+    )" + (opcoes.automacao ? "" : "imprimir();") + R"(
+  };
+})();)";
   const char* permitidos[] = {"app://*/*", nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -679,6 +794,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                    G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d,
                                   WebKitPolicyDecisionType t, gpointer dados) -> gboolean {
                      return static_cast<Impl*>(dados)->decidir(d, t);
+                   }),
+                   this);
+  g_signal_connect(vista, "print",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* op, gpointer dados) -> gboolean {
+                     static_cast<Impl*>(dados)->preparar_impressao_da_pagina(op);
+                     return FALSE;
                    }),
                    this);
   g_signal_connect(vista, "create",

@@ -1,7 +1,12 @@
 // A small WebDriver client over Node's fetch, enough to drive the program's
 // window through WebKitWebDriver: sessions, scripts, elements, screenshots.
 import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+
+export const PAGINA = "app://localhost/index.html";
 
 async function portaLivre() {
   return new Promise((resolve, reject) => {
@@ -17,10 +22,16 @@ async function portaLivre() {
 const espera = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Driver {
-  static async iniciar() {
+  // `ambiente` is added to the driver's environment, which the programs it
+  // starts inherit.
+  static async iniciar(ambiente = {}) {
     const porta = await portaLivre();
+    // A process group of its own, so that parar() also ends the programs it
+    // started: one left running would keep the test's output open.
     const processo = spawn("WebKitWebDriver", [`--port=${porta}`, "--host=127.0.0.1"], {
       stdio: ["ignore", "ignore", "inherit"],
+      env: { ...process.env, ...ambiente },
+      detached: true,
     });
     const driver = new Driver(processo, `http://127.0.0.1:${porta}`);
     for (let i = 0; i < 100; i++) {
@@ -30,13 +41,14 @@ export class Driver {
       } catch {}
       await espera(50);
     }
-    processo.kill();
+    driver.parar();
     throw new Error("WebKitWebDriver não respondeu");
   }
 
   constructor(processo, base) {
     this.processo = processo;
     this.base = base;
+    this.pastas = [];
   }
 
   async pedir(metodo, caminho, corpo) {
@@ -66,8 +78,26 @@ export class Driver {
     return new Sessao(this, v.sessionId);
   }
 
+  // Starts the program on a fresh data folder, filled by `preparar` first,
+  // and waits until `endereco` shows the page; the folder goes with parar().
+  async abrirJanela(binario, { preparar = () => {}, endereco = PAGINA } = {}) {
+    const dados = mkdtempSync(join(tmpdir(), "quorlane-e2e-"));
+    this.pastas.push(dados);
+    preparar(dados);
+    const registro = join(dados, "registro.log");
+    const sessao = await this.abrirSessao(binario, [`--pasta-de-dados=${dados}`, `--registro=${registro}`]);
+    await sessao.ir(endereco);
+    await sessao.esperarElemento(".marca");
+    return { sessao, dados, registro };
+  }
+
   parar() {
-    this.processo.kill();
+    try {
+      process.kill(-this.processo.pid, "SIGTERM");
+    } catch {
+      // Already gone.
+    }
+    for (const p of this.pastas) rmSync(p, { recursive: true, force: true });
   }
 }
 
@@ -115,6 +145,35 @@ export class Sessao {
     return this.pedir("GET", `/element/${elemento}/text`);
   }
 
+  async textos(css) {
+    const lista = await this.pedir("POST", "/elements", { using: "css selector", value: css });
+    return Promise.all(lista.map((e) => this.texto(Object.values(e)[0])));
+  }
+
+  digitar(elemento, texto) {
+    return this.pedir("POST", `/element/${elemento}/value`, { text: texto });
+  }
+
+  clicar(elemento) {
+    return this.pedir("POST", `/element/${elemento}/click`, {});
+  }
+
+  // Calls through the page's own bridge; answers {ok, valor} or {ok: false, erro}.
+  invocar(nome, argumentos = {}) {
+    return this.executarAsync(
+      `const [nome, argumentos, pronto] = arguments;
+       window.__ponte.invocar(nome, argumentos).then(
+         (valor) => pronto({ ok: true, valor }),
+         (erro) => pronto({ ok: false, erro }));`,
+      [nome, argumentos],
+    );
+  }
+
+  // Two frames, so that what the DOM holds has been painted.
+  esperarPintura() {
+    return this.executarAsync("const p = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => p()));");
+  }
+
   async captura() {
     return Buffer.from(await this.pedir("GET", "/screenshot"), "base64");
   }
@@ -125,5 +184,14 @@ export class Sessao {
     } catch {
       // The program ends with its window; the driver may say so.
     }
+  }
+}
+
+// The lines the program wrote to its automation log, so far.
+export function linhasDoRegistro(registro) {
+  try {
+    return readFileSync(registro, "utf8").trim().split("\n").filter(Boolean);
+  } catch {
+    return [];
   }
 }

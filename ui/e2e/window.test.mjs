@@ -2,16 +2,15 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/window.test.mjs
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, symlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Driver } from "./webdriver.mjs";
+import { Driver, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
-const PAGINA = "app://localhost/index.html";
 
 // A 2 x 1 PNG, enough for an <img> to load.
 const PNG = Buffer.from(
@@ -20,45 +19,15 @@ const PNG = Buffer.from(
 );
 
 let driver;
-const pastas = [];
 before(async () => {
   mkdirSync(ARTEFATOS, { recursive: true });
   driver = await Driver.iniciar();
 });
-after(() => {
-  driver?.parar();
-  for (const p of pastas) rmSync(p, { recursive: true, force: true });
-});
+after(() => driver?.parar());
 
-async function abrirJanela(preparar = () => {}) {
-  const dados = mkdtempSync(join(tmpdir(), "quorlane-e2e-"));
-  pastas.push(dados);
-  preparar(dados);
-  const registro = join(dados, "registro.log");
-  const sessao = await driver.abrirSessao(BINARIO, [`--pasta-de-dados=${dados}`, `--registro=${registro}`]);
-  await sessao.ir(PAGINA);
-  await sessao.esperarElemento(".marca");
-  return { sessao, dados, registro };
-}
+const abrirJanela = (preparar) => driver.abrirJanela(BINARIO, { preparar });
 
-function linhasDoRegistro(registro) {
-  try {
-    return readFileSync(registro, "utf8").trim().split("\n").filter(Boolean);
-  } catch {
-    return [];
-  }
-}
-
-// Calls through the page's own bridge; answers {ok, valor} or {ok: false, erro}.
-function invocar(sessao, nome, argumentos = {}) {
-  return sessao.executarAsync(
-    `const [nome, argumentos, pronto] = arguments;
-     window.__ponte.invocar(nome, argumentos).then(
-       (valor) => pronto({ ok: true, valor }),
-       (erro) => pronto({ ok: false, erro }));`,
-    [nome, argumentos],
-  );
-}
+const invocar = (sessao, nome, argumentos) => sessao.invocar(nome, argumentos);
 
 // Posts straight to the channel, as another page would.
 function postarCru(sessao, mensagem) {
@@ -98,8 +67,7 @@ describe("a janela com a página", () => {
     assert.equal(await sessao.texto(faixa), "2 a 400 kg");
     assert.equal(await sessao.texto(await sessao.esperarElemento(".versao")), "versão 2.1.3");
     assert.equal(await sessao.executar("return document.title"), "Quorlane Tools");
-    // Two frames, so that what the DOM holds has been painted.
-    await sessao.executarAsync("const p = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => p()));");
+    await sessao.esperarPintura();
     const png = await sessao.captura();
     writeFileSync(join(ARTEFATOS, "janela.png"), png);
     assert.equal(png.subarray(1, 4).toString(), "PNG");

@@ -33,7 +33,7 @@ export function Aplicativo() {
   }, []);
 
   return (
-    <div className="pagina">
+    <div className="app">
       <nav className="secoes">
         <div className="marca">
           <img src="/icone.png" width={26} height={26} alt="" />
@@ -45,7 +45,7 @@ export function Aplicativo() {
         <h1 className="titulo-secao">Faixas plausíveis das medidas</h1>
         {erro && <p className="avisos">{erro}</p>}
         {faixas && (
-          <table className="faixas">
+          <table className="indices">
             <tbody>
               {faixas.map((f) => (
                 <tr key={f.key} data-medida={f.key}>

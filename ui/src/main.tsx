@@ -3,15 +3,16 @@ import { createRoot } from "react-dom/client";
 
 import { Aplicativo } from "./Aplicativo";
 import { instalarPonte } from "./bridge/bridge";
+import { MostruarioDoKit } from "./showcase/MostruarioDoKit";
 import "./styles/app.css";
 
 instalarPonte();
 
+// The kit's showcase exists for the end-to-end tests only.
+const automacao = (globalThis as { __quorlane?: { automacao?: boolean } }).__quorlane?.automacao === true;
+const mostruario = automacao && location.hash === "#kit";
+
 const raiz = document.getElementById("root");
 if (raiz) {
-  createRoot(raiz).render(
-    <StrictMode>
-      <Aplicativo />
-    </StrictMode>,
-  );
+  createRoot(raiz).render(<StrictMode>{mostruario ? <MostruarioDoKit /> : <Aplicativo />}</StrictMode>);
 }

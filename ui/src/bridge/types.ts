@@ -1,0 +1,108 @@
+// The shapes of the program's replies that the page's kit reads.
+
+export interface ReportHeader {
+  clinician: string;
+  credential: string;
+  clinic: string;
+  address: string;
+  contact: string;
+  logoPath: string | null;
+}
+
+export interface Template {
+  name: string;
+  text: string;
+}
+
+export type Provedor = "openRouter" | "local";
+
+export interface Prefs {
+  patientsFolder: string | null;
+  reportHeader: ReportHeader;
+  followUpMonths: number | null;
+  planTemplates: Template[];
+  ia: { provider: Provedor; apiKey: string; model: string; baseUrl: string };
+  photoInReport: boolean;
+  transcricao: {
+    model: "auto" | "light" | "precise";
+    chartPrompt: string;
+    chartPromptReturn: string;
+    chartModel: string;
+    terms: string;
+    corrections: string;
+    liveEnabled: boolean;
+    liveTemplate: string;
+    liveTemplateReturn: string;
+    liveProvider: Provedor | null;
+    liveModel: string;
+    liveBaseUrl: string;
+    teleconsultation: boolean;
+    silenceStopMinutes: number | null;
+    maxMinutes: number | null;
+    discardAudio: boolean;
+  };
+  acceptedTerms: { version: number; at: string } | null;
+}
+
+// One metric of the glossary (`glossario`).
+export interface EntradaDoGlossario {
+  key: string;
+  title: string;
+  what: string;
+  reading: string;
+  source: string;
+}
+
+// The plausible range of one input field (`faixas_das_medidas`).
+export interface FaixaPlausivel {
+  key: string;
+  unit: string;
+  min: number;
+  max: number;
+}
+
+export type SituacaoDoRetorno = "noVisits" | "off" | "upToDate" | "dueSoon" | "overdue";
+
+export interface RetornoDoPaciente {
+  intervalMonths: number;
+  lastVisit: string | null;
+  dueOn: string | null;
+  daysToDue: number | null;
+  status: SituacaoDoRetorno;
+}
+
+// One row of `listar_pacientes`.
+export interface PacienteDaLista {
+  name: string;
+  path: string;
+  lastVisit: string | null;
+  lastSaved: string | null;
+  records: number;
+  followUp: RetornoDoPaciente;
+  contact: { phone: string | null; note: string | null } | null;
+}
+
+export interface ItemDoQueFalta {
+  key: string;
+  label: string;
+  done: boolean;
+  detail: string | null;
+  routine: boolean;
+}
+
+// The day's checklist of `o_que_falta`.
+export interface OQueFalta {
+  items: ItemDoQueFalta[];
+  missing: string[];
+  started: boolean;
+}
+
+// The terms of use (`aviso_de_uso`).
+export interface AvisoDeUso {
+  full: string;
+  short: string;
+  footer: string;
+  version: number;
+  accepted: boolean;
+  acceptedAt: string | null;
+}

@@ -1,0 +1,135 @@
+// Hooks that run the program's commands and keep their outcome.
+import { useCallback, useEffect, useRef, useState } from "react";
+
+import { invocar, mensagemDoErro } from "../bridge/bridge";
+import type { AvisoDeUso, OQueFalta } from "../bridge/types";
+
+export interface RespostaDoComando<T> {
+  dados: T | null;
+  erro: string | null;
+}
+
+// Calls the command on mount and whenever the name or the arguments' content
+// changes. An answer that a newer call has replaced is dropped; until the new
+// one arrives the previous answer stays.
+export function useComando<T = unknown>(nome: string, argumentos: Record<string, unknown>): RespostaDoComando<T> {
+  const texto = JSON.stringify(argumentos);
+  const [resposta, setResposta] = useState<RespostaDoComando<T>>({ dados: null, erro: null });
+  useEffect(() => {
+    let atual = true;
+    invocar<T>(nome, JSON.parse(texto) as Record<string, unknown>).then(
+      (dados) => {
+        if (atual) setResposta({ dados, erro: null });
+      },
+      (e: unknown) => {
+        if (atual) setResposta((r) => ({ dados: r.dados, erro: mensagemDoErro(e) }));
+      },
+    );
+    return () => {
+      atual = false;
+    };
+  }, [nome, texto]);
+  return resposta;
+}
+
+export interface EstadoDaAcao {
+  tipo: "ok" | "erro";
+  mensagem: string;
+}
+
+export const DURACAO_DO_AVISO_MS = 2500;
+
+// Runs an action and keeps its notice: an ok notice goes away by itself, an
+// error stays until the next action.
+export function useAcao(): {
+  executar: (mensagem: string, acao: () => Promise<unknown>) => Promise<void>;
+  estado: EstadoDaAcao | null;
+} {
+  const [estado, setEstado] = useState<EstadoDaAcao | null>(null);
+  const vivo = useRef(true);
+  const relogios = useRef(new Set<ReturnType<typeof setTimeout>>());
+  useEffect(() => {
+    vivo.current = true;
+    const pendentes = relogios.current;
+    return () => {
+      vivo.current = false;
+      for (const r of pendentes) clearTimeout(r);
+      pendentes.clear();
+    };
+  }, []);
+  const executar = useCallback(async (mensagem: string, acao: () => Promise<unknown>) => {
+    let resultado: unknown;
+    try {
+      resultado = await acao();
+    } catch (e) {
+      if (vivo.current) setEstado({ tipo: "erro", mensagem: mensagemDoErro(e) });
+      return;
+    }
+    if (!vivo.current) return;
+    if (resultado === null) {
+      setEstado(null);
+      return;
+    }
+    setEstado({ tipo: "ok", mensagem: typeof resultado === "string" ? resultado : mensagem });
+    const relogio = setTimeout(() => {
+      relogios.current.delete(relogio);
+      setEstado((e) => (e?.tipo === "ok" ? null : e));
+    }, DURACAO_DO_AVISO_MS);
+    relogios.current.add(relogio);
+  }, []);
+  return { executar, estado };
+}
+
+export const INTERVALO_DO_QUE_FALTA_MS = 8000;
+
+// The day's checklist of a patient, asked at once and every 8 s.
+export function useOQueFalta(nome: string): OQueFalta | null {
+  const [resposta, setResposta] = useState<{ nome: string; valor: OQueFalta | null } | null>(null);
+  const emBranco = nome.trim() === "";
+  useEffect(() => {
+    if (emBranco) return;
+    let atual = true;
+    const perguntar = () =>
+      invocar<OQueFalta>("o_que_falta", { nome }).then(
+        (valor) => {
+          if (atual) setResposta({ nome, valor });
+        },
+        () => {
+          if (atual) setResposta({ nome, valor: null });
+        },
+      );
+    void perguntar();
+    const relogio = setInterval(perguntar, INTERVALO_DO_QUE_FALTA_MS);
+    return () => {
+      atual = false;
+      clearInterval(relogio);
+    };
+  }, [nome, emBranco]);
+  if (emBranco || resposta?.nome !== nome) return null;
+  return resposta.valor;
+}
+
+// The terms of use, read on mount; `recarregar` reads them again.
+export function useAvisoDeUso(): { termo: AvisoDeUso | null; recarregar: () => void } {
+  const [termo, setTermo] = useState<AvisoDeUso | null>(null);
+  const leitura = useRef(0);
+  const recarregar = useCallback(() => {
+    const esta = ++leitura.current;
+    invocar<AvisoDeUso>("aviso_de_uso").then(
+      (t) => {
+        if (leitura.current === esta) setTermo(t);
+      },
+      () => {
+        if (leitura.current === esta) setTermo(null);
+      },
+    );
+  }, []);
+  useEffect(() => {
+    recarregar();
+    return () => {
+      // Answers after unmount are dropped.
+      leitura.current++;
+    };
+  }, [recarregar]);
+  return { termo, recarregar };
+}

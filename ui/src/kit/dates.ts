@@ -1,0 +1,37 @@
+// Days and times as the page exchanges them with the program: local time,
+// "AAAA-MM-DD" for days and "AAAA-MM-DDTHH:MM:SS" for moments.
+
+const dois = (n: number) => String(n).padStart(2, "0");
+
+const DATA_BR = new Intl.DateTimeFormat("pt-BR", { day: "2-digit", month: "2-digit", year: "numeric" });
+
+// A day read at 12:00 local time, so no time zone moves it to its neighbour.
+export function formatarDia(dia: string): string {
+  const data = new Date(`${dia}T12:00:00`);
+  return Number.isNaN(data.getTime()) ? dia : DATA_BR.format(data);
+}
+
+export function agoraLocal(): string {
+  const d = new Date();
+  return (
+    `${String(d.getFullYear()).padStart(4, "0")}-${dois(d.getMonth() + 1)}-${dois(d.getDate())}` +
+    `T${dois(d.getHours())}:${dois(d.getMinutes())}:${dois(d.getSeconds())}`
+  );
+}
+
+export function hojeLocal(): string {
+  return agoraLocal().slice(0, 10);
+}
+
+// Only the form is checked: the program judges the day itself.
+export function diaAoMeioDia(texto: string): string | null {
+  return /^\d{4}-\d{2}-\d{2}$/.test(texto) ? `${texto}T12:00:00` : null;
+}
+
+// Elapsed seconds as MM:SS, or H:MM:SS from one hour on.
+export function duracaoEmTexto(segundos: number): string {
+  const s = Math.floor(segundos);
+  const h = Math.floor(s / 3600);
+  const mmss = `${dois(Math.floor((s % 3600) / 60))}:${dois(s % 60)}`;
+  return h >= 1 ? `${h}:${mmss}` : mmss;
+}

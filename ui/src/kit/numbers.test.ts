@@ -1,0 +1,73 @@
+import { describe, expect, test } from "vitest";
+
+import { casasDecimais, formatarMudanca, formatarNumero, formatarValor, lerNumero, valorOuTraco } from "./numbers";
+
+describe("lerNumero", () => {
+  test.each([
+    ["1,5", 1.5],
+    ["2 5", 25],
+    ["  72,36\t", 72.36],
+    ["1\u00a0234", 1234], // a no-break space is a blank too
+    ["-3", -3],
+    ["+0,5", 0.5],
+    [",5", 0.5],
+    ["5,", 5],
+    ["1e3", 1000],
+    ["2.5", 2.5],
+    ["1.234,5", null], // two points once the comma is replaced
+    ["1,2,3", null],
+    ["", null],
+    ["   ", null],
+    ["abc", null],
+    ["12kg", null],
+    ["1e999", null], // not finite
+    ["Infinity", null],
+    ["0x10", null],
+    ["-", null],
+    [".", null],
+  ])("%j → %j", (texto, esperado) => {
+    expect(lerNumero(texto)).toBe(esperado);
+  });
+});
+
+describe("números em pt-BR", () => {
+  test.each([
+    [1200, "g", "1.200 g"],
+    [2, "", "2"],
+    [2.5, "", "2,50"],
+    [72.36, "kg", "72,4 kg"],
+    [812.6, "cm³", "813 cm³"],
+    [1234567.891, "cm", "1.234.567,9 cm"],
+    [-0.5, "%", "-0,5 %"],
+  ])("formatarValor(%j, %j) = %j", (valor, unidade, esperado) => {
+    expect(formatarValor(valor, unidade)).toBe(esperado);
+  });
+
+  test("casasDecimais e formatarNumero", () => {
+    expect([casasDecimais("g", 1.5), casasDecimais("cm³", 2), casasDecimais("", 3), casasDecimais("", 3.1)]).toEqual([
+      0, 0, 0, 2,
+    ]);
+    expect(casasDecimais("kg", 70)).toBe(1);
+    expect(formatarNumero(0.125, 2)).toBe("0,13");
+    expect(formatarNumero(1000, 0)).toBe("1.000");
+  });
+
+  test("valorOuTraco", () => {
+    expect(valorOuTraco(null, "kg")).toBe("—");
+    expect(valorOuTraco(undefined, "kg")).toBe("—");
+    expect(valorOuTraco(0, "kg")).toBe("0,0 kg");
+  });
+});
+
+describe("formatarMudanca", () => {
+  test.each([
+    [{ change: -1.24, changePercent: -1.7, unit: "kg" }, "-1,2 kg (-1,7 %)"],
+    [{ change: 0, changePercent: 0, unit: "kg" }, "0,0 kg (0,0 %)"],
+    [{ change: 1.26, changePercent: 2.04, unit: "kg" }, "+1,3 kg (+2,0 %)"],
+    [{ change: 35, changePercent: null, unit: "cm³" }, "+35 cm³"],
+    [{ change: 2, changePercent: 10, unit: "" }, "+2 (+10,0 %)"],
+    [{ change: null, changePercent: null, unit: "kg" }, "—"],
+  ])("%j → %j", (linha, esperado) => {
+    expect(formatarMudanca(linha)).toBe(esperado);
+  });
+});

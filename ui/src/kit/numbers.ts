@@ -1,0 +1,54 @@
+// Numbers as the clinic types and reads them: decimal comma, thousands point.
+
+const NUMERO = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
+
+// A typed number: blanks anywhere are dropped and the first comma is the
+// decimal point; anything else that is not a plain number gives null.
+export function lerNumero(texto: string): number | null {
+  const limpo = texto.trim().replace(/\s/g, "").replace(",", ".");
+  if (!NUMERO.test(limpo)) return null;
+  const n = Number(limpo);
+  return Number.isFinite(n) ? n : null;
+}
+
+const formatadores = new Map<number, Intl.NumberFormat>();
+
+export function formatarNumero(valor: number, casas: number): string {
+  let f = formatadores.get(casas);
+  if (!f) {
+    f = new Intl.NumberFormat("pt-BR", { minimumFractionDigits: casas, maximumFractionDigits: casas });
+    formatadores.set(casas, f);
+  }
+  return f.format(valor);
+}
+
+export function casasDecimais(unidade: string, valor: number): number {
+  if (unidade === "cm³" || unidade === "g") return 0;
+  if (unidade === "") return Number.isInteger(valor) ? 0 : 2;
+  return 1;
+}
+
+export function formatarValor(valor: number, unidade: string): string {
+  const texto = formatarNumero(valor, casasDecimais(unidade, valor));
+  return unidade === "" ? texto : `${texto} ${unidade}`;
+}
+
+export function valorOuTraco(valor: number | null | undefined, unidade: string): string {
+  return valor === null || valor === undefined ? "—" : formatarValor(valor, unidade);
+}
+
+export interface Mudanca {
+  change: number | null;
+  changePercent: number | null;
+  unit: string;
+}
+
+// "+1,2 kg (+1,7 %)"; a fall brings its own minus, no change no sign.
+export function formatarMudanca(linha: Mudanca): string {
+  if (linha.change === null || linha.change === undefined) return "—";
+  const sinal = linha.change > 0 ? "+" : "";
+  let texto = sinal + formatarValor(linha.change, linha.unit);
+  if (linha.changePercent !== null && linha.changePercent !== undefined)
+    texto += ` (${sinal}${formatarNumero(linha.changePercent, 1)} %)`;
+  return texto;
+}

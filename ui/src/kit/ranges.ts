@@ -1,0 +1,27 @@
+// The message a typed measure earns against its plausible range.
+import type { FaixaPlausivel } from "../bridge/types";
+import { formatarNumero, lerNumero } from "./numbers";
+import { useFaixas } from "./page_caches";
+
+const limite = (n: number) => formatarNumero(n, Number.isInteger(n) ? 0 : 1);
+
+export function mensagemDaFaixa(
+  faixas: ReadonlyMap<string, FaixaPlausivel> | null,
+  texto: string,
+  medida: string | undefined,
+  livre: boolean | undefined,
+): string | null {
+  if (livre || texto.trim() === "") return null;
+  const n = lerNumero(texto);
+  if (n === null) return "não é um número";
+  const faixa = medida === undefined ? undefined : faixas?.get(medida);
+  if (faixa && (n < faixa.min || n > faixa.max))
+    return `fora do esperado (${limite(faixa.min)} a ${limite(faixa.max)} ${faixa.unit})`;
+  return null;
+}
+
+// Reads the ranges through the page's cache, so it runs on every render of
+// its field, like a hook.
+export function conferirFaixa(texto: string, medida?: string, livre?: boolean): string | null {
+  return mensagemDaFaixa(useFaixas(), texto, medida, livre);
+}

@@ -1,0 +1,110 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useState } from "react";
+import { expect, test } from "vitest";
+
+import type { PacienteDaLista } from "../bridge/types";
+import { instalarJanelaFalsa } from "../test_support/fake_window";
+import { paciente } from "../test_support/patients";
+import { CampoDoPaciente } from "./CampoDoPaciente";
+
+function Campo({ versao = 0, inicial = "" }: { versao?: number; inicial?: string }) {
+  const [nome, setNome] = useState(inicial);
+  return (
+    <>
+      <CampoDoPaciente nome={nome} aoMudar={setNome} versaoDaPasta={versao} />
+      <p data-testid="fora">{nome}</p>
+    </>
+  );
+}
+
+const LISTA: PacienteDaLista[] = [
+  paciente("Bom Açaí", { status: "upToDate", daysToDue: 90 }, { records: 1, lastVisit: "2024-03-05" }),
+  paciente(
+    "Açaí Um",
+    { status: "overdue", daysToDue: -75, dueOn: "2024-01-10", intervalMonths: 6 },
+    { records: 3, lastVisit: "2023-07-10" },
+  ),
+  paciente("Carla", { status: "dueSoon", daysToDue: 1, dueOn: "2024-04-01", intervalMonths: 3 }),
+];
+
+const sugestoes = () =>
+  [...document.querySelectorAll(".sugestoes button")].map((b) =>
+    [...b.children].map((c) => (c.className ? `${c.className}: ${c.textContent}` : c.textContent)).join(" | "),
+  );
+
+test("sugestões ao digitar, com registros, última consulta e retorno", async () => {
+  instalarJanelaFalsa({ listar_pacientes: () => LISTA });
+  render(<Campo />);
+  const campo = screen.getByPlaceholderText("Nome do paciente");
+  expect(document.activeElement).toBe(campo);
+  expect(campo.getAttribute("autocomplete")).toBe("off");
+  expect(screen.getByLabelText("Paciente")).toBe(campo);
+  await act(async () => {});
+
+  // Focused on mount, so open: the most urgent first.
+  expect(sugestoes()).toEqual([
+    "Açaí Um | 3 registros · 10/07/2023 | atrasado: retorno atrasado 3 meses",
+    "Carla | sem registros | a-vencer: retorno em 1 dia",
+    "Bom Açaí | 1 registro · 05/03/2024",
+  ]);
+  expect(document.querySelector(".sugestoes .atrasado")?.getAttribute("title")).toBe(
+    "Prazo combinado: 10/01/2024 (a cada 6 meses)",
+  );
+
+  fireEvent.change(campo, { target: { value: "acai" } });
+  expect(sugestoes().map((s) => s.split(" | ")[0])).toEqual(["Açaí Um", "Bom Açaí"]);
+  fireEvent.click(screen.getByText("Bom Açaí"));
+  expect(screen.getByTestId("fora").textContent).toBe("Bom Açaí");
+  expect(document.querySelector(".sugestoes")).toBeNull();
+});
+
+test("Esc e um clique fora fecham; focar abre de novo", async () => {
+  instalarJanelaFalsa({ listar_pacientes: () => LISTA });
+  render(<Campo />);
+  await act(async () => {});
+  const campo = screen.getByPlaceholderText("Nome do paciente");
+  expect(document.querySelector(".sugestoes")).toBeTruthy();
+  fireEvent.keyDown(campo, { key: "Escape" });
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  fireEvent.change(campo, { target: { value: "bom" } });
+  expect(sugestoes()).toHaveLength(1);
+  fireEvent.mouseDown(document.querySelector(".sugestoes")!);
+  expect(document.querySelector(".sugestoes")).toBeTruthy();
+  fireEvent.mouseDown(screen.getByTestId("fora"));
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  fireEvent.focus(campo);
+  expect(document.querySelector(".sugestoes")).toBeTruthy();
+});
+
+test("a grafia que já está no prontuário aparece com a lista fechada e troca o nome", async () => {
+  instalarJanelaFalsa({ listar_pacientes: () => LISTA });
+  render(<Campo inicial="acai  um" />);
+  await act(async () => {});
+  const campo = screen.getByPlaceholderText("Nome do paciente");
+  expect(document.querySelector(".sugestao-nome")).toBeNull(); // the list is open
+  fireEvent.keyDown(campo, { key: "Escape" });
+  const dica = document.querySelector<HTMLButtonElement>(".sugestao-nome")!;
+  expect(dica.textContent).toBe("Já existe “Açaí Um”. Usar esse nome?");
+  expect(dica.title).toBe("Usar a grafia que já está no prontuário evita dividir o histórico em dois nomes.");
+  fireEvent.click(dica);
+  expect(screen.getByTestId("fora").textContent).toBe("Açaí Um");
+  expect(document.querySelector(".sugestao-nome")).toBeNull();
+});
+
+test("a lista é pedida de novo quando a versão da pasta muda; uma falha mantém a anterior", async () => {
+  let falhar = false;
+  const { chamadas } = instalarJanelaFalsa({
+    listar_pacientes: () => {
+      if (falhar) throw "falhou";
+      return LISTA;
+    },
+  });
+  const { rerender } = render(<Campo versao={0} />);
+  await act(async () => {});
+  rerender(<Campo versao={0} />);
+  falhar = true;
+  rerender(<Campo versao={1} />);
+  await act(async () => {});
+  expect(chamadas.map((c) => c.nome)).toEqual(["listar_pacientes", "listar_pacientes"]);
+  expect(sugestoes()).toHaveLength(3);
+});

@@ -1,0 +1,84 @@
+import { useId, type CSSProperties } from "react";
+
+import { conferirFaixa } from "../kit/ranges";
+import { AjudaDaMedida } from "./AjudaDaMedida";
+
+// A labelled measure: the text is passed on as typed, and a value that is
+// no number or lies outside the plausible range is marked, never refused.
+export function CampoNumerico({
+  rotulo,
+  unidade,
+  valor,
+  aoMudar,
+  dica,
+  largura,
+  texto,
+  medida,
+  ajuda,
+}: {
+  rotulo: string;
+  unidade?: string;
+  valor: string;
+  aoMudar: (texto: string) => void;
+  dica?: string;
+  largura?: CSSProperties["width"];
+  texto?: boolean;
+  medida?: string;
+  ajuda?: string;
+}) {
+  const id = useId();
+  const mensagem = conferirFaixa(valor, medida, texto);
+  return (
+    <label className="campo" title={dica} htmlFor={id}>
+      <span>
+        {rotulo}
+        {unidade && (
+          <>
+            {" "}
+            <small>({unidade})</small>
+          </>
+        )}
+        {ajuda && <AjudaDaMedida medida={ajuda} />}
+      </span>
+      <input
+        id={id}
+        inputMode={texto ? "text" : "decimal"}
+        value={valor}
+        onChange={(e) => aoMudar(e.target.value)}
+        style={largura === undefined ? undefined : { width: largura }}
+        className={mensagem ? "invalido" : undefined}
+        aria-invalid={mensagem ? true : undefined}
+      />
+      {mensagem && <small className="erro-campo">{mensagem}</small>}
+    </label>
+  );
+}
+
+// The same input for a table cell, without a label; the message is also
+// its tooltip.
+export function CampoDaTabela({
+  valor,
+  aoMudar,
+  medida,
+  dica,
+}: {
+  valor: string;
+  aoMudar: (texto: string) => void;
+  medida?: string;
+  dica?: string;
+}) {
+  const mensagem = conferirFaixa(valor, medida, false);
+  return (
+    <>
+      <input
+        inputMode="decimal"
+        value={valor}
+        onChange={(e) => aoMudar(e.target.value)}
+        title={mensagem ?? dica}
+        className={mensagem ? "invalido" : undefined}
+        aria-invalid={mensagem ? true : undefined}
+      />
+      {mensagem && <small className="erro-campo">{mensagem}</small>}
+    </>
+  );
+}

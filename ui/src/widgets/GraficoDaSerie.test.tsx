@@ -1,0 +1,85 @@
+import { render, screen } from "@testing-library/react";
+import { describe, expect, test } from "vitest";
+
+import { geometriaDaSerie, GraficoDaSerie, type Serie } from "./GraficoDaSerie";
+
+const serie = (valores: [string, number][], unit = "kg"): Serie => ({
+  label: "Peso",
+  unit,
+  points: valores.map(([at, value]) => ({ at, value })),
+});
+
+describe("geometria do gráfico", () => {
+  test("um ponto fica no meio da largura e da altura", () => {
+    const g = geometriaDaSerie(serie([["2024-03-05T10:00:00", 72]]));
+    expect(g.pontos[0]).toMatchObject({ x: 340, y: 122, diaMes: "05/03", ano: "2024" });
+    // margin 0.15 × |72|
+    expect(g.baixo).toBeCloseTo(61.2);
+    expect(g.alto).toBeCloseTo(82.8);
+  });
+
+  test("valores todos zero vão de -0,15 a 0,15", () => {
+    const g = geometriaDaSerie(serie([["2024-01-01T08:00:00", 0], ["2024-02-01T08:00:00", 0]]));
+    expect([g.baixo, g.alto]).toEqual([-0.15, 0.15]);
+    expect(g.grade.map((l) => l.y)).toEqual([222, 122, 22]);
+    expect(g.pontos.map((p) => p.x)).toEqual([58, 622]);
+  });
+
+  test("o tempo decide x; a faixa entra na escala e nunca tem altura negativa", () => {
+    const g = geometriaDaSerie(
+      serie([
+        ["2024-01-01T00:00:00", 10],
+        ["2024-01-04T00:00:00", 20],
+        ["2024-01-02T00:00:00", 30],
+      ]),
+      { de: 0, ate: null },
+    );
+    expect(g.pontos.map((p) => Math.round(p.x))).toEqual([58, 622, 246]);
+    expect(g.baixo).toBeCloseTo(-4.5);
+    expect(g.alto).toBeCloseTo(34.5);
+    // from the top of the plot down to y(0)
+    expect(g.faixa?.y).toBeCloseTo(22);
+    expect((g.faixa?.y ?? 0) + (g.faixa?.altura ?? 0)).toBeCloseTo(222 - (4.5 / 39) * 200);
+
+    const invertida = geometriaDaSerie(serie([["2024-01-01T00:00:00", 5]]), { de: 10, ate: 0 });
+    expect(invertida.faixa?.altura).toBe(0);
+    expect(geometriaDaSerie(serie([["2024-01-01T00:00:00", 5]]), { de: null, ate: null }).faixa).toBeNull();
+  });
+});
+
+describe("GraficoDaSerie", () => {
+  test("desenha a faixa, a grade com seus valores, a linha, os pontos com as datas e a unidade", () => {
+    const { container } = render(
+      <GraficoDaSerie
+        serie={serie(
+          [
+            ["2024-01-10T10:00:00", 800],
+            ["2024-07-15T10:00:00", 900],
+          ],
+          "cm³",
+        )}
+        faixa={{ de: 850, ate: 950 }}
+      />,
+    );
+    const svg = screen.getByRole("img", { name: "Evolução de Peso" });
+    expect(svg.getAttribute("viewBox")).toBe("0 0 640 260");
+    expect(svg.firstElementChild?.getAttribute("class")).toBe("faixa-de-referencia");
+    const textos = [...container.querySelectorAll("text.eixo")].map((t) => t.textContent);
+    // the grid at c, the middle and l with 0 decimals for cm³; dates; unit
+    expect(textos).toEqual(["778", "875", "973", "10/01", "2024", "15/07", "2024", "cm³"]);
+    expect(container.querySelectorAll("circle.ponto")).toHaveLength(2);
+    expect(container.querySelector("polyline.linha-evolucao")?.getAttribute("fill")).toBe("none");
+  });
+
+  test("sem unidade não há rótulo de unidade", () => {
+    const { container } = render(<GraficoDaSerie serie={serie([["2024-01-10T10:00:00", 2]], "")} />);
+    expect([...container.querySelectorAll("text.eixo")].map((t) => t.textContent)).toEqual([
+      "1,7",
+      "2,0",
+      "2,3",
+      "10/01",
+      "2024",
+    ]);
+    expect(container.querySelector("rect")).toBeNull();
+  });
+});

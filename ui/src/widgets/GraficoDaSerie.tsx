@@ -1,0 +1,117 @@
+import { formatarNumero } from "../kit/numbers";
+
+export interface PontoDaSerie {
+  at: string;
+  value: number;
+}
+
+export interface Serie {
+  label: string;
+  unit: string;
+  points: PontoDaSerie[];
+}
+
+export interface FaixaDeReferencia {
+  de: number | null;
+  ate: number | null;
+}
+
+// The drawing's own units; the SVG scales to its container's width.
+const LARGURA = 640;
+const ALTURA = 260;
+const ESQUERDA = 58;
+const DIREITA = 622;
+const BASE = 222;
+const ALTURA_DO_TRACADO = 200;
+
+export interface Geometria {
+  baixo: number;
+  alto: number;
+  pontos: { x: number; y: number; diaMes: string; ano: string }[];
+  grade: { y: number; valor: number }[];
+  faixa: { y: number; altura: number } | null;
+}
+
+const dois = (n: number) => String(n).padStart(2, "0");
+
+export function geometriaDaSerie(serie: Serie, faixa?: FaixaDeReferencia | null): Geometria {
+  const valores = serie.points.map((p) => p.value);
+  if (faixa?.de != null) valores.push(faixa.de);
+  if (faixa?.ate != null) valores.push(faixa.ate);
+  const lo = Math.min(...valores);
+  const hi = Math.max(...valores);
+  const margem = 0.15 * (hi - lo || Math.abs(hi) || 1);
+  const baixo = lo - margem;
+  const alto = hi + margem;
+  const y = (v: number) => BASE - ((v - baixo) / (alto - baixo)) * ALTURA_DO_TRACADO;
+
+  const datas = serie.points.map((p) => new Date(p.at));
+  const tempos = datas.map((d) => d.getTime());
+  const tmin = Math.min(...tempos);
+  const tmax = Math.max(...tempos);
+  const x = (t: number) => ESQUERDA + (tmax === tmin ? 0.5 : (t - tmin) / (tmax - tmin)) * (DIREITA - ESQUERDA);
+
+  const temFaixa = faixa != null && (faixa.de != null || faixa.ate != null);
+  const topo = temFaixa ? y(faixa.ate ?? alto) : 0;
+  return {
+    baixo,
+    alto,
+    pontos: serie.points.map((p, i) => ({
+      x: x(tempos[i]),
+      y: y(p.value),
+      diaMes: `${dois(datas[i].getDate())}/${dois(datas[i].getMonth() + 1)}`,
+      ano: String(datas[i].getFullYear()),
+    })),
+    grade: [baixo, (baixo + alto) / 2, alto].map((valor) => ({ y: y(valor), valor })),
+    faixa: temFaixa ? { y: topo, altura: Math.max(0, y(faixa.de ?? baixo) - topo) } : null,
+  };
+}
+
+// The evolution of one measure over time; the series has at least one point.
+export function GraficoDaSerie({ serie, faixa }: { serie: Serie; faixa?: FaixaDeReferencia | null }) {
+  const g = geometriaDaSerie(serie, faixa);
+  const casas = serie.unit === "cm³" || serie.unit === "g" ? 0 : 1;
+  return (
+    <svg
+      className="grafico"
+      viewBox={`0 0 ${LARGURA} ${ALTURA}`}
+      role="img"
+      aria-label={`Evolução de ${serie.label}`}
+    >
+      {g.faixa && (
+        <rect
+          className="faixa-de-referencia"
+          x={ESQUERDA}
+          y={g.faixa.y}
+          width={DIREITA - ESQUERDA}
+          height={g.faixa.altura}
+        />
+      )}
+      {g.grade.map((linha, i) => (
+        <g key={i}>
+          <line className="grade" x1={ESQUERDA} x2={DIREITA} y1={linha.y} y2={linha.y} />
+          <text className="eixo" x={50} y={linha.y + 4} textAnchor="end">
+            {formatarNumero(linha.valor, casas)}
+          </text>
+        </g>
+      ))}
+      <polyline className="linha-evolucao" fill="none" points={g.pontos.map((p) => `${p.x},${p.y}`).join(" ")} />
+      {g.pontos.map((p, i) => (
+        <g key={i}>
+          <circle className="ponto" cx={p.x} cy={p.y} r={4} />
+          <text className="eixo" x={p.x} y={238} textAnchor="middle">
+            {p.diaMes}
+          </text>
+          <text className="eixo" x={p.x} y={252} textAnchor="middle">
+            {p.ano}
+          </text>
+        </g>
+      ))}
+      {serie.unit && (
+        <text className="eixo" x={4} y={11} textAnchor="start">
+          {serie.unit}
+        </text>
+      )}
+    </svg>
+  );
+}
