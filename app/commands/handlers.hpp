@@ -69,11 +69,16 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixa_de_referencia(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_sangue(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ler_reserva_de_ferro(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> linha_para_planilha(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> mudancas_de_sintomas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> salvar_planilha_de_sangue(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> sangue_vencido(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ultimo_exame_de_sangue(Aplicativo& app, const Argumentos& args);
 
 // --- Clinical records and reports (commands/reports.cpp) -----------------------------
 [[nodiscard]] Resultado<Json> achados_da_ficha(Aplicativo& app, const Argumentos& args);
