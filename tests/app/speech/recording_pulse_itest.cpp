@@ -19,6 +19,7 @@
 #include "core/common/text.hpp"
 #include "platform/audio/wav_file.hpp"
 #include "tests/support/audio_support.hpp"
+#include "tests/support/events.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/speech_test_models.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -36,10 +37,7 @@ class GravacaoPulse : public ::testing::Test {
     silenciar_log_do_reconhecedor();
     OpcoesDoAplicativo o;
     o.pasta_de_dados = dados();
-    o.emitir = [this](std::string_view nome, const Json& dados) {
-      std::lock_guard t(m_);
-      eventos_.emplace_back(std::string(nome), escrever_compacto(dados));
-    };
+    o.emitir = eventos_.emissor();
     o.trabalhadores = 2;
     o.modelos_de_fala = teste::catalogo_de_teste(dados() / "modelos");
     app_ = std::make_unique<Aplicativo>(std::move(o));  // PulseAudio: the server of PULSE_SERVER
@@ -52,18 +50,11 @@ class GravacaoPulse : public ::testing::Test {
   Resposta chamar(std::string nome, std::string_view argumentos = "{}") {
     return teste::chamar(*app_, std::move(nome), argumentos);
   }
-  std::vector<std::string> de(std::string_view nome) {
-    std::lock_guard t(m_);
-    std::vector<std::string> r;
-    for (const auto& [n, d] : eventos_)
-      if (n == nome) r.push_back(d);
-    return r;
-  }
+  std::vector<std::string> de(std::string_view nome) { return eventos_.de(nome); }
 
   teste::PastaTemporaria pasta_;
   std::unique_ptr<Aplicativo> app_;
-  std::mutex m_;
-  std::vector<std::pair<std::string, std::string>> eventos_;
+  teste::Eventos eventos_;
 };
 
 TEST_F(GravacaoPulse, DaFalaAoArquivoDoPaciente) {
@@ -83,8 +74,8 @@ TEST_F(GravacaoPulse, DaFalaAoArquivoDoPaciente) {
   ASSERT_TRUE(parada.sucesso) << parada.json;
   ASSERT_EQ(de(kEventoFim).size(), 1u);
   {
-    std::lock_guard t(m_);
-    EXPECT_EQ(eventos_.back().first, kEventoFim);
+    std::lock_guard t(eventos_.m);
+    EXPECT_EQ(eventos_.lista.back().first, kEventoFim);
   }
 
   // The page renders what it was sent, then saves it.
