@@ -16,6 +16,7 @@
 #include "app/records/preferences.hpp"
 #include "app/speech/recording_file.hpp"
 #include "app/speech/speech_models.hpp"
+#include "core/llm/structured.hpp"
 #include "app/startup.hpp"
 #include "platform/audio/capture_file.hpp"
 #include "tests/support/audio_support.hpp"
@@ -685,6 +686,20 @@ TEST_F(Gravacao, NotaAoVivo) {
   ASSERT_TRUE(iniciar(false).sucesso);
   EXPECT_FALSE(montar_vista_do_estruturado(*app_));
   EXPECT_EQ(chamar("parar_transcricao").json, "null");
+
+  // A note that cannot start is told; the recording starts all the same.
+  preferir([](transcricao::Settings& t) {
+    t.liveEnabled = true;
+    t.liveTemplate = "# Só um título";
+  });
+  eventos_.clear();
+  ASSERT_TRUE(iniciar().sucesso);
+  EXPECT_TRUE(gravando());
+  EXPECT_EQ(chamar("parar_transcricao").json, "null");
+  EXPECT_EQ(nomes_e_dados(),
+            (std::vector<std::string>{std::string(kEventoDeErroDaTranscricao) + " " +
+                                          em_json("prontuário estruturado: " + std::string(kModeloSemCampos)),
+                                      fim()}));
 }
 
 // A fault inside the running thread: the stop reports it, the end still comes.
