@@ -3,23 +3,10 @@
 # another way joining its series, the spreadsheet file byte for byte, the due
 # notice with a fixed clock and the iron stores.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
+. "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2025-09-11T10:00:00
-dados="$raiz/dados"
 pacientes="$raiz/Pacientes"
-falhou=0
 
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
 chaves() {  # the metrics' keys and values of a record
   sed 's/.*"metrics":\[\(.*\)\],"details".*/\1/' | grep -o '"key":"[^"]*"\|"value":[^,}]*' | paste -sd' '
 }
