@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/speech/recording.hpp"
 #include "core/common/files.hpp"
 #include "platform/audio/capture_pulse.hpp"
 
@@ -21,10 +22,15 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       abridor_(opcoes.abridor ? std::move(opcoes.abridor) : criar_abridor_do_sistema()),
       tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
-// The pool goes first, so that no task outlives the states it uses; then the
+// The pool goes first, so that no task outlives the states it uses; then a
+// recording still running is stopped (its thread uses this handle) and the
 // model preloading threads, which hold the model cache, are waited for.
 Aplicativo::~Aplicativo() {
   tarefas_.reset();
+  try {
+    (void)parar_gravacao(*this);
+  } catch (...) {
+  }
   transcricao_.preparos->esperar();
 }
 

@@ -61,6 +61,8 @@ struct ControleDaGravacao {
   Travado<std::optional<std::chrono::steady_clock::time_point>> perguntado_em;
   std::atomic<bool> parar{false};
   std::atomic<bool> terminou{false};
+  // The thread ended by a fault rather than in order (set before terminou).
+  std::atomic<bool> falhou{false};
 };
 
 struct SessaoDeGravacao {
@@ -91,12 +93,18 @@ class ThreadsSoltas {
   int ativas_ = 0;
 };
 
+// What the recording worker uses besides the audio platform: the clock and
+// the openers of its engines (app/speech/recording.hpp). None: the real ones.
+struct AmbienteDaGravacao;
+
 struct Transcricao {
   std::shared_ptr<Travado<CacheDoModeloDeFala>> cache_do_modelo =
       std::make_shared<Travado<CacheDoModeloDeFala>>();
   std::shared_ptr<Travado<Conversa>> conversa = std::make_shared<Travado<Conversa>>();
   Travado<std::optional<SessaoDeGravacao>> sessao;
   std::shared_ptr<ThreadsSoltas> preparos = std::make_shared<ThreadsSoltas>();
+  // Set by tests before the first recording starts.
+  std::shared_ptr<const AmbienteDaGravacao> ambiente;
 };
 
 // --- Structured note -------------------------------------------------------------

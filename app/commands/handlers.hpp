@@ -29,10 +29,13 @@ namespace quorlane {
 [[nodiscard]] Resultado<Json> ensinar_correcao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> estender_gravacao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> iniciar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> limpar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> mesmo_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> nomear_pessoas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> parar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> preparar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> tem_consulta_anterior(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> texto_da_transcricao(Aplicativo& app, const Argumentos& args);

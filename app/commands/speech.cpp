@@ -16,6 +16,7 @@
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "app/speech/conversation_corrections.hpp"
+#include "app/speech/recording.hpp"
 #include "app/speech/recording_file.hpp"
 #include "app/speech/speech_models.hpp"
 #include "core/common/files.hpp"
@@ -84,14 +85,10 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos&) {
 
   bool gravando = false;
   if (auto sessao = app.transcricao().sessao.travar()) {
-    auto& slot = **sessao;
     // A recording that ended by itself is collected here, so that the next
     // start finds the slot empty.
-    if (slot && slot->controle && slot->controle->terminou.load()) {
-      if (slot->tarefa.joinable()) slot->tarefa.join();
-      slot.reset();
-    }
-    gravando = slot.has_value();
+    recolher_gravacao_terminada(**sessao);
+    gravando = (*sessao)->has_value();
   }
 
   Json o = Json::objeto();
@@ -144,6 +141,17 @@ Resultado<Json> vocabulario_de_fabrica(Aplicativo&, const Argumentos&) {
   return par;
 }
 
+Resultado<Json> estender_gravacao(Aplicativo& app, const Argumentos&) {
+  // The next question comes 30 minutes of audio after the previous threshold.
+  if (auto slot = app.transcricao().sessao.travar(); slot && **slot && (**slot)->controle) {
+    ControleDaGravacao& controle = *(**slot)->controle;
+    controle.perguntar_apos_segundos.store(controle.perguntar_apos_segundos.load(std::memory_order_relaxed) + 1800,
+                                           std::memory_order_relaxed);
+    if (auto perguntado = controle.perguntado_em.travar()) **perguntado = std::nullopt;
+  }
+  return Json();
+}
+
 Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args) {
   std::string nome, texto;
   DataHora inicio;
@@ -187,6 +195,29 @@ Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args) {
   return Json(std::move(resposta));
 }
 
+Resultado<Json> iniciar_transcricao(Aplicativo& app, const Argumentos& args) {
+  bool continuar = false, teleconsulta = false, retorno = false;
+  QL_TENTAR(continuar, args.booleano("continuar"));
+  QL_TENTAR(teleconsulta, args.booleano("teleconsulta"));
+  QL_TENTAR(retorno, args.booleano("retorno"));
+  QL_VERIFICAR(ligar_gravacao(app, continuar, teleconsulta));
+
+  // Also when the recording was already running.
+  if (carregar_preferencias_sem_chave(app).transcricao.liveEnabled) {
+    if (continuar && montar_vista_do_estruturado(app)) return Json();
+    if (auto iniciado = iniciar_prontuario_estruturado(app, retorno); !iniciado) {
+      try {
+        app.emitir(kEventoDeErroDaTranscricao, Json("prontuário estruturado: " + iniciado.error()));
+      } catch (...) {
+        // The recording runs all the same.
+      }
+    }
+  } else if (!continuar) {
+    desligar_estruturado(app);
+  }
+  return Json();
+}
+
 Resultado<Json> limpar_transcricao(Aplicativo& app, const Argumentos&) {
   // A marked lock keeps the conversation as it is; the rest is done anyway.
   if (auto conversa = app.transcricao().conversa->travar()) **conversa = Conversa{};
@@ -210,6 +241,11 @@ Resultado<Json> nomear_pessoas(Aplicativo& app, const Argumentos& args) {
   std::vector<std::string> nomes;
   QL_TENTAR(nomes, args.textos("nomes"));
   if (auto conversa = app.transcricao().conversa->travar()) (*conversa)->nomes = std::move(nomes);
+  return Json();
+}
+
+Resultado<Json> parar_transcricao(Aplicativo& app, const Argumentos&) {
+  QL_VERIFICAR(parar_gravacao(app));
   return Json();
 }
 

@@ -62,6 +62,10 @@ class FonteDeAudio {
   // The notices queued since the last call, oldest first.
   virtual std::vector<Aviso> avisos() = 0;
 
+  // Stops the capture: nothing new comes in, and the frames already captured
+  // are still read, then `fechado`. The recording drains them at its end.
+  virtual void parar() = 0;
+
   // The device's own sample rate (frames always come at 16 kHz).
   virtual std::uint32_t taxa_do_dispositivo() const = 0;
 };

@@ -46,32 +46,48 @@ class FonteDeArquivo final : public FonteDeAudio {
         inicio_(std::chrono::steady_clock::now()) {}
 
   Leitura ler_ate(std::chrono::steady_clock::time_point ate) override {
+    if (parada_) {
+      // What a device had captured before it was stopped.
+      if (proximo_ < quadros_.size() && ritmo_ == ArquivosDeAudio::Ritmo::tempo_real && devido(proximo_) <= parada_em_)
+        return {Leitura::Tipo::quadro, quadros_[proximo_++]};
+      return {Leitura::Tipo::fechado, {}};
+    }
     if (proximo_ >= quadros_.size()) {
       if (fechar_no_fim_) return {Leitura::Tipo::fechado, {}};
       std::this_thread::sleep_until(ate);
       return {Leitura::Tipo::nada, {}};
     }
     if (ritmo_ == ArquivosDeAudio::Ritmo::tempo_real) {
-      const auto devido = inicio_ + std::chrono::milliseconds(20) * static_cast<long>(proximo_ + 1);
-      if (devido > ate) {
+      const auto quando = devido(proximo_);
+      if (quando > ate) {
         std::this_thread::sleep_until(ate);
         return {Leitura::Tipo::nada, {}};
       }
-      std::this_thread::sleep_until(devido);
+      std::this_thread::sleep_until(quando);
     }
     return {Leitura::Tipo::quadro, quadros_[proximo_++]};
   }
 
   std::vector<Aviso> avisos() override { return {}; }
+  void parar() override {
+    parada_ = true;
+    parada_em_ = std::chrono::steady_clock::now();
+  }
   std::uint32_t taxa_do_dispositivo() const override { return taxa_; }
 
  private:
+  std::chrono::steady_clock::time_point devido(std::size_t i) const {
+    return inicio_ + std::chrono::milliseconds(20) * static_cast<long>(i + 1);
+  }
+
   std::vector<Quadro> quadros_;
   std::uint32_t taxa_;
   ArquivosDeAudio::Ritmo ritmo_;
   bool fechar_no_fim_;
   std::chrono::steady_clock::time_point inicio_;
   std::size_t proximo_ = 0;
+  bool parada_ = false;
+  std::chrono::steady_clock::time_point parada_em_;
 };
 
 class PlataformaDeArquivos final : public PlataformaDeAudio {

@@ -241,11 +241,15 @@ class FontePulse final : public FonteDeAudio {
   FontePulse(std::unique_ptr<ConexaoPulse> c, std::size_t capacidade, std::uint32_t taxa)
       : conexao_(std::move(c)), fila_(capacidade), taxa_(taxa) {}
   ~FontePulse() override {
+    FontePulse::parar();
+    conexao_.reset();
+  }
+
+  void parar() override {
     {
       ConexaoPulse::Trava t(*conexao_);
       for (auto& f : fluxos_) f->desligar();
     }
-    conexao_.reset();
     fila_.fechar();
   }
 
@@ -297,10 +301,9 @@ class PlataformaPulse final : public PlataformaDeAudio {
       f->conversor_microfone->converter(bytes, quadros);
       for (auto& q : quadros) f->fila().por(std::move(q));
     };
-    fluxo.ao_falhar = [f](const std::string& texto) {
-      std::fprintf(stderr, "microfone: %s\n", texto.c_str());
-      f->fila().fechar();  // the stream is gone: the recording ends as if it were unplugged
-    };
+    // Only told: the recording goes on (and ends by its silence limit when
+    // nothing comes any more).
+    fluxo.ao_falhar = [](const std::string& texto) { std::fprintf(stderr, "microfone: %s\n", texto.c_str()); };
     pa_sample_spec spec = info->spec;
     spec.format = formato.pedido;
     if (auto e = fluxo.ligar(fonte->conexao(), "microfone", spec, nome))

@@ -9,6 +9,7 @@
 #include "platform/audio/capture_file.hpp"
 #include "tests/support/audio_support.hpp"
 #include "tests/support/events.hpp"
+#include "tests/support/speech_test_models.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/test_models/test_models.hpp"
 
@@ -28,11 +29,6 @@ void acrescentar(std::vector<float>& audio, const std::vector<float>& mais, floa
 
 double segundos(std::size_t amostras) {
   return static_cast<double>(amostras) / kAmostrasPorSegundo;
-}
-
-ModeloDoCatalogo entrada_do_catalogo(const fs::path& arquivo) {
-  return {arquivo.filename().string(), "https://127.0.0.1/nao-usado", *sha256_do_arquivo(arquivo),
-          "teste", fs::file_size(arquivo)};
 }
 
 // The real engines on the test models: the silero model, the synthetic
@@ -96,9 +92,9 @@ class Trechos : public ::testing::Test {
   TrechosDaGravacao gravacao(bool teleconsulta) {
     TrechosDaGravacao g;
     auto mic = abrir_detector_conferido(
-        pasta_dos_modelos(), entrada_do_catalogo(pasta_dos_modelos() / "silero_vad.onnx"));
+        pasta_dos_modelos(), teste::entrada_do_catalogo(pasta_dos_modelos() / "silero_vad.onnx"));
     auto comp = abrir_detector_conferido(
-        pasta_dos_modelos(), entrada_do_catalogo(pasta_dos_modelos() / "silero_vad.onnx"));
+        pasta_dos_modelos(), teste::entrada_do_catalogo(pasta_dos_modelos() / "silero_vad.onnx"));
     EXPECT_TRUE(mic && comp);
     g.detector_do_microfone = std::move(*mic);
     g.detector_do_computador = std::move(*comp);
@@ -413,7 +409,7 @@ TEST_F(Trechos, ModelosConferidosAntesDeAbrir) {
   for (const auto& c : casos) {
     teste::PastaTemporaria boa, alterada;
     fs::copy_file(pasta_dos_modelos() / c.arquivo, boa.caminho() / c.arquivo);
-    const ModeloDoCatalogo m = entrada_do_catalogo(boa.caminho() / c.arquivo);
+    const ModeloDoCatalogo m = teste::entrada_do_catalogo(boa.caminho() / c.arquivo);
     EXPECT_FALSE(c.abrir(boa.caminho(), m).has_value()) << c.arquivo;
 
     std::string bytes = teste::ler_arquivo(boa.caminho() / c.arquivo);
