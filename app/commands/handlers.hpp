@@ -28,7 +28,6 @@ namespace quorlane {
 [[nodiscard]] Resultado<Json> contexto_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ensinar_correcao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
-Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estender_gravacao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> iniciar_transcricao(Aplicativo& app, const Argumentos& args);
