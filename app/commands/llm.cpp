@@ -38,6 +38,24 @@ Resultado<std::vector<std::filesystem::path>> ler_caminhos(const Argumentos& arg
   return std::vector<std::filesystem::path>(textos.begin(), textos.end());
 }
 
+// The report of `caminhos` sent with one kind's two prompts, the answer read
+// by that kind's reader and written by its writer.
+template <class Leitura>
+Resultado<Json> ler_laudo_do_tipo(Aplicativo& app, const Argumentos& args, std::string_view prompt,
+                                  std::string_view instrucao,
+                                  Resultado<Leitura> (*ler_resposta)(std::string_view),
+                                  Json (*escrever)(const Leitura&, std::string_view,
+                                                   const std::vector<std::string>&)) {
+  std::vector<std::filesystem::path> caminhos;
+  QL_TENTAR(caminhos, ler_caminhos(args));
+  ReportAnswer resposta;
+  QL_TENTAR(resposta, ler_laudo_com_ia(carregar_preferencias(app).ia, caminhos, prompt, instrucao,
+                                       opcoes_do_cliente(app)));
+  Leitura leitura;
+  QL_TENTAR(leitura, ler_resposta(resposta.content));
+  return escrever(leitura, resposta.model, resposta.files);
+}
+
 }  // namespace
 
 Resultado<Json> conferir_modelo_estruturado(Aplicativo&, const Argumentos& args) {
@@ -122,25 +140,13 @@ Resultado<Json> ler_exame_de_sangue(Aplicativo& app, const Argumentos& args) {
 }
 
 Resultado<Json> ler_laudo_de_dexa(Aplicativo& app, const Argumentos& args) {
-  std::vector<std::filesystem::path> caminhos;
-  QL_TENTAR(caminhos, ler_caminhos(args));
-  ReportAnswer resposta;
-  QL_TENTAR(resposta, ler_laudo_com_ia(carregar_preferencias(app).ia, caminhos, kPromptDaDexa,
-                                       kInstrucaoDaDexa, opcoes_do_cliente(app)));
-  LeituraDeDexa leitura;
-  QL_TENTAR(leitura, ler_resposta_de_dexa(resposta.content));
-  return escrever_leitura_de_dexa(leitura, resposta.model, resposta.files);
+  return ler_laudo_do_tipo(app, args, kPromptDaDexa, kInstrucaoDaDexa, &ler_resposta_de_dexa,
+                           &escrever_leitura_de_dexa);
 }
 
 Resultado<Json> ler_laudo_de_ultrassom(Aplicativo& app, const Argumentos& args) {
-  std::vector<std::filesystem::path> caminhos;
-  QL_TENTAR(caminhos, ler_caminhos(args));
-  ReportAnswer resposta;
-  QL_TENTAR(resposta, ler_laudo_com_ia(carregar_preferencias(app).ia, caminhos, kPromptDoUltrassom,
-                                       kInstrucaoDoUltrassom, opcoes_do_cliente(app)));
-  LeituraDeUltrassom leitura;
-  QL_TENTAR(leitura, ler_resposta_de_ultrassom(resposta.content));
-  return escrever_leitura_de_ultrassom(leitura, resposta.model, resposta.files);
+  return ler_laudo_do_tipo(app, args, kPromptDoUltrassom, kInstrucaoDoUltrassom,
+                           &ler_resposta_de_ultrassom, &escrever_leitura_de_ultrassom);
 }
 
 Resultado<Json> organizar_transcricao(Aplicativo& app, const Argumentos& args) {
