@@ -34,6 +34,11 @@ Resultado<LimbInput> ler_argumento_perna(const Argumentos& args, std::string_vie
   return args.ler<ler_limb_input>(chave);
 }
 
+Resultado<std::optional<double>> ler_argumento_numero_opcional(const Argumentos& args,
+                                                              std::string_view chave) {
+  return args.numero_opcional(chave);
+}
+
 Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave) {
   return args.texto(chave);
 }

@@ -5,6 +5,7 @@
 // (`direita`, `esquerda`), the iron input (`entrada`) and a plain text. Each
 // refusal is the shell's invalid-argument text naming the key and the command.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ namespace quorlane {
 // One leg: {circumferencesCm, lengthCm} or the array of the two.
 [[nodiscard]] Resultado<LimbInput> ler_argumento_perna(const Argumentos& args,
                                                        std::string_view chave);
+
+// Any JSON number as a 64-bit float; an absent key or null is none.
+[[nodiscard]] Resultado<std::optional<double>> ler_argumento_numero_opcional(const Argumentos& args,
+                                                                           std::string_view chave);
 
 // A JSON text, the empty text included.
 [[nodiscard]] Resultado<std::string> ler_texto_do_argumento(const Argumentos& args, std::string_view chave);

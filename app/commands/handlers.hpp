@@ -69,11 +69,16 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> faixa_de_referencia(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> glossario(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> guardar_sangue(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ler_reserva_de_ferro(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> linha_para_planilha(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> mudancas_de_sintomas(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> perguntas_evorix(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> salvar_planilha_de_sangue(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> sangue_vencido(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ultimo_exame_de_sangue(Aplicativo& app, const Argumentos& args);
 
 // --- Clinical records and reports (commands/reports.cpp) -----------------------------
 [[nodiscard]] Resultado<Json> achados_da_ficha(Aplicativo& app, const Argumentos& args);
@@ -101,14 +106,12 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args);
-Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> erro_do_banco(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> estado_da_nuvem(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_historico(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
-Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> listar_pacientes(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos& args);
@@ -116,7 +119,6 @@ Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
-Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args);
 
 }  // namespace quorlane

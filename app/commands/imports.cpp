@@ -1,24 +1,38 @@
 // Commands of the measurement imports and blood tests: the scale's memory
 // card, the symptom scores, the Evorix questionnaire, the metric glossary,
-// laboratory reference ranges and the blood record of a report.
+// laboratory reference ranges, the blood records with their spreadsheet,
+// the due status of the blood tests and the iron stores.
 #include "app/commands/handlers.hpp"
 
 #include <cstdlib>
 
+#include "app/commands/argument_readers.hpp"
 #include "app/imports/card_watcher.hpp"
+#include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
+#include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/evaluations/bioimpedance.hpp"
 #include "core/evaluations/evorix.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
+#include "core/imports/blood_records.hpp"
 #include "core/imports/reference_ranges.hpp"
 #include "core/imports/scale_card.hpp"
 #include "core/imports/weighing_check.hpp"
 #include "core/records/history_queries.hpp"
+#include "core/records/follow_up.hpp"
 #include "core/records/record_inputs.hpp"
+#include "core/reports/csv.hpp"
+#include "platform/clock/clock.hpp"
 
 namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kPlanilhaDeSangue = "Exames de sangue.csv";
+
+}  // namespace
 
 // --- Scale memory card ----------------------------------------------------------------
 
@@ -125,6 +139,20 @@ Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args) {
   return responder_historico(gravar_registro(app, nome, pasta, evorix_record(respostas, data)));
 }
 
+Resultado<Json> guardar_sangue(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::vector<BloodResult> resultados;
+  DataHora data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(resultados, args.ler<ler_lista<ler_blood_result>>("resultados"));
+  QL_TENTAR(data, args.data_hora("data"));
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  // Aligned and joined with the history read under the store's lock.
+  return responder_historico(
+      gravar_registro(app, nome, pasta, blood_metrics(resultados, data), &guardar_exame_de_sangue));
+}
+
 Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   SymptomScores sintomas;
@@ -137,6 +165,15 @@ Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   std::filesystem::path pasta;
   QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
   return responder_historico(gravar_registro(app, nome, pasta, symptom_metrics(sintomas, data)));
+}
+
+Resultado<Json> ler_reserva_de_ferro(Aplicativo&, const Argumentos& args) {
+  std::optional<double> ferritina, hemoglobina;
+  Sex sexo{};
+  QL_TENTAR(ferritina, ler_argumento_numero_opcional(args, "ferritina"));
+  QL_TENTAR(hemoglobina, ler_argumento_numero_opcional(args, "hemoglobina"));
+  QL_TENTAR(sexo, ler_sexo(args));
+  return para_json(avaliar_reserva_de_ferro(ferritina, hemoglobina, sexo));
 }
 
 Resultado<Json> mudancas_de_sintomas(Aplicativo&, const Argumentos& args) {
@@ -153,6 +190,26 @@ Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
   return perguntas_evorix_json();
 }
 
+Resultado<Json> salvar_planilha_de_sangue(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  const std::string texto = blood_results_csv(historico.records);
+  if (texto.empty()) return falha("não há exame de sangue guardado para este paciente");
+
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  const std::filesystem::path caminho = pasta / kPlanilhaDeSangue;
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta));
+  // Written beside and renamed over the old file: never half a spreadsheet.
+  const auto gravado = gravar_arquivo_atomico(trava, kPlanilhaDeSangue, arquivo_de_planilha(texto),
+                                              TextoDoErro::so_o_motivo);
+  if (!gravado) return falha("não consegui gravar " + caminho.string() + ": " + gravado.error());
+  return Json(caminho.string());
+}
+
 Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
@@ -162,9 +219,29 @@ Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args) {
 
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
-  const Record* exame = last_blood_record(historico.records, *data);
-  if (!exame) return Json();
-  return para_json(clonar_registro(*exame));
+  return responder_registro(last_blood_record(historico.records, *data));
+}
+
+Resultado<Json> sangue_vencido(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  const std::uint32_t meses = intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
+  const Dia hoje = relogio::hoje();
+  // A collection dated after today (a typing slip) is no last collection.
+  std::optional<Dia> coleta;
+  if (const Record* ultimo = last_blood_record(historico.records, hoje)) coleta = ultimo->measuredAt.dia;
+  return para_json(blood_test_overdue(coleta, meses, hoje));
+}
+
+Resultado<Json> ultimo_exame_de_sangue(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  return responder_registro(last_blood_record(historico.records));
 }
 
 }  // namespace quorlane

@@ -69,13 +69,18 @@ Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, con
 
 Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
                                    Record registro) {
+  return gravar_registro(app, nome, pasta, std::move(registro), &substituir_ou_acrescentar);
+}
+
+Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome, const fs::path& pasta,
+                                   Record registro, const ColocarRegistro& colocar) {
   // A number that is not finite would be written as null, which no reader
   // takes back: the whole history would become unreadable.
   if (auto invalido = primeiro_numero_nao_finito(registro))
     return falha(mensagem_de_numero_invalido(*invalido));
 
   return alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<bool> {
-    substituir_ou_acrescentar(h, std::move(registro));
+    colocar(h, std::move(registro));
     return true;
   });
 }

@@ -65,4 +65,14 @@ using MudancaDoHistorico = std::function<Resultado<bool>(History&)>;
 [[nodiscard]] Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome,
                                                  const std::filesystem::path& pasta, Record registro);
 
+// How a store puts its record into the history it read.
+using ColocarRegistro = std::function<void(History&, Record)>;
+
+// The same, with the record put in by `colocar` instead of
+// substituir_ou_acrescentar (a blood record joins the stored one of its
+// collection time).
+[[nodiscard]] Resultado<History> gravar_registro(Aplicativo& app, std::string_view nome,
+                                                 const std::filesystem::path& pasta, Record registro,
+                                                 const ColocarRegistro& colocar);
+
 }  // namespace quorlane

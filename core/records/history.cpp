@@ -171,10 +171,13 @@ Record novo_registro(std::string_view prefixo, RecordKind kind, const DataHora& 
   return r;
 }
 
+Metric new_metric(std::string_view key, std::string_view label, double value, std::string_view unit) {
+  return {std::string(key), std::string(label), value, std::string(unit)};
+}
+
 void acrescentar_metrica(Record& r, std::string_view key, std::string_view label,
                          std::optional<double> value, std::string_view unit) {
-  if (value && std::isfinite(*value))
-    r.metrics.push_back({std::string(key), std::string(label), *value, std::string(unit)});
+  if (value && std::isfinite(*value)) r.metrics.push_back(new_metric(key, label, *value, unit));
 }
 
 std::optional<std::string> primeiro_numero_nao_finito(const Record& r) {

@@ -117,6 +117,9 @@ std::string id_do_registro(std::string_view prefixo, const DataHora& quando);
 // note, source, metrics, details or input yet.
 Record novo_registro(std::string_view prefixo, RecordKind kind, const DataHora& quando);
 
+// A metric row with copies of the three texts.
+Metric new_metric(std::string_view key, std::string_view label, double value, std::string_view unit);
+
 // Appends the metric row when the value is there and finite: a number that is
 // not finite has no place in the document.
 void acrescentar_metrica(Record& r, std::string_view key, std::string_view label,

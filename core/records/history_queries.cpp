@@ -175,13 +175,25 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
   return saida;
 }
 
-const Record* last_blood_record(const std::vector<Record>& records, Dia dia) {
+namespace {
+
+const Record* ultimo_exame_ate(const std::vector<Record>& records, std::optional<Dia> dia) {
   const Record* melhor = nullptr;
   for (const auto& r : records) {
-    if (r.kind != RecordKind::blood || r.measuredAt.dia > dia) continue;
+    if (r.kind != RecordKind::blood || (dia && r.measuredAt.dia > *dia)) continue;
     if (!melhor || r.measuredAt >= melhor->measuredAt) melhor = &r;
   }
   return melhor;
+}
+
+}  // namespace
+
+const Record* last_blood_record(const std::vector<Record>& records, Dia dia) {
+  return ultimo_exame_ate(records, dia);
+}
+
+const Record* last_blood_record(const std::vector<Record>& records) {
+  return ultimo_exame_ate(records, std::nullopt);
 }
 
 // --- Reply forms -----------------------------------------------------------------

@@ -96,6 +96,8 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
 // The blood record with the latest measuredAt among those measured on or
 // before `dia` (of equal times, the last in the list); nullptr when none.
 const Record* last_blood_record(const std::vector<Record>& records, Dia dia);
+// The same over every blood record, whatever its day.
+const Record* last_blood_record(const std::vector<Record>& records);
 
 // --- Reply forms -----------------------------------------------------------------
 

@@ -126,4 +126,9 @@ Resultado<Json> responder_historico(const Resultado<History>& historico) {
   return para_json(*historico);
 }
 
+Json responder_registro(const Record* registro) {
+  if (!registro) return Json();
+  return para_json(clonar_registro(*registro));
+}
+
 }  // namespace quorlane

@@ -84,4 +84,7 @@ Record clonar_registro(const Record& registro);
 // The history's JSON, or the rejection with the failure's text.
 [[nodiscard]] Resultado<Json> responder_historico(const Resultado<History>& historico);
 
+// A copy of the record in the record serialiser's form, or null when none.
+Json responder_registro(const Record* registro);
+
 }  // namespace quorlane

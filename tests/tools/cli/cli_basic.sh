@@ -1,17 +1,8 @@
 #!/usr/bin/env bash
 # quorlane-cli: answers on stdout, rejections on stderr with exit 1.
 set -u
-cli="$1"
-dados="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$dados" "$erro"' EXIT
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
+. "$(dirname "$0")/common.sh"
+mkdir -p "$dados"
 
 saida=$("$cli" --data-dir "$dados" call "evolucao " '{}' 2>"$erro"); codigo=$?
 confere "nome com espaço: saída" "" "$saida"

@@ -3,22 +3,9 @@
 # mounted media, the example card's import, and the checks of a picked
 # weighing against a stored history.
 set -u
-cli="$1"
+. "$(dirname "$0")/common.sh"
 fixtures="$2"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY QUORLANE_TOOLS_CARTAO
-dados="$raiz/dados"
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
+unset QUORLANE_TOOLS_CARTAO
 
 # --- Detection ---------------------------------------------------------------------
 mkdir -p "$raiz/sdc/TANITA/GRAPHV1/DATA" "$raiz/sdb/DATA" "$raiz/vazio"

@@ -1,21 +1,7 @@
 #!/usr/bin/env bash
 # quorlane-cli and a patient folder with cloud placeholders and photos.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
-dados="$raiz/dados"
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
+. "$(dirname "$0")/common.sh"
 
 vazio='{"total":0,"pending":0,"names":[]}'
 confere "estado_da_nuvem sem pasta de pacientes" "$vazio" "$(chama estado_da_nuvem '{"nome":"Ana"}')"

@@ -2,22 +2,9 @@
 # quorlane-cli and the measurement records: storing, editing, and a history
 # that cannot be read left exactly as it was.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
-dados="$raiz/dados"
+. "$(dirname "$0")/common.sh"
 pacientes="$raiz/Pacientes"
-falhou=0
 
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
 chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$pacientes\"}}" >/dev/null
 
 fita='{"nome":"Maria","medidas":{"waistCm":80,"hipsCm":100},"sexo":"female","data":"2025-05-10T14:30:00"}'

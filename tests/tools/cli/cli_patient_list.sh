@@ -1,23 +1,9 @@
 #!/usr/bin/env bash
 # quorlane-cli and the patient list, the call list, the contact and the terms.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'chmod -R u+w "$raiz"; rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
+. "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2025-03-20T15:00:00
-dados="$raiz/dados"
 p="$raiz/Pacientes"
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
 
 confere "sem pasta de pacientes" "[]" "$(chama listar_pacientes '{}')"
 chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$p\"}}" >/dev/null

@@ -1,21 +1,7 @@
 #!/usr/bin/env bash
 # quorlane-cli and the patient folder and history commands.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
-dados="$raiz/dados"
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
+. "$(dirname "$0")/common.sh"
 
 chama criar_pasta_do_paciente '{"nome":"Ana"}' >/dev/null
 confere "sem pasta de pacientes" "informe a pasta de pacientes e o nome" "$(cat "$erro")"

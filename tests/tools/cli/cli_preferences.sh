@@ -2,20 +2,9 @@
 # quorlane-cli and the preferences, with no credential store reachable (as on
 # a reviewer's machine without a desktop session): saving without a key works.
 set -u
-cli="$1"
-dados="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$dados" "$erro"' EXIT
+. "$(dirname "$0")/common.sh"
+mkdir -p "$dados"
 # Never the user's real keyring.
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
 
 padrao='{"patientsFolder":null,"reportHeader":{"clinician":"","credential":"","clinic":"","address":"","contact":"","logoPath":null},"followUpMonths":null,"planTemplates":[],"ia":{"provider":"openRouter","apiKey":"","model":"","baseUrl":""},"photoInReport":false,"transcricao":{"model":"auto","chartPrompt":"","chartPromptReturn":"","chartModel":"","terms":"","corrections":"","liveEnabled":false,"liveTemplate":"","liveTemplateReturn":"","liveProvider":null,"liveModel":"","liveBaseUrl":"","teleconsultation":false,"silenceStopMinutes":null,"maxMinutes":null,"discardAudio":false},"acceptedTerms":null}'
 

@@ -2,25 +2,12 @@
 # quorlane-cli: the blood record of a report and the visit-note commands, on a
 # copy of the fixture patients folder and with a fixed clock.
 set -u
-cli="$1"
+. "$(dirname "$0")/common.sh"
 fixtures="$2"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
 export QUORLANE_AGORA=2025-03-14T10:22:31
-dados="$raiz/dados"
 pacientes="$raiz/Pacientes"
 cp -r "$fixtures/patients" "$pacientes"
-falhou=0
 
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
 preferencias() {  # clinician
   chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$pacientes\",\"reportHeader\":{\"clinician\":\"$1\",\"credential\":\"CRM-SP 123456\"}}}" >/dev/null
 }

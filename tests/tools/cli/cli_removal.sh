@@ -1,23 +1,10 @@
 #!/usr/bin/env bash
 # quorlane-cli: removing patients into the archive and merging two folders.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
+. "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2025-03-07T10:00:00
-unset DISPLAY
-dados="$raiz/dados"
 p="$raiz/Pacientes"
-falhou=0
 
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
 historico() {  # pasta, ids de registros...
   local pasta="$1" regs="" id; shift
   for id in "$@"; do

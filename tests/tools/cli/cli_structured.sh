@@ -3,19 +3,8 @@
 # run that starts a note, edits a field, views it and saves it, with the
 # "estruturado" event on standard error.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-trap 'rm -rf "$raiz"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
-dados="$raiz/dados"
-falhou=0
+. "$(dirname "$0")/common.sh"
 
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
 "$cli" --data-dir "$dados" call salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$raiz/Pacientes\"}}" >/dev/null 2>&1
 
 saida=$("$cli" --data-dir "$dados" call conferir_modelo_estruturado '{"texto":"  ","retorno":false}')

@@ -2,22 +2,9 @@
 # quorlane-cli and the transcript: its text, saving it with the recording's
 # copy into the patient folder, the patient comparison and the return visit.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-erro="$(mktemp)"
-trap 'rm -rf "$raiz" "$erro"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
+. "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2024-05-03T16:00:00
-dados="$raiz/dados"
-falhou=0
 
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
-chama() { "$cli" --data-dir "$dados" call "$@" 2>"$erro"; }
 chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$raiz/Pacientes\"}}" >/dev/null
 
 confere "texto_da_transcricao" '"Dra. Ana: a b\n\nPessoa 2: c\n\nDra. Ana: d"' \

@@ -3,16 +3,9 @@
 # an installed quorlane-cli finds the speech libraries through its rpath.
 #   cli_transcricao.sh QUORLANE_CLI CMAKE BUILD_DIR
 set -u
-cli="$1"; cmake="$2"; build="$3"
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
+. "$(dirname "$0")/common.sh"
+cmake="$2"; build="$3"
+tmp="$raiz"
 
 esperado='{"model":"light","gpu":false,"missing":['\
 '{"file":"silero_vad.onnx","url":"https://github.com/k2-fsa/sherpa-onnx/releases/download/asr-models/silero_vad.onnx","sha256":"9e2449e1087496d8d4caba907f23e0bd3f78d91fa552479bb9c23ac09cbb1fd6","bytes":643854,"purpose":"detecção de fala"},'\

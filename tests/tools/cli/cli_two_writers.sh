@@ -3,12 +3,7 @@
 # that answered success is in the history, the history parses, and the
 # measures index holds the same records.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
-trap 'rm -rf "$raiz"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
-unset DISPLAY
-dados="$raiz/dados"
+. "$(dirname "$0")/common.sh"
 "$cli" --data-dir "$dados" call salvar_preferencias \
   "{\"preferencias\":{\"patientsFolder\":\"$raiz/Pacientes\"}}" >/dev/null || exit 1
 

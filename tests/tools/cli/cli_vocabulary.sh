@@ -3,20 +3,9 @@
 # teaching a correction on a fresh data folder, a data folder that cannot be
 # written, and which HEIC converter a given PATH offers.
 set -u
-cli="$1"
-raiz="$(mktemp -d)"
+. "$(dirname "$0")/common.sh"
 erro="$raiz/erro"
-trap 'chmod -R u+w "$raiz" 2>/dev/null; rm -rf "$raiz"' EXIT
-export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus
 export LC_ALL=C.UTF-8
-unset DISPLAY
-falhou=0
-
-confere() {  # descrição, esperado, obtido
-  if [ "$2" != "$3" ]; then
-    echo "FALHOU: $1"; echo "  esperado: $2"; echo "  obtido:   $3"; falhou=1
-  fi
-}
 
 # --- The factory terms' prompt ------------------------------------------------
 saida=$("$cli" --data-dir "$raiz/dados" call contexto_da_transcricao '{"termos":""}')

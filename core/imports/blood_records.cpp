@@ -1,0 +1,202 @@
+#include "core/imports/blood_records.hpp"
+
+#include <algorithm>
+#include <array>
+#include <unordered_set>
+#include <utility>
+
+#include "core/common/json_readers.hpp"
+#include "core/imports/blood_catalogue.hpp"
+#include "core/records/follow_up.hpp"
+#include "core/records/patient_name.hpp"
+#include "core/records/record_store.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kPrefixoDaMetrica = "sangue_";
+
+using B = BloodResult;
+const std::array<Campo<B>, 5> kCamposDoResultado{{
+    {"key", Presenca::obrigatorio, &ler_membro<&B::key, ler_texto, B>},
+    {"label", Presenca::obrigatorio, &ler_membro<&B::label, ler_texto, B>},
+    {"value", Presenca::obrigatorio, &ler_membro<&B::value, ler_f64, B>},
+    {"unit", Presenca::obrigatorio, &ler_membro<&B::unit, ler_texto, B>},
+    {"reference", Presenca::opcional, &ler_membro<&B::reference, ler_opcional<ler_texto>, B>},
+}};
+
+std::string texto_de_meses(std::uint32_t meses) {
+  return meses == 1 ? "1 mês" : std::to_string(meses) + " meses";
+}
+
+// Whole months from c to t, never negative.
+std::uint32_t meses_desde(Dia c, Dia t) {
+  std::int64_t m = 12 * (static_cast<std::int64_t>(t.ano) - c.ano) +
+                   (static_cast<std::int64_t>(t.mes) - static_cast<std::int64_t>(c.mes));
+  if (t.dia < c.dia) --m;
+  return m < 0 ? 0 : static_cast<std::uint32_t>(m);
+}
+
+std::string_view nome_da_reserva(IronStores s) {
+  switch (s) {
+    case IronStores::deficiency:
+      return "deficiency";
+    case IronStores::low:
+      return "low";
+    case IronStores::adequate:
+      break;
+  }
+  return "adequate";
+}
+
+}  // namespace
+
+// --- Records -------------------------------------------------------------------------
+
+Resultado<BloodResult> ler_blood_result(const Json& v) {
+  return ler_estrutura<BloodResult>(v, "BloodResult", kCamposDoResultado);
+}
+
+std::string rotulo_da_referencia(std::string_view label) {
+  return std::string(label) + " (referência)";
+}
+
+std::string chave_do_resultado(const BloodResult& resultado) {
+  std::string chave(kPrefixoDaMetrica);
+  if (!resultado.key.empty()) return chave + resultado.key;
+  std::string nome = minusculas(normalize_name(resultado.label));
+  std::replace(nome.begin(), nome.end(), ' ', '_');
+  return chave + nome;
+}
+
+bool metrica_do_catalogo(std::string_view key) {
+  return key.starts_with(kPrefixoDaMetrica) &&
+         procurar_item_de_sangue(key.substr(kPrefixoDaMetrica.size())) != nullptr;
+}
+
+Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora& coleta) {
+  Record r = novo_registro("sangue", RecordKind::blood, coleta);
+  for (const auto& res : resultados)
+    r.metrics.push_back(new_metric(chave_do_resultado(res), res.label, res.value, res.unit));
+  for (const auto& res : resultados)
+    if (res.reference) r.details.push_back({rotulo_da_referencia(res.label), *res.reference});
+  return r;
+}
+
+void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo) {
+  struct Par {
+    const std::string* key;
+    const std::string* label;
+    std::string limpo;
+  };
+  std::vector<Par> pares;
+  for (const auto& r : anteriores) {
+    if (r.kind != RecordKind::blood) continue;
+    for (const auto& m : r.metrics) pares.push_back({&m.key, &m.label, clean_analyte_name(m.label)});
+  }
+
+  for (auto& m : novo.metrics) {
+    if (metrica_do_catalogo(m.key)) continue;
+    const std::string limpo = clean_analyte_name(m.label);
+    auto par = std::find_if(pares.begin(), pares.end(),
+                            [&](const Par& p) { return !p.limpo.empty() && p.limpo == limpo; });
+    if (par == pares.end() || *par->key == m.key) continue;
+    const std::string de = rotulo_da_referencia(m.label);
+    for (auto& d : novo.details)
+      if (d.label == de) d.label = rotulo_da_referencia(*par->label);
+    m.key = *par->key;
+    m.label = *par->label;
+  }
+}
+
+void guardar_exame_de_sangue(History& historico, Record novo) {
+  align_custom_analytes(historico.records, novo);
+
+  auto guardado = std::find_if(historico.records.begin(), historico.records.end(),
+                               [&](const Record& r) { return r.id == novo.id; });
+  if (guardado != historico.records.end() && guardado->kind == RecordKind::blood) {
+    // Two reports collected on one day share the id: the first one's results
+    // must not vanish when the second is stored.
+    std::unordered_set<std::string> chaves, rotulos;
+    for (const auto& m : novo.metrics) chaves.insert(m.key);
+    for (const auto& d : novo.details) rotulos.insert(d.label);
+
+    std::vector<Metric> metricas;
+    std::unordered_set<std::string> referencias_mantidas;
+    for (const auto& m : guardado->metrics) {
+      if (chaves.contains(m.key)) continue;
+      metricas.push_back(m);
+      referencias_mantidas.insert(rotulo_da_referencia(m.label));
+    }
+    std::vector<Detail> detalhes;
+    for (const auto& d : guardado->details)
+      if (referencias_mantidas.contains(d.label) && !rotulos.contains(d.label)) detalhes.push_back(d);
+
+    metricas.insert(metricas.end(), std::make_move_iterator(novo.metrics.begin()),
+                    std::make_move_iterator(novo.metrics.end()));
+    detalhes.insert(detalhes.end(), std::make_move_iterator(novo.details.begin()),
+                    std::make_move_iterator(novo.details.end()));
+    novo.metrics = std::move(metricas);
+    novo.details = std::move(detalhes);
+  }
+  substituir_ou_acrescentar(historico, std::move(novo));
+}
+
+// --- Due status ------------------------------------------------------------------------
+
+std::optional<BloodTestOverdue> blood_test_overdue(std::optional<Dia> coleta, std::uint32_t meses,
+                                                   Dia hoje) {
+  if (!coleta || meses == 0) return std::nullopt;
+  const auto vencimento = somar_meses(*coleta, meses);
+  if (!vencimento || *vencimento >= hoje) return std::nullopt;
+  const std::uint32_t desde = meses_desde(*coleta, hoje);
+  BloodTestOverdue aviso;
+  aviso.text = "Exame de sangue vencido: última coleta em " + formatar_dia(*coleta, "%d/%m/%Y") +
+               ", há " + texto_de_meses(desde) + "; o combinado é reavaliar a cada " +
+               texto_de_meses(meses) + ".";
+  aviso.collectedOn = *coleta;
+  aviso.dueOn = *vencimento;
+  aviso.monthsSince = desde;
+  aviso.intervalMonths = meses;
+  return aviso;
+}
+
+Json para_json(const std::optional<BloodTestOverdue>& aviso) {
+  if (!aviso) return Json();
+  Json o = Json::objeto();
+  o.com("collectedOn", para_json(aviso->collectedOn))
+      .com("dueOn", para_json(aviso->dueOn))
+      .com("monthsSince", aviso->monthsSince)
+      .com("intervalMonths", aviso->intervalMonths)
+      .com("note", aviso->text);
+  return o;
+}
+
+// --- Iron stores -------------------------------------------------------------------------
+
+std::optional<ReservaDeFerro> avaliar_reserva_de_ferro(std::optional<double> ferritina,
+                                                       std::optional<double> hemoglobina, Sex sexo) {
+  if (!ferritina || !(*ferritina > 0)) return std::nullopt;
+  ReservaDeFerro r;
+  r.ferritinNgMl = *ferritina;
+  r.stores = *ferritina < 15   ? IronStores::deficiency
+             : *ferritina < 50 ? IronStores::low
+                               : IronStores::adequate;
+  r.hemoglobinGdl = hemoglobina;
+  const double limiar = sexo == Sex::female ? 12.0 : 13.0;
+  r.anemia = hemoglobina && *hemoglobina > 0 && *hemoglobina < limiar;
+  return r;
+}
+
+Json para_json(const std::optional<ReservaDeFerro>& reserva) {
+  if (!reserva) return Json();
+  Json o = Json::objeto();
+  o.com("ferritinNgMl", reserva->ferritinNgMl)
+      .com("stores", nome_da_reserva(reserva->stores))
+      .com("hemoglobinGdl", numero_ou_nulo(reserva->hemoglobinGdl))
+      .com("anemia", reserva->anemia);
+  return o;
+}
+
+}  // namespace quorlane

@@ -1,0 +1,105 @@
+#pragma once
+// Blood records: a reviewed laboratory report becomes one history record of
+// kind blood (a metric per result, a detail per printed reference), results
+// outside the catalogue keep one key across exams, and two reports collected
+// on one day share one record. Also the two judgements on a patient's blood
+// work: whether the last collection is overdue, and the iron stores read
+// from ferritin and haemoglobin.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/date_time.hpp"
+#include "core/common/json.hpp"
+#include "core/common/result.hpp"
+#include "core/records/history.hpp"
+#include "core/records/record_inputs.hpp"
+
+namespace quorlane {
+
+// --- Records -------------------------------------------------------------------------
+
+// One result as the page sends it, reviewed.
+struct BloodResult {
+  std::string key;    // the catalogue key, or empty for an analyte outside it
+  std::string label;
+  double value = 0;   // in `unit`
+  std::string unit;
+  std::optional<std::string> reference;  // the laboratory's range as printed
+};
+
+// An object {key, label, value, unit, reference} (reference absent or null:
+// none; other keys ignored) or an array of exactly those five values.
+[[nodiscard]] Resultado<BloodResult> ler_blood_result(const Json& v);
+
+// The label of the detail that holds an analyte's printed reference.
+std::string rotulo_da_referencia(std::string_view label);
+
+// "sangue_" + the catalogue key; for an analyte outside the catalogue
+// "sangue_" + its label as a name key, lower-cased, blanks as "_"
+// ('Vitamina B6 (piridoxina)' → sangue_vitamina_b6_(piridoxina)).
+std::string chave_do_resultado(const BloodResult& resultado);
+
+// Whether the metric key is "sangue_" followed by a catalogue key.
+bool metrica_do_catalogo(std::string_view key);
+
+// The record "sangue-{time}" of the collection time: the results in order,
+// then the references given (an empty one counts) as details.
+Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora& coleta);
+
+// A result outside the catalogue whose cleaned name equals that of a metric
+// of an earlier blood record takes the first such metric's key and label
+// (and its reference detail the new label), so both values form one series.
+void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
+
+// The store of a blood record into a history: aligned with the history's
+// blood records, then, when a record of that collection time is stored,
+// joined with it: the stored results the new record does not carry stay
+// (with their references) ahead of the new ones, so a second report of the
+// same day adds to the first and a re-read report replaces itself. The
+// stored note stays when the new record has none; the records end sorted.
+void guardar_exame_de_sangue(History& historico, Record novo);
+
+// --- Due status ------------------------------------------------------------------------
+
+struct BloodTestOverdue {
+  std::string text;
+  Dia collectedOn;
+  Dia dueOn;
+  std::uint32_t monthsSince = 0;
+  std::uint32_t intervalMonths = 0;
+};
+
+// The notice when the collection day plus the interval (calendar months,
+// clamped to the end of a shorter month) is before today; none without a
+// collection, with interval 0, or when the due day cannot be represented.
+std::optional<BloodTestOverdue> blood_test_overdue(std::optional<Dia> coleta, std::uint32_t meses,
+                                                   Dia hoje);
+
+// {"collectedOn", "dueOn", "monthsSince", "intervalMonths", "note"}; null when none.
+Json para_json(const std::optional<BloodTestOverdue>& aviso);
+
+// --- Iron stores -------------------------------------------------------------------------
+
+enum class IronStores : std::uint8_t { deficiency, low, adequate };
+
+struct ReservaDeFerro {
+  double ferritinNgMl = 0;
+  IronStores stores = IronStores::adequate;
+  std::optional<double> hemoglobinGdl;
+  bool anemia = false;
+};
+
+// None without a ferritin above 0. Stores: below 15 ng/mL deficiency, below
+// 50 low, else adequate. Anaemia: a haemoglobin above 0 and below 12.0 g/dL
+// (female) or 13.0 g/dL (male).
+std::optional<ReservaDeFerro> avaliar_reserva_de_ferro(std::optional<double> ferritina,
+                                                       std::optional<double> hemoglobina, Sex sexo);
+
+// {"ferritinNgMl", "stores", "hemoglobinGdl", "anemia"}; null when none.
+Json para_json(const std::optional<ReservaDeFerro>& reserva);
+
+}  // namespace quorlane

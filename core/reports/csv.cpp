@@ -1,0 +1,153 @@
+#include "core/reports/csv.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/common/numbers.hpp"
+#include "core/imports/blood_records.hpp"
+#include "core/records/history_queries.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kMarcaDeOrdem = "\xEF\xBB\xBF";
+
+// Spreadsheet programs run a cell that begins with one of these as a formula.
+bool comeca_como_formula(std::string_view texto) {
+  if (texto.empty()) return false;
+  switch (texto.front()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string juntar_linhas(const std::vector<std::string>& linhas) {
+  std::string texto;
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    if (i > 0) texto += '\n';
+    texto += linhas[i];
+  }
+  return texto;
+}
+
+std::string dia_da_planilha(Dia d) {
+  return formatar_dia(d, "%d/%m/%Y");
+}
+
+}  // namespace
+
+std::string csv_field(std::string_view texto) {
+  std::string celula;
+  if (comeca_como_formula(texto)) celula += '\'';
+  celula += texto;
+  if (celula.find_first_of(";\"\n") == std::string::npos) return celula;
+  std::string citada = "\"";
+  for (char c : celula) {
+    if (c == '"') citada += '"';
+    citada += c;
+  }
+  citada += '"';
+  return citada;
+}
+
+std::string arquivo_de_planilha(std::string_view texto) {
+  std::string conteudo(kMarcaDeOrdem);
+  conteudo += texto;
+  conteudo += '\n';
+  return conteudo;
+}
+
+std::string build_export_table(const History& historico) {
+  const auto series = metric_series(historico);
+  std::vector<std::string> linhas;
+  std::string cabecalho = "Data";
+  for (const auto& s : series) {
+    cabecalho += ';';
+    cabecalho += csv_field(s.unit.empty() ? s.label : s.label + " (" + s.unit + ")");
+  }
+  linhas.push_back(std::move(cabecalho));
+
+  auto consultas = list_consultations(historico);
+  std::reverse(consultas.begin(), consultas.end());  // oldest day first
+  for (const auto& c : consultas) {
+    std::string linha = dia_da_planilha(c.date);
+    for (const auto& s : series) {
+      linha += ';';
+      auto m = std::find_if(c.metrics.begin(), c.metrics.end(),
+                            [&](const ConsultationMetric& cm) { return cm.key == s.key; });
+      if (m != c.metrics.end()) linha += valor_com_unidade(m->value, m->unit);
+    }
+    linhas.push_back(std::move(linha));
+  }
+  return juntar_linhas(linhas);
+}
+
+std::string blood_results_csv(const std::vector<Record>& registros) {
+  std::vector<const Record*> exames;
+  for (const auto& r : registros)
+    if (r.kind == RecordKind::blood) exames.push_back(&r);
+  if (exames.empty()) return {};
+  std::stable_sort(exames.begin(), exames.end(),
+                   [](const Record* a, const Record* b) { return a->measuredAt < b->measuredAt; });
+
+  struct Analito {
+    std::string key;
+    std::string label;
+    std::string unit;
+    std::string referencia;
+  };
+  std::vector<Analito> analitos;
+  std::unordered_set<std::string> vistos;
+  for (const Record* e : exames)
+    for (const auto& m : e->metrics)
+      if (vistos.insert(m.key).second) analitos.push_back({m.key, m.label, m.unit, {}});
+
+  // The newest exam that prints a reference for the analyte gives it.
+  for (auto& a : analitos) {
+    const std::string rotulo = rotulo_da_referencia(a.label);
+    for (const Record* e : exames) {
+      if (!primeira_metrica(*e, a.key)) continue;
+      auto d = std::find_if(e->details.begin(), e->details.end(),
+                            [&](const Detail& dd) { return dd.label == rotulo; });
+      if (d != e->details.end()) a.referencia = d->value;
+    }
+  }
+
+  std::vector<std::string> linhas;
+  std::string cabecalho = "Exame;Unidade";
+  for (const Record* e : exames) cabecalho += ";" + dia_da_planilha(e->measuredAt.dia);
+  cabecalho += ";Referência do laboratório";
+  linhas.push_back(std::move(cabecalho));
+
+  for (const auto& a : analitos) {
+    std::string linha = csv_field(a.label) + ";" + csv_field(a.unit);
+    for (const Record* e : exames) {
+      linha += ';';
+      if (const Metric* m = primeira_metrica(*e, a.key)) linha += valor_com_unidade(m->value, m->unit);
+    }
+    linha += ";" + csv_field(a.referencia);
+    linhas.push_back(std::move(linha));
+  }
+  return juntar_linhas(linhas);
+}
+
+std::string measures_csv(const std::vector<IndexMeasureRow>& linhas_do_indice) {
+  std::vector<std::string> linhas{"Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem"};
+  for (const auto& r : linhas_do_indice) {
+    linhas.push_back(csv_field(r.patient) + ";" + dia_da_planilha(r.measuredAt.dia) + ";" +
+                     formatar_data_hora(r.measuredAt, "%H:%M") + ";" + csv_field(r.kind) + ";" +
+                     csv_field(r.label) + ";" + valor_com_unidade(r.value, r.unit) + ";" +
+                     csv_field(r.unit) + ";" + csv_field(r.source.value_or("")));
+  }
+  return juntar_linhas(linhas);
+}
+
+}  // namespace quorlane

@@ -1,0 +1,241 @@
+#include "core/imports/blood_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/common/json.hpp"
+
+namespace quorlane {
+namespace {
+
+DataHora coleta(int ano, unsigned mes, unsigned dia, unsigned hora = 8) {
+  return {{ano, mes, dia}, hora, 0, 0, 0};
+}
+
+BloodResult resultado(std::string key, std::string label, double value, std::string unit,
+                      std::optional<std::string> referencia = std::nullopt) {
+  return {std::move(key), std::move(label), value, std::move(unit), std::move(referencia)};
+}
+
+std::vector<std::string> chaves(const Record& r) {
+  std::vector<std::string> v;
+  for (const auto& m : r.metrics) v.push_back(m.key + "|" + m.label + "|" + std::to_string(m.value));
+  return v;
+}
+
+std::vector<std::string> detalhes(const Record& r) {
+  std::vector<std::string> v;
+  for (const auto& d : r.details) v.push_back(d.label + "=" + d.value);
+  return v;
+}
+
+TEST(RegistroDeSangue, MetricasEDetalhes) {
+  const Record r = blood_metrics(
+      {resultado("ferritina", "Ferritina", 30, "µg/L", "15 a 150"),
+       resultado("", "Vitamina B6 (piridoxina)", 12, "µg/L"),
+       resultado("", "  Ácido  fólico/sérico ", 7, "ng/mL", ""),
+       resultado("ferritina", "Ferritina", 31, "ng/mL"),
+       resultado("inventado", "Inventado", 1, "")},
+      coleta(2025, 3, 14));
+  EXPECT_EQ(r.id, "sangue-20250314T080000");
+  EXPECT_EQ(r.kind, RecordKind::blood);
+  EXPECT_EQ(r.measuredAt, coleta(2025, 3, 14));
+  EXPECT_FALSE(r.note);
+  EXPECT_FALSE(r.source);
+  // A catalogue key keeps its key whatever the unit; a repeated key stays twice.
+  EXPECT_EQ(chaves(r), (std::vector<std::string>{
+                           "sangue_ferritina|Ferritina|30.000000",
+                           "sangue_vitamina_b6_(piridoxina)|Vitamina B6 (piridoxina)|12.000000",
+                           "sangue_acido_folico_serico|  Ácido  fólico/sérico |7.000000",
+                           "sangue_ferritina|Ferritina|31.000000",
+                           "sangue_inventado|Inventado|1.000000",
+                       }));
+  EXPECT_EQ(r.metrics[0].unit, "µg/L");
+  // An empty reference counts; an absent one does not.
+  EXPECT_EQ(detalhes(r), (std::vector<std::string>{"Ferritina (referência)=15 a 150",
+                                                   "  Ácido  fólico/sérico  (referência)="}));
+  EXPECT_TRUE(blood_metrics({}, coleta(2025, 1, 2)).metrics.empty());
+}
+
+TEST(RegistroDeSangue, LeituraDoResultado) {
+  for (const char* texto : {R"({"key":"tsh","label":"TSH","value":2,"unit":"µUI/mL","extra":1})",
+                            R"({"key":"tsh","label":"TSH","value":2,"unit":"µUI/mL","reference":null})",
+                            R"(["tsh","TSH",2,"µUI/mL",null])"}) {
+    const auto r = ler_blood_result(*ler_json(texto));
+    ASSERT_TRUE(r) << texto << ": " << r.error();
+    EXPECT_EQ(r->key, "tsh");
+    EXPECT_EQ(r->value, 2.0);
+    EXPECT_FALSE(r->reference);
+  }
+  const auto com = ler_blood_result(*ler_json(R"(["","Zinco",80.5,"µg/dL","70 a 120"])"));
+  ASSERT_TRUE(com);
+  EXPECT_EQ(com->reference, "70 a 120");
+  for (const char* texto : {R"(["tsh","TSH",2,"µUI/mL"])",            // four elements
+                            R"(["tsh","TSH",2,"µUI/mL",null,1])",     // six
+                            R"({"key":"tsh","label":"TSH","value":2})",  // no unit
+                            R"({"key":"tsh","label":"TSH","value":"2","unit":""})",
+                            R"("tsh")"})
+    EXPECT_FALSE(ler_blood_result(*ler_json(texto))) << texto;
+}
+
+Record exame(DataHora quando, std::vector<BloodResult> rs) {
+  return blood_metrics(rs, quando);
+}
+
+TEST(RegistroDeSangue, AlinhamentoDeAnalitosForaDoCatalogo) {
+  const std::vector<Record> anteriores = {
+      exame(coleta(2025, 3, 10), {resultado("", "Zinco sérico", 90, "µg/dL", "70 a 120"),
+                                  resultado("ferritina", "Ferritina", 40, "ng/mL")}),
+      exame(coleta(2025, 2, 10), {resultado("", "Zinco", 85, "µg/dL")}),  // later in the list
+  };
+
+  struct Caso {
+    const char* porque;
+    BloodResult novo;
+    const char* esperado;
+  } casos[] = {
+      {"o primeiro par de mesmo nome limpo dá chave e rótulo", resultado("", "Zinco (soro)", 95, "µg/dL", "70-120"),
+       "sangue_zinco_serico|Zinco sérico|95.000000"},
+      {"um item do catálogo fica como está", resultado("ferritina", "Ferritina sérica", 50, "ng/mL"),
+       "sangue_ferritina|Ferritina sérica|50.000000"},
+      {"nome só de palavras de enchimento nunca se alinha", resultado("", "Sérico (soro)", 1, ""),
+       "sangue_serico_(soro)|Sérico (soro)|1.000000"},
+      {"a mesma chave fica", resultado("", "Zinco sérico", 96, "µg/dL"),
+       "sangue_zinco_serico|Zinco sérico|96.000000"},
+      {"sem par igual fica", resultado("", "Cobre", 100, "µg/dL"), "sangue_cobre|Cobre|100.000000"},
+      {"uma chave fora do catálogo também se alinha", resultado("zinco", "Zinco", 97, "µg/dL"),
+       "sangue_zinco_serico|Zinco sérico|97.000000"},
+  };
+  for (const auto& c : casos) {
+    Record novo = exame(coleta(2025, 5, 2), {c.novo});
+    align_custom_analytes(anteriores, novo);
+    EXPECT_EQ(chaves(novo), std::vector<std::string>{c.esperado}) << c.porque;
+  }
+
+  // The reference follows the new label.
+  Record novo = exame(coleta(2025, 5, 2), {resultado("", "Zinco (soro)", 95, "µg/dL", "70-120")});
+  align_custom_analytes(anteriores, novo);
+  EXPECT_EQ(detalhes(novo), std::vector<std::string>{"Zinco sérico (referência)=70-120"});
+
+  // Records of other kinds are no source.
+  std::vector<Record> outros = anteriores;
+  for (auto& r : outros) r.kind = RecordKind::symptoms;
+  Record sozinho = exame(coleta(2025, 5, 2), {resultado("", "Zinco (soro)", 95, "µg/dL")});
+  align_custom_analytes(outros, sozinho);
+  EXPECT_EQ(sozinho.metrics[0].key, "sangue_zinco_(soro)");
+}
+
+TEST(RegistroDeSangue, DoisLaudosDoMesmoDiaSeJuntam) {
+  History h;
+  guardar_exame_de_sangue(h, exame(coleta(2025, 1, 9), {resultado("tsh", "TSH", 2, "µUI/mL")}));
+  guardar_exame_de_sangue(h, exame(coleta(2025, 3, 14), {resultado("hemoglobina", "Hemoglobina", 12, "g/dL", "12 a 16"),
+                                                         resultado("ferritina", "Ferritina", 20, "ng/mL", "15 a 150")}));
+  h.records[0].note = "jejum";
+
+  // A second report of the same collection: the first one's other results stay.
+  guardar_exame_de_sangue(h, exame(coleta(2025, 3, 14), {resultado("ferritina", "Ferritina", 22, "ng/mL"),
+                                                         resultado("", "Zinco", 90, "µg/dL", "70 a 120")}));
+  ASSERT_EQ(h.records.size(), 2u);
+  const Record& junto = h.records[0];
+  EXPECT_EQ(chaves(junto), (std::vector<std::string>{"sangue_hemoglobina|Hemoglobina|12.000000",
+                                                     "sangue_ferritina|Ferritina|22.000000",
+                                                     "sangue_zinco|Zinco|90.000000"}));
+  // The replaced ferritin's old reference goes with it.
+  EXPECT_EQ(detalhes(junto), (std::vector<std::string>{"Hemoglobina (referência)=12 a 16",
+                                                       "Zinco (referência)=70 a 120"}));
+  EXPECT_EQ(junto.note, "jejum");
+
+  // The same report again replaces itself: nothing doubles.
+  const Record antes = h.records[0];
+  guardar_exame_de_sangue(h, exame(coleta(2025, 3, 14), {resultado("hemoglobina", "Hemoglobina", 12, "g/dL", "12 a 16"),
+                                                         resultado("ferritina", "Ferritina", 22, "ng/mL"),
+                                                         resultado("", "Zinco", 90, "µg/dL", "70 a 120")}));
+  EXPECT_EQ(chaves(h.records[0]), chaves(antes));
+  EXPECT_EQ(detalhes(h.records[0]), detalhes(antes));
+  EXPECT_EQ(h.records[1].id, "sangue-20250109T080000");
+}
+
+TEST(VencimentoDoExame, Tabela) {
+  struct Caso {
+    std::optional<Dia> coleta;
+    std::uint32_t meses;
+    Dia hoje;
+    const char* aviso;  // empty: none
+    Dia vence = {};
+    std::uint32_t desde = 0;
+  } casos[] = {
+      {Dia{2025, 1, 5}, 6, {2025, 8, 20},
+       "Exame de sangue vencido: última coleta em 05/01/2025, há 7 meses; o combinado é reavaliar a cada 6 meses.",
+       {2025, 7, 5}, 7},
+      {Dia{2025, 3, 10}, 6, {2025, 9, 10}, ""},  // the due day itself is not overdue
+      {Dia{2025, 3, 10}, 6, {2025, 9, 11},
+       "Exame de sangue vencido: última coleta em 10/03/2025, há 6 meses; o combinado é reavaliar a cada 6 meses.",
+       {2025, 9, 10}, 6},
+      {Dia{2025, 8, 31}, 6, {2026, 2, 28}, ""},  // due on 28 February
+      {Dia{2025, 8, 31}, 6, {2026, 3, 1},
+       "Exame de sangue vencido: última coleta em 31/08/2025, há 6 meses; o combinado é reavaliar a cada 6 meses.",
+       {2026, 2, 28}, 6},
+      {Dia{2023, 8, 31}, 6, {2024, 3, 1},
+       "Exame de sangue vencido: última coleta em 31/08/2023, há 6 meses; o combinado é reavaliar a cada 6 meses.",
+       {2024, 2, 29}, 6},
+      {Dia{2025, 1, 15}, 1, {2025, 3, 14},
+       "Exame de sangue vencido: última coleta em 15/01/2025, há 1 mês; o combinado é reavaliar a cada 1 mês.",
+       {2025, 2, 15}, 1},
+      {Dia{2025, 1, 15}, 1, {2025, 3, 15},
+       "Exame de sangue vencido: última coleta em 15/01/2025, há 2 meses; o combinado é reavaliar a cada 1 mês.",
+       {2025, 2, 15}, 2},
+      {Dia{2025, 1, 31}, 1, {2025, 3, 1},
+       "Exame de sangue vencido: última coleta em 31/01/2025, há 1 mês; o combinado é reavaliar a cada 1 mês.",
+       {2025, 2, 28}, 1},
+      {Dia{2025, 1, 5}, 0, {2030, 1, 1}, ""},        // no follow-up
+      {std::nullopt, 6, {2030, 1, 1}, ""},           // no collection
+      {Dia{9999, 10, 1}, 6, {9999, 12, 31}, ""},     // the due day has no text
+  };
+  for (const auto& c : casos) {
+    const auto aviso = blood_test_overdue(c.coleta, c.meses, c.hoje);
+    const std::string rotulo = texto_do_dia(c.hoje) + " / " + std::to_string(c.meses);
+    if (std::string(c.aviso).empty()) {
+      EXPECT_FALSE(aviso) << rotulo;
+      continue;
+    }
+    ASSERT_TRUE(aviso) << rotulo;
+    EXPECT_EQ(aviso->text, c.aviso);
+    EXPECT_EQ(aviso->collectedOn, *c.coleta);
+    EXPECT_EQ(aviso->dueOn, c.vence) << rotulo;
+    EXPECT_EQ(aviso->monthsSince, c.desde) << rotulo;
+    EXPECT_EQ(aviso->intervalMonths, c.meses);
+  }
+  EXPECT_EQ(escrever_compacto(para_json(blood_test_overdue(Dia{2025, 1, 5}, 6, {2025, 8, 20}))),
+            R"({"collectedOn":"2025-01-05","dueOn":"2025-07-05","monthsSince":7,"intervalMonths":6,)"
+            R"("note":"Exame de sangue vencido: última coleta em 05/01/2025, há 7 meses; o combinado é reavaliar a cada 6 meses."})");
+  EXPECT_EQ(escrever_compacto(para_json(std::optional<BloodTestOverdue>())), "null");
+}
+
+TEST(ReservaDeFerro, Limiares) {
+  struct Caso {
+    std::optional<double> ferritina;
+    std::optional<double> hemoglobina;
+    Sex sexo;
+    const char* resposta;
+  } casos[] = {
+      {std::nullopt, 10, Sex::female, "null"},
+      {0, 10, Sex::female, "null"},
+      {-3, 10, Sex::female, "null"},
+      {14.9, std::nullopt, Sex::female,
+       R"({"ferritinNgMl":14.9,"stores":"deficiency","hemoglobinGdl":null,"anemia":false})"},
+      {15, 11.9, Sex::female, R"({"ferritinNgMl":15.0,"stores":"low","hemoglobinGdl":11.9,"anemia":true})"},
+      {49.9, 12, Sex::female, R"({"ferritinNgMl":49.9,"stores":"low","hemoglobinGdl":12.0,"anemia":false})"},
+      {50, 12.9, Sex::male, R"({"ferritinNgMl":50.0,"stores":"adequate","hemoglobinGdl":12.9,"anemia":true})"},
+      {50, 13, Sex::male, R"({"ferritinNgMl":50.0,"stores":"adequate","hemoglobinGdl":13.0,"anemia":false})"},
+      {50, 12.5, Sex::male, R"({"ferritinNgMl":50.0,"stores":"adequate","hemoglobinGdl":12.5,"anemia":true})"},
+      {80, 0, Sex::female, R"({"ferritinNgMl":80.0,"stores":"adequate","hemoglobinGdl":0.0,"anemia":false})"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(escrever_compacto(para_json(avaliar_reserva_de_ferro(c.ferritina, c.hemoglobina, c.sexo))), c.resposta)
+        << c.ferritina.value_or(-1) << " " << c.hemoglobina.value_or(-1);
+}
+
+}  // namespace
+}  // namespace quorlane

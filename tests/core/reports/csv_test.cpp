@@ -1,0 +1,144 @@
+#include "core/reports/csv.hpp"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quorlane {
+namespace {
+
+TEST(TextoCsv, Celula) {
+  const struct {
+    const char* texto;
+    const char* celula;
+  } casos[] = {
+      {"Ferritina", "Ferritina"},
+      {"", ""},
+      {"Ferro; sérico", "\"Ferro; sérico\""},
+      {"µg/\"dL", "\"µg/\"\"dL\""},
+      {"linha\noutra", "\"linha\noutra\""},
+      {"só\rretorno", "só\rretorno"},  // a carriage return alone needs no quotes
+      {"70 - 120", "70 - 120"},
+      // Text that a spreadsheet would run as a formula is made inert.
+      {"=1+1", "'=1+1"},
+      {"+55 11", "'+55 11"},
+      {"-", "'-"},
+      {"@SOMA(A1)", "'@SOMA(A1)"},
+      {"\tx", "'\tx"},
+      {"\rx", "'\rx"},
+      {"=HYPERLINK(\"http://x\";\"clique\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"clique\"\")\""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(csv_field(c.texto), c.celula) << c.texto;
+  EXPECT_EQ(arquivo_de_planilha("a;b"), "\xEF\xBB\xBF" "a;b\n");
+}
+
+Record exame(Dia dia, unsigned hora, std::vector<Metric> metricas, std::vector<Detail> detalhes = {}) {
+  Record r = novo_registro("sangue", RecordKind::blood, {dia, hora, 0, 0, 0});
+  r.metrics = std::move(metricas);
+  r.details = std::move(detalhes);
+  return r;
+}
+
+TEST(TextoCsv, PlanilhaDeSangue) {
+  // Stored newest first, as histories are; a weighing is no blood test.
+  std::vector<Record> registros = {
+      exame({2024, 3, 2}, 8,
+            {{"sangue_hemoglobina", "Hemoglobina", 12.25, "g/dL"},
+             {"sangue_tsh", "TSH", 2.5, "µUI/mL"},
+             {"sangue_tsh", "TSH", 9, "µUI/mL"},
+             {"sangue_zinco", "Zinco; sérico", 0.75, ""}},
+            {{"Hemoglobina (referência)", "12,0 a 16,0"}, {"TSH (referência)", "0,4 a 4,0"}}),
+      novo_registro("bioimpedancia", RecordKind::bioimpedance, {{2024, 2, 1}, 9, 0, 0, 0}),
+      exame({2024, 1, 10}, 8,
+            {{"sangue_hemoglobina", "Hb", 11.95, "g/dL"}, {"sangue_ferritina", "Ferritina", 784.5, "cm³"}},
+            {{"Hemoglobina (referência)", "antiga"}, {"Hb (referência)", "12 a 15"}}),
+  };
+  registros[1].metrics = {{"peso", "Peso", 80, "kg"}};
+  EXPECT_EQ(blood_results_csv(registros),
+            "Exame;Unidade;10/01/2024;02/03/2024;Referência do laboratório\n"
+            "Hb;g/dL;11,9;12,2;12 a 15\n"  // label of its first appearance; exact binary values
+            "Ferritina;cm³;784;;\n"
+            "TSH;µUI/mL;;2,5;0,4 a 4,0\n"
+            "\"Zinco; sérico\";;;0,75;");
+
+  // The newest exam's reference wins; two exams of one day are two columns.
+  const std::vector<Record> mesmo_dia = {
+      exame({2024, 5, 6}, 8, {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}},
+            {{"Ferritina (referência)", "nova"}, {"Ferritina (referência)", "segunda"}}),
+      exame({2024, 5, 6}, 7, {{"sangue_ferritina", "Ferritina", 30, "ng/mL"}},
+            {{"Ferritina (referência)", "velha"}}),
+  };
+  EXPECT_EQ(blood_results_csv(mesmo_dia),
+            "Exame;Unidade;06/05/2024;06/05/2024;Referência do laboratório\n"
+            "Ferritina;ng/mL;30,0;40,0;nova");
+
+  EXPECT_EQ(blood_results_csv({}), "");
+  EXPECT_EQ(blood_results_csv({registros[1]}), "");
+  EXPECT_EQ(blood_results_csv({exame({2024, 5, 6}, 8, {})}), "Exame;Unidade;06/05/2024;Referência do laboratório");
+}
+
+TEST(TextoCsv, TabelaDoHistorico) {
+  EXPECT_EQ(build_export_table(History{}), "Data");
+
+  History h;
+  Record fita = novo_registro("fita", RecordKind::tape, {{2024, 3, 2}, 10, 0, 0, 0});
+  fita.metrics = {{"peso", "Peso", 80, "kg"}, {"cintura_quadril", "Cintura / quadril", 0.8, ""}};
+  Record volume = novo_registro("volume", RecordKind::legVolume, {{2024, 1, 10}, 10, 0, 0, 0});
+  volume.metrics = {{"volume_total", "Volume; total", 784.6, "cm³"}, {"cintura_quadril", "Cintura / quadril", 1, ""}};
+  h.records = {fita, volume};
+  const std::string tabela = build_export_table(h);
+  const auto quebra = tabela.find('\n');
+  ASSERT_NE(quebra, std::string::npos);
+  const std::string cabecalho = tabela.substr(0, quebra);
+  // The column order is the catalogue's; only the cells are checked here.
+  EXPECT_NE(cabecalho.find(";Peso (kg)"), std::string::npos) << cabecalho;
+  EXPECT_NE(cabecalho.find(";\"Volume; total (cm³)\""), std::string::npos) << cabecalho;
+  EXPECT_NE(cabecalho.find(";Cintura / quadril"), std::string::npos) << cabecalho;
+  EXPECT_EQ(cabecalho.find("quadril ("), std::string::npos) << cabecalho;
+
+  // Each line: the day, oldest first, then the values in header order.
+  std::vector<std::string> colunas;
+  {
+    std::string c;
+    bool citado = false;
+    for (char ch : cabecalho) {
+      if (ch == '"') citado = !citado;
+      if (ch == ';' && !citado) {
+        colunas.push_back(c);
+        c.clear();
+      } else {
+        c += ch;
+      }
+    }
+    colunas.push_back(c);
+  }
+  auto linha = [&](const std::map<std::string, std::string>& valores, const std::string& dia) {
+    std::string l = dia;
+    for (std::size_t i = 1; i < colunas.size(); ++i) {
+      l += ';';
+      auto v = valores.find(colunas[i]);
+      if (v != valores.end()) l += v->second;
+    }
+    return l;
+  };
+  EXPECT_EQ(tabela.substr(quebra + 1),
+            linha({{"\"Volume; total (cm³)\"", "785"}, {"Cintura / quadril", "1"}}, "10/01/2024") + "\n" +
+                linha({{"Peso (kg)", "80,0"}, {"Cintura / quadril", "0,80"}}, "02/03/2024"));
+}
+
+TEST(TextoCsv, PlanilhaDeMedidas) {
+  const std::vector<IndexMeasureRow> linhas = {
+      {"Ana Souza", {{2025, 3, 5}, 8, 15, 42, 0}, "Bioimpedância", "Peso", 72.46, "kg", "Tanita BC-601, slot 2"},
+      {"=cmd", {{2025, 3, 6}, 14, 0, 0, 0}, "Exame de sangue", "Zinco", 3, "", std::nullopt},
+  };
+  EXPECT_EQ(measures_csv(linhas),
+            "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem\n"
+            "Ana Souza;05/03/2025;08:15;Bioimpedância;Peso;72,5;kg;Tanita BC-601, slot 2\n"
+            "'=cmd;06/03/2025;14:00;Exame de sangue;Zinco;3;;");
+  EXPECT_EQ(measures_csv({}), "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem");
+}
+
+}  // namespace
+}  // namespace quorlane
