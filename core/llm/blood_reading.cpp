@@ -75,7 +75,7 @@ bool parece_resultado(std::string_view linha) {
 }
 
 // One element of the answer's list, mapped; none when skipped or dropped.
-std::optional<ResultadoDeSangueLido> ler_resultado(const Json& elemento,
+std::optional<BloodResult> ler_resultado(const Json& elemento,
                                                    std::vector<std::string>& avisos) {
   if (!elemento.e_objeto()) return std::nullopt;
   const std::optional<std::string> nome = texto_preenchido(primeira_chave_presente(elemento, kChavesDoNome));
@@ -93,14 +93,14 @@ std::optional<ResultadoDeSangueLido> ler_resultado(const Json& elemento,
                             .value_or(item ? std::string(item->unit) : std::string());
   std::optional<std::string> referencia =
       texto_preenchido(primeira_chave_presente(elemento, kChavesDaReferencia));
-  if (!item) return ResultadoDeSangueLido{"", *nome, *valor, std::move(unidade), std::move(referencia)};
+  if (!item) return BloodResult{"", *nome, *valor, std::move(unidade), std::move(referencia)};
 
   const std::string rotulo(item->label);
   const auto conversao = convert_blood_unit(item->key, *valor, unidade);
   if (!conversao) {
     avisos.push_back(rotulo + ": veio em " + unidade + " e não sei converter para " +
                      std::string(item->unit) + " — não compare esta coleta com as outras.");
-    return ResultadoDeSangueLido{std::string(item->key), rotulo, *valor, std::move(unidade),
+    return BloodResult{std::string(item->key), rotulo, *valor, std::move(unidade),
                                  std::move(referencia)};
   }
   if (conversao->converted) {
@@ -111,7 +111,7 @@ std::optional<ResultadoDeSangueLido> ler_resultado(const Json& elemento,
         avisos.push_back(rotulo + ": a faixa do laboratório ficou de fora, estava em " + unidade + ".");
     }
   }
-  return ResultadoDeSangueLido{std::string(item->key), rotulo, conversao->value, conversao->unit,
+  return BloodResult{std::string(item->key), rotulo, conversao->value, conversao->unit,
                                std::move(referencia)};
 }
 

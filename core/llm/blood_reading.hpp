@@ -15,6 +15,7 @@
 
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
+#include "core/imports/blood_records.hpp"
 
 namespace quorlane {
 
@@ -46,18 +47,11 @@ Json corpo_do_pedido_de_linhas(std::string modelo, std::string_view linhas);
 
 // --- The answer ----------------------------------------------------------------------
 
-// One result as the page reviews it: the catalogue key (empty outside the
-// catalogue), the label shown, the value in `unit`, the printed range.
-struct ResultadoDeSangueLido {
-  std::string key;
-  std::string label;
-  double value = 0;
-  std::string unit;
-  std::optional<std::string> reference;
-};
-
+// Each result as the page reviews it and then stores it: the catalogue key
+// (empty outside the catalogue), the label shown, the value in `unit`, the
+// printed range.
 struct RespostaDoExameDeSangue {
-  std::vector<ResultadoDeSangueLido> results;  // in answer order, repeats kept
+  std::vector<BloodResult> results;  // in answer order, repeats kept
   std::optional<std::string> collectedAt;      // as written, trimmed, unchecked
   std::optional<std::string> laboratory;
   std::vector<std::string> warnings;
