@@ -83,8 +83,11 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 // --- Clinical records and reports (commands/reports.cpp) -----------------------------
 [[nodiscard]] Resultado<Json> achados_da_ficha(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> anotar_registro(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> conferir_laudo(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> definir_conduta(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> definir_retorno(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> evolucao(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> evolucao_ate(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_dexa(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args);
@@ -96,6 +99,7 @@ Resultado<Json> estado_da_transcricao(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ler_prontuario(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> marcar_referencia(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> modelos_de_conduta(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> nota_do_laudo(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args);
 

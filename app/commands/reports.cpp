@@ -1,6 +1,7 @@
 // Commands of the clinical records and reports: storing measurements, the
 // edits of the history (notes, reference day, follow-up interval, removals,
-// plans), the plan templates, the clinical form and the visit notes.
+// plans), the plan templates, the clinical form, the visit notes, the
+// evolution series and the report checklist.
 #include "app/commands/handlers.hpp"
 
 #include <functional>
@@ -8,6 +9,7 @@
 #include "app/commands/argument_readers.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
+#include "app/reports/report_pending.hpp"
 #include "core/common/files.hpp"
 #include "core/evaluations/clinical.hpp"
 #include "core/evaluations/dexa.hpp"
@@ -16,7 +18,9 @@
 #include "core/records/chart.hpp"
 #include "core/records/record_inputs.hpp"
 #include "core/reports/history_edits.hpp"
+#include "core/reports/evolution_series.hpp"
 #include "core/reports/measurement_records.hpp"
+#include "core/reports/report_checklist.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace quorlane {
@@ -47,6 +51,17 @@ namespace {
   return responder_historico(alterar_historico(app, nome, pasta, mudar));
 }
 
+// The two report-checklist commands: arguments `nome` and `data` (a day, or
+// null or absent for none).
+[[nodiscard]] Resultado<std::vector<ReportCheck>> ler_pendencias_do_laudo(Aplicativo& app,
+                                                                         const Argumentos& args) {
+  std::string nome;
+  std::optional<Dia> data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(data, args.dia_opcional("data"));
+  return listar_pendencias_do_laudo(app, nome, data);
+}
+
 }  // namespace
 
 Resultado<Json> achados_da_ficha(Aplicativo&, const Argumentos& args) {
@@ -70,6 +85,12 @@ Resultado<Json> anotar_registro(Aplicativo& app, const Argumentos& args) {
   });
 }
 
+Resultado<Json> conferir_laudo(Aplicativo& app, const Argumentos& args) {
+  std::vector<ReportCheck> itens;
+  QL_TENTAR(itens, ler_pendencias_do_laudo(app, args));
+  return para_json(itens);
+}
+
 Resultado<Json> definir_conduta(Aplicativo& app, const Argumentos& args) {
   std::string nome, texto;
   Dia data;
@@ -91,6 +112,30 @@ Resultado<Json> definir_retorno(Aplicativo& app, const Argumentos& args) {
     h.followUpMonths = meses;
     return true;
   });
+}
+
+Resultado<Json> evolucao(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  // The contour measurements are read anew at every call: the photo tool
+  // may have added a series since.
+  std::vector<Record> contorno;
+  if (const auto pasta = resolver_pasta_do_paciente(app, nome); pasta && pasta->exists)
+    contorno = ler_sessoes_de_contorno(pasta->path);
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  return responder_evolucao(series_com_contorno(std::move(historico), std::move(contorno)));
+}
+
+Resultado<Json> evolucao_ate(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<Dia> data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(data, args.dia_opcional("data"));
+  if (!data) return Json::lista();
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  return responder_evolucao(history_up_to(historico, *data));
 }
 
 Resultado<Json> evolucao_em_texto(Aplicativo& app, const Argumentos& args) {
@@ -218,6 +263,12 @@ Resultado<Json> modelos_de_conduta(Aplicativo& app, const Argumentos&) {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   if (prefs.planTemplates.empty()) return escrever_modelos(modelos_de_conduta_de_fabrica());
   return escrever_modelos(prefs.planTemplates);
+}
+
+Resultado<Json> nota_do_laudo(Aplicativo& app, const Argumentos& args) {
+  std::vector<ReportCheck> itens;
+  QL_TENTAR(itens, ler_pendencias_do_laudo(app, args));
+  return valor_ou_nulo(report_gaps_note(itens));
 }
 
 Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args) {

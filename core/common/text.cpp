@@ -1,6 +1,8 @@
 #include "core/common/text.hpp"
 
+#include <unicode/locid.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 namespace quorlane {
@@ -151,6 +153,20 @@ std::string juntar_palavras(std::string_view texto) {
     espaco_pendente = false;
     saida.append(texto.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio)));
   }
+  return saida;
+}
+
+std::string capitalizar(std::string_view texto) {
+  if (texto.empty()) return {};
+  const auto n = static_cast<std::int32_t>(texto.size());
+  std::int32_t fim = 0;
+  UChar32 c;
+  U8_NEXT(texto.data(), fim, n, c);
+  if (c < 0) return std::string(texto);
+  // Full case mapping needs the root locale's string form, not u_toupper.
+  std::string saida;
+  icu::UnicodeString(c).toUpper(icu::Locale::getRoot()).toUTF8String(saida);
+  saida.append(texto.substr(static_cast<std::size_t>(fim)));
   return saida;
 }
 

@@ -44,6 +44,10 @@ std::string de_caracteres(std::u32string_view caracteres);
 // one space: inner runs collapsed, both ends trimmed.
 std::string juntar_palavras(std::string_view texto);
 
+// The text with its first character upper-cased in full (one character may
+// become several: "ß" gives "SS"), the rest as it stands.
+std::string capitalizar(std::string_view texto);
+
 // Letters and digits in the Unicode sense: the Alphabetic property or a
 // number category (Nd, Nl, No). Everything else separates words.
 bool letra_ou_digito(char32_t c);

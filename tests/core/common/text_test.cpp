@@ -78,5 +78,22 @@ TEST(Texto, PrimeirosCaracteres) {
   EXPECT_EQ(primeiros_caracteres("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");  // outside the BMP
 }
 
+TEST(Texto, CapitalizaSoOPrimeiroCaractere) {
+  const struct {
+    const char* entrada;
+    const char* saida;
+  } casos[] = {
+      {"coxa média", "Coxa média"},
+      {"élan", "Élan"},                // a two-byte first character
+      {"\u00DFa", "SSa"},              // full mapping: one character becomes two
+      {"\u01C6x", "\u01C4x"},          // upper case, not the title-case form
+      {"1º nível", "1º nível"},        // nothing to upper-case
+      {"Coxa", "Coxa"},
+      {"", ""},
+      {"\xFF" "abc", "\xFF" "abc"},   // an ill-formed start is left alone
+  };
+  for (const auto& c : casos) EXPECT_EQ(capitalizar(c.entrada), c.saida) << c.entrada;
+}
+
 }  // namespace
 }  // namespace quorlane
