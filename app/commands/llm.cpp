@@ -1,12 +1,15 @@
 // Commands of the language-model services: whether a model can be asked, the
-// connection test, the HEIC converter, the measure ranges, the factory
-// instructions of the chart note, and the structured chart note (its
-// template, start, view, edits, switch-off, saving and review).
+// connection test, the HEIC converter, the measure ranges, the readings of
+// blood, ultrasound and DEXA reports, the factory instructions of the chart
+// note, and the structured chart note (its template, start, view, edits,
+// switch-off, saving and review).
 #include "app/commands/handlers.hpp"
 
+#include "app/llm/blood_report.hpp"
 #include "app/llm/chat_client.hpp"
 #include "app/llm/photo_conversion.hpp"
 #include "app/llm/previous_consultation.hpp"
+#include "app/llm/report_request.hpp"
 #include "app/llm/structured_note.hpp"
 #include "app/records/preferences.hpp"
 #include "core/evaluations/measure_ranges.hpp"
@@ -16,6 +19,7 @@
 #include "core/common/text.hpp"
 #include "core/llm/soap_note.hpp"
 #include "core/llm/structured.hpp"
+#include "core/llm/tissue_report_reading.hpp"
 
 namespace quorlane {
 
@@ -25,6 +29,31 @@ namespace {
 Resultado<Json> responder_com_estruturado(Resultado<VistaDoEstruturado> vista) {
   if (!vista) return falha(std::move(vista).error());
   return serializar_vista_do_estruturado(*vista);
+}
+
+// `caminhos`: the chosen files, in the page's order.
+Resultado<std::vector<std::filesystem::path>> ler_caminhos(const Argumentos& args) {
+  std::vector<std::string> textos;
+  QL_TENTAR(textos, args.textos("caminhos"));
+  return std::vector<std::filesystem::path>(textos.begin(), textos.end());
+}
+
+// The report of `caminhos` sent with one kind's two prompts, the answer read
+// by that kind's reader and written by its writer.
+template <class Leitura>
+Resultado<Json> ler_laudo_do_tipo(Aplicativo& app, const Argumentos& args, std::string_view prompt,
+                                  std::string_view instrucao,
+                                  Resultado<Leitura> (*ler_resposta)(std::string_view),
+                                  Json (*escrever)(const Leitura&, std::string_view,
+                                                   const std::vector<std::string>&)) {
+  std::vector<std::filesystem::path> caminhos;
+  QL_TENTAR(caminhos, ler_caminhos(args));
+  ReportAnswer resposta;
+  QL_TENTAR(resposta, ler_laudo_com_ia(carregar_preferencias(app).ia, caminhos, prompt, instrucao,
+                                       opcoes_do_cliente(app)));
+  Leitura leitura;
+  QL_TENTAR(leitura, ler_resposta(resposta.content));
+  return escrever(leitura, resposta.model, resposta.files);
 }
 
 }  // namespace
@@ -99,6 +128,25 @@ Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo&, const Argumento
   bool retorno = false;
   QL_TENTAR(retorno, args.booleano("retorno"));
   return Json(instrucoes_de_fabrica(retorno));
+}
+
+Resultado<Json> ler_exame_de_sangue(Aplicativo& app, const Argumentos& args) {
+  std::vector<std::filesystem::path> caminhos;
+  QL_TENTAR(caminhos, ler_caminhos(args));
+  BloodReportReading leitura;
+  QL_TENTAR(leitura, ler_exame_de_sangue_com_ia(carregar_preferencias(app).ia, caminhos,
+                                                 opcoes_do_cliente(app)));
+  return escrever_leitura_de_sangue(leitura);
+}
+
+Resultado<Json> ler_laudo_de_dexa(Aplicativo& app, const Argumentos& args) {
+  return ler_laudo_do_tipo(app, args, kPromptDaDexa, kInstrucaoDaDexa, &ler_resposta_de_dexa,
+                           &escrever_leitura_de_dexa);
+}
+
+Resultado<Json> ler_laudo_de_ultrassom(Aplicativo& app, const Argumentos& args) {
+  return ler_laudo_do_tipo(app, args, kPromptDoUltrassom, kInstrucaoDoUltrassom,
+                           &ler_resposta_de_ultrassom, &escrever_leitura_de_ultrassom);
 }
 
 Resultado<Json> organizar_transcricao(Aplicativo& app, const Argumentos& args) {

@@ -35,6 +35,12 @@ Json& Json::acrescentar(Json valor) {
 Json numero_ou_nulo(double v) { return std::isfinite(v) ? Json(v) : Json(); }
 Json numero_ou_nulo(const std::optional<double>& v) { return v ? numero_ou_nulo(*v) : Json(); }
 
+Json lista_de_textos(std::span<const std::string> textos) {
+  Json lista = Json::lista();
+  for (const auto& t : textos) lista.acrescentar(t);
+  return lista;
+}
+
 bool operator==(const Json& a, const Json& b) {
   if (a.tipo() != b.tipo()) return false;
   switch (a.tipo()) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -142,6 +143,9 @@ template <class T>
 Json valor_ou_nulo(const std::optional<T>& v) {
   return v ? Json(*v) : Json();
 }
+
+// A list of texts as a JSON array, in order.
+Json lista_de_textos(std::span<const std::string> textos);
 
 // --- Reading ---------------------------------------------------------------
 

@@ -240,7 +240,7 @@ Resultado<FatMasses> ler_fat_masses(const Json& v) {
   return ler_estrutura<FatMasses>(v, "FatMasses", kCamposDasMassas);
 }
 
-Json para_json(const FatMasses& f) {
+void escrever_massas_de_gordura(Json& objeto, std::string_view nome, const FatMasses& f) {
   Json o = Json::objeto();
   o.com("totalG", numero_ou_nulo(f.totalG))
       .com("legsG", numero_ou_nulo(f.legsG))
@@ -248,7 +248,7 @@ Json para_json(const FatMasses& f) {
       .com("trunkG", numero_ou_nulo(f.trunkG))
       .com("androidG", numero_ou_nulo(f.androidG))
       .com("gynoidG", numero_ou_nulo(f.gynoidG));
-  return o;
+  objeto.com(std::string(nome), std::move(o));
 }
 
 DexaRating rate_dexa_index(DexaIndex indice, double valor) {
@@ -354,9 +354,9 @@ Json para_json(const DexaEvaluation& a) {
   for (auto w : a.warnings) avisos.acrescentar(nome_do_aviso(w));
   Json o = Json::objeto();
   o.com("indices", std::move(indices))
-      .com("warnings", std::move(avisos))
-      .com("valuesUsed", para_json(a.valuesUsed))
-      .com("calibrationApplied", a.calibrationApplied);
+      .com("warnings", std::move(avisos));
+  escrever_massas_de_gordura(o, "valuesUsed", a.valuesUsed);
+  o.com("calibrationApplied", a.calibrationApplied);
   return o;
 }
 

@@ -78,8 +78,9 @@ struct DexaInput {
 [[nodiscard]] Resultado<DexaInput> ler_dexa_input(const Json& v);
 [[nodiscard]] Resultado<FatMasses> ler_fat_masses(const Json& v);
 
-// The six masses in order, each a number or null.
-Json para_json(const FatMasses& f);
+// Adds the member `nome` to an object: the six masses in order, each a number
+// or null. Shared by the evaluation reply and the report reading.
+void escrever_massas_de_gordura(Json& objeto, std::string_view nome, const FatMasses& f);
 
 // --- Rules -------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // against them, and the report reader drops values outside them.
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string_view>
 
@@ -38,6 +39,13 @@ inline constexpr std::optional<FaixaDeMedida> measure_range(std::string_view key
   for (const auto& f : kFaixasDasMedidas)
     if (f.key == key) return f;
   return std::nullopt;
+}
+
+// Whether a value is plausible for the row `key`: finite and within its
+// bounds, both inclusive (any finite value when there is no such row).
+inline bool dentro_da_faixa_de_medida(std::string_view key, double valor) {
+  const auto faixa = measure_range(key);
+  return std::isfinite(valor) && (!faixa || (valor >= faixa->min && valor <= faixa->max));
 }
 
 }  // namespace quorlane

@@ -98,8 +98,8 @@ Json para_json(const SideComparison& s) {
   return o;
 }
 
-Json para_json(const std::optional<UltrasoundGrade>& g) {
-  return g ? Json(nome_do_grau(*g)) : Json();
+void escrever_grau_nkvt(Json& objeto, const std::optional<UltrasoundGrade>& g) {
+  objeto.com("nkvt", g ? Json(nome_do_grau(*g)) : Json());
 }
 
 Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v) {
@@ -183,8 +183,8 @@ Json para_json(const UltrasoundEvaluation& a) {
       .com("asymmetry", std::move(assimetrias))
       .com("pretibialMeanMm", numero_ou_nulo(a.pretibialMeanMm))
       .com("pretibialDifferenceMm", numero_ou_nulo(a.pretibialDifferenceMm))
-      .com("pretibialAboveCutoff", a.pretibialAboveCutoff)
-      .com("nkvt", para_json(a.nkvt));
+      .com("pretibialAboveCutoff", a.pretibialAboveCutoff);
+  escrever_grau_nkvt(o, a.nkvt);
   return o;
 }
 

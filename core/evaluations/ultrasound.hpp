@@ -62,8 +62,9 @@ struct UltrasoundInput {
 // unknown grade text is refused naming the five grades.
 [[nodiscard]] Resultado<UltrasoundInput> ler_ultrasound_input(const Json& v);
 
-// The member "nkvt": the grade text or null.
-Json para_json(const std::optional<UltrasoundGrade>& g);
+// Adds the member "nkvt" to an object: the grade text ("normal", "grade1" to
+// "grade4") or null. Shared by the evaluation reply and the report reading.
+void escrever_grau_nkvt(Json& objeto, const std::optional<UltrasoundGrade>& g);
 
 // --- Rules -------------------------------------------------------------------
 

@@ -103,6 +103,12 @@ std::string strip_code_fence(std::string_view resposta) {
   return texto;
 }
 
+Resultado<Json> ler_json_da_resposta(std::string_view resposta) {
+  auto json = ler_json(strip_code_fence(resposta));
+  if (!json) return falha("a resposta não veio em JSON: " + json.error());
+  return json;
+}
+
 std::string answer_text(const Json& resposta, Sinonimos chaves) {
   if (!resposta.e_objeto()) return {};
   for (const std::string_view chave : chaves) {
@@ -158,8 +164,7 @@ std::optional<double> report_mass_g(ContextoDasMassas& contexto, std::string_vie
   if (!valor) return std::nullopt;
   double g = *valor;
   if (contexto.quilogramas) g *= 1000;
-  const auto faixa = measure_range("tissueMassG");
-  if (std::isfinite(g) && (!faixa || (g >= faixa->min && g <= faixa->max))) {
+  if (dentro_da_faixa_de_medida("tissueMassG", g)) {
     contexto.preenchidos.emplace_back(rotulo);
     return g;
   }

@@ -28,6 +28,10 @@ namespace quorlane {
 // that order.
 std::string strip_code_fence(std::string_view resposta);
 
+// The answer's JSON value, fence and prose cut off (strip_code_fence); fails
+// with "a resposta não veio em JSON: " and the reader's description.
+[[nodiscard]] Resultado<Json> ler_json_da_resposta(std::string_view resposta);
+
 // The keys under which a model may give one value, in order of preference.
 using Sinonimos = std::span<const std::string_view>;
 

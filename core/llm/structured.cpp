@@ -284,12 +284,6 @@ Json para_json_sem_valor(const TemplateField& campo) {
   return o;
 }
 
-Json lista_de_textos(std::span<const std::string> textos) {
-  Json l = Json::lista();
-  for (const auto& t : textos) l.acrescentar(t);
-  return l;
-}
-
 }  // namespace
 
 Json para_json(const StructuredTemplate& modelo) {
