@@ -1,7 +1,8 @@
 // Commands of the measurement imports and blood tests: the scale's memory
 // card, the symptom scores, the Evorix questionnaire, the metric glossary,
 // laboratory reference ranges, the blood records with their spreadsheet,
-// the due status of the blood tests and the iron stores.
+// the due status of the blood tests, the iron stores and the checklist of the
+// day's visit.
 #include "app/commands/handlers.hpp"
 
 #include <cstdlib>
@@ -17,9 +18,11 @@
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_records.hpp"
+#include "core/imports/day_checklist.hpp"
 #include "core/imports/reference_ranges.hpp"
 #include "core/imports/scale_card.hpp"
 #include "core/imports/weighing_check.hpp"
+#include "core/patients/photos.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/record_inputs.hpp"
@@ -234,6 +237,26 @@ Resultado<Json> sangue_vencido(Aplicativo& app, const Argumentos& args) {
   std::optional<Dia> coleta;
   if (const Record* ultimo = last_blood_record(historico.records, hoje)) coleta = ultimo->measuredAt.dia;
   return para_json(blood_test_overdue(coleta, meses, hoje));
+}
+
+// --- Checklist of the day's visit --------------------------------------------------------
+
+// Asked every few seconds while a visit goes on: reads the preferences, one
+// folder listing and the history, and writes nothing.
+Resultado<Json> o_que_falta(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  if (so_espacos(nome)) return para_json(DayChecklist{});
+
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  const Dia hoje = relogio::hoje();
+  std::size_t fotos = 0;
+  if (const auto pasta = resolver_pasta_do_paciente(app, nome))
+    fotos = contar_fotos_do_dia(itens_das_fotos(listar_fotos_da_pasta(pasta->path)), hoje);
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  const std::uint32_t meses = intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
+  return para_json(montar_checklist_do_dia(historico, fotos, meses, hoje));
 }
 
 Resultado<Json> ultimo_exame_de_sangue(Aplicativo& app, const Argumentos& args) {

@@ -225,12 +225,17 @@ Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, const std::fil
   QL_VERIFICAR(conferir_caminho(origem));
   Descritor fonte{::open(origem.c_str(), O_RDONLY | O_CLOEXEC)};
   if (fonte.fd < 0) return relatar(FalhaAoGravar{origem, "ler", errno}, texto);
+  return copiar_arquivo_atomico(trava, fonte.fd, origem, nome, texto);
+}
+
+Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, int fonte, const std::filesystem::path& origem,
+                                       std::string_view nome, TextoDoErro texto) {
   return relatar(substituir_por_temporario(
                      trava, nome,
                      [&](int fd, const std::filesystem::path& temporario) -> std::optional<FalhaAoGravar> {
                        char bloco[65536];
                        while (true) {
-                         const ssize_t n = ::read(fonte.fd, bloco, sizeof bloco);
+                         const ssize_t n = ::read(fonte, bloco, sizeof bloco);
                          if (n < 0 && errno == EINTR) continue;
                          if (n < 0) return FalhaAoGravar{origem, "ler", errno};
                          if (n == 0) return std::nullopt;

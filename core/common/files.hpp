@@ -103,6 +103,12 @@ struct PrefixosDoErro {
                                                      std::string_view nome,
                                                      TextoDoErro texto = TextoDoErro::com_caminho);
 
+// The same from a file the caller opened itself (without following a link,
+// say), read from where it stands; `origem` only names it in the errors.
+[[nodiscard]] Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, int fonte,
+                                                     const std::filesystem::path& origem, std::string_view nome,
+                                                     TextoDoErro texto = TextoDoErro::com_caminho);
+
 // The same for a one-off write: creates nothing, takes the lock of the
 // file's folder for this one write.
 [[nodiscard]] Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo,

@@ -1,0 +1,37 @@
+// The command that copies everything of one patient into a folder of the
+// user's choice.
+#include "app/commands/handlers.hpp"
+
+#include "app/commands/argument_readers.hpp"
+#include "app/records/record_store.hpp"
+#include "core/records/patient_name.hpp"
+#include "core/records/record_store.hpp"
+#include "core/reports/patient_export.hpp"
+#include "platform/clock/clock.hpp"
+
+namespace quorlane {
+
+Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
+  std::string nome, destino;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(destino, ler_texto_do_argumento(args, "destino"));
+  const auto pasta = resolver_pasta_do_paciente(app, nome);
+  if (!pasta) return falha("informe o nome do paciente");
+  const std::string chave = normalize_name(nome);
+  if (chave.empty()) return falha("informe o nome do paciente");
+  // A relative (or empty) destination would land in whatever folder the
+  // program happens to run from.
+  if (!std::filesystem::path(destino).is_absolute()) return falha("escolha a pasta para onde exportar");
+  // An export built from an unreadable history would look complete and hold
+  // no measure: the read error is the answer instead.
+  History historico;
+  QL_TENTAR(historico, carregar_historico(pasta->path));
+
+  const std::filesystem::path exportacao = std::filesystem::path(destino) / nome_da_exportacao(chave, relogio::hoje());
+  // resumos.txt is written once the consultation summaries are passed here.
+  ExportacaoFeita feita;
+  QL_TENTAR(feita, exportar_para_pasta(pasta->path, exportacao, arquivos_da_exportacao(historico, nullptr)));
+  return para_json(feita);
+}
+
+}  // namespace quorlane

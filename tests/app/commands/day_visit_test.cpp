@@ -1,0 +1,229 @@
+// The checklist of the day's visit and the patient export through the real
+// dispatcher, on a temporary patients folder with a fixed clock.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "core/common/json.hpp"
+#include "core/records/history.hpp"
+#include "core/records/record_store.hpp"
+#include "platform/clock/clock.hpp"
+#include "tests/support/patients_fixture.hpp"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+
+using teste::escrever_arquivo;
+using teste::ler_arquivo;
+
+const Dia kHoje{2025, 3, 14};
+
+DataHora em(Dia d, unsigned hora, unsigned minuto = 0) { return {d, hora, minuto, 0, 0}; }
+
+// The file's last write at noon UTC of that day.
+void modificar_em(const fs::path& arquivo, Dia dia) {
+  const timespec t{static_cast<time_t>(segundos_desde_epoca(em(dia, 12))), 0};
+  const timespec tempos[2] = {t, t};
+  ASSERT_EQ(::utimensat(AT_FDCWD, arquivo.c_str(), tempos, 0), 0);
+}
+
+std::set<std::string> nomes_em(const fs::path& pasta) {
+  std::set<std::string> nomes;
+  for (const auto& e : fs::directory_iterator(pasta)) nomes.insert(e.path().filename().string());
+  return nomes;
+}
+
+class DiaDaConsulta : public teste::ComPacientes {
+ protected:
+  void SetUp() override {
+    ComPacientes::SetUp();
+    relogio::fixar(em(kHoje, 10));
+  }
+  void TearDown() override { relogio::fixar(std::nullopt); }
+
+  void guardar(const std::string& pasta, const History& h) { ASSERT_TRUE(gravar_historico(pacientes_ / pasta, h)); }
+
+  Json checklist(std::string_view nome) {
+    const auto r = chamar("o_que_falta", R"({"nome":")" + std::string(nome) + R"("})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return *ler_json(r.json, {.posicoes = false});
+  }
+};
+
+// --- o_que_falta -----------------------------------------------------------------------
+
+TEST_F(DiaDaConsulta, NomeEmBrancoNaoLeNada) {
+  // Even an unreadable preferences file is not looked at.
+  escrever_arquivo(raiz_ / "dados" / "preferencias.json", "{");
+  const auto r = chamar("o_que_falta", R"({"nome":" \u00a0\t"})");
+  ASSERT_TRUE(r.sucesso);
+  EXPECT_EQ(r.json, R"({"items":[],"missing":[],"started":false})");
+  EXPECT_FALSE(fs::exists(pacientes_));
+}
+
+TEST_F(DiaDaConsulta, PacienteSemPasta) {
+  const auto r = chamar("o_que_falta", R"({"nome":"Nova"})");
+  ASSERT_TRUE(r.sucesso);
+  EXPECT_NE(r.json.find(R"("missing":["Pesagem na balança","Fita métrica","Sintomas de 0 a 10","Fotos","Conduta escrita"],"started":false})"),
+            std::string::npos)
+      << r.json;
+  EXPECT_FALSE(fs::exists(pacientes_ / "Nova"));
+}
+
+TEST_F(DiaDaConsulta, ConsultaEmAndamento) {
+  History h;
+  h.records = {novo_registro("b", RecordKind::bioimpedance, em(kHoje, 10, 40)),
+               novo_registro("b", RecordKind::bioimpedance, em(kHoje, 9, 5)),
+               novo_registro("s", RecordKind::blood, em({2025, 3, 15}, 8)),  // tomorrow: a typing slip
+               novo_registro("s", RecordKind::blood, em({2025, 1, 10}, 8))};
+  h.records.push_back(novo_registro("f", RecordKind::clinical, em({2025, 2, 3}, 9)));
+  h.records.back().clinicalInput = ClinicalInput{};
+  h.plans[kHoje] = "Drenagem linfática e meia elástica, todos";  // 41 characters
+  guardar("Ana", h);
+
+  const fs::path ana = pacientes_ / "Ana";
+  const struct {
+    const char* nome;
+    Dia modificada;
+  } fotos[] = {
+      {"2025-03-14 frente.jpg", {2024, 6, 1}},  // counts by its name
+      {"13.03.2025 costas.jpg", kHoje},         // another day by its name
+      {"IMG_0001.jpg", kHoje},                  // counts by its write day
+      {"IMG_0002.jpg", {2025, 3, 13}},
+  };
+  for (const auto& f : fotos) {
+    escrever_arquivo(ana / f.nome, "jpeg");
+    modificar_em(ana / f.nome, f.modificada);
+  }
+  escrever_arquivo(ana / "contorno" / "2025-03-14.jpg", "");  // sub-folders are not looked into
+
+  const auto r = chamar("o_que_falta", R"({"nome":"ana"})");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  EXPECT_EQ(r.json,
+            R"({"items":[)"
+            R"({"key":"pesagem","label":"Pesagem na balança","done":true,"detail":"hoje às 10:40","routine":true},)"
+            R"({"key":"fita","label":"Fita métrica","done":false,"detail":null,"routine":true},)"
+            R"({"key":"sintomas","label":"Sintomas de 0 a 10","done":false,"detail":null,"routine":true},)"
+            R"({"key":"fotos","label":"Fotos","done":true,"detail":"2 fotos hoje","routine":true},)"
+            R"({"key":"conduta","label":"Conduta escrita","done":true,"detail":"Drenagem linfática e meia elástica,…","routine":true},)"
+            R"({"key":"ficha","label":"Ficha clínica","done":true,"detail":"última em 03/02/2025","routine":false},)"
+            R"({"key":"sangue","label":"Exame de sangue","done":true,"detail":"última coleta em 10/01/2025","routine":false}],)"
+            R"("missing":["Fita métrica","Sintomas de 0 a 10"],"started":true})");
+
+  // The history's own interval replaces the clinic's: 2 months makes January overdue.
+  h.followUpMonths = 2;
+  guardar("Ana", h);
+  EXPECT_EQ(escrever_compacto(checklist("Ana").membro("items")->elementos()[6]),
+            R"({"key":"sangue","label":"Exame de sangue","done":false,"detail":"vencido: última coleta em 10/01/2025","routine":false})");
+}
+
+TEST_F(DiaDaConsulta, HistoricoIlegivelRecusa) {
+  escrever_arquivo(historico("Ana"), "{ nada");
+  const auto r = chamar("o_que_falta", R"({"nome":"Ana"})");
+  EXPECT_FALSE(r.sucesso);
+  EXPECT_NE(r.json.find("historico-quorlane.json está ilegível: "), std::string::npos) << r.json;
+}
+
+// --- exportar_paciente ---------------------------------------------------------------
+
+class Exportacao : public DiaDaConsulta {
+ protected:
+  void SetUp() override {
+    DiaDaConsulta::SetUp();
+    destino_ = raiz_ / "Exportações";
+  }
+  Resposta exportar(std::string_view nome) {
+    return chamar("exportar_paciente", R"({"nome":")" + std::string(nome) + R"(","destino":")" +
+                                           destino_.string() + R"("})");
+  }
+  fs::path destino_;
+};
+
+TEST_F(Exportacao, SoOsArquivosDaPasta) {
+  History h;
+  h.records = {novo_registro("s", RecordKind::blood, em({2025, 1, 10}, 8))};
+  h.records[0].metrics = {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}};
+  guardar("Ana", h);
+  const fs::path ana = pacientes_ / "Ana";
+  escrever_arquivo(ana / "prontuario.json", R"({"version":1,"entries":[]})");
+  escrever_arquivo(ana / "laudo.pdf", "%PDF-1.4 laudo");
+  escrever_arquivo(ana / ".oculto", "não vai");
+  escrever_arquivo(ana / "transcricoes" / "2025-03-14.json", "{}");
+  fs::create_symlink("/etc/passwd", ana / "senhas");
+  fs::create_symlink(ana / "laudo.pdf", ana / "atalho.pdf");  // a link to a file inside counts not either
+
+  const auto r = exportar("Ana");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const fs::path pasta = destino_ / "Ana 2025-03-14";
+  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":5,"copied":3})");
+  EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});  // no temporary folder left
+  EXPECT_EQ(nomes_em(pasta), (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json",
+                                                     "prontuario.json", "laudo.pdf"}));
+  EXPECT_EQ(ler_arquivo(pasta / "laudo.pdf"), "%PDF-1.4 laudo");
+  EXPECT_EQ(ler_arquivo(pasta / "historico-quorlane.json"), ler_arquivo(historico("Ana")));
+  EXPECT_EQ(ler_arquivo(pasta / "historico.csv"), "\xEF\xBB\xBF" "Data;Ferritina (ng/mL)\n10/01/2025;40,0\n");
+  EXPECT_EQ(ler_arquivo(pasta / "exames-de-sangue.csv"),
+            "\xEF\xBB\xBF" "Exame;Unidade;10/01/2025;Referência do laboratório\nFerritina;ng/mL;40,0;\n");
+
+  // Again the same day: the same folder, its files replaced, what the user put there kept.
+  escrever_arquivo(ana / "laudo.pdf", "%PDF-1.4 revisto");
+  escrever_arquivo(pasta / "minha nota.txt", "fica");
+  const auto r2 = exportar("Ana");
+  ASSERT_TRUE(r2.sucesso) << r2.json;
+  EXPECT_EQ(ler_arquivo(pasta / "laudo.pdf"), "%PDF-1.4 revisto");
+  EXPECT_EQ(ler_arquivo(pasta / "minha nota.txt"), "fica");
+  EXPECT_EQ(r2.json, r.json);
+  EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});
+}
+
+TEST_F(Exportacao, PacienteSemPasta) {
+  const auto r = exportar("Nova");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  EXPECT_EQ(r.json, R"({"path":")" + (destino_ / "Nova 2025-03-14").string() + R"(","files":1,"copied":0})");
+  EXPECT_EQ(ler_arquivo(destino_ / "Nova 2025-03-14" / "historico.csv"), "\xEF\xBB\xBF" "Data\n");
+  EXPECT_FALSE(fs::exists(pacientes_ / "Nova"));
+}
+
+TEST_F(Exportacao, RecusasNaoDeixamPasta) {
+  // An unreadable history is the answer, not an empty spreadsheet.
+  escrever_arquivo(historico("Ana"), "{ nada");
+  escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF");
+  const auto ilegivel = exportar("Ana");
+  EXPECT_FALSE(ilegivel.sucesso);
+  EXPECT_NE(ilegivel.json.find("historico-quorlane.json está ilegível: "), std::string::npos) << ilegivel.json;
+  EXPECT_FALSE(fs::exists(destino_));
+
+  // The export folder's name taken by a file: nothing half-written beside it.
+  guardar("Bia", History{});
+  escrever_arquivo(destino_ / "Bia 2025-03-14", "um arquivo");
+  const auto ocupado = exportar("Bia");
+  EXPECT_FALSE(ocupado.sucesso);
+  EXPECT_EQ(ocupado.json, "\"não consegui criar " + (destino_ / "Bia 2025-03-14").string() + ": Not a directory\"");
+  EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Bia 2025-03-14"});
+
+  const struct {
+    const char* argumentos;
+    const char* erro;
+  } casos[] = {
+      {R"({"nome":"  ","destino":"/tmp"})", "informe o nome do paciente"},
+      {R"({"nome":"..","destino":"/tmp"})", "informe o nome do paciente"},
+      {R"({"nome":"Bia","destino":""})", "escolha a pasta para onde exportar"},
+      {R"({"nome":"Bia","destino":"relativa"})", "escolha a pasta para onde exportar"},
+  };
+  for (const auto& c : casos) {
+    const auto r = chamar("exportar_paciente", c.argumentos);
+    EXPECT_FALSE(r.sucesso) << c.argumentos;
+    EXPECT_EQ(r.json, "\"" + std::string(c.erro) + "\"") << c.argumentos;
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "Bia 2025-03-14"));
+}
+
+}  // namespace
+}  // namespace quorlane
