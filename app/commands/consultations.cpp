@@ -62,9 +62,7 @@ Resultado<Json> buscar_no_historico(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(termo, args.texto("termo"));
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
-  Json achados = Json::lista();
-  for (const auto& h : buscar_registros(historico, termo)) achados.acrescentar(para_json(h));
-  return achados;
+  return para_json(buscar_registros(historico, termo));
 }
 
 Resultado<Json> resumo_da_consulta(Aplicativo& app, const Argumentos& args) {

@@ -1,7 +1,5 @@
 #include "core/records/history_search.hpp"
 
-#include <array>
-
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 #include "core/records/measures_index.hpp"
@@ -10,8 +8,6 @@
 namespace quorlane {
 
 namespace {
-
-constexpr std::array<std::string_view, 5> kCampos{"note", "metric", "detail", "source", "kind"};
 
 std::string texto_da_metrica(const Metric& m) {
   std::string texto = numero_decimal_curto(m.value);
@@ -36,31 +32,16 @@ std::vector<SearchHit> buscar_registros(const History& historico, std::string_vi
     return dobrar_para_busca(t).find(chave) != std::string::npos;
   };
   for (const auto& r : historico.records) {
-    const auto achar = [&](CampoDaBusca campo, std::string_view rotulo, std::string texto) {
-      achados.push_back({r.id, r.measuredAt, r.kind, campo, std::string(rotulo), std::move(texto)});
-    };
-    if (r.note && contem(*r.note)) achar(CampoDaBusca::note, "Observação", *r.note);
+    if (r.note && contem(*r.note)) push_search_hit(achados, r, HitField::note, "Observação", *r.note);
     for (const auto& m : r.metrics)
-      if (contem(m.label)) achar(CampoDaBusca::metric, m.label, texto_da_metrica(m));
+      if (contem(m.label)) push_search_hit(achados, r, HitField::metric, m.label, texto_da_metrica(m));
     for (const auto& d : r.details)
-      if (contem(d.label) || contem(d.value)) achar(CampoDaBusca::detail, d.label, d.value);
-    if (r.source && contem(*r.source)) achar(CampoDaBusca::source, "Origem", *r.source);
+      if (contem(d.label) || contem(d.value)) push_search_hit(achados, r, HitField::detail, d.label, d.value);
+    if (r.source && contem(*r.source)) push_search_hit(achados, r, HitField::source, "Origem", *r.source);
     const auto tipo = rotulo_do_tipo(r.kind);
-    if (contem(tipo)) achar(CampoDaBusca::kind, "Exame", std::string(tipo));
+    if (contem(tipo)) push_search_hit(achados, r, HitField::kind, "Exame", tipo);
   }
   return achados;
-}
-
-Json para_json(const SearchHit& h) {
-  Json o = Json::objeto();
-  o.com("recordId", h.recordId)
-      .com("date", texto_do_dia(h.measuredAt.dia))
-      .com("measuredAt", para_json(h.measuredAt))
-      .com("kind", nome_do_tipo_do_registro(h.kind))
-      .com("field", kCampos[static_cast<std::size_t>(h.field)])
-      .com("label", h.label)
-      .com("text", h.text);
-  return o;
 }
 
 }  // namespace quorlane

@@ -104,9 +104,9 @@ TEST(BuscaNoHistorico, DetalheComRotuloEValorDaUmAchado) {
                                {{"Pesagem", "peso em jejum"}}));
   const auto achados = buscar_registros(h, "PÉSO");
   ASSERT_EQ(achados.size(), 2u);
-  EXPECT_EQ(achados[0].field, CampoDaBusca::metric);
+  EXPECT_EQ(achados[0].field, HitField::metric);
   EXPECT_EQ(achados[0].text, "72.5 kg");
-  EXPECT_EQ(achados[1].field, CampoDaBusca::detail);
+  EXPECT_EQ(achados[1].field, HitField::detail);
   EXPECT_EQ(achados[1].text, "peso em jejum");
   EXPECT_TRUE(buscar_registros(h, "p").empty());
   EXPECT_EQ(buscar_registros(h, "fita").size(), 1u);  // the kind's label

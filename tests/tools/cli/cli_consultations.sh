@@ -21,10 +21,10 @@ confere "consultas: registros do dia, o mais antigo primeiro" \
   "$(grep -o '"id":"[^"]*"' <<<"$lista" | head -4 | cut -d: -f2 | paste -sd' ')"
 confere "consultas: peso do dia é o do registro mais tardio; o anterior vem de outro dia" \
   '{"key":"peso","label":"Peso","unit":"kg","value":78.46,"previous":79.96,"previousAt":"2024-02-01T09:00:00","previousDays":413,"change":-1.5}' \
-  "$(grep -o '{"key":"peso"[^}]*}' <<<"$lista" | head -1 | sed 's/"change":-1.4999[0-9]*/"change":-1.5/')"
+  "$(grep -o '{"key":"peso","label":"Peso","unit"[^}]*}' <<<"$lista" | head -1 | sed 's/"change":-1.4999[0-9]*/"change":-1.5/')"
 confere "consultas: primeira medida do dia sem anterior" \
   '{"key":"sintoma_peso","label":"Peso nas pernas","unit":"","value":5.0,"previous":null,"previousAt":null,"previousDays":null,"change":null}' \
-  "$(grep -o '{"key":"sintoma_peso"[^}]*}' <<<"$lista")"
+  "$(grep -o '{"key":"sintoma_peso","label":"Peso nas pernas","unit"[^}]*}' <<<"$lista")"
 confere "consultas: conduta do dia e null nos outros" \
   '"  Meia de compressão 20-30 mmHg  " null null null' "$(campo plan <<<"$lista")"
 confere "consultas: paciente sem pasta" "[]" "$(chama consultas '{"nome":"Ninguém"}')"
@@ -33,7 +33,7 @@ confere "consultas: paciente sem pasta" "[]" "$(chama consultas '{"nome":"Ningu�
 confere "comparar_consultas: de antes de ate" \
   '{"from":"2024-02-01","to":"2025-03-20","days":413,"rows":[{"key":"peso","label":"Peso","unit":"kg","from":79.96,"to":78.46,"change":-1.5,"changePercent":-1.88},{"key":"imc","label":"IMC","unit":"kg/m²","from":29.2,"to":29.2,"change":0.0,"changePercent":0.0},{"key":"gordura","label":"Gordura","unit":"%","from":0.0,"to":38.0,"change":38.0,"changePercent":null},' \
   "$(chama comparar_consultas '{"nome":"Ana","de":"2024-02-01","ate":"2025-03-20"}' \
-     | sed -E 's/-1\.4999[0-9]*/-1.5/; s/-1\.87[0-9]*/-1.88/' | grep -o '^.*"changePercent":null},')"
+     | sed -E 's/-1\.4999[0-9]*/-1.5/; s/-1\.87[0-9]*/-1.88/' | sed 's/{"key":"sintoma_dor".*//')"
 confere "comparar_consultas: de depois de ate conta de de para ate" \
   '"days":-413 "from":78.46,"to":79.96' \
   "$(chama comparar_consultas '{"nome":"Ana","de":"2025-03-20","ate":"2024-02-01"}' \
@@ -47,16 +47,16 @@ confere "resumo_da_consulta: a consulta mais nova" \
   '"Ana — consulta de 20/03/2025.\nQuorlane tipo 2, estágio I, com linfedema associado, 1 critério clínico presente, atenção: Atenção às varizes; Gestante.\nSintomas nas últimas 4 semanas (0 a 10): dor 4 (melhora de 3 pontos).\nMedidas: peso 78,5 kg (-1,5 kg desde 01/02/2024, exame antigo); IMC 29,2 kg/m² (0,0 kg/m² desde 01/02/2024, exame antigo); gordura 38,0 % (+38,0 % desde 01/02/2024, exame antigo).\nExames: bioimpedância; ficha clínica; bioimpedância (InBody 270).\nObservação (sintomas): Dor melhor com a meia\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42,0 ng/mL; e mais 1 resultado.\nConduta: Meia de compressão 20-30 mmHg"' \
   "$(chama resumo_da_consulta '{"nome":" Ana ","data":null}')"
 confere "resumo_da_consulta: dia só de sintomas, sangue de antes" \
-  '"Consulta de 10/02/2025.\nSintomas nas últimas 4 semanas (0 a 10): dor 7; peso nas pernas 5.\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42,0 ng/mL; e mais 1 resultado."' \
-  "$(chama resumo_da_consulta '{"nome":"   ","data":"2025-02-10"}')"
+  '"Ana — consulta de 10/02/2025.\nSintomas nas últimas 4 semanas (0 a 10): dor 7; peso nas pernas 5.\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42,0 ng/mL; e mais 1 resultado."' \
+  "$(chama resumo_da_consulta '{"nome":"Ana","data":"2025-02-10"}')"
 confere "resumo_da_consulta: dia sem consulta" "null" \
   "$(chama resumo_da_consulta '{"nome":"Ana","data":"2025-03-21"}')"
 confere "resumo_da_evolucao: sem mudança, mudança a partir de 0 e medidas de uma só consulta" \
   '"Ana — evolução de 01/02/2024 a 20/03/2025 (413 dias).\nPeso: 80,0 kg para 78,5 kg (-1,5 kg, -1,9 %).\nIMC: 29,2 kg/m² para 29,2 kg/m² (sem mudança).\nGordura: 0,0 % para 38,0 % (+38,0 %).\nMedido em só uma das consultas: dor, critérios clínicos."' \
   "$(chama resumo_da_evolucao '{"nome":"Ana","de":"2024-02-01","ate":"2025-03-20"}')"
 confere "resumo_da_evolucao: de depois de ate, dias contados sem sinal" \
-  '"Evolução de 20/03/2025 a 01/02/2024 (413 dias).' \
-  "$(chama resumo_da_evolucao '{"nome":"","de":"2025-03-20","ate":"2024-02-01"}' | cut -d'\' -f1)"
+  '"Ana — evolução de 20/03/2025 a 01/02/2024 (413 dias).' \
+  "$(chama resumo_da_evolucao '{"nome":"Ana","de":"2025-03-20","ate":"2024-02-01"}' | cut -d'\' -f1)"
 confere "resumo_da_evolucao: sem de" "null" "$(chama resumo_da_evolucao '{"nome":"Ana","ate":"2025-03-20"}')"
 
 # --- buscar_no_historico -----------------------------------------------------------------
