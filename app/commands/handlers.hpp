@@ -108,6 +108,14 @@ namespace quorlane {
 [[nodiscard]] Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args);
 
+// --- Consultations, summaries and the follow-up sheet (commands/consultations.cpp) --
+[[nodiscard]] Resultado<Json> buscar_no_historico(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> comparar_consultas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> consultas(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> ficha_de_acompanhamento(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> resumo_da_consulta(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> resumo_da_evolucao(Aplicativo& app, const Argumentos& args);
+
 // --- Patient management (commands/patients.cpp) --------------------------------------
 [[nodiscard]] Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> aceitar_termo(Aplicativo& app, const Argumentos& args);

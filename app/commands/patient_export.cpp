@@ -6,6 +6,7 @@
 #include "app/records/record_store.hpp"
 #include "core/records/patient_name.hpp"
 #include "core/records/record_store.hpp"
+#include "core/reports/consultation_summary.hpp"
 #include "core/reports/patient_export.hpp"
 #include "platform/clock/clock.hpp"
 
@@ -28,9 +29,11 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(historico, carregar_historico(pasta->path));
 
   const std::filesystem::path exportacao = std::filesystem::path(destino) / nome_da_exportacao(chave, relogio::hoje());
-  // resumos.txt is written once the consultation summaries are passed here.
+  const ResumirConsulta resumir = [&nome](const Consultation& consulta, const Record* sangue) {
+    return consultation_summary(nome, consulta, sangue);
+  };
   ExportacaoFeita feita;
-  QL_TENTAR(feita, exportar_para_pasta(pasta->path, exportacao, arquivos_da_exportacao(historico, nullptr)));
+  QL_TENTAR(feita, exportar_para_pasta(pasta->path, exportacao, arquivos_da_exportacao(historico, resumir)));
   return para_json(feita);
 }
 

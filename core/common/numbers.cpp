@@ -66,6 +66,14 @@ std::string numero_json(double valor) {
   return s;
 }
 
+std::string numero_decimal_curto(double valor) {
+  if (!std::isfinite(valor)) return {};
+  if (valor == 0.0) return "0";  // no "-0"
+  char buf[400];
+  auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed);
+  return std::string(buf, ec == std::errc() ? fim : buf);
+}
+
 std::string numero_com_ponto(double valor, int casas) {
   char buf[400];
   auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::fixed, casas);
@@ -79,14 +87,14 @@ std::string numero_com_virgula(double valor, int casas) {
   return s;
 }
 
+int casas_por_unidade(double valor, std::string_view unidade) {
+  if (unidade == "g" || unidade == "cm³") return 0;
+  if (unidade.empty()) return (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;
+  return 1;
+}
+
 std::string valor_com_unidade(double valor, std::string_view unidade) {
-  int casas = 1;
-  if (unidade == "g" || unidade == "cm³") {
-    casas = 0;
-  } else if (unidade.empty()) {
-    casas = (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;
-  }
-  return numero_com_virgula(valor, casas);
+  return numero_com_virgula(valor, casas_por_unidade(valor, unidade));
 }
 
 }  // namespace quorlane

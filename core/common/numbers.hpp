@@ -22,6 +22,10 @@ std::string numero_json(double valor);
 // Appends numero_json(valor) to `saida`.
 void acrescentar_numero_json(std::string& saida, double valor);
 
+// Shortest decimal text that reads back to the same double, never with an
+// exponent nor trailing zeros: 80, 72.5, 0.0000001. Not finite gives "".
+std::string numero_decimal_curto(double valor);
+
 // Fixed decimals with a point ("1.5"), rounded as numero_com_virgula.
 std::string numero_com_ponto(double valor, int casas);
 
@@ -31,6 +35,7 @@ std::string numero_com_virgula(double valor, int casas);
 
 // Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
 // unit none when the value is whole, else two.
+int casas_por_unidade(double valor, std::string_view unidade);
 std::string valor_com_unidade(double valor, std::string_view unidade);
 
 }  // namespace quorlane

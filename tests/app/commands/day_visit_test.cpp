@@ -162,11 +162,12 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   const auto r = exportar("Ana");
   ASSERT_TRUE(r.sucesso) << r.json;
   const fs::path pasta = destino_ / "Ana 2025-03-14";
-  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":5,"copied":3})");
+  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":6,"copied":3})");
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});  // no temporary folder left
   EXPECT_EQ(nomes_em(pasta), (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json",
-                                                     "prontuario.json", "laudo.pdf"}));
+                                                     "prontuario.json", "laudo.pdf", "resumos.txt"}));
   EXPECT_EQ(ler_arquivo(pasta / "laudo.pdf"), "%PDF-1.4 laudo");
+  EXPECT_TRUE(ler_arquivo(pasta / "resumos.txt").starts_with("Ana — consulta de 10/01/2025."));
   EXPECT_EQ(ler_arquivo(pasta / "historico-quorlane.json"), ler_arquivo(historico("Ana")));
   EXPECT_EQ(ler_arquivo(pasta / "historico.csv"), "\xEF\xBB\xBF" "Data;Ferritina (ng/mL)\n10/01/2025;40,0\n");
   EXPECT_EQ(ler_arquivo(pasta / "exames-de-sangue.csv"),

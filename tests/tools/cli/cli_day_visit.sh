@@ -32,10 +32,10 @@ confere "nome em branco" '{"items":[],"missing":[],"started":false}' "$(chama o_
 echo oculto > "$pacientes/Ana/.oculto"
 mkdir -p "$pacientes/Ana/transcricoes"; echo '{}' > "$pacientes/Ana/transcricoes/t.json"
 ln -s /etc/passwd "$pacientes/Ana/senhas"
-confere "exportar" "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":6,\"copied\":4}" \
+confere "exportar" "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":7,\"copied\":4}" \
   "$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$destino\"}")"
 confere "só os arquivos comuns e visíveis" \
-  "$(printf '%s\n' '13.03.2025 costas.jpg' '2025-03-14 frente.jpg' IMG_0001.jpg exames-de-sangue.csv historico-quorlane.json historico.csv)" \
+  "$(printf '%s\n' '13.03.2025 costas.jpg' '2025-03-14 frente.jpg' IMG_0001.jpg exames-de-sangue.csv historico-quorlane.json historico.csv resumos.txt)" \
   "$(LC_ALL=C ls "$destino/Ana 2025-03-14")"
 
 echo '{ nada' > "$pacientes/Ana/historico-quorlane.json"

@@ -1,0 +1,229 @@
+#include "core/reports/consultation_summary.hpp"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include "core/common/numbers.hpp"
+#include "core/common/text.hpp"
+#include "core/evaluations/symptoms.hpp"
+#include "core/records/patient_name.hpp"
+
+namespace quorlane {
+
+const std::vector<std::string_view> SUMMARY_METRICS{
+    "peso",          "imc",           "gordura",        "musculo",        "volume_pernas",
+    "volume_diferenca", "us_pretibial_media", "cintura_quadril", "cintura_altura",
+    "razao_pernas_tronco"};
+
+const std::vector<std::string_view> SUMMARY_BLOOD_ANALYTES{
+    "hemoglobina", "ferritina", "saturacao_transferrina", "vitamina_d",
+    "vitamina_b12", "tsh",      "hba1c",                  "pcr"};
+
+namespace {
+
+constexpr std::array<std::string_view, 10> kTiposMinusculos{
+    "bioimpedância", "DEXA",            "volume de perna", "fita métrica", "ultrassom",
+    "ficha clínica", "exame de sangue", "sintomas",        "Evorix",       "Contorno"};
+
+std::string dia_br(Dia d) { return formatar_dia(d, "%d/%m/%Y"); }
+
+std::string parte_da_unidade(std::string_view unidade) {
+  return unidade.empty() ? std::string() : " " + std::string(unidade);
+}
+
+std::string juntar(const std::vector<std::string>& partes, std::string_view separador) {
+  std::string saida;
+  for (std::size_t i = 0; i < partes.size(); ++i) {
+    if (i) saida += separador;
+    saida += partes[i];
+  }
+  return saida;
+}
+
+std::string inteiro(double valor) { return numero_com_virgula(valor, 0); }
+
+const ConsultationMetric* linha_da_chave(const std::vector<ConsultationMetric>& linhas,
+                                         std::string_view chave) {
+  for (const auto& l : linhas)
+    if (l.key == chave) return &l;
+  return nullptr;
+}
+
+const Detail* primeiro_detalhe(const Record& r, std::string_view rotulo) {
+  for (const auto& d : r.details)
+    if (d.label == rotulo) return &d;
+  return nullptr;
+}
+
+std::optional<std::string> linha_clinica(const std::vector<Record>& registros) {
+  const Record* ficha = nullptr;
+  for (const auto& r : registros)
+    if (r.kind == RecordKind::clinical) {
+      ficha = &r;
+      break;
+    }
+  if (!ficha) return std::nullopt;
+  std::vector<std::string> partes;
+  if (const auto* d = primeiro_detalhe(*ficha, "Tipo")) partes.push_back("quorlane tipo " + d->value);
+  if (const auto* d = primeiro_detalhe(*ficha, "Estágio")) partes.push_back("estágio " + d->value);
+  if (primeiro_detalhe(*ficha, "Linfedema associado")) partes.emplace_back("com linfedema associado");
+  if (const auto* m = primeira_metrica(*ficha, "criterios_clinicos")) {
+    const std::string s = m->value == 1 ? "" : "s";
+    partes.push_back(inteiro(m->value) + " critério" + s + " clínico" + s + " presente" + s);
+  }
+  if (const auto* d = primeiro_detalhe(*ficha, "Comorbidades"))
+    partes.push_back("comorbidades: " + d->value);
+  std::vector<std::string> atencao;
+  for (const auto& d : ficha->details)
+    if (d.label == "Atenção") atencao.push_back(d.value);
+  if (!atencao.empty()) partes.push_back("atenção: " + juntar(atencao, "; "));
+  if (partes.empty()) return std::nullopt;
+  return capitalizar(juntar(partes, ", ")) + ".";
+}
+
+std::string item_da_medida(const ConsultationMetric& l) {
+  const int casas = casas_por_unidade(l.value, l.unit);
+  const std::string unidade = parte_da_unidade(l.unit);
+  std::string item = lowercase_first_unless_acronym(l.label) + " " +
+                     numero_com_virgula(l.value, casas) + unidade;
+  if (l.change && l.previousAt) {
+    item += " (";
+    if (*l.change > 0) item += '+';
+    item += numero_com_virgula(*l.change, casas) + unidade + " desde " + dia_br(l.previousAt->dia);
+    if (l.previousDays && *l.previousDays > 365) item += ", exame antigo";
+    item += ')';
+  }
+  return item;
+}
+
+std::optional<std::string> linha_do_sangue(const Record& sangue) {
+  std::vector<std::string> itens;
+  for (const auto analito : SUMMARY_BLOOD_ANALYTES)
+    if (const auto* m = primeira_metrica(sangue, "sangue_" + std::string(analito)))
+      itens.push_back(lowercase_first_unless_acronym(m->label) + " " + valor_com_unidade(m->value, m->unit) +
+                      parte_da_unidade(m->unit));
+  if (itens.empty()) return std::nullopt;
+  const std::size_t resto = sangue.metrics.size() - itens.size();
+  std::string sufixo;
+  if (resto == 1)
+    sufixo = "; e mais 1 resultado";
+  else if (resto > 1)
+    sufixo = "; e mais " + std::to_string(resto) + " resultados";
+  return "Exames de sangue de " + dia_br(sangue.measuredAt.dia) + ": " + juntar(itens, "; ") + sufixo + ".";
+}
+
+}  // namespace
+
+std::optional<std::string_view> symptom_short_label(std::string_view key) {
+  if (key == "sintoma_dor") return "dor";
+  if (key == "sintoma_peso") return "peso nas pernas";
+  if (key == "sintoma_inchaco") return "inchaço no fim do dia";
+  if (key == "sintoma_hematomas") return "hematomas";
+  return std::nullopt;
+}
+
+std::string_view rotulo_minusculo_do_tipo(RecordKind k) {
+  return kTiposMinusculos[static_cast<std::size_t>(k)];
+}
+
+std::string lowercase_first_unless_acronym(std::string_view rotulo) {
+  const auto caracteres = para_caracteres(rotulo);
+  if (caracteres.empty()) return {};
+  int maiusculas_contadas = 0;
+  for (const char32_t c : caracteres)
+    if (u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_UPPERCASE)) ++maiusculas_contadas;
+  if (maiusculas_contadas >= 2) return std::string(rotulo);
+  return minusculas(de_caracteres(caracteres.substr(0, 1))) + de_caracteres(caracteres.substr(1));
+}
+
+std::vector<std::string> symptom_summary_lines(const std::vector<ConsultationMetric>& linhas) {
+  std::vector<std::string> itens;
+  for (const auto& l : linhas) {
+    const auto rotulo = symptom_short_label(l.key);
+    if (!rotulo) continue;
+    std::string item = std::string(*rotulo) + " " + inteiro(l.value);
+    if (l.previous && (!l.previousDays || *l.previousDays <= 365))
+      if (const auto mudanca = symptom_change_text(*l.previous, l.value)) item += " (" + *mudanca + ")";
+    itens.push_back(std::move(item));
+  }
+  return itens;
+}
+
+std::vector<std::string> record_kind_labels(const std::vector<Record>& registros) {
+  std::vector<std::string> itens;
+  for (const auto& r : registros) {
+    if (r.kind == RecordKind::symptoms) continue;
+    std::string item(rotulo_minusculo_do_tipo(r.kind));
+    if (r.source) item += " (" + *r.source + ")";
+    itens.push_back(std::move(item));
+  }
+  return itens;
+}
+
+std::string consultation_summary(std::string_view nome, const Consultation& consulta,
+                                 const Record* sangue) {
+  std::vector<std::string> linhas;
+  const std::string paciente = aparar(nome);
+  linhas.push_back(paciente.empty() ? "Consulta de " + dia_br(consulta.date) + "."
+                                    : paciente + " — consulta de " + dia_br(consulta.date) + ".");
+  if (auto l = linha_clinica(consulta.records)) linhas.push_back(std::move(*l));
+  if (const auto itens = symptom_summary_lines(consulta.metrics); !itens.empty())
+    linhas.push_back("Sintomas nas últimas 4 semanas (0 a 10): " + juntar(itens, "; ") + ".");
+  if (const auto* e = linha_da_chave(consulta.metrics, "evorix_total")) {
+    std::string l = "Evorix: " + inteiro(e->value) + " de 150";
+    if (e->previous) l += " (antes " + inteiro(*e->previous) + ")";
+    linhas.push_back(l + ".");
+  }
+  std::vector<std::string> medidas;
+  for (const auto chave : SUMMARY_METRICS)
+    if (const auto* l = linha_da_chave(consulta.metrics, chave)) medidas.push_back(item_da_medida(*l));
+  if (!medidas.empty()) linhas.push_back("Medidas: " + juntar(medidas, "; ") + ".");
+  if (const auto exames = record_kind_labels(consulta.records); !exames.empty())
+    linhas.push_back("Exames: " + juntar(exames, "; ") + ".");
+  for (const auto& r : consulta.records)
+    if (r.note)
+      linhas.push_back("Observação (" + std::string(rotulo_minusculo_do_tipo(r.kind)) + "): " + *r.note);
+  if (sangue)
+    if (auto l = linha_do_sangue(*sangue)) linhas.push_back(std::move(*l));
+  if (consulta.plan)
+    if (const std::string plano = aparar(*consulta.plan); !plano.empty()) linhas.push_back("Conduta: " + plano);
+  return juntar(linhas, "\n");
+}
+
+std::string evolution_summary(std::string_view nome, const ConsultationComparison& comparacao) {
+  std::vector<std::string> linhas;
+  const std::string periodo = "evolução de " + dia_br(comparacao.from) + " a " + dia_br(comparacao.to) +
+                              " (" + std::to_string(std::llabs(comparacao.days)) + " dias)";
+  const std::string paciente = aparar(nome);
+  linhas.push_back(paciente.empty() ? capitalizar(periodo) + "." : paciente + " — " + periodo + ".");
+  for (const auto chave : SUMMARY_METRICS)
+    for (const auto& l : comparacao.rows) {
+      if (l.key != chave || !l.from || !l.to) continue;
+      const int casas = casas_por_unidade(*l.to, l.unit);
+      const std::string unidade = parte_da_unidade(l.unit);
+      const double mudanca = l.change.value_or(*l.to - *l.from);
+      std::string parte;
+      if (mudanca == 0) {
+        parte = "sem mudança";
+      } else {
+        const std::string sinal = mudanca > 0 ? "+" : "";
+        parte = sinal + numero_com_virgula(mudanca, casas) + unidade;
+        if (l.changePercent) parte += ", " + sinal + numero_com_virgula(*l.changePercent, 1) + " %";
+      }
+      linhas.push_back(capitalizar(l.label) + ": " + numero_com_virgula(*l.from, casas) + unidade +
+                       " para " + numero_com_virgula(*l.to, casas) + unidade + " (" + parte + ").");
+      break;
+    }
+  std::vector<std::string> so_uma;
+  for (const auto& l : comparacao.rows)
+    if (!l.from || !l.to) so_uma.push_back(lowercase_first_unless_acronym(l.label));
+  if (!so_uma.empty()) linhas.push_back("Medido em só uma das consultas: " + juntar(so_uma, ", ") + ".");
+  return juntar(linhas, "\n");
+}
+
+}  // namespace quorlane

@@ -1,0 +1,45 @@
+#pragma once
+// The short texts the physician copies into the chart: the summary of one
+// consultation and the summary of the evolution between two, with the small
+// text rules they share. Plain text, lines joined by "\n", no final one.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/records/history.hpp"
+#include "core/records/history_queries.hpp"
+
+namespace quorlane {
+
+// The metric keys both summaries show, in their order.
+extern const std::vector<std::string_view> SUMMARY_METRICS;
+// The blood analytes the consultation summary shows ("sangue_" + key).
+extern const std::vector<std::string_view> SUMMARY_BLOOD_ANALYTES;
+
+// "dor", "peso nas pernas", "inchaço no fim do dia", "hematomas"; none for
+// any other key.
+std::optional<std::string_view> symptom_short_label(std::string_view key);
+
+// The kind in lower case as the summaries write it ("bioimpedância", "DEXA").
+std::string_view rotulo_minusculo_do_tipo(RecordKind k);
+
+// With fewer than two capital letters, the first character lower-cased
+// ("Peso" gives "peso"); an acronym stays ("IMC").
+std::string lowercase_first_unless_acronym(std::string_view rotulo);
+
+// The items of the symptom line: "dor 4 (melhora de 3 pontos)"...
+std::vector<std::string> symptom_summary_lines(const std::vector<ConsultationMetric>& linhas);
+
+// The items of the exams line: each record but the symptom ones, with its
+// source in brackets.
+std::vector<std::string> record_kind_labels(const std::vector<Record>& registros);
+
+// The blood record is the one the caller chose for the day (last_blood_record).
+std::string consultation_summary(std::string_view nome, const Consultation& consulta,
+                                 const Record* sangue);
+
+std::string evolution_summary(std::string_view nome, const ConsultationComparison& comparacao);
+
+}  // namespace quorlane

@@ -1,0 +1,116 @@
+#include "core/reports/consultation_summary.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/common/numbers.hpp"
+#include "core/records/history_search.hpp"
+
+namespace quorlane {
+namespace {
+
+ConsultationMetric linha(std::string key, std::string label, double value, std::string unit = "") {
+  return {std::move(key), std::move(label), std::move(unit), value, {}, {}, {}, {}};
+}
+
+ConsultationMetric com_anterior(ConsultationMetric l, double anterior, std::int64_t dias) {
+  l.previous = anterior;
+  l.previousAt = *ler_data_hora("2024-01-01T08:00:00");
+  l.previousDays = dias;
+  l.change = l.value - anterior;
+  return l;
+}
+
+Record registro(RecordKind kind, const char* quando, std::vector<Metric> metricas = {},
+                std::vector<Detail> detalhes = {}) {
+  Record r;
+  r.kind = kind;
+  r.measuredAt = *ler_data_hora(quando);
+  r.metrics = std::move(metricas);
+  r.details = std::move(detalhes);
+  return r;
+}
+
+TEST(NumeroDecimalCurto, SemExpoenteNemZerosAoFim) {
+  const struct {
+    double valor;
+    const char* texto;
+  } casos[] = {{80, "80"},       {72.5, "72.5"},  {1e-7, "0.0000001"}, {-0.0, "0"},
+               {-12.25, "-12.25"}, {1e20, "100000000000000000000"}, {0.1 + 0.2, "0.30000000000000004"}};
+  for (const auto& c : casos) EXPECT_EQ(numero_decimal_curto(c.valor), c.texto) << c.valor;
+}
+
+TEST(ResumoDaConsulta, RotuloEmMinusculaSalvoSigla) {
+  const struct {
+    const char* rotulo;
+    const char* texto;
+  } casos[] = {{"Peso", "peso"}, {"IMC", "IMC"}, {"Ângulo de fase", "ângulo de fase"},
+               {"Vitamina D", "Vitamina D"}, {"", ""}, {"Éé", "éé"}};
+  for (const auto& c : casos) EXPECT_EQ(lowercase_first_unless_acronym(c.rotulo), c.texto) << c.rotulo;
+}
+
+TEST(ResumoDaConsulta, LinhaDeSintomas) {
+  const struct {
+    double antes, agora;
+    std::int64_t dias;
+    const char* item;
+  } casos[] = {{7, 4, 30, "dor 4 (melhora de 3 pontos)"},
+               {7, 6, 30, "dor 6"},
+               {7.5, 5, 30, "dor 5 (melhora de 2,5 pontos)"},
+               {4, 6, 365, "dor 6 (piora de 2 pontos)"},
+               {4, 9, 366, "dor 9"}};  // an old score gives no change
+  for (const auto& c : casos) {
+    const auto itens = symptom_summary_lines({com_anterior(linha("sintoma_dor", "Dor", c.agora), c.antes, c.dias),
+                                              linha("peso", "Peso", 80, "kg")});
+    ASSERT_EQ(itens.size(), 1u);
+    EXPECT_EQ(itens[0], c.item);
+  }
+}
+
+TEST(ResumoDaConsulta, SemNomeSemUnidadeCriteriosESangue) {
+  Consultation c;
+  c.date = *ler_dia("2025-03-20");
+  c.records.push_back(registro(RecordKind::clinical, "2025-03-20T09:00:00",
+                               {new_metric("criterios_clinicos", "Critérios", 0, "")}));
+  c.metrics = {linha("evorix_total", "Evorix", 41.6), linha("musculo", "Músculo", 3),
+               linha("razao_pernas_tronco", "Razão pernas/tronco", 2.5)};
+  c.metrics[0].previous = 50.2;
+  std::vector<Metric> analitos{new_metric("sangue_pcr", "PCR", 0.5, "mg/L"),
+                               new_metric("sangue_tsh", "TSH", 2.26, "mUI/L"),
+                               new_metric("sangue_ferritina", "Ferritina", 30, "ng/mL")};
+  for (int i = 0; i < 7; ++i) analitos.push_back(new_metric("sangue_x" + std::to_string(i), "X", 1, ""));
+  const Record sangue = registro(RecordKind::blood, "2025-02-01T08:00:00", analitos);
+  EXPECT_EQ(consultation_summary(" \t", c, &sangue),
+            "Consulta de 20/03/2025.\n"
+            "0 critérios clínicos presentes.\n"
+            "Evorix: 42 de 150 (antes 50).\n"
+            "Medidas: músculo 3; razão pernas/tronco 2,50.\n"
+            "Exames: ficha clínica.\n"
+            "Exames de sangue de 01/02/2025: ferritina 30,0 ng/mL; TSH 2,3 mUI/L; PCR 0,5 mg/L; e mais 7 resultados.");
+
+  const Record pouco = registro(RecordKind::blood, "2025-02-01T08:00:00",
+                                {new_metric("sangue_pcr", "PCR", 0.5, "mg/L"), new_metric("sangue_y", "Y", 1, "")});
+  c.records.clear();
+  c.metrics.clear();
+  EXPECT_EQ(consultation_summary("Ana", c, &pouco),
+            "Ana — consulta de 20/03/2025.\nExames de sangue de 01/02/2025: PCR 0,5 mg/L; e mais 1 resultado.");
+}
+
+TEST(BuscaNoHistorico, DetalheComRotuloEValorDaUmAchado) {
+  History h;
+  h.records.push_back(registro(RecordKind::tape, "2025-03-20T09:00:00", {new_metric("peso", "Peso", 72.5, "kg")},
+                               {{"Pesagem", "peso em jejum"}}));
+  const auto achados = buscar_registros(h, "PÉSO");
+  ASSERT_EQ(achados.size(), 2u);
+  EXPECT_EQ(achados[0].field, HitField::metric);
+  EXPECT_EQ(achados[0].text, "72.5 kg");
+  EXPECT_EQ(achados[1].field, HitField::detail);
+  EXPECT_EQ(achados[1].text, "peso em jejum");
+  EXPECT_TRUE(buscar_registros(h, "p").empty());
+  EXPECT_EQ(buscar_registros(h, "fita").size(), 1u);  // the kind's label
+}
+
+}  // namespace
+}  // namespace quorlane
