@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Driver, linhasDoRegistro } from "./webdriver.mjs";
+import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
@@ -20,15 +20,6 @@ function prepararPacientes(dados) {
   mkdirSync(join(pacientes, "Bruno Reis"), { recursive: true });
   for (const f of [".foto 1.jpg.icloud", ".exame.pdf.icloud"]) writeFileSync(join(pacientes, "Ana Lima", f), "");
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-}
-
-async function esperar(condicao, ms = 15000) {
-  const fim = Date.now() + ms;
-  for (;;) {
-    const valor = await condicao();
-    if (valor || Date.now() > fim) return valor;
-    await new Promise((r) => setTimeout(r, 100));
-  }
 }
 
 const titulo = (sessao) => sessao.executar('return document.querySelector(".titulo-secao").textContent');

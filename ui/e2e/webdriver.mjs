@@ -221,6 +221,17 @@ export class Sessao {
   }
 }
 
+// Polls `condicao` until it gives a true value or the time is up; answers
+// its last value.
+export async function esperar(condicao, ms = 15000) {
+  const fim = Date.now() + ms;
+  for (;;) {
+    const valor = await condicao();
+    if (valor || Date.now() > fim) return valor;
+    await espera(50);
+  }
+}
+
 // The lines the program wrote to its automation log, so far.
 export function linhasDoRegistro(registro) {
   try {
