@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -64,13 +65,16 @@ bool cor_na_tela(Display* tela) {
   return achou;
 }
 
-double medir(Display* tela, const std::vector<std::string>& argumentos) {
+double medir(Display* tela, const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente) {
   std::vector<char*> argv;
   for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const auto& a : ambiente) envp.push_back(const_cast<char*>(a.c_str()));
+  envp.push_back(nullptr);
   const auto inicio = Relogio::now();
   pid_t filho = 0;
-  if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&filho, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) {
     std::fprintf(stderr, "não consegui iniciar %s\n", argv[0]);
     std::exit(1);
   }
@@ -111,24 +115,27 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // A data folder whose terms are accepted, so that the shell is what shows.
-  const fs::path dados = fs::temp_directory_path() / ("quorlane-inicio-" + std::to_string(getpid()));
+  // The program as a user starts it, on a data folder of its own whose terms
+  // are accepted, so that the shell is what shows.
+  const fs::path base = fs::temp_directory_path() / ("quorlane-inicio-" + std::to_string(getpid()));
+  const fs::path dados = base / "br.quorlane.tools";
   fs::create_directories(dados);
   std::ofstream(dados / "preferencias.json")
       << R"({"acceptedTerms":{"version":1,"at":"2026-01-01T10:00:00"}})";
-  const std::vector<std::string> real{programa.string(),
-                                      "--automation",
-                                      "--pasta-de-dados=" + dados.string(),
-                                      "--registro=" + (dados / "registro.log").string(),
-                                      "--atualizacao=https://127.0.0.1:9/latest.json"};
+  std::vector<std::string> ambiente;
+  for (char** e = environ; *e; ++e)
+    if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) ambiente.emplace_back(*e);
+  const std::vector<std::string> ambiente_vazia = ambiente;
+  ambiente.push_back("XDG_DATA_HOME=" + base.string());
+  const std::vector<std::string> real{programa.string()};
   const std::vector<std::string> vazia{proprio.string(), "--janela-vazia"};
 
   std::vector<double> tempos_real, tempos_vazia;
   for (int i = 0; i < 5; ++i) {
-    tempos_vazia.push_back(medir(tela, vazia));
-    tempos_real.push_back(medir(tela, real));
+    tempos_vazia.push_back(medir(tela, vazia, ambiente_vazia));
+    tempos_real.push_back(medir(tela, real, ambiente));
   }
-  fs::remove_all(dados);
+  fs::remove_all(base);
   XCloseDisplay(tela);
 
   const double r = mediana(tempos_real), v = mediana(tempos_vazia);
