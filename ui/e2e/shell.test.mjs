@@ -85,27 +85,33 @@ describe("a página com uma pasta de pacientes", () => {
     ];
     for (const [tecla, esperado] of casos) {
       await sessao.teclar(tecla, { ctrl: true });
-      assert.deepEqual([tecla, await esperar(async () => ((await titulo(sessao)) === esperado ? esperado : null), 5000)], [tecla, esperado]);
+      assert.deepEqual([tecla, await esperar(async () => ((await titulo(sessao)) === esperado ? esperado : null))], [tecla, esperado]);
     }
 
     await sessao.teclar("/", { ctrl: true });
-    assert.equal(await esperar(() => ajudaAberta(sessao), 5000), true);
+    assert.equal(await esperar(() => ajudaAberta(sessao)), true);
     assert.deepEqual((await sessao.textos(".ajuda-atalhos dt")).slice(0, 2), ["Ctrl+1 … Ctrl+9", "Ctrl+↓ / Ctrl+↑"]);
     await sessao.teclar("Escape");
-    assert.equal(await esperar(async () => !(await ajudaAberta(sessao)), 5000), true);
+    assert.equal(await esperar(async () => !(await ajudaAberta(sessao))), true);
     await sessao.teclar("?");
-    assert.equal(await esperar(() => ajudaAberta(sessao), 5000), true);
+    assert.equal(await esperar(() => ajudaAberta(sessao)), true);
     await sessao.teclar("Escape");
-    assert.equal(await esperar(async () => !(await ajudaAberta(sessao)), 5000), true);
+    assert.equal(await esperar(async () => !(await ajudaAberta(sessao))), true);
 
     // Ctrl+K goes to the name, where "?" is typed, not a shortcut.
     await sessao.teclar("k", { ctrl: true });
-    assert.equal(await sessao.executar('return document.activeElement === document.querySelector(".paciente input")'), true);
+    assert.equal(
+      await esperar(() => sessao.executar('return document.activeElement === document.querySelector(".paciente input")')),
+      true,
+    );
     await sessao.teclar("?");
-    assert.equal(await sessao.executar('return document.querySelector(".paciente input").value'), "?");
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".paciente input").value')), "?");
     assert.equal(await ajudaAberta(sessao), false);
     await sessao.teclar("\uE003"); // Backspace
-    assert.equal(await botaoDaPasta(sessao), "Abrir pasta de pacientes");
+    assert.equal(
+      await esperar(async () => ((await botaoDaPasta(sessao)) === "Abrir pasta de pacientes" ? true : null)),
+      true,
+    );
 
     // Ctrl+O with a blank name opens the patients folder.
     await sessao.teclar("o", { ctrl: true });
@@ -113,9 +119,21 @@ describe("a página com uma pasta de pacientes", () => {
     assert.ok(await esperar(() => linhasDoRegistro(registro).includes(abertura)), linhasDoRegistro(registro).join("\n"));
 
     // Ctrl+P on a section without a document prints nothing.
+    // The notice lasts 3 s: an observer keeps what showed, however slow the polling.
+    await sessao.executar(
+      `window.__recados = [];
+       new MutationObserver(() => {
+         const r = document.querySelector(".recado");
+         if (r) window.__recados.push(r.textContent);
+       }).observe(document.body, { childList: true, subtree: true });
+       return true;`,
+    );
     await sessao.teclar("p", { ctrl: true });
-    assert.equal(await esperar(() => recado(sessao), 5000), "Esta seção não tem laudo para imprimir.");
-    assert.equal(await esperar(async () => (await recado(sessao)) === null, 10000), true);
+    assert.equal(
+      await esperar(() => sessao.executar("return window.__recados[0] ?? null")),
+      "Esta seção não tem laudo para imprimir.",
+    );
+    assert.equal(await esperar(async () => (await recado(sessao)) === null), true);
     assert.equal(linhasDoRegistro(registro).filter((l) => l.startsWith("print ")).length, 0);
   });
 
@@ -123,7 +141,7 @@ describe("a página com uma pasta de pacientes", () => {
     const { sessao } = janela;
     await sessao.teclar("1", { ctrl: true });
     await sessao.digitar(await sessao.esperarElemento(".paciente input"), "Ana Lima");
-    assert.equal(await esperar(() => botaoDaPasta(sessao), 5000), "Abrir pasta");
+    assert.equal(await esperar(async () => ((await botaoDaPasta(sessao)) === "Abrir pasta" ? "Abrir pasta" : null)), "Abrir pasta");
     const nota = await esperar(() => sessao.executar('return document.querySelector(".nota.baixando")?.textContent ?? null'));
     assert.equal(nota, "Baixando 2 arquivos da nuvem…");
     // The suggestions close on Escape, so that the screenshot shows the shell.
