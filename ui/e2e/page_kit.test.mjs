@@ -10,7 +10,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Driver, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
+import { Driver, esperar, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
@@ -44,15 +44,6 @@ function prepararPacientes(dados) {
     if (dia) writeFileSync(join(pacientes, nome, "historico-quorlane.json"), visita(dia));
   }
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-}
-
-async function esperar(condicao, ms = 10000) {
-  const fim = Date.now() + ms;
-  for (;;) {
-    const valor = await condicao();
-    if (valor || Date.now() > fim) return valor;
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 // Prints the page and answers the PDF's path, from the automation log.

@@ -8,6 +8,8 @@ import { join } from "node:path";
 
 export const PAGINA = "app://localhost/index.html";
 
+const TECLAS = { Control: "\uE009", Escape: "\uE00C", ArrowUp: "\uE013", ArrowDown: "\uE015" };
+
 async function portaLivre() {
   return new Promise((resolve, reject) => {
     const s = createServer();
@@ -79,15 +81,26 @@ export class Driver {
   }
 
   // Starts the program on a fresh data folder, filled by `preparar` first,
-  // and waits until `endereco` shows the page; the folder goes with parar().
-  async abrirJanela(binario, { preparar = () => {}, endereco = PAGINA } = {}) {
+  // and waits until `endereco` shows the page (the shell, or the terms that
+  // a fresh folder has not accepted yet); the folder goes with parar().
+  // Unless a test names its own, the update server is a closed port on this
+  // machine, so that the page's background check never leaves it.
+  async abrirJanela(binario, { preparar = () => {}, endereco = PAGINA, argumentos = [] } = {}) {
     const dados = mkdtempSync(join(tmpdir(), "quorlane-e2e-"));
     this.pastas.push(dados);
     preparar(dados);
     const registro = join(dados, "registro.log");
-    const sessao = await this.abrirSessao(binario, [`--pasta-de-dados=${dados}`, `--registro=${registro}`]);
+    const atualizacao = argumentos.some((a) => a.startsWith("--atualizacao="))
+      ? []
+      : ["--atualizacao=https://127.0.0.1:9/latest.json"];
+    const sessao = await this.abrirSessao(binario, [
+      `--pasta-de-dados=${dados}`,
+      `--registro=${registro}`,
+      ...atualizacao,
+      ...argumentos,
+    ]);
     await sessao.ir(endereco);
-    await sessao.esperarElemento(".marca");
+    await sessao.esperarElemento(".marca, .folha-do-termo", 20000);
     return { sessao, dados, registro };
   }
 
@@ -141,6 +154,27 @@ export class Sessao {
     }
   }
 
+  // Accepts the terms of use when the page asks, and waits for the shell.
+  async aceitarTermo() {
+    const lista = await this.pedir("POST", "/elements", { using: "css selector", value: ".folha-do-termo" });
+    if (lista.length > 0) {
+      const botoes = await this.pedir("POST", "/elements", { using: "css selector", value: ".folha-do-termo .acoes button" });
+      await this.clicar(Object.values(botoes.at(-1))[0]);
+    }
+    return this.esperarElemento(".marca", 20000);
+  }
+
+  // Presses a key (or a list of keys) through the input device, optionally
+  // holding Ctrl; names such as "ArrowDown" stand for the WebDriver codes.
+  teclar(teclas, { ctrl = false } = {}) {
+    const codigo = (t) => TECLAS[t] ?? t;
+    const lista = [];
+    if (ctrl) lista.push({ type: "keyDown", value: TECLAS.Control });
+    for (const t of [teclas].flat()) lista.push({ type: "keyDown", value: codigo(t) }, { type: "keyUp", value: codigo(t) });
+    if (ctrl) lista.push({ type: "keyUp", value: TECLAS.Control });
+    return this.pedir("POST", "/actions", { actions: [{ type: "key", id: "teclado", actions: lista }] });
+  }
+
   texto(elemento) {
     return this.pedir("GET", `/element/${elemento}/text`);
   }
@@ -184,6 +218,17 @@ export class Sessao {
     } catch {
       // The program ends with its window; the driver may say so.
     }
+  }
+}
+
+// Polls `condicao` until it gives a true value or the time is up; answers
+// its last value.
+export async function esperar(condicao, ms = 15000) {
+  const fim = Date.now() + ms;
+  for (;;) {
+    const valor = await condicao();
+    if (valor || Date.now() > fim) return valor;
+    await espera(50);
   }
 }
 

@@ -61,11 +61,13 @@ describe("a janela com a página", () => {
 
   test("mostra o nome do produto e a resposta de um comando", async () => {
     const { sessao } = janela;
-    const marca = await sessao.esperarElemento(".marca");
+    const marca = await sessao.aceitarTermo();
     assert.equal(await sessao.texto(marca), "Quorlane Tools");
-    const faixa = await sessao.esperarElemento('tr[data-medida="weightKg"] td:nth-child(2)');
-    assert.equal(await sessao.texto(faixa), "2 a 400 kg");
-    assert.equal(await sessao.texto(await sessao.esperarElemento(".versao")), "versão 2.1.3");
+    const faixas = await invocar(sessao, "faixas_das_medidas");
+    assert.deepEqual(
+      faixas.valor.filter((f) => f.key === "weightKg").map((f) => [f.min, f.max, f.unit]),
+      [[2, 400, "kg"]],
+    );
     assert.equal(await sessao.executar("return document.title"), "Quorlane Tools");
     await sessao.esperarPintura();
     const png = await sessao.captura();

@@ -1,64 +1,228 @@
-import { useEffect, useState } from "react";
+import { Fragment, useCallback, useEffect, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "./bridge/bridge";
+import type { Prefs } from "./bridge/types";
+import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
+import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
+import { useAvisoDeUso } from "./kit/command_hooks";
+import { PREFERENCIAS_PADRAO } from "./kit/constants";
+import { duracaoEmTexto } from "./kit/dates";
+import { abrirEndereco } from "./kit/opener";
+import { AceiteDoTermo } from "./shell/AceiteDoTermo";
+import { AjudaDosAtalhos } from "./shell/AjudaDosAtalhos";
+import { NotaDaNuvem } from "./shell/NotaDaNuvem";
+import { PAGINA_DE_RECOMENDADOS, rotuloDaSecao, SECOES, type IdDaSecao } from "./shell/sections";
+import { dicaDaSecao, rotuloDoAtalho, useAtalhos } from "./shell/shortcuts";
+import { CampoDoPaciente } from "./widgets/CampoDoPaciente";
+import { FaltaHoje } from "./widgets/FaltaHoje";
 
-interface Faixa {
-  key: string;
-  unit: string;
-  min: number;
-  max: number;
-}
+export const DURACAO_DO_RECADO_MS = 3000;
+export const SEM_LAUDO = "Esta seção não tem laudo para imprimir.";
 
-const numero = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: 1 });
+type Sexo = "female" | "male";
 
-// The first page: the product's name and one answer of the program.
+// The shell: the patient header, the section bar and the section shown.
+// Everything the sections share lives here; nothing of it is stored.
 export function Aplicativo() {
-  const [versao, setVersao] = useState<string | null>(null);
-  const [faixas, setFaixas] = useState<Faixa[] | null>(null);
-  const [erro, setErro] = useState<string | null>(null);
+  const { termo, recarregar } = useAvisoDeUso();
+  const [nome, setNome] = useState("");
+  const [sexo, setSexo] = useState<Sexo>("female");
+  const [secao, setSecao] = useState<IdDaSecao>("tanita");
+  const [prefs, setPrefs] = useState<Prefs>(PREFERENCIAS_PADRAO);
+  const [versaoDaPasta, setVersaoDaPasta] = useState(0);
+  const [ajudaAberta, setAjudaAberta] = useState(false);
+  const [recado, setRecado] = useState<string | null>(null);
+  const [deHoje, setDeHoje] = useState<string | null>(null);
+  const campo = useRef<HTMLInputElement>(null);
+  const gravacao = useGravacao();
+  const troca = useTrocaDePaciente(nome, secao, campo);
 
   useEffect(() => {
-    let vivo = true;
-    invocar<string>("plugin:app|version").then(
-      (v) => vivo && setVersao(v),
-      () => {},
-    );
-    invocar<Faixa[]>("faixas_das_medidas").then(
-      (f) => vivo && setFaixas(f),
-      (e: unknown) => vivo && setErro(mensagemDoErro(e)),
+    let atual = true;
+    invocar<Prefs>("ler_preferencias").then(
+      (p) => {
+        if (atual) setPrefs(p);
+      },
+      (e: unknown) => console.error("preferências:", mensagemDoErro(e)),
     );
     return () => {
-      vivo = false;
+      atual = false;
     };
   }, []);
 
+  useEffect(() => {
+    let atual = true;
+    invocar<string | null>("paciente_de_hoje").then(
+      (n) => {
+        if (atual) setDeHoje(typeof n === "string" ? n : null);
+      },
+      () => {
+        if (atual) setDeHoje(null);
+      },
+    );
+    return () => {
+      atual = false;
+    };
+  }, [versaoDaPasta]);
+
+  // Each notice goes 3 s after it was set, taking whichever notice shows then.
+  const relogios = useRef(new Set<ReturnType<typeof setTimeout>>());
+  useEffect(() => {
+    const pendentes = relogios.current;
+    return () => {
+      for (const r of pendentes) clearTimeout(r);
+      pendentes.clear();
+    };
+  }, []);
+  const avisar = useCallback((texto: string) => {
+    setRecado(texto);
+    const relogio = setTimeout(() => {
+      relogios.current.delete(relogio);
+      setRecado(null);
+    }, DURACAO_DO_RECADO_MS);
+    relogios.current.add(relogio);
+  }, []);
+
+  const abrirPasta = () => {
+    invocar("abrir_pasta", { nome }).catch((e: unknown) => avisar(mensagemDoErro(e)));
+  };
+  const imprimir = () => {
+    if (document.querySelector(".laudo")) window.print();
+    else avisar(SEM_LAUDO);
+  };
+  const recomendados = () => {
+    abrirEndereco(PAGINA_DE_RECOMENDADOS).catch(() => avisar(`Abra ${PAGINA_DE_RECOMENDADOS} no navegador.`));
+  };
+  // Saved preferences reach every section at once; the folder may have moved.
+  const mudarPrefs = useCallback((p: Prefs) => {
+    setPrefs(p);
+    setVersaoDaPasta((v) => v + 1);
+  }, []);
+
+  useAtalhos({
+    secao,
+    irPara: setSecao,
+    alternarAjuda: () => setAjudaAberta((a) => !a),
+    fecharAjuda: () => setAjudaAberta(false),
+    irParaNome: () => {
+      campo.current?.focus();
+      campo.current?.select();
+    },
+    abrirPasta,
+    imprimir,
+  });
+
+  if (termo && !termo.accepted) return <AceiteDoTermo texto={termo.full} aoAceitar={recarregar} />;
+
+  const emBranco = nome.trim() === "";
+  const atalhoDaPasta = rotuloDoAtalho("O");
   return (
     <div className="app">
+      <header className="paciente">
+        <CampoDoPaciente nome={nome} aoMudar={setNome} versaoDaPasta={versaoDaPasta} campo={campo} />
+        <NotaDaNuvem nome={nome} />
+        <FaltaHoje nome={nome} />
+        <button
+          type="button"
+          className="secundario"
+          title={
+            emBranco
+              ? `Abre a pasta de pacientes no sistema (${atalhoDaPasta}).`
+              : `Abre a pasta do paciente no sistema (${atalhoDaPasta}). Cria a pasta se ainda não existir.`
+          }
+          onClick={abrirPasta}
+        >
+          {emBranco ? "Abrir pasta de pacientes" : "Abrir pasta"}
+        </button>
+        {deHoje !== null && deHoje !== nome && (
+          <button
+            type="button"
+            className="secundario retomar"
+            title="Exame guardado hoje neste paciente."
+            onClick={() => setNome(deHoje)}
+          >
+            Retomar {deHoje}
+          </button>
+        )}
+        <fieldset className="sexo">
+          <legend>Sexo</legend>
+          {(
+            [
+              ["female", "Feminino"],
+              ["male", "Masculino"],
+            ] as const
+          ).map(([valor, rotulo]) => (
+            <label key={valor}>
+              <input
+                type="radio"
+                name="sexo"
+                value={valor}
+                checked={sexo === valor}
+                onChange={() => setSexo(valor)}
+              />
+              {rotulo}
+            </label>
+          ))}
+        </fieldset>
+      </header>
       <nav className="secoes">
         <div className="marca">
           <img src="/icone.png" width={26} height={26} alt="" />
           <span>Quorlane Tools</span>
         </div>
-        {versao && <p className="versao">versão {versao}</p>}
+        {SECOES.map((s, i) => (
+          <button
+            key={s.id}
+            type="button"
+            className={s.id === secao ? "ativa" : undefined}
+            title={dicaDaSecao(s.id)}
+            onClick={() => setSecao(s.id)}
+          >
+            {s.rotulo}
+            {i < 9 && <kbd>{i + 1}</kbd>}
+          </button>
+        ))}
+        {gravacao.gravando && secao !== "transcricao" && (
+          <button type="button" className="gravando-agora" onClick={() => setSecao("transcricao")}>
+            ● Gravando {duracaoEmTexto(gravacao.segundos)}
+          </button>
+        )}
+        {!gravacao.gravando && gravacao.paradaSozinha && secao !== "transcricao" && (
+          <button
+            type="button"
+            className="gravando-agora parada"
+            title={gravacao.paradaSozinha}
+            onClick={() => setSecao("transcricao")}
+          >
+            ■ Gravação parou sozinha
+          </button>
+        )}
+        <button type="button" className="ajuda" onClick={() => setAjudaAberta(true)}>
+          Atalhos <kbd>?</kbd>
+        </button>
+        <button
+          type="button"
+          className="recomendados"
+          title="Equipamentos e livros recomendados pelo autor do programa. Abre no navegador."
+          onClick={recomendados}
+        >
+          Recomendados <span aria-hidden="true">↗</span>
+        </button>
+        <BarraDeAtualizacao />
       </nav>
       <main className="conteudo">
-        <h1 className="titulo-secao">Faixas plausíveis das medidas</h1>
-        {erro && <p className="avisos">{erro}</p>}
-        {faixas && (
-          <table className="indices">
-            <tbody>
-              {faixas.map((f) => (
-                <tr key={f.key} data-medida={f.key}>
-                  <td>{f.key}</td>
-                  <td>
-                    {numero.format(f.min)} a {numero.format(f.max)} {f.unit}
-                  </td>
-                </tr>
-              ))}
-            </tbody>
-          </table>
-        )}
+        <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
+        <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
+          <AreaDaSecao secao={secao} nome={nome} sexo={sexo} prefs={prefs} aoMudarPrefs={mudarPrefs} />
+        </Fragment>
       </main>
+      {ajudaAberta && <AjudaDosAtalhos aoFechar={() => setAjudaAberta(false)} />}
+      {recado && <p className="recado">{recado}</p>}
     </div>
   );
+}
+
+// The section shown. Sections not yet written show their title alone.
+function AreaDaSecao(_: { secao: IdDaSecao; nome: string; sexo: Sexo; prefs: Prefs; aoMudarPrefs: (p: Prefs) => void }) {
+  return null;
 }

@@ -3,6 +3,8 @@ import { createRoot } from "react-dom/client";
 
 import { Aplicativo } from "./Aplicativo";
 import { instalarPonte } from "./bridge/bridge";
+import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
+import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
 import { MostruarioDoKit } from "./showcase/MostruarioDoKit";
 import "./styles/app.css";
 
@@ -14,5 +16,17 @@ const mostruario = automacao && location.hash === "#kit";
 
 const raiz = document.getElementById("root");
 if (raiz) {
-  createRoot(raiz).render(<StrictMode>{mostruario ? <MostruarioDoKit /> : <Aplicativo />}</StrictMode>);
+  createRoot(raiz).render(
+    <StrictMode>
+      {mostruario ? (
+        <MostruarioDoKit />
+      ) : (
+        <ProvedorDeAtualizacao>
+          <ProvedorDeGravacao>
+            <Aplicativo />
+          </ProvedorDeGravacao>
+        </ProvedorDeAtualizacao>
+      )}
+    </StrictMode>,
+  );
 }

@@ -80,17 +80,17 @@ export function useAcao(): {
   return { executar, estado };
 }
 
-export const INTERVALO_DO_QUE_FALTA_MS = 8000;
-
-// The day's checklist of a patient, asked at once and every 8 s.
-export function useOQueFalta(nome: string): OQueFalta | null {
-  const [resposta, setResposta] = useState<{ nome: string; valor: OQueFalta | null } | null>(null);
+// Asks a command about a patient after `esperaMs`, then every `intervaloMs`
+// counted from the change of name; a blank name asks nothing. An answer for
+// an earlier name is dropped; a failure counts as no answer.
+export function usePerguntaPeriodica<T>(comando: string, nome: string, esperaMs: number, intervaloMs: number): T | null {
+  const [resposta, setResposta] = useState<{ nome: string; valor: T | null } | null>(null);
   const emBranco = nome.trim() === "";
   useEffect(() => {
     if (emBranco) return;
     let atual = true;
     const perguntar = () =>
-      invocar<OQueFalta>("o_que_falta", { nome }).then(
+      invocar<T>(comando, { nome }).then(
         (valor) => {
           if (atual) setResposta({ nome, valor });
         },
@@ -98,15 +98,24 @@ export function useOQueFalta(nome: string): OQueFalta | null {
           if (atual) setResposta({ nome, valor: null });
         },
       );
-    void perguntar();
-    const relogio = setInterval(perguntar, INTERVALO_DO_QUE_FALTA_MS);
+    // Zero asks at once, within the change itself.
+    const primeira = esperaMs > 0 ? setTimeout(perguntar, esperaMs) : (void perguntar(), undefined);
+    const seguintes = setInterval(perguntar, intervaloMs);
     return () => {
       atual = false;
-      clearInterval(relogio);
+      clearTimeout(primeira);
+      clearInterval(seguintes);
     };
-  }, [nome, emBranco]);
+  }, [comando, nome, emBranco, esperaMs, intervaloMs]);
   if (emBranco || resposta?.nome !== nome) return null;
   return resposta.valor;
+}
+
+export const INTERVALO_DO_QUE_FALTA_MS = 8000;
+
+// The day's checklist of a patient, asked at once and every 8 s.
+export function useOQueFalta(nome: string): OQueFalta | null {
+  return usePerguntaPeriodica<OQueFalta>("o_que_falta", nome, 0, INTERVALO_DO_QUE_FALTA_MS);
 }
 
 // The terms of use, read on mount; `recarregar` reads them again.

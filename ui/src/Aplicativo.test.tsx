@@ -1,0 +1,211 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { expect, test, vi } from "vitest";
+
+import { Aplicativo } from "./Aplicativo";
+import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
+import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
+import { adiada, instalarJanelaFalsa, type Responder } from "./test_support/fake_window";
+
+const assentar = () => act(async () => {});
+
+const TERMO = { full: "Texto do termo.", short: "", footer: "", version: 1, acceptedAt: null };
+
+function montar(respostas: Record<string, Responder> = {}) {
+  const janela = instalarJanelaFalsa({
+    aviso_de_uso: () => ({ ...TERMO, accepted: true }),
+    ler_preferencias: () => {
+      throw "sem preferências";
+    },
+    listar_pacientes: () => [],
+    paciente_de_hoje: () => null,
+    o_que_falta: () => ({ items: [], missing: [], started: false }),
+    hidratar_paciente: () => ({ pending: 0, names: [] }),
+    "plugin:updater|check": () => null,
+    ...respostas,
+  });
+  render(
+    <ProvedorDeAtualizacao>
+      <ProvedorDeGravacao>
+        <Aplicativo />
+      </ProvedorDeGravacao>
+    </ProvedorDeAtualizacao>,
+  );
+  return janela;
+}
+
+const titulo = () => document.querySelector(".titulo-secao")?.textContent;
+const ctrl = (key: string, alvo: Element | Window = window) => fireEvent.keyDown(alvo, { key, ctrlKey: true });
+const nomeDigitado = () => screen.getByPlaceholderText("Nome do paciente");
+
+test("o termo não aceito cobre tudo; aceito, a página aparece; a falha fica no termo", async () => {
+  let aceito = false;
+  let falhar = true;
+  const { chamadas } = montar({
+    aviso_de_uso: () => ({ ...TERMO, accepted: aceito }),
+    aceitar_termo: () => {
+      if (falhar) throw "Não foi possível guardar o aceite.";
+      aceito = true;
+    },
+  });
+  await assentar();
+  expect(document.querySelector(".cortina.termo h1")?.textContent).toBe("Antes de começar");
+  expect(document.querySelector(".folha-do-termo p")?.textContent).toBe("Texto do termo.");
+  expect(document.querySelector(".secoes")).toBeNull();
+
+  fireEvent.click(screen.getByText("Li e aceito"));
+  await assentar();
+  expect(document.querySelector(".folha-do-termo .avisos")?.textContent).toBe("Não foi possível guardar o aceite.");
+
+  falhar = false;
+  fireEvent.click(screen.getByText("Li e aceito"));
+  await assentar();
+  expect(document.querySelector(".termo")).toBeNull();
+  expect(titulo()).toBe("Bioimpedância");
+  expect(chamadas.filter((c) => c.nome === "aviso_de_uso").length).toBeGreaterThanOrEqual(2);
+});
+
+test("sem resposta do termo a página aparece", async () => {
+  montar({
+    aviso_de_uso: () => {
+      throw "falhou";
+    },
+  });
+  await assentar();
+  expect(document.querySelector(".termo")).toBeNull();
+  expect(document.querySelectorAll(".secoes > button:not(.ajuda) kbd").length).toBe(9);
+});
+
+test("atalhos: números, voltas nas duas pontas, vírgula, ajuda e Esc", async () => {
+  montar();
+  await assentar();
+  const casos: [string, string][] = [
+    ["9", "Volume de perna"],
+    ["ArrowDown", "DEXA"],
+    [",", "Configurações"],
+    ["ArrowDown", "Bioimpedância"],
+    ["ArrowUp", "Configurações"],
+    ["3", "Ficha clínica"],
+    ["x", "Ficha clínica"],
+  ];
+  for (const [tecla, esperado] of casos) {
+    ctrl(tecla);
+    expect([tecla, titulo()]).toEqual([tecla, esperado]);
+  }
+  expect(document.querySelector(".secoes button.ativa")?.textContent).toBe("Ficha clínica3");
+  expect(screen.getByText("Configurações").getAttribute("title")).toBe("Ctrl+,");
+  expect(screen.getByText("Retornos").getAttribute("title")).toBeNull();
+  expect(screen.getByText("Volume de perna").getAttribute("title")).toBe("Ctrl+9");
+
+  // "?" types in the name field, opens the list elsewhere; Esc closes it anywhere.
+  fireEvent.keyDown(nomeDigitado(), { key: "?" });
+  expect(screen.queryByRole("dialog")).toBeNull();
+  fireEvent.keyDown(document.body, { key: "?" });
+  expect(screen.getByRole("dialog", { name: "Atalhos de teclado" })).toBeTruthy();
+  expect([...document.querySelectorAll(".ajuda-atalhos dt")].map((d) => d.textContent)).toEqual([
+    "Ctrl+1 … Ctrl+9",
+    "Ctrl+↓ / Ctrl+↑",
+    "Ctrl+,",
+    "Ctrl+K",
+    "Ctrl+O",
+    "Ctrl+P",
+    "?",
+    "Esc",
+  ]);
+  fireEvent.keyDown(nomeDigitado(), { key: "Escape" });
+  expect(screen.queryByRole("dialog")).toBeNull();
+  ctrl("/", nomeDigitado());
+  expect(screen.queryByRole("dialog")).toBeTruthy();
+  fireEvent.click(document.querySelector(".ajuda-atalhos h2")!);
+  expect(screen.queryByRole("dialog")).toBeTruthy();
+  fireEvent.click(document.querySelector(".cortina")!);
+  expect(screen.queryByRole("dialog")).toBeNull();
+
+  nomeDigitado().blur();
+  ctrl("k");
+  expect(document.activeElement).toBe(nomeDigitado());
+});
+
+test("imprimir sem laudo avisa por 3 s; a pasta que falha vira aviso", async () => {
+  vi.useFakeTimers();
+  const { chamadas } = montar({
+    abrir_pasta: () => {
+      throw "A pasta de pacientes não está configurada.";
+    },
+  });
+  await assentar();
+  const imprimir = vi.spyOn(window, "print").mockImplementation(() => {});
+  ctrl("p");
+  expect(document.querySelector(".recado")?.textContent).toBe("Esta seção não tem laudo para imprimir.");
+  expect(imprimir).not.toHaveBeenCalled();
+  await act(async () => vi.advanceTimersByTime(2999));
+  expect(document.querySelector(".recado")).not.toBeNull();
+  await act(async () => vi.advanceTimersByTime(1));
+  expect(document.querySelector(".recado")).toBeNull();
+
+  ctrl("O");
+  await assentar();
+  expect(chamadas.find((c) => c.nome === "abrir_pasta")?.argumentos).toEqual({ nome: "" });
+  expect(document.querySelector(".recado")?.textContent).toBe("A pasta de pacientes não está configurada.");
+});
+
+test("botões do cabeçalho: pasta pelo nome em branco e Retomar só quando a grafia difere", async () => {
+  montar({ paciente_de_hoje: () => "Ana Lima" });
+  await assentar();
+  const pasta = screen.getByText("Abrir pasta de pacientes");
+  expect(pasta.getAttribute("title")).toBe("Abre a pasta de pacientes no sistema (Ctrl+O).");
+  fireEvent.change(nomeDigitado(), { target: { value: "   " } });
+  expect(screen.getByText("Abrir pasta de pacientes")).toBeTruthy();
+  expect(screen.getByText("Retomar Ana Lima")).toBeTruthy();
+
+  fireEvent.change(nomeDigitado(), { target: { value: "ana lima" } });
+  expect(screen.getByText("Abrir pasta").getAttribute("title")).toBe(
+    "Abre a pasta do paciente no sistema (Ctrl+O). Cria a pasta se ainda não existir.",
+  );
+  expect(screen.getByText("Retomar Ana Lima")).toBeTruthy();
+  fireEvent.click(screen.getByText("Retomar Ana Lima"));
+  expect((nomeDigitado() as HTMLInputElement).value).toBe("Ana Lima");
+  expect(screen.queryByText(/^Retomar/)).toBeNull();
+
+  fireEvent.click(screen.getByLabelText("Masculino"));
+  expect((screen.getByLabelText("Masculino") as HTMLInputElement).checked).toBe(true);
+});
+
+test("a nota da nuvem: 600 ms após digitar, a cada 5 s, e a resposta atrasada é descartada", async () => {
+  vi.useFakeTimers();
+  const pedidos = new Map<string, ReturnType<typeof adiada>[]>();
+  const { chamadas } = montar({
+    hidratar_paciente: (a) => {
+      const d = adiada();
+      pedidos.set(String(a.nome), [...(pedidos.get(String(a.nome)) ?? []), d]);
+      return d.promessa;
+    },
+  });
+  await assentar();
+  const nuvem = () => chamadas.filter((c) => c.nome === "hidratar_paciente").map((c) => c.argumentos.nome);
+  const nota = () => document.querySelector(".nota.baixando");
+
+  fireEvent.change(nomeDigitado(), { target: { value: "Ana" } });
+  await act(async () => vi.advanceTimersByTime(599));
+  expect(nuvem()).toEqual([]);
+  await act(async () => vi.advanceTimersByTime(1));
+  expect(nuvem()).toEqual(["Ana"]);
+  const nomes = Array.from({ length: 10 }, (_, i) => `f${i}.jpg`);
+  await act(async () => pedidos.get("Ana")![0].resolver({ pending: 10, names: nomes }));
+  expect(nota()?.textContent).toBe("Baixando 10 arquivos da nuvem…");
+  expect(nota()?.getAttribute("title")).toBe("Ainda na nuvem: " + nomes.slice(0, 8).join(", "));
+
+  await act(async () => vi.advanceTimersByTime(4400));
+  expect(nuvem()).toEqual(["Ana", "Ana"]);
+  fireEvent.change(nomeDigitado(), { target: { value: "Bia" } });
+  expect(nota()).toBeNull();
+  await act(async () => pedidos.get("Ana")![1].resolver({ pending: 3, names: [] }));
+  expect(nota()).toBeNull();
+  await act(async () => vi.advanceTimersByTime(600));
+  await act(async () => pedidos.get("Bia")![0].resolver({ pending: 1, names: ["a.pdf"] }));
+  expect(nota()?.textContent).toBe("Baixando 1 arquivo da nuvem…");
+
+  fireEvent.change(nomeDigitado(), { target: { value: " " } });
+  await act(async () => vi.advanceTimersByTime(20000));
+  expect(nuvem()).toEqual(["Ana", "Ana", "Bia"]);
+  expect(nota()).toBeNull();
+});
