@@ -16,6 +16,7 @@
 #include "core/common/files.hpp"
 #include "core/records/history.hpp"
 #include "core/records/record_store.hpp"
+#include "bench/bench_histories.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -30,17 +31,7 @@ History historico_do_paciente(int paciente) {
   History h;
   h.followUpMonths = paciente % 3 == 0 ? std::optional<std::uint32_t>(3) : std::nullopt;
   if (paciente % 4 == 0) h.contact = Contact{"(11) 98765-4321", "manhã"};
-  for (int k = kRegistros - 1; k >= 0; --k) {
-    Record r;
-    r.id = "bioimpedancia-" + std::to_string(k);
-    r.kind = RecordKind::bioimpedance;
-    r.measuredAt = data_hora_de_segundos(1600000000 + k * 1209600LL + paciente * 60LL);
-    r.source = "Tanita MC-780, slot 1";
-    for (int m = 0; m < 10; ++m)
-      r.metrics.push_back({"metrica_" + std::to_string(m), "Métrica", 70.25 + m, "kg"});
-    r.details.push_back({"Observação", "sem intercorrências"});
-    h.records.push_back(std::move(r));
-  }
+  h.records = bancada::pesagens_do_paciente(paciente, kRegistros);
   return h;
 }
 

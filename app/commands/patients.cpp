@@ -1,7 +1,8 @@
-// Commands of patient management: the history, the patient folder, the error
-// text of the measures index, the preferences (read whole, saved whole), the
-// terms of use, the patient and call lists and the patient's contact;
-// removing a patient and merging two.
+// Commands of patient management: the history, the patient folder, the
+// measures index panel (status, last error, rebuild, export, totals of a
+// period), the preferences (read whole, saved whole), the terms of use, the
+// patient and call lists and the patient's contact; removing a patient and
+// merging two.
 #include "app/commands/handlers.hpp"
 
 #include "app/patients/cloud_hydration.hpp"
@@ -13,6 +14,7 @@
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/patients/cloud_files.hpp"
+#include "core/patients/measures_panel.hpp"
 #include "core/patients/patient_list.hpp"
 #include "core/patients/photos.hpp"
 #include "core/patients/recall_list.hpp"
@@ -113,6 +115,51 @@ Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
   auto gravadas = gravar_preferencias(app, std::move(prefs));
   if (gravadas) app.permitir_pasta_e_logo(*gravadas);
   return responder_preferencias(gravadas);
+}
+
+// --- The measures index panel -------------------------------------------------------
+
+Resultado<Json> estado_do_banco(Aplicativo& app, const Argumentos&) {
+  std::filesystem::path indice;
+  QL_TENTAR(indice, caminho_do_banco(app));
+  return responder_estado_do_banco(estado_do_banco_de_medidas(indice));
+}
+
+Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
+  std::string destino;
+  QL_TENTAR(destino, args.texto("destino"));
+  std::filesystem::path indice;
+  QL_TENTAR(indice, caminho_do_banco(app));
+  std::string texto;
+  QL_TENTAR(texto, exportar_medidas_do_indice(indice, destino, relogio::hoje()));
+  return Json(std::move(texto));
+}
+
+Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
+  // Every history is read before the index is opened; one that cannot be
+  // read indexes its patient without records.
+  std::vector<PacienteDoIndice> pacientes;
+  for (PacienteDaLista& p : listar_pacientes_em(app, relogio::hoje())) {
+    auto historico = carregar_historico(p.path);
+    pacientes.push_back({std::move(p.name), std::move(p.path),
+                         historico ? std::move(historico->records) : std::vector<Record>{}});
+  }
+  std::filesystem::path indice;
+  QL_TENTAR(indice, caminho_do_banco(app));
+  auto estado = reconstruir_indice(indice, pacientes);
+  if (estado) definir_erro_do_banco(app, std::nullopt);
+  return responder_estado_do_banco(estado);
+}
+
+Resultado<Json> resumo_do_periodo(Aplicativo& app, const Argumentos& args) {
+  Dia de, ate;
+  QL_TENTAR(de, args.dia("de"));
+  QL_TENTAR(ate, args.dia("ate"));
+  std::filesystem::path indice;
+  QL_TENTAR(indice, caminho_do_banco(app));
+  TotaisDoPeriodo totais;
+  QL_TENTAR(totais, resumir_periodo(indice, de, ate));
+  return para_json(totais);
 }
 
 // --- Opening the folder, cloud placeholders and photos ------------------------------

@@ -80,6 +80,18 @@ bool Instrucao::nulo(int coluna) const {
   return sqlite3_column_type(stmt_, coluna) == SQLITE_NULL;
 }
 
+static_assert(SQLITE_INTEGER == 1 && SQLITE_FLOAT == 2 && SQLITE_TEXT == 3 && SQLITE_BLOB == 4 &&
+              SQLITE_NULL == 5);
+
+TipoSql Instrucao::tipo(int coluna) const {
+  return static_cast<TipoSql>(sqlite3_column_type(stmt_, coluna));
+}
+
+std::string Instrucao::nome_da_coluna(int coluna) const {
+  const char* nome = sqlite3_column_name(stmt_, coluna);
+  return nome ? nome : "";
+}
+
 std::optional<std::string> Instrucao::texto(int coluna) const {
   if (nulo(coluna)) return std::nullopt;
   const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, coluna));

@@ -21,6 +21,9 @@ namespace quorlane {
 
 class BancoSqlite;
 
+// The storage class of a value in a row, numbered as SQLite numbers them.
+enum class TipoSql : std::uint8_t { inteiro = 1, real = 2, texto = 3, blob = 4, nulo = 5 };
+
 // One prepared statement of a connection's cache. Handed out reset and with
 // no values bound; valid until the connection closes or as many other texts
 // as the cache holds have been prepared since.
@@ -50,6 +53,8 @@ class Instrucao {
   double real(int coluna) const;
   std::optional<std::string> texto(int coluna) const;  // none for NULL
   bool nulo(int coluna) const;
+  TipoSql tipo(int coluna) const;
+  std::string nome_da_coluna(int coluna) const;
 
  private:
   friend class BancoSqlite;

@@ -1,0 +1,92 @@
+#pragma once
+// The database panel of the settings: what the measures index holds, its
+// rebuild from the patient folders, the spreadsheet of every measure and the
+// totals of a period. Every call opens its own connection and closes it
+// before answering; nothing is kept between calls.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/common/date_time.hpp"
+#include "core/common/json.hpp"
+#include "core/common/result.hpp"
+#include "core/common/sqlite.hpp"
+#include "core/records/history.hpp"
+#include "core/reports/csv.hpp"
+
+namespace quorlane {
+
+struct EstadoDoBanco {
+  std::string path;
+  std::int64_t patients = 0;
+  std::int64_t exams = 0;
+  std::int64_t measures = 0;
+  std::optional<std::string> lastExam;  // the greatest medido_em, as stored
+};
+
+using ContagemPorTipo = std::vector<std::pair<std::string, std::int64_t>>;
+
+struct TotaisDoPeriodo {
+  Dia from;
+  Dia to;
+  std::int64_t patients = 0;
+  std::int64_t exams = 0;
+  ContagemPorTipo byKind;  // most frequent first, ties by label (bytes)
+};
+
+// One patient as the rebuild writes it: the folder's name, its path and the
+// records of its history (none when the history could not be read).
+struct PacienteDoIndice {
+  std::string nome;
+  std::string pasta;
+  std::vector<Record> registros;
+};
+
+// The integer in the first column of the first row of a query without
+// parameters, and of one with the bounds ?1 and ?2.
+[[nodiscard]] Resultado<std::int64_t> contar_linhas(BancoSqlite& banco, const char* consulta);
+[[nodiscard]] Resultado<std::int64_t> contar_no_periodo(BancoSqlite& banco, const char* consulta,
+                                                        std::string_view de, std::string_view ate);
+// (kind label, exams) of the period; the first unreadable row ends it with its error.
+[[nodiscard]] Resultado<ContagemPorTipo> contar_por_tipo(BancoSqlite& banco, std::string_view de,
+                                                         std::string_view ate);
+
+// Opens the index at `indice`, reads the three counts and the latest exam
+// time, closes it. Errors: abrir_banco's texts, the library's message.
+[[nodiscard]] Resultado<EstadoDoBanco> estado_do_banco_de_medidas(const std::filesystem::path& indice);
+
+// {"path", "patients", "exams", "measures", "lastExam"}, or the error text.
+[[nodiscard]] Resultado<Json> responder_estado_do_banco(const Resultado<EstadoDoBanco>& estado);
+
+// Empties the index and writes every patient again, in one transaction: a
+// failure rolls it all back, so the index keeps what it held, and its text is
+// the error. Then the status, read through a second connection.
+[[nodiscard]] Resultado<EstadoDoBanco> reconstruir_indice(const std::filesystem::path& indice,
+                                                          const std::vector<PacienteDoIndice>& pacientes);
+
+// Every measure of the index, newest exam first, then patient name, then the
+// order of insertion. A row whose time is in neither stored form is left out;
+// a row whose columns are not of the expected types fails the whole read.
+[[nodiscard]] Resultado<std::vector<IndexMeasureRow>> ler_medidas_do_indice(const std::filesystem::path& indice);
+
+// Writes "Medidas {hoje}.csv" into the folder `destino` (never created),
+// replacing a file of that name; the answer is "{n} medidas em {path}".
+// Errors: the read's, "o banco está vazio: refaça a partir das pastas antes
+// de exportar", "não consegui gravar {path}: {system text}".
+[[nodiscard]] Resultado<std::string> exportar_medidas_do_indice(const std::filesystem::path& indice,
+                                                                const std::filesystem::path& destino, Dia hoje);
+
+// Exams and distinct patients whose time falls from `de` 00:00:00 to `ate`
+// 23:59:59 (texts compared), and the exams by kind. An inverted period holds
+// nothing.
+[[nodiscard]] Resultado<TotaisDoPeriodo> resumir_periodo(const std::filesystem::path& indice, Dia de, Dia ate);
+
+// {"from", "to", "patients", "exams", "byKind": [[label, count], ...]}.
+Json para_json(const TotaisDoPeriodo& totais);
+
+}  // namespace quorlane
