@@ -309,7 +309,10 @@ TEST_F(DocumentosDaConsulta, SecoesDoLaudoPelosDados) {
        R"({"nome":"Conceição Araújo"})", {}, {"Exames de sangue (02/09/2024)", "Exame Resultado Referência"}},
       {"a plan of blanks has no plan section",
        historico([](History& h) { h.plans[kDia4] = " \n "; }), R"({"nome":"Conceição Araújo"})",
-       {"Origem dos dados", "Este laudo não traz a conduta."}, {"Conduta"}},
+       {"Origem dos dados"}, {"Conduta"}},
+      {"no plan: the report says what it lacks",
+       historico([](History& h) { h.plans.erase(kDia4); }), R"({"nome":"Conceição Araújo"})",
+       {"Este laudo não traz a conduta."}, {"Conduta"}},
   };
   for (const auto& c : casos) {
     SetUp();
