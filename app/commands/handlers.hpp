@@ -106,6 +106,9 @@ namespace quorlane {
 [[nodiscard]] Resultado<Json> nota_do_laudo(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> remover_registro(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args);
+// The printed consultation documents (commands/report_documents.cpp).
+[[nodiscard]] Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args);
+[[nodiscard]] Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args);
 [[nodiscard]] Resultado<Json> ultima_ficha(Aplicativo& app, const Argumentos& args);
 
 // --- Consultations, summaries and the follow-up sheet (commands/consultations.cpp) --

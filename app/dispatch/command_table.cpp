@@ -116,8 +116,8 @@ constexpr std::array<Comando, 118> kComandos{{
     {"resumo_da_consulta", S, &resumo_da_consulta},
     {"resumo_da_evolucao", S, &resumo_da_evolucao},
     {"salvar_ficha_pdf", S, &salvar_ficha_pdf},
-    {"salvar_laudo_pdf", S, nullptr},
-    {"salvar_orientacoes_pdf", S, nullptr},
+    {"salvar_laudo_pdf", S, &salvar_laudo_pdf},
+    {"salvar_orientacoes_pdf", S, &salvar_orientacoes_pdf},
     {"ultima_ficha", S, &ultima_ficha},
 
     // Patient management

@@ -128,7 +128,7 @@ VImage em_rgb_de_8_bits(VImage imagem) {
 
 }  // namespace
 
-Resultado<std::string> preparar_foto(std::string_view bytes) {
+Resultado<std::string> preparar_foto(std::string_view bytes, int lado_maximo) {
   if (auto iniciado = iniciar_vips(); !iniciado)
     return falha(std::string(kAbrir) + iniciado.error());
   const ReportFileType tipo = detect_file_type(bytes.substr(0, 64), "");
@@ -161,7 +161,7 @@ Resultado<std::string> preparar_foto(std::string_view bytes) {
     if (!cabe) return falha(std::string(kAbrir) + cabe.error());
     imagem = em_rgb_de_8_bits(imagem);
     const TamanhoDaFoto antes{imagem.width(), imagem.height()};
-    const TamanhoDaFoto depois = tamanho_para_o_modelo(antes);
+    const TamanhoDaFoto depois = tamanho_reduzido(antes, lado_maximo);
     if (depois != antes)
       imagem = imagem.reduce(static_cast<double>(antes.largura) / depois.largura,
                              static_cast<double>(antes.altura) / depois.altura,

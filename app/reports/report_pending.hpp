@@ -9,6 +9,8 @@
 #include "app/application.hpp"
 #include "core/common/date_time.hpp"
 #include "core/common/result.hpp"
+#include "core/records/history.hpp"
+#include "core/records/preferences.hpp"
 #include "core/reports/report_checklist.hpp"
 
 namespace quorlane {
@@ -18,5 +20,10 @@ namespace quorlane {
 [[nodiscard]] Resultado<std::vector<ReportCheck>> listar_pendencias_do_laudo(Aplicativo& app,
                                                                             std::string_view nome,
                                                                             std::optional<Dia> dia);
+
+// The same from preferences and a history already read (the report itself
+// carries the checklist's sentence).
+std::vector<ReportCheck> pendencias_do_laudo(const Prefs& prefs, const History& historico,
+                                             std::string_view nome, std::optional<Dia> dia);
 
 }  // namespace quorlane

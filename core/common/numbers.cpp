@@ -1,5 +1,6 @@
 #include "core/common/numbers.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -91,6 +92,40 @@ int casas_por_unidade(double valor, std::string_view unidade) {
   if (unidade == "g" || unidade == "cm³") return 0;
   if (unidade.empty()) return (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;
   return 1;
+}
+
+std::string numero_com_virgula_longe_do_zero(double valor, int casas) {
+  if (!std::isfinite(valor) || casas < 0 || casas > 15) return numero_com_virgula(valor, casas);
+  // The shortest text that reads back as the value: the number as it was
+  // typed, so 1.15 rounds as 1.15 and not as the binary 1.1499999….
+  char buf[400];
+  auto [fim, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(valor), std::chars_format::fixed);
+  if (ec != std::errc()) return numero_com_virgula(valor, casas);
+  std::string digitos(buf, fim);
+  std::size_t ponto = digitos.find('.');
+  if (ponto == std::string::npos) {
+    ponto = digitos.size();
+    digitos += '.';
+  }
+  digitos.append(static_cast<std::size_t>(casas) + 1, '0');
+  const bool subir = digitos[ponto + static_cast<std::size_t>(casas) + 1] >= '5';
+  digitos.resize(ponto + static_cast<std::size_t>(casas) + (casas > 0 ? 1 : 0));
+  if (subir) {
+    std::size_t k = digitos.size();
+    while (k > 0) {
+      --k;
+      if (digitos[k] == '.') continue;
+      if (digitos[k] != '9') {
+        ++digitos[k];
+        break;
+      }
+      digitos[k] = '0';
+      if (k == 0) digitos.insert(digitos.begin(), '1');
+    }
+  }
+  const bool zero = digitos.find_first_not_of("0.") == std::string::npos;
+  std::replace(digitos.begin(), digitos.end(), '.', ',');
+  return (valor < 0 && !zero ? "-" : "") + digitos;
 }
 
 std::string valor_com_unidade(double valor, std::string_view unidade) {

@@ -33,6 +33,11 @@ std::string numero_com_ponto(double valor, int casas);
 // the exact binary value, as every std::to_chars with a precision does.
 std::string numero_com_virgula(double valor, int casas);
 
+// Fixed decimals with a decimal comma, rounding the value's shortest decimal
+// text (the number as typed) with halves away from zero: 2.25 → "2,3",
+// 1.15 → "1,2", -2.25 → "-2,3"; a result of zero has no sign.
+std::string numero_com_virgula_longe_do_zero(double valor, int casas);
+
 // Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
 // unit none when the value is whole, else two.
 int casas_por_unidade(double valor, std::string_view unidade);

@@ -33,11 +33,19 @@ const std::array<Campo<S>, 4> kCamposDosSintomas{{
 }  // namespace
 
 const std::array<SymptomItemDef, 4> SYMPTOM_ITEMS{{
-    {&SymptomScores::pain, "sintoma_dor", "Dor nas pernas (0 a 10)"},
-    {&SymptomScores::heaviness, "sintoma_peso", "Peso nas pernas (0 a 10)"},
-    {&SymptomScores::bruising, "sintoma_hematomas", "Facilidade de hematomas (0 a 10)"},
-    {&SymptomScores::swelling, "sintoma_inchaco", "Inchaço no fim do dia (0 a 10)"},
+    {&SymptomScores::pain, "sintoma_dor", "Dor nas pernas (0 a 10)", "dor"},
+    {&SymptomScores::heaviness, "sintoma_peso", "Peso nas pernas (0 a 10)", "peso nas pernas"},
+    {&SymptomScores::bruising, "sintoma_hematomas", "Facilidade de hematomas (0 a 10)",
+     "hematomas"},
+    {&SymptomScores::swelling, "sintoma_inchaco", "Inchaço no fim do dia (0 a 10)",
+     "inchaço no fim do dia"},
 }};
+
+std::optional<std::string_view> symptom_short_label(std::string_view key) {
+  for (const auto& item : SYMPTOM_ITEMS)
+    if (item.key == key) return item.shortLabel;
+  return std::nullopt;
+}
 
 Resultado<SymptomScores> ler_symptom_scores(const Json& v) {
   return ler_estrutura<SymptomScores>(v, "SymptomScores", kCamposDosSintomas);

@@ -33,8 +33,13 @@ struct SymptomItemDef {
   std::optional<std::uint8_t> SymptomScores::*score;
   std::string_view key;    // metric key
   std::string_view label;  // the scale's label, not the catalogue title
+  std::string_view shortLabel;  // lower case, for running text
 };
 extern const std::array<SymptomItemDef, 4> SYMPTOM_ITEMS;
+
+// The short label of a symptom's metric key ("dor", "peso nas pernas",
+// "hematomas", "inchaço no fim do dia"); none for every other key.
+std::optional<std::string_view> symptom_short_label(std::string_view key);
 
 enum class SymptomBand : std::uint8_t { none, mild, moderate, severe };
 std::string_view nome_da_faixa(SymptomBand b);

@@ -7,9 +7,13 @@
 namespace quorlane {
 
 TamanhoDaFoto tamanho_para_o_modelo(TamanhoDaFoto original) {
-  if (std::max(original.largura, original.altura) <= kLadoMaximoDaFoto) return original;
-  const double escala = std::min(static_cast<double>(kLadoMaximoDaFoto) / original.largura,
-                                 static_cast<double>(kLadoMaximoDaFoto) / original.altura);
+  return tamanho_reduzido(original, kLadoMaximoDaFoto);
+}
+
+TamanhoDaFoto tamanho_reduzido(TamanhoDaFoto original, int lado_maximo) {
+  if (std::max(original.largura, original.altura) <= lado_maximo) return original;
+  const double escala = std::min(static_cast<double>(lado_maximo) / original.largura,
+                                 static_cast<double>(lado_maximo) / original.altura);
   const auto lado = [&](int antes) {
     return std::max(1, static_cast<int>(std::lround(antes * escala)));
   };

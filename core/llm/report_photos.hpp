@@ -24,6 +24,9 @@ struct TamanhoDaFoto {
 // rounded to the nearest integer and at least 1.
 TamanhoDaFoto tamanho_para_o_modelo(TamanhoDaFoto original);
 
+// The same rule for another longest side (the printed report's 900 pixels).
+TamanhoDaFoto tamanho_reduzido(TamanhoDaFoto original, int lado_maximo);
+
 // Refuses, from the header alone, an image whose decoded pixels would take
 // more than 512 MiB (width × height × bands × bytes per sample).
 [[nodiscard]] Resultado<void> conferir_limite_de_decodificacao(std::uint64_t largura,

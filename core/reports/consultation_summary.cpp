@@ -119,14 +119,6 @@ std::optional<std::string> linha_do_sangue(const Record& sangue) {
 
 }  // namespace
 
-std::optional<std::string_view> symptom_short_label(std::string_view key) {
-  if (key == "sintoma_dor") return "dor";
-  if (key == "sintoma_peso") return "peso nas pernas";
-  if (key == "sintoma_inchaco") return "inchaço no fim do dia";
-  if (key == "sintoma_hematomas") return "hematomas";
-  return std::nullopt;
-}
-
 std::string_view rotulo_minusculo_do_tipo(RecordKind k) {
   return kTiposMinusculos[static_cast<std::size_t>(k)];
 }

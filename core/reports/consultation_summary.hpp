@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/evaluations/symptoms.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
 
@@ -17,10 +18,6 @@ namespace quorlane {
 extern const std::vector<std::string_view> SUMMARY_METRICS;
 // The blood analytes the consultation summary shows ("sangue_" + key).
 extern const std::vector<std::string_view> SUMMARY_BLOOD_ANALYTES;
-
-// "dor", "peso nas pernas", "inchaço no fim do dia", "hematomas"; none for
-// any other key.
-std::optional<std::string_view> symptom_short_label(std::string_view key);
 
 // The kind in lower case as the summaries write it ("bioimpedância", "DEXA").
 std::string_view rotulo_minusculo_do_tipo(RecordKind k);

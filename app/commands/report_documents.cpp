@@ -1,0 +1,113 @@
+// Commands of the printed consultation documents: the consultation report
+// and the patient handout of one consultation day.
+#include "app/commands/handlers.hpp"
+
+#include "app/records/preferences.hpp"
+#include "app/records/record_store.hpp"
+#include "app/reports/consultation_report_pdf.hpp"
+#include "app/reports/patient_guidance_pdf.hpp"
+#include "app/reports/report_pending.hpp"
+#include "core/patients/photos.hpp"
+#include "core/records/follow_up.hpp"
+#include "core/records/history_queries.hpp"
+#include "core/reports/consultation_report.hpp"
+#include "core/reports/patient_guidance.hpp"
+#include "core/reports/report_checklist.hpp"
+
+namespace quorlane {
+
+namespace {
+
+// The consultation of `data`, or the newest without a day.
+[[nodiscard]] Resultado<Consultation> escolher_consulta(const History& historico,
+                                                       std::optional<Dia> data) {
+  auto consultas = list_consultations(historico);
+  for (auto& c : consultas)
+    if (!data || c.date == *data) return std::move(c);
+  return falha("não há consulta guardada para esse dia");
+}
+
+// The comparison with the reference consultation, when the history has a
+// reference day with records and it is not the day printed.
+std::optional<ConsultationComparison> comparar_com_a_referencia(const History& historico, Dia dia) {
+  if (!historico.reference || *historico.reference == dia) return std::nullopt;
+  for (const auto& r : historico.records)
+    if (r.measuredAt.dia == *historico.reference)
+      return compare_consultations(historico, *historico.reference, dia);
+  return std::nullopt;
+}
+
+// The photo printed for the day, when the preferences ask for one.
+std::optional<std::filesystem::path> foto_do_laudo(const Prefs& prefs,
+                                                   const std::filesystem::path& pasta, Dia dia) {
+  if (!prefs.photoInReport) return std::nullopt;
+  const auto fotos = listar_fotos_da_pasta(pasta);
+  const auto nome = photo_of_day(itens_das_fotos(fotos), dia);
+  if (!nome) return std::nullopt;
+  // The listed path, not the name joined again: a name that is not UTF-8 is
+  // only shown with replacement characters.
+  for (const auto& f : fotos)
+    if (f.name == *nome) return f.path;
+  return std::nullopt;
+}
+
+}  // namespace
+
+Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<Dia> data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(data, args.dia_opcional("data"));
+  // The one read of the history serves the consultation, the series, the
+  // comparison, the blood test and the checklist alike.
+  History historico;
+  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  Consultation consulta;
+  QL_TENTAR(consulta, escolher_consulta(historico, data));
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
+
+  const Dia dia = consulta.date;
+  const auto meses = intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
+  const SangueDaConsulta sangue = sangue_da_consulta(historico, dia, meses);
+  ExtrasDoLaudo extras;
+  extras.pendencias = report_gaps_note(pendencias_do_laudo(prefs, historico, nome, dia));
+  extras.foto = foto_do_laudo(prefs, pasta, dia);
+  extras.sangue = sangue.registro;
+  if (sangue.aviso) extras.aviso_do_sangue = sangue.aviso->text;
+
+  std::filesystem::path arquivo;
+  QL_TENTAR(arquivo, escrever_laudo_pdf(pasta, nome, prefs.reportHeader, consulta,
+                                        history_up_to(historico, dia),
+                                        comparar_com_a_referencia(historico, dia), extras));
+  return Json(arquivo.string());
+}
+
+Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<Dia> data;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(data, args.dia_opcional("data"));
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  // Located, not created: a refused handout leaves no new patient folder.
+  std::filesystem::path pasta;
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  // A history that cannot be read is reported as such, not as a day
+  // without consultation.
+  History historico;
+  QL_TENTAR(historico, carregar_historico(pasta));
+  Consultation consulta;
+  QL_TENTAR(consulta, escolher_consulta(historico, data));
+  OrientacoesDaConsulta orientacoes;
+  QL_TENTAR(orientacoes,
+            montar_orientacoes(historico, consulta,
+                               intervalo_de_retorno(historico.followUpMonths,
+                                                    prefs.followUpMonths)));
+  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
+  std::filesystem::path arquivo;
+  QL_TENTAR(arquivo, escrever_orientacoes_pdf(pasta, nome, prefs.reportHeader, orientacoes));
+  return Json(arquivo.string());
+}
+
+}  // namespace quorlane

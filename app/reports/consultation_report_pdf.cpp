@@ -1,0 +1,229 @@
+#include "app/reports/consultation_report_pdf.hpp"
+
+#include "app/llm/report_photos.hpp"
+#include "app/reports/pdf_writer.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "core/evaluations/evorix.hpp"
+#include "core/evaluations/symptoms.hpp"
+#include "core/patients/terms_of_use.hpp"
+#include "core/reports/consultation_report.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kAviso =
+    "Valores de bioimpedância, ultrassom e volumes são estimativas e apoiam, mas não substituem, a "
+    "avaliação clínica. Exames comparados ao longo do tempo devem ser feitos no mesmo aparelho e "
+    "nas mesmas condições.";
+
+// The photo is printed this wide, its height by its proportions; the
+// embedded JPEG is never larger than this on its longer side.
+constexpr double kLarguraDaFotoMm = 70.0;
+constexpr int kLadoMaximoDaFotoDoLaudo = 900;
+
+using Celulas = std::vector<CelulaDaTabela>;
+
+void escrever_evorix(DocumentoPdf& doc, const ConsultationMetric& total) {
+  escrever_titulo_de_secao(doc, "Evorix");
+  quebrar_linhas(doc, texto_do_evorix(total), 9.5);
+  quebrar_linhas(doc, kCitacaoDoEvorix, 8.0);
+}
+
+void escrever_sintomas(DocumentoPdf& doc, const std::vector<const ConsultationMetric*>& linhas) {
+  escrever_titulo_de_secao(doc, "Sintomas nas últimas 4 semanas (0 a 10)");
+  escrever_cabecalho_de_tabela(doc, Celulas{{kColunasMm[0], "Sintoma"},
+                                            {kColunasMm[1], "Hoje"},
+                                            {kColunasMm[2], "Antes"},
+                                            {kColunasMm[3], "Leitura"}});
+  for (const auto* l : linhas) {
+    Celulas c{{kColunasMm[0], l->label}, {kColunasMm[1], numero_inteiro(l->value)}};
+    if (l->previous) {
+      c.push_back({kColunasMm[2], texto_do_sintoma_anterior(*l)});
+      if (auto leitura = symptom_change_text(*l->previous, l->value))
+        c.push_back({kColunasMm[3], std::move(*leitura)});
+    }
+    escrever_linha_de_tabela(doc, c);
+  }
+}
+
+void escrever_medidas(DocumentoPdf& doc, const std::vector<const ConsultationMetric*>& linhas) {
+  escrever_titulo_de_secao(doc, "Medidas");
+  bool quatro_colunas = false;
+  for (const auto* l : linhas) quatro_colunas = quatro_colunas || l->change.has_value();
+  Celulas titulos{{kColunasMm[0], "Medida"}, {kColunasMm[1], "Resultado"}};
+  if (quatro_colunas) {
+    titulos.push_back({kColunasMm[2], "Anterior"});
+    titulos.push_back({kColunasMm[3], "Variação"});
+  }
+  escrever_cabecalho_de_tabela(doc, titulos);
+  for (const auto* l : linhas) {
+    Celulas c{{kColunasMm[0], l->label}, {kColunasMm[1], formatar_valor(l->value, l->unit)}};
+    if (quatro_colunas) {
+      c.push_back({kColunasMm[2], texto_do_valor_anterior(*l)});
+      c.push_back({kColunasMm[3], texto_da_variacao_da_medida(*l)});
+    }
+    escrever_linha_de_tabela(doc, c);
+  }
+}
+
+void escrever_comparacao(DocumentoPdf& doc, const ConsultationComparison& comparacao) {
+  std::vector<const ComparedMetric*> linhas;
+  for (const auto& r : comparacao.rows)
+    if (r.from && r.to) linhas.push_back(&r);
+  if (linhas.empty()) return;
+  escrever_titulo_de_secao(doc, "Desde a consulta de referência (" +
+                                    formatar_dia(comparacao.from, "%d/%m/%Y") + ", " +
+                                    std::to_string(comparacao.days < 0 ? -comparacao.days
+                                                                       : comparacao.days) +
+                                    " dias)");
+  escrever_cabecalho_de_tabela(doc, Celulas{{kColunasMm[0], "Medida"},
+                                            {kColunasMm[1], "Referência"},
+                                            {kColunasMm[2], "Agora"},
+                                            {kColunasMm[3], "Variação"}});
+  for (const auto* r : linhas) {
+    Celulas c{{kColunasMm[0], r->label},
+              {kColunasMm[1], formatar_valor(*r->from, r->unit)},
+              {kColunasMm[2], formatar_valor(*r->to, r->unit)}};
+    if (r->change)
+      c.push_back({kColunasMm[3], texto_da_variacao(*r->change, r->unit, r->changePercent)});
+    escrever_linha_de_tabela(doc, c);
+  }
+}
+
+void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie) {
+  garantir_espaco(doc, kAlturaDoGraficoMm);
+  escrever_texto(doc, FonteDoPdf::negrito, 9.0, kMargemEsquerdaMm, doc.cursor.y,
+                 titulo_do_grafico(serie));
+  descer(doc, 5.38);
+  const auto grafico = montar_grafico(serie, doc.cursor.y);
+  if (!grafico) return;
+  for (const auto& g : grafico->grade) {
+    tracar_linha(doc, {{32, g.y}, {192, g.y}}, 0.75, 0.5);
+    escrever_texto(doc, FonteDoPdf::regular, 7.0, kMargemEsquerdaMm, g.y - 1, g.valor);
+  }
+  tracar_linha(doc, grafico->pontos, 0.0, 1.0);
+  for (const auto& p : grafico->pontos)
+    tracar_linha(doc,
+                 {{p.x - 0.7, p.y - 0.7},
+                  {p.x + 0.7, p.y - 0.7},
+                  {p.x + 0.7, p.y + 0.7},
+                  {p.x - 0.7, p.y + 0.7},
+                  {p.x - 0.7, p.y - 0.7}},
+                 0.0, 1.0);
+  const double y_das_datas = grafico->base - 4;
+  escrever_texto(doc, FonteDoPdf::regular, 7.0, 32, y_das_datas, grafico->primeira_data);
+  if (grafico->ultima_data)
+    escrever_texto(doc, FonteDoPdf::regular, 7.0, 180, y_das_datas, *grafico->ultima_data);
+  doc.cursor.y = grafico->base - 6;
+  descer(doc, 0.0);
+}
+
+// The photo as embedded; none when it cannot be read, is no image the
+// decoder knows (HEIC among them) or cannot be encoded.
+std::optional<std::string> jpeg_da_foto(const std::filesystem::path& foto) {
+  const auto lido = ler_arquivo_inteiro(foto);
+  if (!lido || !lido->conteudo) return std::nullopt;
+  auto jpeg = preparar_foto(*lido->conteudo, kLadoMaximoDaFotoDoLaudo);
+  if (!jpeg) return std::nullopt;
+  return std::move(*jpeg);
+}
+
+void escrever_foto(DocumentoPdf& doc, const std::filesystem::path& foto) {
+  escrever_titulo_de_secao(doc, "Foto da consulta");
+  const auto jpeg = jpeg_da_foto(foto);
+  if (!jpeg) return;
+  const auto tamanho = ler_cabecalho_jpeg(*jpeg);
+  if (!tamanho || tamanho->largura == 0) return;
+  const double altura = kLarguraDaFotoMm * tamanho->altura / tamanho->largura;
+  garantir_espaco(doc, altura + 4);
+  if (!desenhar_jpeg(doc, *jpeg, kMargemEsquerdaMm, doc.cursor.y - altura, kLarguraDaFotoMm,
+                     altura))
+    return;
+  descer(doc, 3 + altura);
+  quebrar_linhas(doc, substituir_utf8_invalido(foto.filename().string()), 8.0);
+}
+
+void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
+                     const std::optional<std::string>& aviso) {
+  escrever_titulo_de_secao(doc, "Exames de sangue (" +
+                                    formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")");
+  if (aviso) {
+    quebrar_linhas(doc, *aviso, 9.5);
+    descer(doc, 1.5);
+  }
+  escrever_cabecalho_de_tabela(doc, Celulas{{kColunasMm[0], "Exame"},
+                                            {kColunasMm[1], "Resultado"},
+                                            {kColunasMm[2], "Referência"}});
+  for (const auto& m : sangue.metrics) {
+    Celulas c{{kColunasMm[0], m.label}, {kColunasMm[1], formatar_valor(m.value, m.unit)}};
+    if (auto referencia = referencia_do_exame(sangue, m))
+      c.push_back({kColunasMm[2], std::move(*referencia)});
+    escrever_linha_de_tabela(doc, c);
+  }
+}
+
+}  // namespace
+
+std::string nome_do_laudo_pdf(Dia dia) {
+  return "Laudo " + texto_do_dia(dia) + ".pdf";
+}
+
+Resultado<std::filesystem::path> escrever_laudo_pdf(
+    const std::filesystem::path& pasta, std::string_view nome, const ReportHeader& cabecalho,
+    const Consultation& consulta, const std::vector<MetricSeries>& series,
+    const std::optional<ConsultationComparison>& comparacao, const ExtrasDoLaudo& extras) {
+  DocumentoPdf doc;
+  QL_TENTAR(doc, novo_documento_pdf("Laudo da consulta — " + std::string(nome)));
+  escrever_cabecalho_do_pdf(doc, cabecalho, "Laudo da consulta", nome, consulta.date);
+
+  const LinhasDoLaudo linhas = separar_linhas_do_laudo(consulta.metrics);
+  if (linhas.evorix) escrever_evorix(doc, *linhas.evorix);
+  if (!linhas.sintomas.empty()) escrever_sintomas(doc, linhas.sintomas);
+  if (!linhas.medidas.empty()) escrever_medidas(doc, linhas.medidas);
+  if (comparacao) escrever_comparacao(doc, *comparacao);
+
+  if (const auto com_grafico = series_com_grafico(series); !com_grafico.empty()) {
+    escrever_titulo_de_secao(doc, "Evolução");
+    for (const auto* s : com_grafico) escrever_grafico(doc, *s);
+  }
+
+  bool com_achados = false;
+  for (const auto& r : consulta.records) com_achados = com_achados || !r.details.empty();
+  if (com_achados) {
+    escrever_titulo_de_secao(doc, "Avaliação clínica");
+    for (const auto& r : consulta.records)
+      for (const auto& d : r.details) quebrar_linhas(doc, d.label + ": " + d.value, 9.5);
+  }
+  for (const auto& r : consulta.records) {
+    if (!r.note) continue;
+    escrever_titulo_de_secao(doc,
+                             "Observação · " + std::string(rotulo_do_tipo_no_laudo(r.kind)));
+    quebrar_linhas(doc, *r.note, 9.5);
+  }
+
+  if (extras.foto) escrever_foto(doc, *extras.foto);
+  if (extras.sangue && !extras.sangue->metrics.empty())
+    escrever_sangue(doc, *extras.sangue, extras.aviso_do_sangue);
+  if (consulta.plan && !so_espacos(*consulta.plan)) {
+    escrever_titulo_de_secao(doc, "Conduta");
+    quebrar_linhas(doc, aparar(*consulta.plan), 9.5);
+  }
+
+  escrever_titulo_de_secao(doc, "Origem dos dados");
+  for (const auto& r : consulta.records) quebrar_linhas(doc, linha_de_origem(r), 9.0);
+  if (extras.pendencias) {
+    descer(doc, 4.0);
+    quebrar_linhas(doc, *extras.pendencias, 8.5);
+  }
+  descer(doc, 4.0);
+  quebrar_linhas(doc, kAviso, 8.0);
+  quebrar_linhas(doc, RODAPE, 8.0);
+
+  const auto caminho = pasta / nome_do_laudo_pdf(consulta.date);
+  QL_VERIFICAR(gravar_pdf(std::move(doc), caminho));
+  return caminho;
+}
+
+}  // namespace quorlane

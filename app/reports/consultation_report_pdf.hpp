@@ -1,0 +1,42 @@
+#pragma once
+// The consultation report as printed: the questionnaire total, the symptom
+// scores and the measures with their earlier values, the change since the
+// reference consultation, up to three evolution charts, the day's findings
+// and notes, the visit photo, the latest blood test, the plan, where each
+// record came from, what the report lacks, the disclaimer and the footer.
+// Saved in the patient folder as "Laudo YYYY-MM-DD.pdf".
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/date_time.hpp"
+#include "core/common/result.hpp"
+#include "core/records/history.hpp"
+#include "core/records/history_queries.hpp"
+#include "core/records/preferences.hpp"
+
+namespace quorlane {
+
+// What the report carries besides the consultation and its series.
+struct ExtrasDoLaudo {
+  std::optional<std::string> pendencias;     // the checklist sentence
+  std::optional<std::filesystem::path> foto;  // the visit photo
+  const Record* sangue = nullptr;             // the latest blood record
+  std::optional<std::string> aviso_do_sangue;  // its due notice
+};
+
+// "Laudo " + the day + ".pdf".
+std::string nome_do_laudo_pdf(Dia dia);
+
+// Draws the report and saves it into `pasta`, replacing a file of the same
+// day; the path of the file. Errors: those of the page writer. A photo that
+// cannot be used leaves its section with the title alone.
+[[nodiscard]] Resultado<std::filesystem::path> escrever_laudo_pdf(
+    const std::filesystem::path& pasta, std::string_view nome, const ReportHeader& cabecalho,
+    const Consultation& consulta, const std::vector<MetricSeries>& series,
+    const std::optional<ConsultationComparison>& comparacao, const ExtrasDoLaudo& extras);
+
+}  // namespace quorlane

@@ -1,0 +1,80 @@
+#include "core/reports/patient_guidance.hpp"
+
+#include <cmath>
+
+#include "core/common/numbers.hpp"
+#include "core/common/text.hpp"
+#include "core/evaluations/symptoms.hpp"
+#include "core/records/follow_up.hpp"
+#include "core/reports/consultation_report.hpp"
+
+namespace quorlane {
+
+namespace {
+
+constexpr std::string_view kChavesDasMedidas[] = {"peso", "imc", "volume_pernas"};
+
+}  // namespace
+
+std::string valor_da_orientacao(double valor, std::string_view unidade) {
+  int casas = 1;
+  if (unidade == "cm³") {
+    casas = 0;
+  } else if (unidade.empty()) {
+    casas = std::isfinite(valor) && valor == std::trunc(valor) ? 0 : 1;
+  }
+  std::string s = numero_com_virgula_longe_do_zero(valor, casas);
+  if (!unidade.empty()) s += " " + std::string(unidade);
+  return s;
+}
+
+std::vector<LinhaDaOrientacao> guidance_measure_lines(
+    const std::vector<ConsultationMetric>& linhas) {
+  std::vector<LinhaDaOrientacao> r;
+  for (const auto chave : kChavesDasMedidas) {
+    for (const auto& l : linhas) {
+      if (l.key != chave) continue;
+      r.push_back({l.label, valor_da_orientacao(l.value, l.unit)});
+      break;
+    }
+  }
+  return r;
+}
+
+std::vector<LinhaDaOrientacao> guidance_symptom_lines(
+    const std::vector<ConsultationMetric>& linhas) {
+  std::vector<LinhaDaOrientacao> r;
+  for (const auto& l : linhas)
+    if (const auto rotulo = symptom_short_label(l.key))
+      r.push_back({capitalizar(*rotulo), numero_inteiro(l.value) + " de 10"});
+  return r;
+}
+
+Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
+                                                   const Consultation& consulta,
+                                                   std::uint32_t meses) {
+  OrientacoesDaConsulta o;
+  o.dia = consulta.date;
+  if (consulta.plan && !so_espacos(*consulta.plan)) o.conduta = aparar(*consulta.plan);
+  if (meses != 0)
+    if (const auto volta = somar_meses(consulta.date, meses)) o.retorno = RetornoCombinado{*volta, meses};
+  if (!o.conduta && !o.retorno)
+    return falha("escreva a conduta ou combine o retorno antes de imprimir a folha");
+
+  if (const auto sangue = sangue_da_consulta(historico, consulta.date, meses); sangue.aviso)
+    o.trazer.push_back("Os exames de sangue pedidos hoje: a última coleta é de " +
+                       formatar_dia(sangue.aviso->collectedOn, "%d/%m/%Y") + ".");
+  o.trazer.emplace_back("Os exames que fizer neste período, mesmo os pedidos por outro médico.");
+  o.trazer.emplace_back("Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos.");
+  o.medidas = guidance_measure_lines(consulta.metrics);
+  o.sintomas = guidance_symptom_lines(consulta.metrics);
+  return o;
+}
+
+std::string texto_do_retorno(const RetornoCombinado& retorno) {
+  return "Voltar em " + formatar_dia(retorno.dia, "%d/%m/%Y") + " — " +
+         std::to_string(retorno.meses) + (retorno.meses == 1 ? " mês" : " meses") +
+         " a partir de hoje.";
+}
+
+}  // namespace quorlane

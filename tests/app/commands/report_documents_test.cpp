@@ -1,0 +1,441 @@
+// salvar_laudo_pdf and salvar_orientacoes_pdf through the real dispatcher,
+// on a patient folder with four consultation days, a photo and a blood test:
+// the files checked with qpdf and read back with poppler.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+
+#include "core/common/json.hpp"
+#include "core/patients/terms_of_use.hpp"
+#include "core/records/history_queries.hpp"
+#include "core/records/record_store.hpp"
+#include "platform/clock/clock.hpp"
+#include "tests/support/patients_fixture.hpp"
+#include "tests/support/pdf_reading.hpp"
+#include "tests/support/test_images.hpp"
+
+namespace quorlane {
+namespace {
+
+namespace fs = std::filesystem;
+using Linhas = std::vector<std::string>;
+
+constexpr Dia kDia1{2024, 3, 1}, kDia2{2024, 9, 2}, kDia3{2025, 1, 10}, kDia4{2025, 3, 5};
+const std::string kPasta = "Conceicao Araujo";
+
+Record registro(std::string_view prefixo, RecordKind tipo, Dia dia, unsigned hora,
+                std::vector<Metric> metricas) {
+  Record r = novo_registro(prefixo, tipo, {dia, hora, 0, 0, 0});
+  r.metrics = std::move(metricas);
+  return r;
+}
+
+Record bio(Dia dia, double peso, double imc) {
+  auto r = registro("exame", RecordKind::bioimpedance, dia, 9,
+                    {new_metric("peso", "Peso", peso, "kg"), new_metric("imc", "IMC", imc, "kg/m²")});
+  r.source = "InBody 270";
+  return r;
+}
+Record fita(Dia dia, double cintura) {
+  return registro("fita", RecordKind::tape, dia, 10,
+                  {new_metric("cintura", "Cintura", cintura, "cm")});
+}
+Record sintomas(Dia dia, double dor, double inchaco) {
+  return registro("sintomas", RecordKind::symptoms, dia, 11,
+                  {new_metric("sintoma_dor", "Dor nas pernas (0 a 10)", dor, ""),
+                   new_metric("sintoma_inchaco", "Inchaço no fim do dia (0 a 10)", inchaco, "")});
+}
+Record evorix(Dia dia, double total) {
+  return registro("evorix", RecordKind::evorix, dia, 12,
+                  {new_metric("evorix_total", "Evorix (0 a 150)", total, "")});
+}
+
+History historico_de_quatro_dias() {
+  History h;
+  h.reference = kDia1;
+  h.records = {bio(kDia1, 82.0, 30.1), fita(kDia1, 95.0), sintomas(kDia1, 8, 7),
+               evorix(kDia1, 95),      bio(kDia2, 80.5, 29.6), sintomas(kDia2, 6, 6),
+               bio(kDia3, 79.0, 29.0), fita(kDia3, 92.5), evorix(kDia3, 80),
+               bio(kDia4, 78.2, 28.7), fita(kDia4, 91.0), sintomas(kDia4, 3, 5),
+               evorix(kDia4, 72)};
+  Record sangue = registro("sangue", RecordKind::blood, kDia2, 7,
+                           {new_metric("sangue_ferritina", "Ferritina", 22, "ng/mL"),
+                            new_metric("sangue_hemoglobina", "Hemoglobina", 12.1, "g/dL")});
+  sangue.details = {{"Ferritina (referência)", "15 a 150 ng/mL"}};
+  sangue.source = "Laboratório Central";
+  h.records.push_back(std::move(sangue));
+  Record ficha = registro("ficha", RecordKind::clinical, kDia4, 13, {});
+  ficha.details = {{"Tipo", "Tipo II, do quadril aos joelhos"},
+                   {"Atenção", "estágio 3: maior risco de lipolinfedema"}};
+  ficha.note = "Paciente relata melhora após meias de compressão.";
+  h.records.push_back(std::move(ficha));
+  h.plans[kDia4] = "  Meia de compressão 20–30 mmHg.\nDrenagem linfática semanal.  ";
+  sort_records_by_date(h.records);
+  return h;
+}
+
+Linhas textos(const teste::PdfLido& pdf) {
+  Linhas r;
+  for (const auto& l : pdf.linhas) r.push_back(l.texto);
+  return r;
+}
+
+// The lines from `primeira` up to (not including) the next line in `fim`.
+Linhas trecho(const Linhas& linhas, const std::string& primeira, const Linhas& fim) {
+  auto de = std::find(linhas.begin(), linhas.end(), primeira);
+  if (de == linhas.end()) return {};
+  auto ate = std::find_first_of(de + 1, linhas.end(), fim.begin(), fim.end());
+  return Linhas(de, ate);
+}
+
+bool contem(const Linhas& linhas, std::string_view texto) {
+  return std::find(linhas.begin(), linhas.end(), texto) != linhas.end();
+}
+
+class DocumentosDaConsulta : public teste::ComPacientes {
+ public:
+  void SetUp() override {
+    ComPacientes::SetUp();
+    relogio::fixar(*ler_data_hora("2025-03-06T09:00:00"));
+    pasta_do_paciente_ = pacientes_ / kPasta;
+    fs::remove_all(pasta_do_paciente_);  // each case of a table starts afresh
+    ASSERT_TRUE(gravar_historico(pasta_do_paciente_, historico_de_quatro_dias()));
+    preferencias(true, std::nullopt);
+  }
+  void TearDown() override { relogio::fixar(std::nullopt); }
+
+  void preferencias(bool foto, std::optional<std::uint32_t> meses) {
+    Prefs p;
+    p.patientsFolder = pacientes_.string();
+    p.reportHeader = {"Dra. Ana Lima", "CRM-SP 123456", "Clínica Vida Leve", "", "", std::nullopt};
+    p.photoInReport = foto;
+    p.followUpMonths = meses;
+    ASSERT_TRUE(gravar_preferencias(*app_, p));
+  }
+  void mudar_historico(const std::function<void(History&)>& mudar) {
+    auto h = carregar_historico(pasta_do_paciente_);
+    ASSERT_TRUE(h);
+    mudar(*h);
+    ASSERT_TRUE(gravar_historico(pasta_do_paciente_, *h));
+  }
+  // The answer must be the path of a sound PDF with every page in its layer.
+  std::optional<teste::PdfLido> salvar(const std::string& comando, std::string_view argumentos,
+                                       fs::path* caminho = nullptr) {
+    const auto r = chamar(comando, argumentos);
+    EXPECT_TRUE(r.sucesso) << r.json;
+    const auto texto = ler_json(r.json);
+    if (!r.sucesso || !texto || !texto->e_texto()) return std::nullopt;
+    const fs::path arquivo = texto->texto();
+    EXPECT_EQ(teste::executar_ferramenta({"qpdf", "--check", arquivo.string()}), 0);
+    const auto camadas = teste::paginas_na_camada_laudo(arquivo);
+    EXPECT_EQ(std::count(camadas.begin(), camadas.end(), false), 0);
+    if (caminho) *caminho = arquivo;
+    return teste::ler_pdf(arquivo);
+  }
+  // Every page as an image a person can look at.
+  static void guardar_imagens(const fs::path& arquivo, const std::string& nome) {
+    const fs::path artefatos = QUORLANE_ARTEFATOS;
+    fs::create_directories(artefatos);
+    EXPECT_EQ(teste::executar_ferramenta(
+                  {"pdftoppm", "-png", "-r", "80", arquivo.string(), (artefatos / nome).string()}),
+              0);
+  }
+  void foto(const std::string& nome, int largura, int altura) {
+    teste::escrever_arquivo(pasta_do_paciente_ / nome,
+                            teste::bytes_da_imagem(
+                                teste::imagem_de_cor(largura, altura, {40, 160, 90}), ".jpg"));
+  }
+
+  fs::path pasta_do_paciente_;
+};
+
+const Linhas kSecoes = {"Evorix",
+                        "Sintomas nas últimas 4 semanas (0 a 10)",
+                        "Medidas",
+                        "Desde a consulta de referência (01/03/2024, 369 dias)",
+                        "Evolução",
+                        "Avaliação clínica",
+                        "Observação · Ficha clínica",
+                        "Foto da consulta",
+                        "Exames de sangue (02/09/2024)",
+                        "Conduta",
+                        "Origem dos dados"};
+
+TEST_F(DocumentosDaConsulta, LaudoCompleto) {
+  foto("2025-03-05 frente.jpg", 1200, 1600);
+  foto("2025-01-10 frente.jpg", 800, 600);
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})", &arquivo);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(arquivo, pasta_do_paciente_ / "Laudo 2025-03-05.pdf");
+  EXPECT_EQ(lido->titulo, "Laudo da consulta — Conceição Araújo");
+  const Linhas l = textos(*lido);
+
+  // Every section, in its order.
+  Linhas secoes;
+  for (const auto& t : l)
+    if (contem(kSecoes, t)) secoes.push_back(t);
+  EXPECT_EQ(secoes, kSecoes);
+
+  EXPECT_EQ(trecho(l, "Evorix", kSecoes),
+            (Linhas{"Evorix", "72 de 150 — antes 80, em 10/01/2025.",
+                    "Evorix — questionário de sintomas de quorlane (2020); adaptado de questionário "
+                    "de sintomas de 2011."}));
+  EXPECT_EQ(trecho(l, "Sintomas nas últimas 4 semanas (0 a 10)", kSecoes),
+            (Linhas{"Sintomas nas últimas 4 semanas (0 a 10)", "Sintoma Hoje Antes Leitura",
+                    "Dor nas pernas (0 a 10) 3 6 em 02/09/2024 melhora de 3 pontos",
+                    "Inchaço no fim do dia (0 a 10) 5 6 em 02/09/2024"}));
+  EXPECT_EQ(trecho(l, "Medidas", kSecoes),
+            (Linhas{"Medidas", "Medida Resultado Anterior Variação",
+                    "Peso 78,2 kg 79,0 kg -0,8 kg (-1,0 %)",
+                    "IMC 28,7 kg/m² 29,0 kg/m² -0,3 kg/m² (-1,0 %)",
+                    "Cintura 91,0 cm 92,5 cm -1,5 cm (-1,6 %)"}));
+  EXPECT_EQ(trecho(l, kSecoes[3], kSecoes),
+            (Linhas{kSecoes[3], "Medida Referência Agora Variação",
+                    "Peso 82,0 kg 78,2 kg -3,8 kg (-4,6 %)",
+                    "IMC 30,1 kg/m² 28,7 kg/m² -1,4 kg/m² (-4,7 %)",
+                    "Evorix (0 a 150) 95 72 -23 (-24,2 %)",
+                    "Dor nas pernas (0 a 10) 8 3 -5 (-62,5 %)",
+                    "Inchaço no fim do dia (0 a 10) 7 5 -2 (-28,6 %)",
+                    "Cintura 95,0 cm 91,0 cm -4,0 cm (-4,2 %)"}));
+
+  // Three charts, of the first series with two points or more (the
+  // waist's is the fourth), each with its scale and its first and last day.
+  const Linhas evolucao = trecho(l, "Evolução", kSecoes);
+  Linhas graficos;
+  for (const auto& t : evolucao)
+    if (t != "Evolução" && !t.empty() && !std::isdigit(static_cast<unsigned char>(t[0])))
+      graficos.push_back(t);
+  EXPECT_EQ(graficos, (Linhas{"Peso (kg)", "IMC (kg/m²)", "Evorix (0 a 150)"}));
+  EXPECT_EQ(std::count(evolucao.begin(), evolucao.end(), "01/03/24 05/03/25"), 3);
+  EXPECT_TRUE(contem(evolucao, "109,25"));  // hi of the totals: 95 + 0.15 × 95
+
+  EXPECT_EQ(trecho(l, "Avaliação clínica", kSecoes),
+            (Linhas{"Avaliação clínica", "Tipo: Tipo II, do quadril aos joelhos",
+                    "Atenção: estágio 3: maior risco de lipolinfedema"}));
+  EXPECT_EQ(trecho(l, "Observação · Ficha clínica", kSecoes),
+            (Linhas{"Observação · Ficha clínica",
+                    "Paciente relata melhora após meias de compressão."}));
+  // The photo of the day, 70 mm wide (1200 × 1600: 93.3 mm high), its
+  // caption 3 mm under it.
+  const auto titulo_da_foto =
+      std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                   [](const auto& x) { return x.texto == "Foto da consulta"; });
+  ASSERT_NE(titulo_da_foto, lido->linhas.end());
+  const auto legenda = titulo_da_foto + 1;
+  EXPECT_EQ(legenda->texto, "2025-03-05 frente.jpg");
+  EXPECT_NEAR(titulo_da_foto->y_mm - legenda->y_mm, 5.38 + 70.0 * 1600 / 1200 + 3, 0.1);
+  EXPECT_EQ(trecho(l, "Exames de sangue (02/09/2024)", kSecoes),
+            (Linhas{"Exames de sangue (02/09/2024)",
+                    "Exame de sangue vencido: última coleta em 02/09/2024, há 6 meses; o combinado "
+                    "é reavaliar a cada",
+                    "6 meses.",
+                    "Exame Resultado Referência", "Ferritina 22,0 ng/mL 15 a 150 ng/mL",
+                    "Hemoglobina 12,1 g/dL"}));
+  EXPECT_EQ(trecho(l, "Conduta", kSecoes),
+            (Linhas{"Conduta", "Meia de compressão 20–30 mmHg. Drenagem linfática semanal."}));
+  const Linhas fim = {
+      "Origem dos dados",
+      "Bioimpedância · 05/03/2025 09:00 · InBody 270",
+      "Fita métrica · 05/03/2025 10:00",
+      "Sintomas · 05/03/2025 11:00",
+      "Evorix · 05/03/2025 12:00",
+      "Ficha clínica · 05/03/2025 13:00",
+      "Valores de bioimpedância, ultrassom e volumes são estimativas e apoiam, mas não substituem, "
+      "a avaliação clínica.",
+      "Exames comparados ao longo do tempo devem ser feitos no mesmo aparelho e nas mesmas "
+      "condições.",
+      std::string(RODAPE)};
+  EXPECT_EQ(Linhas(l.end() - static_cast<long>(fim.size()), l.end()), fim);
+  guardar_imagens(arquivo, "laudo_da_consulta");
+}
+
+TEST_F(DocumentosDaConsulta, SecoesDoLaudoPelosDados) {
+  struct Caso {
+    const char* porque;
+    std::function<void(DocumentosDaConsulta&)> preparar;
+    const char* argumentos;
+    Linhas presentes, ausentes;
+  };
+  const auto historico = [](std::function<void(History&)> f) {
+    return [f](DocumentosDaConsulta& t) { t.mudar_historico(f); };
+  };
+  const Linhas comparacao = {kSecoes[3]};
+  const Caso casos[] = {
+      {"without a day the newest consultation is printed", [](auto&) {}, R"({"nome":"Conceição Araújo"})",
+       {"Conceição Araújo · 05/03/2025", "Evorix"}, {}},
+      {"a day of symptoms alone has no measures table",
+       historico([](History& h) { h.records.push_back(sintomas({2025, 4, 1}, 2, 2)); }),
+       R"({"nome":"Conceição Araújo","data":"2025-04-01"})",
+       {"Sintomas nas últimas 4 semanas (0 a 10)"}, {"Medidas", "Evorix", "Conduta"}},
+      {"no row with a change: the two-column table",
+       historico([](History& h) {
+         h.records.push_back(registro("fita", RecordKind::tape, {2025, 4, 2}, 10,
+                                      {new_metric("quadril", "Quadril", 104, "cm")}));
+       }),
+       R"({"nome":"Conceição Araújo","data":"2025-04-02"})",
+       {"Medida Resultado", "Quadril 104,0 cm"}, {"Medida Resultado Anterior Variação"}},
+      {"no reference day", historico([](History& h) { h.reference.reset(); }),
+       R"({"nome":"Conceição Araújo"})", {}, comparacao},
+      {"a reference day without records", historico([](History& h) { h.reference = Dia{2024, 5, 5}; }),
+       R"({"nome":"Conceição Araújo"})", {}, comparacao},
+      {"the reference day is the day printed", historico([](History& h) { h.reference = kDia4; }),
+       R"({"nome":"Conceição Araújo"})", {}, comparacao},
+      {"photos not asked for",
+       [](DocumentosDaConsulta& t) {
+         t.preferencias(false, std::nullopt);
+         t.foto("2025-03-05 frente.jpg", 300, 400);
+       },
+       R"({"nome":"Conceição Araújo"})", {}, {"Foto da consulta", "2025-03-05 frente.jpg"}},
+      {"a HEIC photo keeps the title alone",
+       [](DocumentosDaConsulta& t) {
+         teste::escrever_arquivo(t.pasta_do_paciente_ / "2025-03-05 frente.heic",
+                                 std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
+       },
+       R"({"nome":"Conceição Araújo"})", {"Foto da consulta"}, {"2025-03-05 frente.heic"}},
+      {"an unreadable photo keeps the title alone",
+       [](DocumentosDaConsulta& t) {
+         teste::escrever_arquivo(t.pasta_do_paciente_ / "2025-03-05 frente.jpg", "\xFF\xD8 quebrada");
+       },
+       R"({"nome":"Conceição Araújo"})", {"Foto da consulta"}, {"2025-03-05 frente.jpg"}},
+      {"a blood record without results has no section, not even its notice",
+       historico([](History& h) {
+         for (auto& r : h.records)
+           if (r.kind == RecordKind::blood) r.metrics.clear();
+       }),
+       R"({"nome":"Conceição Araújo"})", {}, {"Exames de sangue (02/09/2024)", "Exame Resultado Referência"}},
+      {"a plan of blanks has no plan section",
+       historico([](History& h) { h.plans[kDia4] = " \n "; }), R"({"nome":"Conceição Araújo"})",
+       {"Origem dos dados"}, {"Conduta"}},
+      {"no plan: the report says what it lacks",
+       historico([](History& h) { h.plans.erase(kDia4); }), R"({"nome":"Conceição Araújo"})",
+       {"Este laudo não traz a conduta."}, {"Conduta"}},
+  };
+  for (const auto& c : casos) {
+    SetUp();
+    c.preparar(*this);
+    const auto lido = salvar("salvar_laudo_pdf", c.argumentos);
+    ASSERT_TRUE(lido) << c.porque;
+    const Linhas l = textos(*lido);
+    for (const auto& t : c.presentes) EXPECT_TRUE(contem(l, t)) << c.porque << ": " << t;
+    for (const auto& t : c.ausentes) EXPECT_FALSE(contem(l, t)) << c.porque << ": " << t;
+  }
+}
+
+TEST_F(DocumentosDaConsulta, LaudoRecusasESubstituicao) {
+  EXPECT_EQ(chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-04"})").json,
+            texto_json("não há consulta guardada para esse dia"));
+  EXPECT_EQ(chamar("salvar_laudo_pdf", R"({"nome":"Ninguém"})").json,
+            texto_json("não há consulta guardada para esse dia"));
+  EXPECT_FALSE(fs::exists(pacientes_ / "Ninguem"));
+
+  // Printed twice, one file.
+  fs::path primeiro, segundo;
+  ASSERT_TRUE(salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &primeiro));
+  mudar_historico([](History& h) { h.plans[kDia4] = "Nova conduta."; });
+  const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"conceição araújo","data":"2025-03-05"})",
+                           &segundo);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(segundo, primeiro);
+  EXPECT_TRUE(contem(textos(*lido), "Nova conduta."));
+  std::size_t laudos = 0;
+  for (const auto& e : fs::directory_iterator(pasta_do_paciente_))
+    laudos += e.path().extension() == ".pdf";
+  EXPECT_EQ(laudos, 1u);
+
+  // A history that cannot be read is not printed as if it were empty.
+  teste::escrever_arquivo(historico(kPasta), "{ quebrado");
+  for (const char* comando : {"salvar_laudo_pdf", "salvar_orientacoes_pdf"}) {
+    const auto r = chamar(comando, R"({"nome":"Conceição Araújo"})");
+    EXPECT_FALSE(r.sucesso);
+    EXPECT_NE(r.json.find("historico-quorlane.json está ilegível: "), std::string::npos)
+        << comando << ": " << r.json;
+  }
+}
+
+// A consultation on the last day of August, for the handout's numbers and
+// its return date.
+void dia_de_orientacoes(History& h) {
+  const Dia dia{2025, 8, 31};
+  h.records.push_back(registro("exame", RecordKind::bioimpedance, dia, 9,
+                               {new_metric("peso", "Peso", 80, "kg"),
+                                new_metric("imc", "IMC", 27.25, "kg/m²")}));
+  h.records.push_back(registro("volume", RecordKind::legVolume, dia, 10,
+                               {new_metric("volume_pernas", "Volume das pernas", 8450.4, "cm³")}));
+  h.records.push_back(sintomas(dia, 7, 4));
+  h.plans[dia] = "Meia de compressão 20–30 mmHg todos os dias.";
+  sort_records_by_date(h.records);
+}
+
+TEST_F(DocumentosDaConsulta, OrientacoesCompletas) {
+  mudar_historico(dia_de_orientacoes);
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(arquivo, pasta_do_paciente_ / "Orientacoes 2025-08-31.pdf");
+  EXPECT_EQ(lido->titulo, "Orientações — Conceição Araújo");
+  EXPECT_EQ(textos(*lido),
+            (Linhas{"Clínica Vida Leve", "Dra. Ana Lima · CRM-SP 123456", "Orientações da consulta",
+                    "Conceição Araújo · 31/08/2025", "O que combinamos hoje",
+                    "Meia de compressão 20–30 mmHg todos os dias.", "Seu retorno",
+                    "Voltar em 28/02/2026 — 6 meses a partir de hoje.",
+                    "O que trazer na próxima consulta",
+                    "• Os exames de sangue pedidos hoje: a última coleta é de 02/09/2024.",
+                    "• Os exames que fizer neste período, mesmo os pedidos por outro médico.",
+                    "• Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos.",
+                    "Suas medidas de hoje", "Peso 80,0 kg", "IMC 27,3 kg/m²",
+                    "Volume das pernas 8450 cm³", "O que você contou hoje, de 0 a 10", "Dor 7 de 10",
+                    "Inchaço no fim do dia 4 de 10",
+                    "Se aparecer dor forte, vermelhidão, febre ou inchaço de um lado só, procure "
+                    "atendimento antes do",
+                    "retorno."}));
+  // The pairs in their two columns, 6 mm apart, in 11 pt.
+  const auto& l = lido->linhas;
+  const auto peso = std::find_if(l.begin(), l.end(), [](const auto& x) { return x.texto == "Peso 80,0 kg"; });
+  ASSERT_NE(peso, l.end());
+  EXPECT_NEAR(peso->x_mm, 18, 0.1);
+  EXPECT_NEAR(peso->y_mm - (peso + 1)->y_mm, 6, 0.1);
+  guardar_imagens(arquivo, "orientacoes_da_consulta");
+}
+
+TEST_F(DocumentosDaConsulta, OrientacoesRetornoERecusa) {
+  // Interval of one month: "mês"; a plan of blanks still prints, with the return.
+  mudar_historico([](History& h) {
+    h.followUpMonths = 1;
+    h.plans[kDia4] = "   ";
+  });
+  auto lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  ASSERT_TRUE(lido);
+  EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/04/2025 — 1 mês a partir de hoje."));
+  EXPECT_FALSE(contem(textos(*lido), "O que combinamos hoje"));
+
+  // Interval 0 and no plan: refused, nothing written.
+  fs::remove(pasta_do_paciente_ / "Orientacoes 2025-03-05.pdf");
+  mudar_historico([](History& h) { h.followUpMonths = 0; });
+  EXPECT_EQ(chamar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})").json,
+            texto_json("escreva a conduta ou combine o retorno antes de imprimir a folha"));
+  EXPECT_FALSE(fs::exists(pasta_do_paciente_ / "Orientacoes 2025-03-05.pdf"));
+
+  // Interval 0 with a plan: no return section.
+  mudar_historico([](History& h) { h.plans[kDia4] = "Caminhada diária."; });
+  lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(lido);
+  EXPECT_TRUE(contem(textos(*lido), "Caminhada diária."));
+  EXPECT_FALSE(contem(textos(*lido), "Seu retorno"));
+
+  // An unknown patient: no consultation, and no folder made for it.
+  EXPECT_EQ(chamar("salvar_orientacoes_pdf", R"({"nome":"Ninguém"})").json,
+            texto_json("não há consulta guardada para esse dia"));
+  EXPECT_FALSE(fs::exists(pacientes_ / "Ninguem"));
+  Prefs sem_pasta;
+  ASSERT_TRUE(gravar_preferencias(*app_, sem_pasta));
+  EXPECT_EQ(chamar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})").json,
+            texto_json("informe a pasta de pacientes em Configurações e o nome do paciente"));
+}
+
+}  // namespace
+}  // namespace quorlane

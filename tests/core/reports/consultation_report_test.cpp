@@ -1,0 +1,148 @@
+#include "core/reports/consultation_report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorlane {
+namespace {
+
+ConsultationMetric linha(std::string key, double value, std::string unit = "") {
+  ConsultationMetric m;
+  m.key = std::move(key);
+  m.label = m.key;
+  m.value = value;
+  m.unit = std::move(unit);
+  return m;
+}
+
+ConsultationMetric com_anterior(ConsultationMetric m, double anterior, std::int64_t dias) {
+  const DataHora agora{{2025, 3, 5}, 10, 0, 0, 0};
+  m.previous = anterior;
+  m.previousAt = data_hora_de_segundos(segundos_desde_epoca(agora) - dias * 86400);
+  m.previousDays = dias;
+  m.change = m.value - anterior;
+  return m;
+}
+
+TEST(LaudoDaConsulta, TextoDaVariacao) {
+  const struct {
+    ConsultationMetric linha;
+    const char* esperado;
+  } casos[] = {
+      {com_anterior(linha("peso", 48.5, "kg"), 47.0, 30), "+1,5 kg (+3,2 %)"},
+      {com_anterior(linha("cintura", 70.2, "cm"), 71.0, 30), "-0,8 cm (-1,1 %)"},
+      {com_anterior(linha("gordura", 812, "g"), 810, 30), "+2 g (+0,2 %)"},
+      // A previous value of 0 has no percentage.
+      {com_anterior(linha("edema", 2, ""), 0, 30), "+2"},
+      {com_anterior(linha("peso", 47.0, "kg"), 47.0, 30), "0,0 kg (0,0 %)"},
+      {linha("peso", 47.0, "kg"), ""},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(texto_da_variacao_da_medida(c.linha), c.esperado) << c.linha.key;
+  // The comparison passes its own percentage, or none.
+  EXPECT_EQ(texto_da_variacao(2, "g", std::nullopt), "+2 g");
+  EXPECT_EQ(texto_da_variacao(-1.25, "", -2.5), "-1,25 (-2,5 %)");
+}
+
+TEST(LaudoDaConsulta, AnteriorAntigoPassadosUmAno) {
+  const auto peso = linha("peso", 80, "kg");
+  EXPECT_EQ(texto_do_valor_anterior(com_anterior(peso, 82, 365)), "82,0 kg");
+  EXPECT_EQ(texto_do_valor_anterior(com_anterior(peso, 82, 366)), "82,0 kg (antigo)");
+  EXPECT_EQ(texto_do_valor_anterior(peso), "");
+}
+
+TEST(LaudoDaConsulta, EvorixESintomas) {
+  EXPECT_EQ(texto_do_evorix(com_anterior(linha("evorix_total", 87), 95, 358)),
+            "87 de 150 — antes 95, em 12/03/2024.");
+  auto sem_dia = com_anterior(linha("evorix_total", 87.4), 95, 10);
+  sem_dia.previousAt.reset();
+  EXPECT_EQ(texto_do_evorix(sem_dia), "87 de 150 — antes 95.");
+  EXPECT_EQ(texto_do_evorix(linha("evorix_total", 86.5)), "87 de 150.");
+  EXPECT_EQ(texto_do_sintoma_anterior(com_anterior(linha("sintoma_dor", 3), 7, 28)),
+            "7 em 05/02/2025");
+}
+
+TEST(LaudoDaConsulta, LinhasPorTabela) {
+  const std::vector<ConsultationMetric> linhas = {
+      linha("peso", 80), linha("sintoma_dor", 4), linha("evorix_total", 60),
+      linha("sintoma_inchaco", 2), linha("evorix_total", 61), linha("imc", 27)};
+  const auto t = separar_linhas_do_laudo(linhas);
+  ASSERT_NE(t.evorix, nullptr);
+  EXPECT_EQ(t.evorix->value, 60);  // the first one counts
+  ASSERT_EQ(t.sintomas.size(), 2u);
+  EXPECT_EQ(t.sintomas[1]->key, "sintoma_inchaco");
+  ASSERT_EQ(t.medidas.size(), 2u);
+  EXPECT_EQ(t.medidas[1]->key, "imc");
+}
+
+TEST(LaudoDaConsulta, ReferenciaEOrigemDoExame) {
+  Record r = novo_registro("sangue", RecordKind::blood, {{2025, 3, 1}, 7, 45, 0, 0});
+  r.source = "Laboratório Central";
+  r.metrics = {new_metric("sangue_ferritina", "Ferritina", 30, "ng/mL"),
+               new_metric("sangue_hb", "Hemoglobina", 12.5, "g/dL")};
+  r.details = {{"Ferritina", "sem referência"}, {"Ferritina (referência)", "15 a 150"}};
+  EXPECT_EQ(referencia_do_exame(r, r.metrics[0]), "15 a 150");
+  EXPECT_EQ(referencia_do_exame(r, r.metrics[1]), std::nullopt);
+  EXPECT_EQ(linha_de_origem(r), "Exame de sangue · 01/03/2025 07:45 · Laboratório Central");
+  r.kind = RecordKind::contorno;
+  r.source.reset();
+  EXPECT_EQ(linha_de_origem(r), "Contorno (fotos 3D) · 01/03/2025 07:45");
+}
+
+MetricSeries serie(std::string label, std::string unit, std::vector<std::pair<DataHora, double>> p) {
+  MetricSeries s;
+  s.key = s.label = std::move(label);
+  s.unit = std::move(unit);
+  for (auto& [at, v] : p) s.points.push_back({at, v});
+  return s;
+}
+
+TEST(LaudoDaConsulta, GeometriaDoGrafico) {
+  const DataHora jan{{2025, 1, 10}, 8, 0, 0, 0}, fev{{2025, 2, 9}, 8, 0, 0, 0},
+      mar{{2025, 3, 11}, 8, 0, 0, 999'000'000};
+  const auto g = montar_grafico(serie("Peso", "kg", {{jan, 80}, {fev, 78}, {mar, 76}}), 200);
+  ASSERT_TRUE(g);
+  // pad = 0.15 × max(4, 80, 1) = 12: lo 64, hi 92.
+  EXPECT_DOUBLE_EQ(g->base, 158);
+  EXPECT_EQ(g->grade[0].valor, "64,0 kg");
+  EXPECT_EQ(g->grade[1].valor, "78,0 kg");
+  EXPECT_EQ(g->grade[2].valor, "92,0 kg");
+  EXPECT_DOUBLE_EQ(g->grade[2].y, 198);
+  ASSERT_EQ(g->pontos.size(), 3u);
+  EXPECT_DOUBLE_EQ(g->pontos[0].x, 32);
+  EXPECT_DOUBLE_EQ(g->pontos[1].x, 112);  // halfway in time; the fraction of a second ignored
+  EXPECT_DOUBLE_EQ(g->pontos[2].x, 192);
+  EXPECT_NEAR(g->pontos[0].y, 158 + 16.0 / 28 * 40, 1e-9);
+  EXPECT_NEAR(g->pontos[2].y, 158 + 12.0 / 28 * 40, 1e-9);
+  EXPECT_EQ(g->primeira_data, "10/01/25");
+  EXPECT_EQ(g->ultima_data, "11/03/25");
+
+  // Every point at one time: all at x = 112; one value: pad from |hi|.
+  const auto juntos = montar_grafico(serie("Dor", "", {{jan, 0}, {jan, 0}}), 100);
+  ASSERT_TRUE(juntos);
+  for (const auto& p : juntos->pontos) EXPECT_DOUBLE_EQ(p.x, 112);
+  EXPECT_EQ(juntos->grade[0].valor, "-0,15");
+  EXPECT_EQ(juntos->grade[2].valor, "0,15");
+  EXPECT_DOUBLE_EQ(juntos->pontos[0].y, 58 + 20);
+
+  const auto um = montar_grafico(serie("Dor", "", {{jan, 5}}), 100);
+  ASSERT_TRUE(um);
+  EXPECT_EQ(um->ultima_data, std::nullopt);
+}
+
+TEST(LaudoDaConsulta, NoMaximoTresGraficos) {
+  const DataHora a{{2025, 1, 1}, 8, 0, 0, 0}, b{{2025, 2, 1}, 8, 0, 0, 0};
+  const std::vector<MetricSeries> series = {
+      serie("A", "kg", {{a, 1}, {b, 2}}), serie("B", "", {{a, 1}}),
+      serie("C", "cm", {{a, 1}, {b, 2}}), serie("D", "%", {{a, 1}, {b, 2}}),
+      serie("E", "cm", {{a, 1}, {b, 2}})};
+  std::string titulos;
+  for (const auto* s : series_com_grafico(series)) titulos += titulo_do_grafico(*s) + ";";
+  EXPECT_EQ(titulos, "A (kg);C (cm);D (%);");
+  EXPECT_EQ(titulo_do_grafico(series[1]), "B");
+}
+
+}  // namespace
+}  // namespace quorlane

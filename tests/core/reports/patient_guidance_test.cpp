@@ -1,0 +1,116 @@
+#include "core/reports/patient_guidance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/common/numbers.hpp"
+
+namespace quorlane {
+namespace {
+
+constexpr Dia kDia{2025, 8, 31};
+
+ConsultationMetric linha(std::string key, std::string label, double value, std::string unit) {
+  ConsultationMetric m;
+  m.key = std::move(key);
+  m.label = std::move(label);
+  m.value = value;
+  m.unit = std::move(unit);
+  return m;
+}
+
+TEST(OrientacoesDaConsulta, NumerosDaFolha) {
+  const struct {
+    double valor;
+    const char* unidade;
+    const char* esperado;
+  } casos[] = {
+      {80, "kg", "80,0 kg"},         // a unit always has one decimal
+      {72.46, "kg", "72,5 kg"},
+      {27.25, "kg/m²", "27,3 kg/m²"},  // halfway goes away from zero
+      {8450.4, "cm³", "8450 cm³"},
+      {812.6, "g", "812,6 g"},      // unlike the report, "g" keeps its decimal
+      {3, "", "3"},
+      {2.25, "", "2,3"},            // one decimal, not two
+      {1.15, "", "1,2"},            // rounded as typed, not as its binary value
+      {-2.25, "", "-2,3"},
+      {9.96, "kg", "10,0 kg"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(valor_da_orientacao(c.valor, c.unidade), c.esperado) << c.valor << c.unidade;
+  EXPECT_EQ(numero_com_virgula_longe_do_zero(-0.04, 1), "0,0");
+  EXPECT_EQ(numero_com_virgula_longe_do_zero(6.5, 0), "7");
+  EXPECT_EQ(numero_com_virgula_longe_do_zero(1e21, 0), "1000000000000000000000");
+}
+
+TEST(OrientacoesDaConsulta, LinhasDeMedidasESintomas) {
+  const std::vector<ConsultationMetric> linhas = {
+      linha("volume_pernas", "Volume das pernas", 8450.4, "cm³"),
+      linha("sintoma_inchaco", "Inchaço no fim do dia (0 a 10)", 4, ""),
+      linha("evorix_total", "Evorix (0 a 150)", 80, ""),
+      linha("imc", "IMC", 27.25, "kg/m²"),
+      linha("sintoma_dor", "Dor nas pernas (0 a 10)", 6.5, ""),
+      linha("sintoma_coceira", "Coceira", 5, ""),
+      linha("imc", "IMC repetido", 30, "kg/m²"),
+  };
+  EXPECT_EQ(guidance_measure_lines(linhas),
+            (std::vector<LinhaDaOrientacao>{{"IMC", "27,3 kg/m²"},
+                                            {"Volume das pernas", "8450 cm³"}}));
+  EXPECT_EQ(guidance_symptom_lines(linhas),
+            (std::vector<LinhaDaOrientacao>{{"Inchaço no fim do dia", "4 de 10"},
+                                            {"Dor", "7 de 10"}}));
+}
+
+Record sangue(Dia dia) {
+  Record r = novo_registro("sangue", RecordKind::blood, {dia, 7, 0, 0, 0});
+  r.metrics = {new_metric("sangue_ferritina", "Ferritina", 30, "ng/mL")};
+  return r;
+}
+
+TEST(OrientacoesDaConsulta, RetornoETrazer) {
+  History h;
+  Consultation c;
+  c.date = kDia;
+
+  // The month end is kept: 31/08 + 6 months is 28/02.
+  auto o = montar_orientacoes(h, c, 6);
+  ASSERT_TRUE(o) << o.error();
+  EXPECT_FALSE(o->conduta);
+  ASSERT_TRUE(o->retorno);
+  EXPECT_EQ(texto_do_retorno(*o->retorno), "Voltar em 28/02/2026 — 6 meses a partir de hoje.");
+  EXPECT_EQ(texto_do_retorno({{2025, 9, 30}, 1}), "Voltar em 30/09/2025 — 1 mês a partir de hoje.");
+  EXPECT_EQ(o->trazer,
+            (std::vector<std::string>{
+                "Os exames que fizer neste período, mesmo os pedidos por outro médico.",
+                "Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos."}));
+
+  // A blood test due before the consultation goes first; one collected after
+  // the day does not count.
+  h.records = {sangue({2025, 9, 1}), sangue({2025, 2, 20})};
+  o = montar_orientacoes(h, c, 6);
+  ASSERT_TRUE(o);
+  ASSERT_EQ(o->trazer.size(), 3u);
+  EXPECT_EQ(o->trazer[0], "Os exames de sangue pedidos hoje: a última coleta é de 20/02/2025.");
+  h.records = {sangue({2025, 3, 1})};
+  EXPECT_EQ(montar_orientacoes(h, c, 6)->trazer.size(), 2u);
+}
+
+TEST(OrientacoesDaConsulta, SemCondutaNemRetornoRecusa) {
+  History h;
+  Consultation c;
+  c.date = kDia;
+  c.plan = " \n\u00a0";
+  const auto recusa = montar_orientacoes(h, c, 0);
+  ASSERT_FALSE(recusa);
+  EXPECT_EQ(recusa.error(), "escreva a conduta ou combine o retorno antes de imprimir a folha");
+  c.plan = "  Meia de compressão.\n";
+  const auto so_conduta = montar_orientacoes(h, c, 0);
+  ASSERT_TRUE(so_conduta);
+  EXPECT_EQ(so_conduta->conduta, "Meia de compressão.");
+  EXPECT_FALSE(so_conduta->retorno);
+}
+
+}  // namespace
+}  // namespace quorlane
