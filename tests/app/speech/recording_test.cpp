@@ -691,6 +691,9 @@ TEST_F(Gravacao, NotaAoVivo) {
   preferir([](transcricao::Settings& t) {
     t.liveEnabled = true;
     t.liveTemplate = "# Só um título";
+    // The fake clock runs while the worker waits: on a slow machine ten
+    // minutes of it could pass before the stop below.
+    t.silenceStopMinutes = 100000;
   });
   eventos_.clear();
   ASSERT_TRUE(iniciar().sucesso);
