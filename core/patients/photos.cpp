@@ -1,7 +1,5 @@
 #include "core/patients/photos.hpp"
 
-#include <unicode/utf8.h>
-
 #include <algorithm>
 #include <array>
 
@@ -24,18 +22,6 @@ std::optional<std::string> texto_do_instante(InstanteDoArquivo t) {
 }
 
 // --- Date scanner -----------------------------------------------------------------------
-
-std::u32string codigos(std::string_view texto) {
-  std::u32string c;
-  std::int32_t i = 0;
-  const auto n = static_cast<std::int32_t>(texto.size());
-  while (i < n) {
-    UChar32 u;
-    U8_NEXT(texto.data(), i, n, u);
-    c.push_back(u < 0 ? U'\uFFFD' : static_cast<char32_t>(u));
-  }
-  return c;
-}
 
 bool separador(char32_t c) {
   return c == U' ' || c == U'-' || c == U'.' || c == U'/' || c == U'_';
@@ -149,7 +135,7 @@ Resultado<Json> responder_fotos(const std::vector<Foto>& fotos) {
 // --- Day and view from the file name ------------------------------------------------------
 
 std::optional<Dia> date_in_file_name(std::string_view nome) {
-  const std::u32string c = codigos(nome);
+  const std::u32string c = para_caracteres(nome);
   for (std::size_t i = 0; i + 10 <= c.size(); ++i) {
     const LeituraNaPosicao l = ler_na_posicao(std::u32string_view(c).substr(i, 10));
     if (l.dia) return l.dia;
