@@ -104,9 +104,12 @@ test("a procura automática mostra a barra da versão nova, que instala e pede o
   await sessao.aceitarTermo();
   assert.equal(await sessao.executar('return document.querySelector(".aviso-atualizacao") === null'), true);
   // The first automatic check runs 15 s after start.
-  const barra = await sessao.esperarElemento(".aviso-atualizacao span", 60000);
-  assert.equal(await sessao.texto(barra), "Versão 2.2.0 pronta.");
-  await sessao.clicar(await sessao.esperarElemento(".aviso-atualizacao button"));
+  await sessao.esperarElemento(".aviso-atualizacao span", 60000);
+  assert.equal(
+    await sessao.executar('return document.querySelector(".aviso-atualizacao span").textContent'),
+    "Versão 2.2.0 pronta.",
+  );
+  await sessao.clicarEm(".aviso-atualizacao button");
   assert.ok(
     await esperar(() => linhasDoRegistro(registro).includes("restart {}"), 30000),
     linhasDoRegistro(registro).join("\n"),

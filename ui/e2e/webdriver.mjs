@@ -148,7 +148,9 @@ export class Sessao {
         const v = await this.pedir("POST", "/element", { using: "css selector", value: css });
         return Object.values(v)[0];
       } catch (e) {
-        if (e.webdriver !== "no such element" || Date.now() > fim) throw e;
+        // A lookup that meets the page while it re-renders is tried again.
+        const deNovo = e.webdriver === "no such element" || e.webdriver === "stale element reference";
+        if (!deNovo || Date.now() > fim) throw e;
       }
       await espera(50);
     }
@@ -190,6 +192,17 @@ export class Sessao {
 
   clicar(elemento) {
     return this.pedir("POST", `/element/${elemento}/click`, {});
+  }
+
+  // Finds and clicks, once more when the page re-rendered in between.
+  async clicarEm(css, ms = 5000) {
+    for (let vez = 0; ; vez++) {
+      try {
+        return await this.clicar(await this.esperarElemento(css, ms));
+      } catch (e) {
+        if (e.webdriver !== "stale element reference" || vez >= 5) throw e;
+      }
+    }
   }
 
   // Calls through the page's own bridge; answers {ok, valor} or {ok: false, erro}.

@@ -1,13 +1,30 @@
 import { Fragment, useCallback, useEffect, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "./bridge/bridge";
-import type { Prefs } from "./bridge/types";
+import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { useAvisoDeUso } from "./kit/command_hooks";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { abrirEndereco } from "./kit/opener";
+import { SecaoDeConfiguracoes } from "./sections/config/SecaoDeConfiguracoes";
+import { SecaoDeDexa } from "./sections/dexa/SecaoDeDexa";
+import { SecaoDeEvorix } from "./sections/evorix/SecaoDeEvorix";
+import { SecaoDeFerro } from "./sections/ferro/SecaoDeFerro";
+import { SecaoDeFicha } from "./sections/ficha/SecaoDeFicha";
+import { SecaoDeFita } from "./sections/fita/SecaoDeFita";
+import { SecaoDeFotos } from "./sections/fotos/SecaoDeFotos";
+import { SecaoDeHistorico } from "./sections/historico/SecaoDeHistorico";
+import { SecaoDeImc } from "./sections/imc/SecaoDeImc";
+import { SecaoDeLaudo } from "./sections/laudo/SecaoDeLaudo";
+import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
+import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
+import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
+import { SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
+import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
+import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
+import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
 import { AceiteDoTermo } from "./shell/AceiteDoTermo";
 import { AjudaDosAtalhos } from "./shell/AjudaDosAtalhos";
 import { NotaDaNuvem } from "./shell/NotaDaNuvem";
@@ -18,8 +35,6 @@ import { FaltaHoje } from "./widgets/FaltaHoje";
 
 export const DURACAO_DO_RECADO_MS = 3000;
 export const SEM_LAUDO = "Esta seção não tem laudo para imprimir.";
-
-type Sexo = "female" | "male";
 
 // The shell: the patient header, the section bar and the section shown.
 // Everything the sections share lives here; nothing of it is stored.
@@ -98,6 +113,8 @@ export function Aplicativo() {
     setPrefs(p);
     setVersaoDaPasta((v) => v + 1);
   }, []);
+
+  const irParaProntuario = useCallback(() => setSecao("prontuario"), []);
 
   useAtalhos({
     secao,
@@ -213,7 +230,15 @@ export function Aplicativo() {
       <main className="conteudo">
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
-          <AreaDaSecao secao={secao} nome={nome} sexo={sexo} prefs={prefs} aoMudarPrefs={mudarPrefs} />
+          <AreaDaSecao
+            secao={secao}
+            nome={nome}
+            sexo={sexo}
+            cabecalho={prefs.reportHeader}
+            aoDetectarSexo={setSexo}
+            aoIrParaProntuario={irParaProntuario}
+            aoMudarPrefs={mudarPrefs}
+          />
         </Fragment>
       </main>
       {ajudaAberta && <AjudaDosAtalhos aoFechar={() => setAjudaAberta(false)} />}
@@ -222,7 +247,52 @@ export function Aplicativo() {
   );
 }
 
-// The section shown. Sections not yet written show their title alone.
-function AreaDaSecao(_: { secao: IdDaSecao; nome: string; sexo: Sexo; prefs: Prefs; aoMudarPrefs: (p: Prefs) => void }) {
-  return null;
+// The section shown, with the properties the section table gives it.
+interface PropsDaArea {
+  secao: IdDaSecao;
+  nome: string;
+  sexo: Sexo;
+  cabecalho: ReportHeader;
+  aoDetectarSexo: (s: Sexo) => void;
+  aoIrParaProntuario: () => void;
+  aoMudarPrefs: (p: Prefs) => void;
+}
+
+function AreaDaSecao({ secao, nome, sexo, cabecalho, aoDetectarSexo, aoIrParaProntuario, aoMudarPrefs }: PropsDaArea) {
+  switch (secao) {
+    case "tanita":
+      return <SecaoDeBioimpedancia nome={nome} aoDetectarSexo={aoDetectarSexo} cabecalho={cabecalho} />;
+    case "historico":
+      return <SecaoDeHistorico nome={nome} cabecalho={cabecalho} />;
+    case "ficha":
+      return <SecaoDeFicha nome={nome} cabecalho={cabecalho} />;
+    case "laudo":
+      return <SecaoDeLaudo nome={nome} cabecalho={cabecalho} />;
+    case "prontuario":
+      return <SecaoDeProntuario nome={nome} cabecalho={cabecalho} />;
+    case "evorix":
+      return <SecaoDeEvorix nome={nome} />;
+    case "imc":
+      return <SecaoDeImc sexo={sexo} />;
+    case "fita":
+      return <SecaoDeFita sexo={sexo} nome={nome} />;
+    case "volume":
+      return <SecaoDeVolume nome={nome} />;
+    case "dexa":
+      return <SecaoDeDexa nome={nome} />;
+    case "ultrassom":
+      return <SecaoDeUltrassom nome={nome} />;
+    case "sangue":
+      return <SecaoDeSangue nome={nome} />;
+    case "fotos":
+      return <SecaoDeFotos nome={nome} />;
+    case "ferro":
+      return <SecaoDeFerro nome={nome} cabecalho={cabecalho} sexo={sexo} />;
+    case "transcricao":
+      return <SecaoDeTranscricao nome={nome} aoIrParaProntuario={aoIrParaProntuario} />;
+    case "retornos":
+      return <SecaoDeRetornos cabecalho={cabecalho} />;
+    case "config":
+      return <SecaoDeConfiguracoes aoMudarPrefs={aoMudarPrefs} />;
+  }
 }

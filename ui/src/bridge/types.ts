@@ -1,5 +1,8 @@
 // The shapes of the program's replies that the page's kit reads.
 
+// The sex the evaluations are read for.
+export type Sexo = "female" | "male";
+
 export interface ReportHeader {
   clinician: string;
   credential: string;
