@@ -114,8 +114,11 @@ describe("as fotos do paciente", () => {
 
   test("a foto ampliada e a comparação por vista", async () => {
     const { sessao } = janela;
-    await ler(sessao, 'document.querySelector(".galeria button.miniatura").click(); return true');
-    assert.match(await esperar(() => textoDe(sessao, ".ampliada figcaption")), / · clique para fechar$/);
+    await ler(sessao, `document.querySelector('.galeria button.miniatura img[alt="${FOTOS[0]}"]').click(); return true`);
+    assert.equal(await esperar(() => textoDe(sessao, ".ampliada figcaption")), `${FOTOS[0]} · clique para fechar`);
+    assert.equal(await esperar(() => ler(sessao, 'const i = document.querySelector(".ampliada img"); return (i.complete && i.naturalWidth > 0) || null')), true);
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "fotos-ampliada.png"), await sessao.captura());
     await sessao.teclar("Escape");
     assert.equal(await esperar(async () => ((await textoDe(sessao, ".ampliada")) === null ? true : null)), true);
 

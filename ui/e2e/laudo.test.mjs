@@ -142,6 +142,9 @@ describe("o laudo da consulta", () => {
     await ler(sessao, "document.activeElement.blur(); return true");
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "laudo-consulta.png"), await sessao.captura());
+    await ler(sessao, 'document.querySelector(".laudo .identificacao").scrollIntoView(); return true');
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "laudo-relatorio.png"), await sessao.captura());
   });
 
   test("o laudo e a folha da paciente vão para a pasta, e o caminho aparece", async () => {
