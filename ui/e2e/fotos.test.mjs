@@ -11,6 +11,7 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
+import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
 import { Driver, esperar } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -40,15 +41,6 @@ function prepararPacientes(dados) {
 }
 
 const ler = (sessao, script) => sessao.executar(script);
-const textoDe = (sessao, css) => ler(sessao, `return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`);
-const clicarNoBotao = (sessao, texto) =>
-  ler(
-    sessao,
-    `const b = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(texto)});
-     if (!b) return false;
-     b.click();
-     return true;`,
-  );
 
 // Loads every image of the gallery afresh through its address: whether the
 // window served it, and its width.
@@ -70,13 +62,8 @@ describe("as fotos do paciente", () => {
   before(async () => {
     mkdirSync(ARTEFATOS, { recursive: true });
     driver = await Driver.iniciar({ QUORLANE_AGORA: "2025-03-25T10:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    const { sessao } = janela;
-    await sessao.aceitarTermo();
-    assert.equal(await clicarNoBotao(sessao, "Fotos"), true);
-    await sessao.digitar(await sessao.esperarElemento(".paciente input"), PACIENTE);
-    await sessao.teclar("Escape");
-    await sessao.esperarElemento(".galeria button.miniatura");
+    janela = await abrirNaSecao(driver, BINARIO, { preparar: prepararPacientes, secao: "Fotos", paciente: PACIENTE });
+    await janela.sessao.esperarElemento(".galeria button.miniatura");
   });
   after(async () => {
     await janela?.sessao.fechar();

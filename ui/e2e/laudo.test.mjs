@@ -11,6 +11,7 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
+import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
 import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -49,20 +50,11 @@ function prepararPacientes(dados) {
 }
 
 const ler = (sessao, script) => sessao.executar(script);
-const textoDe = (sessao, css) => ler(sessao, `return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`);
 const linhasDaSecao = (sessao, titulo) =>
   ler(
     sessao,
     `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2").textContent === ${JSON.stringify(titulo)});
      return s ? [...s.querySelectorAll("tbody tr")].map((l) => [...l.children].map((c) => c.textContent)) : null;`,
-  );
-const clicarNoBotao = (sessao, texto) =>
-  ler(
-    sessao,
-    `const b = [...document.querySelectorAll("button")].find((b) => b.textContent === ${JSON.stringify(texto)});
-     if (!b) return false;
-     b.click();
-     return true;`,
   );
 const textoDoPdf = (pdf) => execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
 
@@ -72,13 +64,8 @@ describe("o laudo da consulta", () => {
   before(async () => {
     mkdirSync(ARTEFATOS, { recursive: true });
     driver = await Driver.iniciar({ QUORLANE_AGORA: "2025-03-25T10:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    await janela.sessao.aceitarTermo();
-    const { sessao } = janela;
-    await sessao.teclar("4", { ctrl: true });
-    await sessao.digitar(await sessao.esperarElemento(".paciente input"), PACIENTE);
-    await sessao.teclar("Escape");
-    await sessao.esperarElemento(".laudo .secao-laudo");
+    janela = await abrirNaSecao(driver, BINARIO, { preparar: prepararPacientes, secao: "Laudo da consulta", paciente: PACIENTE });
+    await janela.sessao.esperarElemento(".laudo .secao-laudo");
   });
   after(async () => {
     await janela?.sessao.fechar();
