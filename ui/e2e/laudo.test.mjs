@@ -134,7 +134,7 @@ describe("o laudo da consulta", () => {
     writeFileSync(join(ARTEFATOS, "laudo-relatorio.png"), await sessao.captura());
   });
 
-  test("o laudo e a folha da paciente vão para a pasta, e o caminho aparece", async () => {
+  test("o laudo e a folha da paciente vão para a pasta, e o caminho aparece; o resumo vai para a área de transferência", async () => {
     const { sessao, dados, registro } = janela;
     const pasta = join(dados, "Pacientes", PACIENTE);
     for (const [botao, arquivo] of [
@@ -152,6 +152,15 @@ describe("o laudo da consulta", () => {
       const mostrado = `reveal ${JSON.stringify({ paths: [caminho] })}`;
       assert.ok(await esperar(() => linhasDoRegistro(registro).includes(mostrado)), linhasDoRegistro(registro).join("\n"));
     }
+    // The summary for the chart note goes to the clipboard.
+    assert.equal(await clicarNoBotao(sessao, "Copiar resumo para o prontuário"), true);
+    const copia = await esperar(() => linhasDoRegistro(registro).find((l) => l.startsWith("clipboard ")));
+    assert.match(JSON.parse(copia.slice("clipboard ".length)).text, /^Ana Lima — consulta de 20\/03\/2025\.\n/);
+    assert.equal(
+      await esperar(() => ler(sessao, 'return [...document.querySelectorAll("button")].some((b) => b.textContent === "Resumo copiado") || null')),
+      true,
+    );
+
     const laudo = textoDoPdf(join(pasta, "Laudo 2025-03-20.pdf"));
     assert.match(laudo, /Ana Lima/);
     assert.match(laudo, /78,5 kg/);
