@@ -1,6 +1,138 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+
+import { enderecoDoArquivo, invocar, mensagemDoErro } from "../../bridge/bridge";
+import { useComando } from "../../kit/command_hooks";
+import { Painel } from "../../widgets/Painel";
+import "./fotos.css";
+import { PainelCompararFotos } from "./PainelCompararFotos";
+import { PainelTirarDaLista } from "./PainelTirarDaLista";
+import { diaLocalDoArquivo, textoDaNuvem } from "./photos";
+import type { EstadoDaNuvem, Foto, PastaDoPaciente } from "./types";
+
 export type PropsDaSecaoDeFotos = { nome: string };
 
-// Not written yet: the shell shows the section's title alone.
-export function SecaoDeFotos(_: PropsDaSecaoDeFotos) {
-  return null;
+export const SEM_NOME = "Digite o nome do paciente no topo da janela.";
+export const SEM_PASTA_DE_PACIENTES =
+  "Escolha a pasta onde ficam os pacientes em Configurações para o app encontrar as fotos.";
+
+// One photo over the whole window; a click or Esc closes it.
+function FotoAmpliada({ foto, aoFechar }: { foto: Foto; aoFechar: () => void }) {
+  const camada = useRef<HTMLDivElement>(null);
+  useEffect(() => camada.current?.focus(), []);
+  return (
+    <div
+      ref={camada}
+      className="ampliada"
+      tabIndex={-1}
+      onClick={aoFechar}
+      onKeyDown={(e) => {
+        if (e.key === "Escape") aoFechar();
+      }}
+    >
+      <figure>
+        <img src={enderecoDoArquivo(foto.path)} alt={foto.name} />
+        <figcaption>{foto.name} · clique para fechar</figcaption>
+      </figure>
+    </div>
+  );
+}
+
+// The patient's folder: where it is, its photos, the comparison of two days
+// and the removal from the list.
+export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
+  const [pasta, setPasta] = useState<PastaDoPaciente | null>(null);
+  const [fotos, setFotos] = useState<Foto[]>([]);
+  const [ampliada, setAmpliada] = useState<Foto | null>(null);
+  const [erro, setErro] = useState<string | null>(null);
+  const [semPastaDePacientes, setSemPastaDePacientes] = useState(false);
+  const { dados: nuvem } = useComando<EstadoDaNuvem>("estado_da_nuvem", { nome });
+
+  // Only the load of the name still typed counts.
+  const nomeAtual = useRef(nome);
+  nomeAtual.current = nome;
+  const carregar = useCallback(async (mostrarErro: boolean) => {
+    const pedido = nomeAtual.current;
+    const atual = () => nomeAtual.current === pedido;
+    setErro(null);
+    try {
+      const resposta = await invocar<PastaDoPaciente | null>("pasta_do_paciente", { nome: pedido });
+      if (!atual()) return;
+      setPasta(resposta);
+      setSemPastaDePacientes(resposta === null && pedido.trim() !== "");
+      const lista = resposta?.exists ? await invocar<Foto[]>("listar_fotos", { nome: pedido }) : [];
+      if (atual()) setFotos(lista);
+    } catch (e) {
+      if (atual() && mostrarErro) setErro(mensagemDoErro(e));
+    }
+  }, []);
+  useEffect(() => {
+    void carregar(true);
+  }, [nome, carregar]);
+  const recarregar = useCallback(() => void carregar(false), [carregar]);
+
+  const criarPasta = () => {
+    invocar<PastaDoPaciente>("criar_pasta_do_paciente", { nome }).then(setPasta, (e: unknown) =>
+      setErro(mensagemDoErro(e)),
+    );
+  };
+  const abrirPasta = () => {
+    invocar("abrir_pasta", { nome }).catch((e: unknown) => setErro(mensagemDoErro(e)));
+  };
+
+  const existe = pasta?.exists === true;
+  const pendentes = nuvem?.pending ?? 0;
+  const acao = pasta && (
+    <div className="acoes">
+      {existe ? (
+        <>
+          <button type="button" className="secundario" onClick={abrirPasta}>
+            Abrir pasta
+          </button>
+          <button type="button" className="secundario" onClick={recarregar}>
+            Atualizar
+          </button>
+        </>
+      ) : (
+        <button type="button" onClick={criarPasta}>
+          Criar pasta
+        </button>
+      )}
+    </div>
+  );
+
+  return (
+    <div className="colunas-empilhadas">
+      <Painel titulo={pasta ? `Pasta de ${pasta.folderName}` : "Fotos do paciente"} acao={acao} largo>
+        {erro && <p className="avisos">{erro}</p>}
+        {nome.trim() === "" && <p className="pendente">{SEM_NOME}</p>}
+        {semPastaDePacientes && <p className="avisos">{SEM_PASTA_DE_PACIENTES}</p>}
+        {pasta && (
+          <p className="nota">
+            {pasta.path}
+            {!pasta.exists && " · ainda não existe"}
+          </p>
+        )}
+        {nuvem && pendentes > 0 && <p className="nota">{textoDaNuvem(nuvem)}</p>}
+        {existe && fotos.length === 0 && (
+          <p className="pendente">
+            {pendentes > 0 ? "As imagens desta pasta ainda estão descendo da nuvem." : "Nenhuma imagem nesta pasta ainda."}
+          </p>
+        )}
+        {fotos.length > 0 && (
+          <div className="galeria">
+            {fotos.map((f) => (
+              <button key={f.path} type="button" className="miniatura" onClick={() => setAmpliada(f)}>
+                <img loading="lazy" alt={f.name} src={enderecoDoArquivo(f.path)} />
+                <span>{f.name}</span>
+                {f.modified && <small>{diaLocalDoArquivo(f.modified)}</small>}
+              </button>
+            ))}
+          </div>
+        )}
+        {ampliada && <FotoAmpliada foto={ampliada} aoFechar={() => setAmpliada(null)} />}
+      </Painel>
+      <PainelCompararFotos nome={nome} />
+      {existe && <PainelTirarDaLista nome={nome} aoRemover={recarregar} />}
+    </div>
+  );
 }

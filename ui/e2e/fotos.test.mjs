@@ -1,0 +1,159 @@
+// End-to-end: the photos section in the real window: the gallery loaded
+// through the window's file scope (a link that leads out of the patients
+// folder shows nothing), the enlarged photo, the comparison of two days and
+// the removal of the patient, which archives the folder.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/fotos.test.mjs
+import assert from "node:assert/strict";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+
+import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
+import { Driver, esperar } from "./webdriver.mjs";
+
+const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
+const PACIENTE = "Ana Lima";
+const FOTOS = ["2025-03-20 frente.jpg", "2025-03-20 perfil.jpg", "2025-02-10 frente.jpg", "2025-02-10 perfil.jpg"];
+const LIGACAO = "2025-01-05 costas.jpg";
+
+// Four photos of two days, each written at noon UTC of its day, the history
+// of four consultation days, and a link to a photo outside the patients folder.
+function prepararPacientes(dados) {
+  const pacientes = join(dados, "Pacientes");
+  const pasta = join(pacientes, PACIENTE);
+  mkdirSync(pasta, { recursive: true });
+  copyFileSync(join(FIXTURES, "consultations", "historico-quorlane.json"), join(pasta, "historico-quorlane.json"));
+  const foto = join(FIXTURES, "images", "red_blue.jpg");
+  for (const nome of FOTOS) {
+    copyFileSync(foto, join(pasta, nome));
+    const meioDia = new Date(`${nome.slice(0, 10)}T12:00:00Z`);
+    utimesSync(join(pasta, nome), meioDia, meioDia);
+  }
+  mkdirSync(join(dados, "fora"));
+  copyFileSync(foto, join(dados, "fora", "outra.jpg"));
+  symlinkSync(join(dados, "fora", "outra.jpg"), join(pasta, LIGACAO));
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+const ler = (sessao, script) => sessao.executar(script);
+
+// Loads every image of the gallery afresh through its address: whether the
+// window served it, and its width.
+const carregarImagens = (sessao) =>
+  sessao.executarAsync(
+    `const pronto = arguments[0];
+     const imagens = [...document.querySelectorAll(".galeria button.miniatura img")];
+     Promise.all(imagens.map((i) => new Promise((ok) => {
+       const nova = new Image();
+       nova.onload = () => ok([i.alt, nova.naturalWidth]);
+       nova.onerror = () => ok([i.alt, 0]);
+       nova.src = i.src;
+     }))).then(pronto);`,
+  );
+
+describe("as fotos do paciente", () => {
+  let driver;
+  let janela;
+  before(async () => {
+    mkdirSync(ARTEFATOS, { recursive: true });
+    driver = await Driver.iniciar({ QUORLANE_AGORA: "2025-03-25T10:00:00" });
+    janela = await abrirNaSecao(driver, BINARIO, { preparar: prepararPacientes, secao: "Fotos", paciente: PACIENTE });
+    await janela.sessao.esperarElemento(".galeria button.miniatura");
+  });
+  after(async () => {
+    await janela?.sessao.fechar();
+    driver?.parar();
+  });
+
+  test("a galeria carrega as fotos pela janela; a ligação para fora da pasta não carrega", async () => {
+    const { sessao, dados } = janela;
+    assert.equal(await textoDe(sessao, ".painel h2"), `Pasta de ${PACIENTE}`);
+    assert.equal(await textoDe(sessao, ".painel > .nota"), join(dados, "Pacientes", PACIENTE));
+    const miniaturas = await ler(
+      sessao,
+      'return [...document.querySelectorAll(".galeria button.miniatura")].map((m) => [m.querySelector("span").textContent, m.querySelector("small")?.textContent ?? null])',
+    );
+    // Newest first; the link shows the day its target was written.
+    assert.deepEqual(
+      miniaturas.filter(([nome]) => nome !== LIGACAO).map(([, dia]) => dia),
+      ["20/03/2025", "20/03/2025", "10/02/2025", "10/02/2025"],
+    );
+    assert.deepEqual(miniaturas.map(([nome]) => nome).sort(), [...FOTOS, LIGACAO].sort());
+    const larguras = Object.fromEntries(await carregarImagens(sessao));
+    for (const nome of FOTOS) assert.ok(larguras[nome] > 0, `${nome} não carregou`);
+    assert.equal(larguras[LIGACAO], 0, "a foto de fora da pasta de pacientes carregou");
+    // The thumbnails on screen are the same photos, drawn.
+    assert.equal(
+      await esperar(() =>
+        ler(sessao, `return [...document.querySelectorAll(".galeria button.miniatura img")].filter((i) => i.alt !== ${JSON.stringify(LIGACAO)}).every((i) => i.complete && i.naturalWidth > 0) || null`),
+      ),
+      true,
+    );
+    await ler(sessao, "document.activeElement.blur(); return true");
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "fotos-galeria.png"), await sessao.captura());
+  });
+
+  test("a foto ampliada e a comparação por vista", async () => {
+    const { sessao } = janela;
+    await ler(sessao, `document.querySelector('.galeria button.miniatura img[alt="${FOTOS[0]}"]').click(); return true`);
+    assert.equal(await esperar(() => textoDe(sessao, ".ampliada figcaption")), `${FOTOS[0]} · clique para fechar`);
+    assert.equal(await esperar(() => ler(sessao, 'const i = document.querySelector(".ampliada img"); return (i.complete && i.naturalWidth > 0) || null')), true);
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "fotos-ampliada.png"), await sessao.captura());
+    await sessao.teclar("Escape");
+    assert.equal(await esperar(async () => ((await textoDe(sessao, ".ampliada")) === null ? true : null)), true);
+
+    const colunas = () =>
+      ler(
+        sessao,
+        `return [...document.querySelectorAll(".duas-colunas > div")].map((c) =>
+           [c.querySelector(".nota").textContent, [...c.querySelectorAll("figcaption")].map((f) => f.textContent)])`,
+      );
+    await sessao.esperarElemento(".duas-colunas");
+    assert.deepEqual(await colunas(), [
+      ["05/01/2025", ["Costas"]],
+      ["20/03/2025", ["Frente", "Perfil"]],
+    ]);
+    await ler(
+      sessao,
+      `const [de, , vista] = document.querySelectorAll(".escolha-datas select");
+       const mudar = (s, v) => { s.value = v; s.dispatchEvent(new Event("change", { bubbles: true })); };
+       mudar(de, "2025-02-10");
+       mudar(vista, "side");
+       return true;`,
+    );
+    assert.deepEqual(
+      await esperar(async () => {
+        const c = await colunas();
+        return c[0][0] === "10/02/2025" && c[1][1].length === 1 ? c : null;
+      }),
+      [
+        ["10/02/2025", ["Perfil"]],
+        ["20/03/2025", ["Perfil"]],
+      ],
+    );
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "fotos-comparar.png"), await sessao.captura());
+  });
+
+  test("tirar da lista com a confirmação digitada arquiva a pasta", async () => {
+    const { sessao, dados } = janela;
+    const pacientes = join(dados, "Pacientes");
+    assert.equal(await clicarNoBotao(sessao, "Arquivar paciente…"), true);
+    const campo = await sessao.esperarElemento('.conteudo input[placeholder="Nome do paciente"]');
+    await sessao.digitar(campo, "ana lima");
+    assert.equal(await clicarNoBotao(sessao, "Arquivar"), true);
+    assert.equal(await esperar(() => ler(sessao, 'return [...document.querySelectorAll(".painel-cabecalho button")].map((b) => b.textContent).join() === "Criar pasta" || null')), true);
+    assert.equal(await textoDe(sessao, ".painel > .nota"), `${join(pacientes, PACIENTE)} · ainda não existe`);
+    assert.equal(existsSync(join(pacientes, PACIENTE)), false);
+    const arquivada = join(pacientes, "Arquivados", PACIENTE);
+    assert.deepEqual(readdirSync(arquivada).sort(), [...FOTOS, LIGACAO, "historico-quorlane.json"].sort());
+    assert.equal(JSON.parse(readFileSync(join(arquivada, "historico-quorlane.json"), "utf8")).records.length, 7);
+  });
+});

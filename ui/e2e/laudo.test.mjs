@@ -1,0 +1,212 @@
+// End-to-end: the consultation report in the real window on a patient with
+// four consultation days: the report's values, its two PDFs written into the
+// patient folder, the plan stored, and what the print puts on paper.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/laudo.test.mjs
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, describe, test } from "node:test";
+
+import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
+import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+
+const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
+const PACIENTE = "Ana Lima";
+
+const evorix = (dia, total) => ({
+  id: `evorix-${dia.replaceAll("-", "")}T090000`,
+  kind: "evorix",
+  measuredAt: `${dia}T09:00:00`,
+  note: null,
+  source: null,
+  metrics: [{ key: "evorix_total", label: "Evorix (0 a 150)", value: total, unit: "" }],
+  details: [],
+});
+
+// The fixture's four days (2024-02-01, 2025-01-05, 2025-02-10, 2025-03-20),
+// two Evorix totals, the first day as reference, and a photo of the last day.
+function prepararPacientes(dados) {
+  const pacientes = join(dados, "Pacientes");
+  const pasta = join(pacientes, PACIENTE);
+  mkdirSync(pasta, { recursive: true });
+  const historico = JSON.parse(readFileSync(join(FIXTURES, "consultations", "historico-quorlane.json"), "utf8"));
+  historico.reference = "2024-02-01";
+  historico.records.push(evorix("2025-03-20", 62), evorix("2025-02-10", 80));
+  writeFileSync(join(pasta, "historico-quorlane.json"), JSON.stringify(historico, null, 2));
+  copyFileSync(join(FIXTURES, "images", "red_blue.jpg"), join(pasta, "2025-03-20 frente.jpg"));
+  writeFileSync(
+    join(dados, "preferencias.json"),
+    JSON.stringify({
+      patientsFolder: pacientes,
+      reportHeader: { clinician: "Dra. Helena Prado", credential: "CRM-SP 123456", clinic: "Clínica Prado", address: "Rua das Flores, 10", contact: "(11) 5555-0101" },
+    }),
+  );
+}
+
+const ler = (sessao, script) => sessao.executar(script);
+const linhasDaSecao = (sessao, titulo) =>
+  ler(
+    sessao,
+    `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2").textContent === ${JSON.stringify(titulo)});
+     return s ? [...s.querySelectorAll("tbody tr")].map((l) => [...l.children].map((c) => c.textContent)) : null;`,
+  );
+const textoDoPdf = (pdf) => execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
+
+describe("o laudo da consulta", () => {
+  let driver;
+  let janela;
+  before(async () => {
+    mkdirSync(ARTEFATOS, { recursive: true });
+    driver = await Driver.iniciar({ QUORLANE_AGORA: "2025-03-25T10:00:00" });
+    janela = await abrirNaSecao(driver, BINARIO, { preparar: prepararPacientes, secao: "Laudo da consulta", paciente: PACIENTE });
+    await janela.sessao.esperarElemento(".laudo .secao-laudo");
+  });
+  after(async () => {
+    await janela?.sessao.fechar();
+    driver?.parar();
+  });
+
+  test("mostra os valores do paciente no dia mais recente", async () => {
+    const { sessao } = janela;
+    assert.deepEqual(
+      await ler(sessao, 'return [...document.querySelectorAll(".abas-medidas button")].map((b) => [b.textContent, b.className.includes("ativa")])'),
+      [
+        ["20/03/2025", true],
+        ["10/02/2025", false],
+        ["05/01/2025", false],
+        ["01/02/2024", false],
+      ],
+    );
+    assert.deepEqual(await ler(sessao, 'return [...document.querySelectorAll(".laudo .identificacao dd")].map((d) => d.textContent)'), [
+      PACIENTE,
+      "20/03/2025",
+      "Bioimpedância · Evorix · Ficha clínica · Sintomas",
+    ]);
+    assert.equal(
+      await ler(sessao, 'return [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2").textContent === "Evorix").querySelector("p").textContent'),
+      "62 de 150 — antes 80, em 10/02/2025.",
+    );
+    // The symptom reading comes from the program once the day has loaded.
+    assert.deepEqual(
+      await esperar(async () => {
+        const l = await linhasDaSecao(sessao, "Sintomas nas últimas 4 semanas (0 a 10)");
+        return l?.[0]?.[3] !== "—" ? l : null;
+      }),
+      [["Dor", "4", "7 10/02/2025", "melhora de 3 pontos"]],
+    );
+    assert.deepEqual(await linhasDaSecao(sessao, "Medidas"), [
+      ["Peso", "78,5 kg", "80,0 kg 01/02/2024 · exame antigo", "-1,5 kg (-1,9 %)"],
+      ["IMC", "29,2 kg/m²", "29,2 kg/m² 01/02/2024 · exame antigo", "0,0 kg/m² (0,0 %)"],
+      ["Gordura", "38,0 %", "0,0 % 01/02/2024 · exame antigo", "+38,0 %"],
+      ["Critérios clínicos", "1", "—", "—"],
+    ]);
+    assert.deepEqual(
+      await esperar(() => linhasDaSecao(sessao, "Desde a consulta de referência (01/02/2024, 413 dias)")),
+      [
+        ["Peso", "80,0 kg", "78,5 kg", "-1,5 kg (-1,9 %)"],
+        ["IMC", "29,2 kg/m²", "29,2 kg/m²", "0,0 kg/m² (0,0 %)"],
+        ["Gordura", "0,0 %", "38,0 %", "+38,0 %"],
+      ],
+    );
+    assert.deepEqual(
+      await esperar(() => ler(sessao, 'const f = [...document.querySelectorAll(".graficos-do-laudo figcaption")]; return f.length ? f.map((c) => c.textContent) : null')),
+      ["Peso", "IMC", "Gordura"],
+    );
+    assert.deepEqual(await linhasDaSecao(sessao, "Exames de sangue (05/01/2025)"), [
+      ["Ferritina", "42,0 ng/mL", "—"],
+      ["Hemoglobina", "12,8 g/dL", "—"],
+      ["LDL", "0,0 mg/dL", "—"],
+    ]);
+    assert.equal(await textoDe(sessao, ".laudo .cabecalho-laudo strong"), "Clínica Prado");
+    assert.equal(await esperar(() => textoDe(sessao, ".conferencia li strong")), "Nada guardado hoje");
+
+    await ler(sessao, "document.activeElement.blur(); return true");
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "laudo-consulta.png"), await sessao.captura());
+    await ler(sessao, 'document.querySelector(".laudo .identificacao").scrollIntoView(); return true');
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "laudo-relatorio.png"), await sessao.captura());
+  });
+
+  test("o laudo e a folha da paciente vão para a pasta, e o caminho aparece; o resumo vai para a área de transferência", async () => {
+    const { sessao, dados, registro } = janela;
+    const pasta = join(dados, "Pacientes", PACIENTE);
+    for (const [botao, arquivo] of [
+      ["Salvar PDF na pasta", "Laudo 2025-03-20.pdf"],
+      ["Folha da paciente", "Orientacoes 2025-03-20.pdf"],
+    ]) {
+      const caminho = join(pasta, arquivo);
+      assert.equal(await clicarNoBotao(sessao, botao), true);
+      assert.equal(
+        await esperar(async () => ((await textoDe(sessao, ".painel > .nota")) === `Laudo salvo em ${caminho}` ? true : null)),
+        true,
+        botao,
+      );
+      assert.ok(existsSync(caminho), caminho);
+      const mostrado = `reveal ${JSON.stringify({ paths: [caminho] })}`;
+      assert.ok(await esperar(() => linhasDoRegistro(registro).includes(mostrado)), linhasDoRegistro(registro).join("\n"));
+    }
+    // The summary for the chart note goes to the clipboard.
+    assert.equal(await clicarNoBotao(sessao, "Copiar resumo para o prontuário"), true);
+    const copia = await esperar(() => linhasDoRegistro(registro).find((l) => l.startsWith("clipboard ")));
+    assert.match(JSON.parse(copia.slice("clipboard ".length)).text, /^Ana Lima — consulta de 20\/03\/2025\.\n/);
+    assert.equal(
+      await esperar(() => ler(sessao, 'return [...document.querySelectorAll("button")].some((b) => b.textContent === "Resumo copiado") || null')),
+      true,
+    );
+
+    const laudo = textoDoPdf(join(pasta, "Laudo 2025-03-20.pdf"));
+    assert.match(laudo, /Ana Lima/);
+    assert.match(laudo, /78,5 kg/);
+    assert.match(textoDoPdf(join(pasta, "Orientacoes 2025-03-20.pdf")), /Meia de compressão 20-30 mmHg/);
+  });
+
+  test("a impressão leva só o laudo", async () => {
+    const { sessao, registro } = janela;
+    const antes = linhasDoRegistro(registro).length;
+    assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true);
+    const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
+    assert.ok(linha, "a impressão não chegou ao registro");
+    const impressao = JSON.parse(linha.slice("print ".length));
+    assert.equal(impressao.erro, undefined, linha);
+    const papel = textoDoPdf(impressao.path);
+    for (const esperado of [
+      "Laudo da consulta",
+      "Clínica Prado",
+      "78,5 kg",
+      "Meia de compressão 20-30 mmHg",
+      // The last lines of the report, on its last page.
+      "Bioimpedância · 20/03/2025 15:00 · InBody 270",
+      "a responsabilidade",
+    ])
+      assert.ok(papel.includes(esperado), esperado);
+    for (const fora of ["Conduta desta consulta", "Guardar conduta", "Antes de imprimir", "Copiar resumo", "Atalhos", "Fita métrica", "Imprimir ou salvar"])
+      assert.ok(!papel.includes(fora), fora);
+  });
+
+  test("a conduta de outro dia é guardada e volta com a lista", async () => {
+    const { sessao, dados } = janela;
+    assert.equal(await clicarNoBotao(sessao, "10/02/2025"), true);
+    assert.equal(
+      await esperar(() => ler(sessao, 'return document.querySelectorAll(".laudo .identificacao dd")[1].textContent === "10/02/2025" || null')),
+      true,
+    );
+    assert.equal(await ler(sessao, 'return document.querySelector(".conduta textarea").value'), "");
+    assert.equal(await clicarNoBotao(sessao, "Compressão"), true);
+    assert.equal(await ler(sessao, 'return [...document.querySelectorAll("button")].find((b) => b.textContent === "Guardar conduta").disabled'), false);
+    assert.equal(await clicarNoBotao(sessao, "Guardar conduta"), true);
+    assert.equal(
+      await esperar(() => ler(sessao, 'return [...document.querySelectorAll("button")].find((b) => b.textContent === "Guardar conduta").disabled || null')),
+      true,
+    );
+    const historico = JSON.parse(readFileSync(join(dados, "Pacientes", PACIENTE, "historico-quorlane.json"), "utf8"));
+    assert.match(historico.plans["2025-02-10"], /^Meia de compressão médica/);
+    assert.match(await textoDe(sessao, ".laudo"), /Conduta(Meia de compressão médica)/);
+  });
+});

@@ -1,0 +1,299 @@
+import type { ReactNode } from "react";
+
+import type { ReportHeader } from "../../bridge/types";
+import { useComando } from "../../kit/command_hooks";
+import { formatarDia } from "../../kit/dates";
+import { formatarNumero, formatarValor, valorOuTraco } from "../../kit/numbers";
+import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
+import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
+import {
+  diaDoMomento,
+  ehSintoma,
+  EVORIX_TOTAL,
+  exameAntigo,
+  formatarDataEHora,
+  GRAFICOS_NO_LAUDO,
+  leiturasDosSintomas,
+  paresDeSintomas,
+  rotuloDoTipo,
+  tiposDoDia,
+  variacaoDaConsulta,
+  variacaoDesdeReferencia,
+} from "./report";
+import type { Comparacao, Consulta, ItemDaConferencia, MetricaDaConsulta, SangueDoLaudo, SerieDaEvolucao } from "./types";
+
+export const RODAPE_DO_LAUDO =
+  "Valores de bioimpedância, ultrassom e volumes são estimativas e apoiam, mas não substituem, a avaliação " +
+  "clínica. Exames comparados ao longo do tempo devem ser feitos no mesmo aparelho e nas mesmas condições. " +
+  "Documento gerado pelo Quorlane Tools, software não certificado; a responsabilidade pelo conteúdo é de quem assina.";
+
+const REFERENCIA_DO_EVORIX =
+  "Questionário Evorix de sintomas de quorlane, validado em publicação de 2020. Mede sintoma, não é critério diagnóstico.";
+
+export interface PropsDoLaudoDaConsulta {
+  consulta: Consulta;
+  nome: string;
+  cabecalho: ReportHeader;
+  evolucao: SerieDaEvolucao[] | null;
+  desdeReferencia: Comparacao | null;
+  sangue: SangueDoLaudo | null;
+  conferencia: ItemDaConferencia[] | null;
+}
+
+function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
+  return (
+    <section className="secao-laudo">
+      <h2>{titulo}</h2>
+      {children}
+    </section>
+  );
+}
+
+// The previous value with its date and, past a year, the mark that says so.
+function Anterior({ m, texto }: { m: MetricaDaConsulta; texto: string }) {
+  return (
+    <>
+      {texto}
+      {m.previousAt && <small> {diaDoMomento(m.previousAt)}</small>}
+      {m.previousAt && exameAntigo(m) && (
+        <>
+          {" "}
+          <span className="exame-antigo" title="Mais de um ano: a variação não é desde a última consulta.">
+            · exame antigo
+          </span>
+        </>
+      )}
+    </>
+  );
+}
+
+// The report of one consultation day, as it shows and prints.
+export function LaudoDaConsulta({
+  consulta,
+  nome,
+  cabecalho,
+  evolucao,
+  desdeReferencia,
+  sangue,
+}: PropsDoLaudoDaConsulta) {
+  const metricas = consulta.metrics;
+  const { dados: respostasDosSintomas } = useComando<(string | null)[]>("mudancas_de_sintomas", {
+    itens: paresDeSintomas(metricas),
+  });
+  const leituras = leiturasDosSintomas(metricas, respostasDosSintomas);
+  const { dados: nota } = useComando<string | null>("nota_do_laudo", { nome, data: consulta.date });
+  const evorix = metricas.find((m) => m.key === EVORIX_TOTAL);
+  const sintomas = metricas.filter((m) => ehSintoma(m.key));
+  const medidas = metricas.filter((m) => !ehSintoma(m.key) && m.key !== EVORIX_TOTAL);
+  const comVariacao = medidas.some((m) => m.change !== null && m.change !== undefined);
+  const linhasDaReferencia = (desdeReferencia?.rows ?? []).filter((l) => l.from !== null && l.to !== null);
+  const series = (evolucao ?? []).filter((s) => s.points.length >= 2).slice(0, GRAFICOS_NO_LAUDO);
+  const detalhes = consulta.records.flatMap((r) => r.details);
+  const plano = consulta.plan ?? "";
+  const temPlano = plano.trim() !== "";
+  const nomeAparado = nome.trim();
+
+  return (
+    <article className="laudo">
+      <CabecalhoDoLaudo cabecalho={cabecalho} />
+      <h1>Laudo da consulta</h1>
+      <dl className="identificacao">
+        <div>
+          <dt>Paciente</dt>
+          <dd>{nomeAparado === "" ? "—" : nomeAparado}</dd>
+        </div>
+        <div>
+          <dt>Data</dt>
+          <dd>{formatarDia(consulta.date)}</dd>
+        </div>
+        <div>
+          <dt>Exames do dia</dt>
+          <dd>{tiposDoDia(consulta.records)}</dd>
+        </div>
+      </dl>
+
+      {evorix && (
+        <Secao titulo="Evorix">
+          <p>
+            <strong>{formatarNumero(evorix.value, 0)} de 150</strong>
+            {evorix.previous !== null && evorix.previous !== undefined && (
+              <>
+                {" — antes "}
+                {formatarNumero(evorix.previous, 0)}
+                {evorix.previousAt && `, em ${diaDoMomento(evorix.previousAt)}`}
+              </>
+            )}
+            .
+          </p>
+          <p className="rodape-tabela">{REFERENCIA_DO_EVORIX}</p>
+        </Secao>
+      )}
+
+      {sintomas.length > 0 && (
+        <Secao titulo="Sintomas nas últimas 4 semanas (0 a 10)">
+          <table className="segmentos">
+            <thead>
+              <tr>
+                <th>Sintoma</th>
+                <th className="num">Hoje</th>
+                <th className="num">Antes</th>
+                <th>Leitura</th>
+              </tr>
+            </thead>
+            <tbody>
+              {sintomas.map((m) => (
+                <tr key={m.key}>
+                  <td>{m.label}</td>
+                  <td className="num">{formatarNumero(m.value, 0)}</td>
+                  <td className="num">
+                    {m.previous === null || m.previous === undefined ? "—" : formatarNumero(m.previous, 0)}
+                    {m.previousAt && <small> {diaDoMomento(m.previousAt)}</small>}
+                  </td>
+                  <td>{leituras.get(m.key) ?? "—"}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+          <p className="rodape-tabela">
+            Diferença de dois pontos é o que conta como melhora ou piora; abaixo disso é oscilação do dia.
+          </p>
+        </Secao>
+      )}
+
+      <Secao titulo="Medidas">
+        <table className="segmentos">
+          <thead>
+            <tr>
+              <th>Medida</th>
+              <th className="num">Resultado</th>
+              {comVariacao && <th className="num">Consulta anterior</th>}
+              {comVariacao && <th className="num">Variação</th>}
+            </tr>
+          </thead>
+          <tbody>
+            {medidas.map((m) => (
+              <tr key={m.key}>
+                <td>{m.label}</td>
+                <td className="num">{formatarValor(m.value, m.unit)}</td>
+                {comVariacao && (
+                  <td className="num">
+                    <Anterior m={m} texto={valorOuTraco(m.previous, m.unit)} />
+                  </td>
+                )}
+                {comVariacao && (
+                  <td className="num">{m.change === null || m.change === undefined ? "—" : variacaoDaConsulta(m)}</td>
+                )}
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </Secao>
+
+      {desdeReferencia && linhasDaReferencia.length > 0 && (
+        <Secao
+          titulo={`Desde a consulta de referência (${formatarDia(desdeReferencia.from)}, ${Math.abs(desdeReferencia.days)} dias)`}
+        >
+          <table className="segmentos">
+            <thead>
+              <tr>
+                <th>Medida</th>
+                <th className="num">Referência</th>
+                <th className="num">Agora</th>
+                <th className="num">Variação</th>
+              </tr>
+            </thead>
+            <tbody>
+              {linhasDaReferencia.map((l) => (
+                <tr key={l.key}>
+                  <td>{l.label}</td>
+                  <td className="num">{formatarValor(l.from as number, l.unit)}</td>
+                  <td className="num">{formatarValor(l.to as number, l.unit)}</td>
+                  <td className="num">{variacaoDesdeReferencia(l)}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </Secao>
+      )}
+
+      {series.length > 0 && (
+        <Secao titulo="Evolução">
+          <div className="graficos-do-laudo">
+            {series.map((s) => (
+              <figure key={s.key}>
+                <figcaption>{s.label}</figcaption>
+                <GraficoDaSerie serie={s} />
+              </figure>
+            ))}
+          </div>
+        </Secao>
+      )}
+
+      {detalhes.length > 0 && (
+        <Secao titulo="Avaliação clínica">
+          <table className="segmentos">
+            <tbody>
+              {detalhes.map((d, i) => (
+                <tr key={i}>
+                  <td>{d.label}</td>
+                  <td>{d.value}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </Secao>
+      )}
+
+      {sangue && sangue.metrics.length > 0 && (
+        <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
+          <table className="segmentos">
+            <thead>
+              <tr>
+                <th>Exame</th>
+                <th className="num">Resultado</th>
+                <th>Referência do laboratório</th>
+              </tr>
+            </thead>
+            <tbody>
+              {sangue.metrics.map((m) => (
+                <tr key={m.key}>
+                  <td>{m.label}</td>
+                  <td className="num">{formatarValor(m.value, m.unit)}</td>
+                  <td>{sangue.details.find((d) => d.label === `${m.label} (referência)`)?.value ?? "—"}</td>
+                </tr>
+              ))}
+            </tbody>
+          </table>
+        </Secao>
+      )}
+
+      {temPlano && (
+        <Secao titulo="Conduta">
+          <p className="anotacao">{plano}</p>
+        </Secao>
+      )}
+
+      {consulta.records
+        .filter((r) => r.note)
+        .map((r) => (
+          <Secao key={r.id} titulo={`Observação · ${rotuloDoTipo(r.kind)}`}>
+            <p className="anotacao">{r.note}</p>
+          </Secao>
+        ))}
+
+      <Secao titulo="Origem dos dados">
+        <ul className="lista-simples">
+          {consulta.records.map((r) => (
+            <li key={r.id}>
+              {rotuloDoTipo(r.kind)} · {formatarDataEHora(r.measuredAt)}
+              {r.source && ` · ${r.source}`}
+            </li>
+          ))}
+        </ul>
+      </Secao>
+
+      {typeof nota === "string" && <p className="nota-laudo">{nota}</p>}
+      <p className="nota-laudo">{RODAPE_DO_LAUDO}</p>
+    </article>
+  );
+}

@@ -1,0 +1,341 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, test, vi } from "vitest";
+
+import type { ReportHeader } from "../../bridge/types";
+import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { SecaoDeLaudo, SEM_CONSULTA } from "./SecaoDeLaudo";
+import type { Consulta, MetricaDaConsulta } from "./types";
+
+const assentar = () => act(async () => {});
+const vazio: ReportHeader = { clinician: "", credential: "", clinic: "", address: "", contact: "", logoPath: null };
+
+const metrica = (key: string, label: string, unit: string, value: number, anterior?: Partial<MetricaDaConsulta>) => ({
+  key,
+  label,
+  unit,
+  value,
+  previous: null,
+  previousAt: null,
+  previousDays: null,
+  change: null,
+  ...anterior,
+});
+
+const registro = (id: string, kind: string, measuredAt: string, resto: object = {}) => ({
+  id,
+  kind,
+  measuredAt,
+  source: null,
+  note: null,
+  metrics: [],
+  details: [],
+  ...resto,
+});
+
+// The latest day has a weighing against one 400 days old; the day before
+// only symptom scores.
+function consultas(plano: string | null): Consulta[] {
+  return [
+    {
+      date: "2025-03-20",
+      plan: plano,
+      records: [
+        registro("bio", "bioimpedance", "2025-03-20T15:00:00", { source: "InBody 270" }),
+        registro("sint", "symptoms", "2025-03-20T10:00:00", { note: "Dor melhor com a meia" }),
+      ],
+      metrics: [
+        metrica("peso", "Peso", "kg", 78.46, {
+          previous: 79.96,
+          previousAt: "2024-02-14T09:00:00",
+          previousDays: 400,
+          change: -1.5,
+        }),
+        metrica("gordura", "Gordura", "%", 38, { previous: 0, previousAt: "2025-02-10T09:00:00", previousDays: 38, change: 38 }),
+        metrica("sintoma_dor", "Dor", "", 4, { previous: 7, previousAt: "2025-02-10T11:00:00", previousDays: 38, change: -3 }),
+      ],
+    },
+    {
+      date: "2025-02-10",
+      plan: "Drenagem semanal.",
+      records: [registro("s2", "symptoms", "2025-02-10T11:00:00")],
+      metrics: [metrica("sintoma_dor", "Dor", "", 7)],
+    },
+  ];
+}
+
+function janela(extra: Record<string, Responder> = {}) {
+  let plano: string | null = null;
+  return instalarJanelaFalsa({
+    consultas: () => consultas(plano),
+    modelos_de_conduta: () => [{ name: "Compressão", text: "Meia 20-30 mmHg." }],
+    definir_conduta: (a) => {
+      plano = String(a.texto);
+      return null;
+    },
+    evolucao_ate: () => [],
+    sangue_do_laudo: () => null,
+    conferir_laudo: () => [],
+    nota_do_laudo: () => null,
+    ler_historico: () => ({ reference: "2025-03-20" }),
+    comparar_consultas: () => null,
+    mudancas_de_sintomas: (a) => (a.itens as number[][]).map(() => "melhora de 3 pontos"),
+    "plugin:opener|reveal_item_in_dir": () => null,
+    "plugin:clipboard-manager|write_text": () => null,
+    ...extra,
+  });
+}
+
+const texto = (css: string) => document.querySelector(css)?.textContent ?? null;
+const campo = () => document.querySelector<HTMLTextAreaElement>(".conduta textarea")!;
+const aba = (dia: string) =>
+  [...document.querySelectorAll(".abas-medidas button")].find((b) => b.textContent === dia)!;
+const guardar = () => screen.getByText("Guardar conduta") as HTMLButtonElement;
+
+describe("seção do laudo", () => {
+  test("um paciente sem nada guardado: só o texto do painel", async () => {
+    instalarJanelaFalsa({ consultas: () => [] });
+    render(<SecaoDeLaudo nome="Zé" cabecalho={vazio} />);
+    await assentar();
+    expect(texto(".painel .pendente")).toBe(SEM_CONSULTA);
+    for (const css of ["button", ".abas-medidas", ".conduta", ".laudo"]) expect(document.querySelector(css)).toBeNull();
+  });
+
+  test("o laudo do dia mais recente: sintomas, medidas, exame antigo, conduta, origem", async () => {
+    janela();
+    render(<SecaoDeLaudo nome=" Ana " cabecalho={vazio} />);
+    await assentar();
+    expect([...document.querySelectorAll(".abas-medidas button")].map((b) => [b.textContent, b.className])).toEqual([
+      ["20/03/2025", "ativa"],
+      ["10/02/2025", ""],
+    ]);
+    expect([...document.querySelectorAll(".identificacao dd")].map((d) => d.textContent)).toEqual([
+      "Ana",
+      "20/03/2025",
+      "Bioimpedância · Sintomas",
+    ]);
+    const linhas = (secao: string) =>
+      [...document.querySelectorAll(".secao-laudo")]
+        .find((s) => s.querySelector("h2")?.textContent === secao)!
+        .querySelectorAll("tbody tr");
+    expect([...linhas("Sintomas nas últimas 4 semanas (0 a 10)")].map((l) => l.textContent)).toEqual([
+      "Dor47 10/02/2025melhora de 3 pontos",
+    ]);
+    expect([...linhas("Medidas")].map((l) => [...l.children].map((c) => c.textContent))).toEqual([
+      ["Peso", "78,5 kg", "80,0 kg 14/02/2024 · exame antigo", "-1,5 kg (-1,9 %)"],
+      ["Gordura", "38,0 %", "0,0 % 10/02/2025", "+38,0 %"],
+    ]);
+    expect(document.querySelector(".exame-antigo")?.getAttribute("title")).toBe(
+      "Mais de um ano: a variação não é desde a última consulta.",
+    );
+    // The reference is the shown day itself: no comparison is asked for.
+    expect(texto(".laudo")).not.toContain("Desde a consulta de referência");
+    expect([...document.querySelectorAll(".laudo .lista-simples li")].map((l) => l.textContent)).toEqual([
+      "Bioimpedância · 20/03/2025 15:00 · InBody 270",
+      "Sintomas · 20/03/2025 10:00",
+    ]);
+    expect(texto(".laudo")).toContain("Observação · SintomasDor melhor com a meia");
+    expect(texto(".conferido")).toBe("Laudo completo: nada pendente.");
+  });
+
+  test("um dia só de sintomas ainda mostra Medidas, com cabeçalho e sem linhas", async () => {
+    janela();
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.click(aba("10/02/2025"));
+    await assentar();
+    const medidas = [...document.querySelectorAll(".secao-laudo")].find((s) => s.querySelector("h2")?.textContent === "Medidas")!;
+    expect([...medidas.querySelectorAll("th")].map((t) => t.textContent)).toEqual(["Medida", "Resultado"]);
+    expect(medidas.querySelectorAll("tbody tr")).toHaveLength(0);
+  });
+
+  test("conduta: modelo acrescentado, guardar só com mudança, outra aba troca o texto", async () => {
+    const { chamadas } = janela();
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    expect(campo().value).toBe("");
+    expect(guardar().disabled).toBe(true);
+    fireEvent.change(campo(), { target: { value: "   " } });
+    expect(guardar().disabled).toBe(false);
+    fireEvent.click(screen.getByText("Compressão"));
+    expect(campo().value).toBe("Meia 20-30 mmHg.");
+    fireEvent.click(screen.getByText("Compressão"));
+    expect(campo().value).toBe("Meia 20-30 mmHg. Meia 20-30 mmHg.");
+
+    fireEvent.click(guardar());
+    await assentar();
+    expect(chamadas.find((c) => c.nome === "definir_conduta")?.argumentos).toEqual({
+      nome: "Ana",
+      data: "2025-03-20",
+      texto: "Meia 20-30 mmHg. Meia 20-30 mmHg.",
+    });
+    // Stored and reloaded: the text stays and the button greys out, no notice.
+    expect(chamadas.filter((c) => c.nome === "consultas")).toHaveLength(2);
+    expect(campo().value).toBe("Meia 20-30 mmHg. Meia 20-30 mmHg.");
+    expect(guardar().disabled).toBe(true);
+    expect(document.querySelector(".conduta > .nota, .conduta > .avisos")).toBeNull();
+
+    fireEvent.change(campo(), { target: { value: "não guardado" } });
+    fireEvent.click(aba("10/02/2025"));
+    expect(campo().value).toBe("Drenagem semanal.");
+  });
+
+  test("a conduta recusada aparece no bloco da conduta", async () => {
+    janela({
+      definir_conduta: () => {
+        throw "informe a pasta de pacientes em Configurações e o nome do paciente";
+      },
+    });
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.change(campo(), { target: { value: "x" } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(texto(".conduta .avisos")).toBe("informe a pasta de pacientes em Configurações e o nome do paciente");
+  });
+
+  test("os PDFs: o caminho do último escrito e a pasta mostrada; a recusa no painel", async () => {
+    const { chamadas } = janela({
+      salvar_laudo_pdf: () => "/p/Ana/Laudo 2025-03-20.pdf",
+      salvar_orientacoes_pdf: () => "/p/Ana/Orientacoes 2025-03-20.pdf",
+    });
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.click(screen.getByText("Salvar PDF na pasta"));
+    await assentar();
+    expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Laudo 2025-03-20.pdf");
+    fireEvent.click(screen.getByText("Folha da paciente"));
+    await assentar();
+    expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Orientacoes 2025-03-20.pdf");
+    expect(chamadas.filter((c) => c.nome.startsWith("plugin:opener")).map((c) => c.argumentos)).toEqual([
+      { paths: ["/p/Ana/Laudo 2025-03-20.pdf"] },
+      { paths: ["/p/Ana/Orientacoes 2025-03-20.pdf"] },
+    ]);
+
+    janela({
+      salvar_orientacoes_pdf: () => {
+        throw "escreva a conduta ou combine o retorno antes de imprimir a folha";
+      },
+    });
+    fireEvent.click(screen.getByText("Folha da paciente"));
+    await assentar();
+    expect(texto(".painel .avisos")).toBe("escreva a conduta ou combine o retorno antes de imprimir a folha");
+  });
+
+  test("o resumo vai para a área de transferência e o botão avisa por 2,5 s", async () => {
+    vi.useFakeTimers();
+    const { chamadas } = janela({ resumo_da_consulta: () => "Ana — consulta de 20/03/2025." });
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.click(screen.getByText("Copiar resumo para o prontuário"));
+    await assentar();
+    expect(chamadas.find((c) => c.nome === "plugin:clipboard-manager|write_text")?.argumentos).toEqual({
+      text: "Ana — consulta de 20/03/2025.",
+    });
+    expect(screen.getByText("Resumo copiado")).toBeTruthy();
+    await act(async () => vi.advanceTimersByTime(2500));
+    expect(screen.getByText("Copiar resumo para o prontuário")).toBeTruthy();
+  });
+
+  test("a resposta de consultas para um nome que já mudou é descartada", async () => {
+    const respostas = new Map<string, ReturnType<typeof adiada>>();
+    janela({
+      consultas: (a) => {
+        const d = adiada();
+        respostas.set(String(a.nome), d);
+        return d.promessa;
+      },
+    });
+    const { rerender } = render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    rerender(<SecaoDeLaudo nome="Bia" cabecalho={vazio} />);
+    await assentar();
+    respostas.get("Bia")!.resolver([]);
+    await assentar();
+    respostas.get("Ana")!.resolver(consultas(null));
+    await assentar();
+    expect(document.querySelector(".laudo")).toBeNull();
+    expect(texto(".painel .pendente")).toBe(SEM_CONSULTA);
+  });
+});
+
+test("referência de outro dia, gráficos até três, sangue com a referência do laboratório e o Evorix", async () => {
+  const ponto = (at: string, value: number) => ({ at, value });
+  const serie = (key: string, n: number) => ({
+    key,
+    label: key,
+    unit: "kg",
+    points: Array.from({ length: n }, (_, i) => ponto(`2025-0${i + 1}-10T09:00:00`, 70 + i)),
+  });
+  const { chamadas } = janela({
+    consultas: () => [
+      {
+        date: "2025-03-20",
+        plan: null,
+        records: [registro("e", "evorix", "2025-03-20T09:00:00", { details: [{ label: "Tipo", value: "2" }] })],
+        metrics: [
+          metrica("evorix_total", "Evorix (0 a 150)", "", 62, { previous: 80, previousAt: "2024-10-01T09:00:00", change: -18 }),
+        ],
+      },
+    ],
+    ler_historico: () => ({ reference: "2024-10-01" }),
+    comparar_consultas: (a) => ({
+      from: a.de,
+      to: a.ate,
+      days: -170,
+      rows: [
+        { key: "peso", label: "Peso", unit: "kg", from: 80, to: 78.5, change: -1.5, changePercent: -1.875 },
+        { key: "imc", label: "IMC", unit: "kg/m²", from: null, to: 29.2, change: null, changePercent: null },
+      ],
+    }),
+    evolucao_ate: () => [serie("um", 1), serie("a", 2), serie("b", 3), serie("c", 2), serie("d", 2)],
+    sangue_do_laudo: () => ({
+      measuredAt: "2025-01-05T08:00:00",
+      metrics: [
+        { key: "sangue_ferritina", label: "Ferritina", value: 42, unit: "ng/mL" },
+        { key: "sangue_ldl", label: "LDL", value: 101, unit: "mg/dL" },
+      ],
+      details: [{ label: "Ferritina (referência)", value: "15 a 150" }],
+    }),
+    conferir_laudo: () => [
+      { key: "f", label: "Sem peso", hint: "Pese antes.", severity: "missing" },
+      { key: "r", label: "Sem foto", hint: "Tire uma foto.", severity: "advice" },
+    ],
+    nota_do_laudo: () => "Nota do laudo.",
+  });
+  render(<SecaoDeLaudo nome="Ana" cabecalho={{ ...vazio, clinic: "Clínica" }} />);
+  await assentar();
+  await assentar();
+  expect(chamadas.filter((c) => c.nome === "comparar_consultas").at(-1)?.argumentos).toEqual({
+    nome: "Ana",
+    de: "2024-10-01",
+    ate: "2025-03-20",
+  });
+  const secoes = Object.fromEntries(
+    [...document.querySelectorAll(".secao-laudo")].map((s) => [s.querySelector("h2")!.textContent, s]),
+  );
+  expect(Object.keys(secoes)).toEqual([
+    "Evorix",
+    "Medidas",
+    "Desde a consulta de referência (01/10/2024, 170 dias)",
+    "Evolução",
+    "Avaliação clínica",
+    "Exames de sangue (05/01/2025)",
+    "Origem dos dados",
+  ]);
+  expect(secoes.Evorix.querySelector("p")!.textContent).toBe("62 de 150 — antes 80, em 01/10/2024.");
+  expect(
+    [...secoes["Desde a consulta de referência (01/10/2024, 170 dias)"].querySelectorAll("tbody tr")].map((l) => l.textContent),
+  ).toEqual(["Peso80,0 kg78,5 kg-1,5 kg (-1,9 %)"]);
+  expect([...secoes["Evolução"].querySelectorAll("figcaption")].map((f) => f.textContent)).toEqual(["a", "b", "c"]);
+  expect([...secoes["Exames de sangue (05/01/2025)"].querySelectorAll("tbody tr")].map((l) => l.textContent)).toEqual([
+    "Ferritina42,0 ng/mL15 a 150",
+    "LDL101,0 mg/dL—",
+  ]);
+  expect([...document.querySelectorAll(".conferencia li")].map((l) => [l.className, l.textContent])).toEqual([
+    ["falta", "Sem peso Pese antes."],
+    ["recomenda", "Sem foto Tire uma foto."],
+  ]);
+  expect(document.querySelector(".conferido")).toBeNull();
+  expect([...document.querySelectorAll(".laudo .nota-laudo")].map((p) => p.textContent)[0]).toBe("Nota do laudo.");
+  expect(texto(".laudo .cabecalho-laudo strong")).toBe("Clínica");
+});

@@ -1,0 +1,105 @@
+import { describe, expect, test } from "vitest";
+
+import {
+  acrescentarModelo,
+  consultaMostrada,
+  exameAntigo,
+  formatarDataEHora,
+  leiturasDosSintomas,
+  paresDeSintomas,
+  tiposDoDia,
+  variacaoDaConsulta,
+  variacaoDesdeReferencia,
+} from "./report";
+import type { Consulta, MetricaDaConsulta, RegistroDaConsulta } from "./types";
+
+const metrica = (key: string, value: number, previous: number | null, resto: Partial<MetricaDaConsulta> = {}) => ({
+  key,
+  label: key,
+  unit: "",
+  value,
+  previous,
+  previousAt: null,
+  previousDays: null,
+  change: previous === null ? null : value - previous,
+  ...resto,
+});
+
+test.each<[string, number | null, boolean]>([
+  ["sem data anterior conta como 0", null, false],
+  ["um ano exato ainda não é antigo", 365, false],
+  ["366 dias é antigo", 366, true],
+  ["400 dias é antigo", 400, true],
+])("exameAntigo: %s", (_, previousDays, esperado) => {
+  expect(exameAntigo({ previousDays })).toBe(esperado);
+});
+
+test.each<[string, Pick<MetricaDaConsulta, "change" | "previous" | "unit">, string]>([
+  ["queda com percentual sobre o valor anterior", { change: -1.5, previous: 79.96, unit: "kg" }, "-1,5 kg (-1,9 %)"],
+  ["alta leva o sinal nos dois", { change: 2, previous: 40, unit: "cm" }, "+2,0 cm (+5,0 %)"],
+  ["anterior 0: sem percentual", { change: 38, previous: 0, unit: "%" }, "+38,0 %"],
+  ["anterior negativo: percentual sobre o valor absoluto", { change: 1, previous: -4, unit: "" }, "+1 (+25,0 %)"],
+  ["sem anterior nem mudança", { change: null, previous: null, unit: "kg" }, "0,0 kg"],
+  ["sem mudança, sem sinal", { change: 0, previous: 29.2, unit: "kg/m²" }, "0,0 kg/m² (0,0 %)"],
+])("variacaoDaConsulta: %s", (_, m, esperado) => {
+  expect(variacaoDaConsulta(m)).toBe(esperado);
+});
+
+test.each<[string, { change: number | null; changePercent: number | null; unit: string }, string]>([
+  ["com percentual", { change: -1.5, changePercent: -1.8759, unit: "kg" }, "-1,5 kg (-1,9 %)"],
+  ["sem percentual", { change: 38, changePercent: null, unit: "%" }, "+38,0 %"],
+  ["mudança ausente conta como 0", { change: null, changePercent: null, unit: "cm³" }, "0 cm³"],
+])("variacaoDesdeReferencia: %s", (_, l, esperado) => {
+  expect(variacaoDesdeReferencia(l)).toBe(esperado);
+});
+
+test.each<[string, string, string]>([
+  ["campo vazio", "", "Meia 20-30."],
+  ["só brancos dão lugar ao modelo", "  \n ", "Meia 20-30."],
+  ["texto aparado, um branco e o modelo", " Drenagem.  ", "Drenagem. Meia 20-30."],
+])("acrescentarModelo: %s", (_, texto, esperado) => {
+  expect(acrescentarModelo(texto, "Meia 20-30.")).toBe(esperado);
+});
+
+describe("sintomas", () => {
+  const metricas = [
+    metrica("peso", 80, 79),
+    metrica("sintoma_dor", 4, 7),
+    metrica("sintoma_peso", 5, null),
+    metrica("sintoma_cansaco", 3, 4),
+  ];
+
+  test("um par [antes, hoje] por sintoma com nota anterior, na ordem do dia", () => {
+    expect(paresDeSintomas(metricas)).toEqual([
+      [7, 4],
+      [4, 3],
+    ]);
+  });
+
+  test("as leituras casam pela posição; null e resposta ausente ficam sem leitura", () => {
+    expect([...leiturasDosSintomas(metricas, ["melhora de 3 pontos", null])]).toEqual([
+      ["sintoma_dor", "melhora de 3 pontos"],
+    ]);
+    expect(leiturasDosSintomas(metricas, null).size).toBe(0);
+  });
+});
+
+test("os tipos do dia, sem repetir, na ordem dos registros", () => {
+  const registro = (kind: string) => ({ kind }) as RegistroDaConsulta;
+  expect(tiposDoDia(["bioimpedance", "clinical", "bioimpedance", "symptoms"].map(registro))).toBe(
+    "Bioimpedância · Ficha clínica · Sintomas",
+  );
+});
+
+test("data e hora de um registro", () => {
+  expect(formatarDataEHora("2025-03-20T15:04:09")).toBe("20/03/2025 15:04");
+  expect(formatarDataEHora("2025-03-20T08:00:00.250")).toBe("20/03/2025 08:00");
+});
+
+test("a consulta mostrada: o dia escolhido se houver, senão a mais recente", () => {
+  const lista = ["2025-03-20", "2025-02-10"].map((date) => ({ date }) as Consulta);
+  expect(consultaMostrada(lista, null)?.date).toBe("2025-03-20");
+  expect(consultaMostrada(lista, "2025-02-10")?.date).toBe("2025-02-10");
+  expect(consultaMostrada(lista, "2024-01-01")?.date).toBe("2025-03-20");
+  expect(consultaMostrada([], "2025-02-10")).toBeNull();
+});

@@ -1,0 +1,88 @@
+// Pure pieces of the consultation report: which day shows, the plan's
+// templates and the texts of the changes.
+import { ROTULOS_DOS_TIPOS } from "../../kit/constants";
+import { formatarDia } from "../../kit/dates";
+import { formatarNumero, formatarValor } from "../../kit/numbers";
+import type { Consulta, LinhaDaComparacao, MetricaDaConsulta, RegistroDaConsulta } from "./types";
+
+export const GRAFICOS_NO_LAUDO = 3;
+
+const UM_ANO_EM_DIAS = 365;
+
+// The chosen day when the list has it, else the latest consultation.
+export function consultaMostrada(lista: readonly Consulta[], escolhido: string | null): Consulta | null {
+  return lista.find((c) => c.date === escolhido) ?? lista[0] ?? null;
+}
+
+export function acrescentarModelo(texto: string, modelo: string): string {
+  const aparado = texto.trim();
+  return aparado === "" ? modelo : `${aparado} ${modelo}`;
+}
+
+// A previous value of more than a year ago is not "since the last visit".
+export function exameAntigo(m: Pick<MetricaDaConsulta, "previousDays">): boolean {
+  return (m.previousDays ?? 0) > UM_ANO_EM_DIAS;
+}
+
+function comSinal(change: number, unit: string, percentual: number | null): string {
+  const sinal = change > 0 ? "+" : "";
+  const texto = sinal + formatarValor(change, unit);
+  return percentual === null ? texto : `${texto} (${sinal}${formatarNumero(percentual, 1)} %)`;
+}
+
+export function variacaoDaConsulta(m: Pick<MetricaDaConsulta, "change" | "previous" | "unit">): string {
+  const change = m.change ?? 0;
+  const temBase = m.previous !== null && m.previous !== undefined && m.previous !== 0;
+  return comSinal(change, m.unit, temBase ? (change / Math.abs(m.previous as number)) * 100 : null);
+}
+
+export function variacaoDesdeReferencia(l: Pick<LinhaDaComparacao, "change" | "changePercent" | "unit">): string {
+  return comSinal(l.change ?? 0, l.unit, l.changePercent ?? null);
+}
+
+export const ehSintoma = (key: string) => key.startsWith("sintoma_");
+export const EVORIX_TOTAL = "evorix_total";
+
+// The pairs [previous, today] sent for the readings, one per symptom with a
+// previous score, in the day's order.
+export function paresDeSintomas(metricas: readonly MetricaDaConsulta[]): [number, number][] {
+  return metricas
+    .filter((m) => ehSintoma(m.key) && m.previous !== null && m.previous !== undefined)
+    .map((m) => [m.previous as number, m.value]);
+}
+
+// The reading of each symptom, matched to the answer by position.
+export function leiturasDosSintomas(
+  metricas: readonly MetricaDaConsulta[],
+  leituras: readonly (string | null)[] | null,
+): Map<string, string> {
+  const mapa = new Map<string, string>();
+  let i = 0;
+  for (const m of metricas) {
+    if (!ehSintoma(m.key) || m.previous === null || m.previous === undefined) continue;
+    const leitura = leituras?.[i++];
+    if (typeof leitura === "string") mapa.set(m.key, leitura);
+  }
+  return mapa;
+}
+
+export function rotuloDoTipo(kind: string): string {
+  return ROTULOS_DOS_TIPOS[kind] ?? kind;
+}
+
+export function tiposDoDia(registros: readonly RegistroDaConsulta[]): string {
+  return [...new Set(registros.map((r) => r.kind))].map(rotuloDoTipo).join(" · ");
+}
+
+const dois = (n: string) => n.padStart(2, "0");
+
+// "2025-03-20T15:00:00" → "20/03/2025 15:00".
+export function formatarDataEHora(momento: string): string {
+  const [dia, hora = ""] = momento.split("T");
+  const [h = "", m = ""] = hora.split(":");
+  const data = formatarDia(dia);
+  return h === "" ? data : `${data} ${dois(h)}:${dois(m)}`;
+}
+
+// The day of a local date-time, as a pt-BR date.
+export const diaDoMomento = (momento: string) => formatarDia(momento.slice(0, 10));
