@@ -165,35 +165,8 @@ export const CARTAO_DE_EXEMPLO: Cartao = {
 };
 
 export const AVALIACAO_DE_EXEMPLO: Avaliacao = {
-  "measurement": {
-    "id": 1,
-    "slot": 1,
-    "measuredAt": "2025-03-20T09:30:00",
-    "sex": "female",
-    "ageYears": 46.0,
-    "heightCm": 165.0,
-    "weightKg": 78.4,
-    "bmi": 28.8,
-    "activityLevel": 2,
-    "bodyFatPercent": 37.0,
-    "armRightFatPercent": 34.1,
-    "armLeftFatPercent": 34.9,
-    "legRightFatPercent": 40.2,
-    "legLeftFatPercent": 40.0,
-    "trunkFatPercent": 35.1,
-    "muscleKg": 46.5,
-    "armRightMuscleKg": 2.4,
-    "armLeftMuscleKg": 2.3,
-    "legRightMuscleKg": 7.5,
-    "legLeftMuscleKg": 7.5,
-    "trunkMuscleKg": 26.8,
-    "boneKg": 2.5,
-    "visceralFatRating": null,
-    "dailyEnergyKcal": 1630.0,
-    "metabolicAgeYears": 51.0,
-    "bodyWaterPercent": 45.9,
-    "model": "SC-330"
-  },
+  // The card's second weighing.
+  "measurement": CARTAO_DE_EXEMPLO.measurements[1],
   "minor": false,
   "bmi": {
     "value": 28.8,
