@@ -1,0 +1,192 @@
+// End-to-end: the bioimpedance section in the real window with a folder
+// standing in for the scale's memory card: it opens by itself, the report
+// shows, storing and copying reach the history and the clipboard, the
+// patient view opens and closes, and taking the card out is noticed.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_CLI=build/bin/quorlane-cli \
+//     QUORLANE_ARTEFATOS=build/artefatos xvfb-run -a node --test ui/e2e/tanita.test.mjs
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, test } from "node:test";
+
+import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+
+const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
+const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
+const INTERVALO_DO_VIGIA_MS = 3000;
+
+const PACIENTE = "Maria Souza";
+
+// An earlier visit of the patient, 80 kg at a BMI of 29.4 (about 165 cm):
+// the card's last weighing (172 cm) does not look like her.
+const VISITA_ANTERIOR = JSON.stringify({
+  id: "bio-20240315T140509",
+  kind: "bioimpedance",
+  measuredAt: "2024-03-15T14:05:09",
+  metrics: [
+    { key: "peso", label: "Peso", value: 80.0, unit: "kg" },
+    { key: "imc", label: "IMC", value: 29.4, unit: "kg/m²" },
+  ],
+  details: [],
+});
+
+const texto = (sessao, css) => sessao.executar(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`);
+const textos = (sessao, css) =>
+  sessao.executar(`return [...document.querySelectorAll(${JSON.stringify(css)})].map((e) => e.textContent)`);
+const botao = (rotulo) => `//button[normalize-space()=${JSON.stringify(rotulo)}]`;
+
+let driver;
+let janela;
+let midia;
+
+before(async () => {
+  mkdirSync(ARTEFATOS, { recursive: true });
+  midia = mkdtempSync(join(tmpdir(), "quorlane-midia-"));
+  const cartao = join(midia, "sdb");
+  cpSync(CARTAO_DE_EXEMPLO, cartao, { recursive: true });
+  driver = await Driver.iniciar({ QUORLANE_MIDIAS: cartao, QUORLANE_TOOLS_CARTAO: cartao });
+  janela = await driver.abrirJanela(BINARIO, {
+    preparar: (dados) => {
+      const pacientes = join(dados, "Pacientes");
+      mkdirSync(pacientes);
+      writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+      execFileSync(CLI, ["--data-dir", dados, "guardar-registro", PACIENTE, VISITA_ANTERIOR], { stdio: "ignore" });
+    },
+  });
+  await janela.sessao.aceitarTermo();
+});
+
+after(async () => {
+  await janela?.sessao.fechar();
+  driver?.parar();
+  if (midia) rmSync(midia, { recursive: true, force: true });
+});
+
+// Clicks the button whose whole text is `rotulo`.
+async function clicarNoBotao(sessao, rotulo) {
+  for (let vez = 0; ; vez++) {
+    try {
+      const v = await sessao.pedir("POST", "/element", { using: "xpath", value: botao(rotulo) });
+      return await sessao.clicar(Object.values(v)[0]);
+    } catch (e) {
+      const deNovo = e.webdriver === "stale element reference" || e.webdriver === "no such element";
+      if (!deNovo || vez >= 40) throw e;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+}
+
+test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histórico e à área de transferência", async () => {
+  const { sessao, registro } = janela;
+  await sessao.digitar(await sessao.esperarElemento(".paciente input"), PACIENTE);
+  await sessao.esperarElemento(".tanita .laudo h1", 15000);
+  assert.equal(await texto(sessao, ".tanita .laudo h1"), "Composição corporal por bioimpedância");
+  assert.deepEqual(await textos(sessao, ".exames h3"), ["Slot 1", "Slot 3"]);
+  assert.equal(await texto(sessao, ".exames button.ativa"), "10/01/2025 00:00conferir84,6 kg");
+  assert.equal((await textos(sessao, ".exames .etiqueta.atencao")).length, 2);
+  assert.deepEqual(await textos(sessao, ".erros-do-cartao li"), ["Slot 1, linha 4: sem peso (Wk)"]);
+  const [cartao] = (await sessao.invocar("detectar_cartoes")).valor;
+  assert.equal(cartao.dataDir, join(midia, "sdb", "TANITA", "GRAPHV1", "DATA"));
+  assert.ok((await textos(sessao, ".tanita .acoes button")).includes(`Cartão em ${cartao.label}`));
+  // The chosen weighing is a man's: the header's sex follows it.
+  assert.equal(await esperar(() => sessao.executar('return document.querySelector(".sexo input[value=male]")?.checked')), true);
+  const duvida = await esperar(() => texto(sessao, ".laudo-area > p.avisos"));
+  assert.match(duvida, /^Confira o paciente: a pesagem tem 172\.0 cm .* guardar esta pesagem misturaria os prontuários\.$/);
+  await sessao.esperarPintura();
+  writeFileSync(join(ARTEFATOS, "tanita-laudo.png"), await sessao.captura());
+
+  await clicarNoBotao(sessao, "Guardar no histórico");
+  assert.equal(await esperar(() => texto(sessao, ".tanita .acoes .nota")), "Guardado no histórico.");
+  const historico = await sessao.invocar("ler_historico", { nome: PACIENTE });
+  assert.deepEqual(
+    historico.valor.records.map((r) => [r.kind, r.measuredAt]),
+    [
+      ["bioimpedance", "2025-01-10T00:00:00"],
+      ["bioimpedance", "2024-03-15T14:05:09"],
+    ],
+  );
+
+  const linhaEsperada = (
+    await sessao.invocar("linha_para_planilha", {
+      exame: (await sessao.invocar("abrir_cartao", { caminho: join(midia, "sdb") })).valor.measurements[3],
+      nome: PACIENTE,
+      comCabecalho: false,
+    })
+  ).valor;
+  assert.match(linhaEsperada, /^Maria Souza\t2025-01-10\t/);
+  await clicarNoBotao(sessao, "Copiar para planilha");
+  const copia = `clipboard ${JSON.stringify({ text: linhaEsperada })}`;
+  assert.ok(await esperar(() => linhasDoRegistro(registro).includes(copia)), linhasDoRegistro(registro).join("\n"));
+  assert.ok((await textos(sessao, ".tanita .acoes .nota")).includes("Copiado."));
+
+  // The report prints alone.
+  const antes = linhasDoRegistro(registro).length;
+  await clicarNoBotao(sessao, "Imprimir ou salvar PDF");
+  const impressao = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
+  assert.ok(impressao, "a impressão não chegou ao registro");
+  const pdf = execFileSync("pdftotext", ["-layout", JSON.parse(impressao.slice("print ".length)).path, "-"], {
+    encoding: "utf8",
+  });
+  assert.match(pdf, /Composição corporal por bioimpedância/);
+  assert.doesNotMatch(pdf, /Abrir pasta TANITA/);
+});
+
+test("a tela da paciente abre em tela cheia e fecha com Esc e com um clique", async () => {
+  const { sessao } = janela;
+  const aberta = () => sessao.executar('return document.querySelector(".cortina.tela-cheia .tela-paciente") !== null');
+  // The weighing with every segment, so that the view has all its drawings.
+  await sessao.executar(
+    `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith("20/03/2025 09:30")).click();
+     return true`,
+  );
+  assert.equal(await esperar(() => texto(sessao, ".exames button.ativa")), "20/03/2025 09:3078,4 kg");
+  await esperar(async () => ((await texto(sessao, ".identificacao dd:nth-of-type(2)")) === "20/03/2025 09:30" ? true : null));
+  await clicarNoBotao(sessao, "Mostrar à paciente");
+  assert.equal(await esperar(aberta), true);
+  assert.equal(await texto(sessao, ".tela-paciente h1"), PACIENTE);
+  assert.deepEqual(
+    (await textos(sessao, ".tela-paciente .mostrador figcaption")).slice(0, 4),
+    ["Peso", "IMC", "Gordura corporal", "Água corporal"],
+  );
+  assert.deepEqual(
+    await esperar(async () => {
+      const t = await textos(sessao, ".tela-paciente .pentagono figcaption");
+      return t.length === 2 ? t : null;
+    }),
+    ["Gordura por segmento", "Músculo por segmento"],
+  );
+  assert.equal(
+    await sessao.executar('return document.querySelectorAll(".tela-paciente .corpo svg path[data-parte]").length'),
+    5,
+  );
+  assert.equal(await texto(sessao, ".cortina .fechar-tela"), "Clique para fechar");
+  await sessao.esperarPintura();
+  writeFileSync(join(ARTEFATOS, "tanita-paciente.png"), await sessao.captura());
+
+  await sessao.teclar("Escape");
+  assert.equal(await esperar(async () => !(await aberta())), true);
+
+  await clicarNoBotao(sessao, "Mostrar à paciente");
+  assert.equal(await esperar(aberta), true);
+  await sessao.clicarEm(".cortina.tela-cheia .fechar-tela");
+  assert.equal(await esperar(async () => !(await aberta())), true);
+});
+
+test("tirar o cartão mostra que ele foi removido em uma passada do vigia", async () => {
+  const { sessao } = janela;
+  rmSync(join(midia, "sdb", "TANITA"), { recursive: true, force: true });
+  const inicio = Date.now();
+  const aviso = await esperar(async () => {
+    const t = await textos(sessao, ".tanita > p.avisos");
+    return t.includes("O cartão foi removido.") ? t : null;
+  }, INTERVALO_DO_VIGIA_MS + 2000);
+  assert.deepEqual(aviso, ["O cartão foi removido."], `depois de ${Date.now() - inicio} ms`);
+  assert.equal(await texto(sessao, ".exames .pendente"), "Nenhuma pesagem carregada.");
+  assert.equal(await sessao.executar('return document.querySelector(".tanita .laudo") === null'), true);
+  assert.deepEqual(await textos(sessao, ".tanita .acoes button"), ["Abrir pasta TANITA…"]);
+});

@@ -1,0 +1,243 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { expect, test, vi } from "vitest";
+
+import { receberEvento } from "../../bridge/bridge";
+import type { ReportHeader } from "../../bridge/types";
+import { type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./dados_de_teste";
+import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
+import type { Cartao, LocalDoCartao, Measurement } from "./types";
+
+const SEM_CABECALHO: ReportHeader = { clinician: "", credential: "", clinic: "", address: "", contact: "", logoPath: null };
+const SDB = CARTAO_DE_EXEMPLO.location;
+const SDC: LocalDoCartao = { dataDir: "/media/clinica/sdc/DATA", label: "sdc" };
+const VAZIO: Cartao = { location: SDC, measurements: [], checks: [], errors: [] };
+
+function montar(respostas: Record<string, Responder> = {}, nome = "Maria") {
+  const janela = instalarJanelaFalsa({
+    cartao_inicial: () => null,
+    detectar_cartoes: () => [SDB],
+    abrir_cartao: ({ caminho }) => {
+      if (caminho === SDB.dataDir) return CARTAO_DE_EXEMPLO;
+      if (caminho === SDC.dataDir) return VAZIO;
+      throw `não encontrei DATA1.CSV a partir de ${String(caminho)}`;
+    },
+    avaliar_exame: ({ exame }) => ({ ...AVALIACAO_DE_EXEMPLO, measurement: exame }),
+    conferir_pesagem: () => null,
+    tela_do_paciente: () => TELA_DE_EXEMPLO,
+    glossario: () => [],
+    ...respostas,
+  });
+  const aoDetectarSexo = vi.fn();
+  const tela = render(<SecaoDeBioimpedancia nome={nome} aoDetectarSexo={aoDetectarSexo} cabecalho={SEM_CABECALHO} />);
+  const rerender = (outroNome: string) =>
+    tela.rerender(<SecaoDeBioimpedancia nome={outroNome} aoDetectarSexo={aoDetectarSexo} cabecalho={SEM_CABECALHO} />);
+  return { ...janela, aoDetectarSexo, rerender, unmount: tela.unmount };
+}
+
+const assentar = () => act(async () => {});
+const cartoesAlterados = (lista: LocalDoCartao[]) => act(async () => receberEvento("cartoes-alterados", JSON.stringify(lista)));
+const textos = (css: string) => [...document.querySelectorAll(css)].map((e) => e.textContent);
+const chamadasDe = (chamadas: Chamada[], nome: string) => chamadas.filter((c) => c.nome === nome);
+const botoes = () => textos(".tanita > .acoes button");
+
+test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas, avisos e o laudo", async () => {
+  const { chamadas, aoDetectarSexo } = montar();
+  await assentar();
+  expect(textos(".exames h3")).toEqual(["Slot 1", "Slot 3"]);
+  expect(textos(".exames button")).toEqual([
+    "15/03/2024 14:0580 kg",
+    "20/03/2025 09:3078,4 kg",
+    "10/01/2024 08:15conferir61,2 kg",
+    "10/01/2025 00:00conferir84,6 kg",
+  ]);
+  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  expect(document.querySelector(".exames .etiqueta.atencao")?.getAttribute("title")).toBe(
+    "a idade não bate com o tempo entre as pesagens — idade de 29 anos onde a primeira pesagem indicaria cerca de 31",
+  );
+  expect(textos(".conferencias-do-cartao li")[0]).toBe(
+    "Slot 3: o slot muda de sexo entre as pesagens — o cadastro do slot muda de sexo entre as pesagens. Confira se o cartão tem pesagem de outra pessoa antes de guardar no histórico.",
+  );
+  expect(textos(".erros-do-cartao li")).toEqual(["Slot 1, linha 4: sem peso (Wk)"]);
+  expect(botoes()).toEqual([
+    "Abrir pasta TANITA…",
+    "Cartão em sdb",
+    "Copiar para planilha",
+    "Copiar com cabeçalho",
+    "Guardar no histórico",
+    "Mostrar à paciente",
+    "Conferir lados",
+    "Imprimir ou salvar PDF",
+  ]);
+  expect(document.querySelector(".laudo h1")?.textContent).toBe("Composição corporal por bioimpedância");
+  // The chosen weighing is a man's: the shell's sex follows the scale.
+  expect(aoDetectarSexo).toHaveBeenLastCalledWith("male");
+  expect(chamadasDe(chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: CARTAO_DE_EXEMPLO.measurements[3] });
+
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  expect(aoDetectarSexo).toHaveBeenLastCalledWith("female");
+  expect(chamadasDe(chamadas, "tela_do_paciente").at(-1)?.argumentos).toEqual({
+    nome: "Maria",
+    exame: CARTAO_DE_EXEMPLO.measurements[1],
+  });
+});
+
+test("o cartão removido some da tela com o aviso; de volta, abre de novo", async () => {
+  montar();
+  await assentar();
+  await cartoesAlterados([]);
+  expect(textos(".tanita > p.avisos")).toEqual(["O cartão foi removido."]);
+  expect(textos(".exames .pendente")).toEqual(["Nenhuma pesagem carregada."]);
+  expect(document.querySelector(".laudo")).toBeNull();
+  expect(textos(".laudo-area .pendente")).toEqual(["Insira o cartão SD da balança ou abra a pasta TANITA para ver as pesagens."]);
+  expect(botoes()).toEqual(["Abrir pasta TANITA…"]);
+
+  await cartoesAlterados([SDB]);
+  expect(textos(".tanita > p.avisos")).toEqual([]);
+  expect(textos(".exames h3")).toEqual(["Slot 1", "Slot 3"]);
+  expect(document.querySelector(".laudo")).not.toBeNull();
+});
+
+test("com dois cartões nenhum abre sozinho; o botão abre o escolhido; um cartão a mais não fecha o aberto", async () => {
+  const { chamadas } = montar({ detectar_cartoes: () => [SDB, SDC] });
+  await assentar();
+  expect(botoes()).toEqual(["Abrir pasta TANITA…", "Cartão em sdb", "Cartão em sdc"]);
+  expect(chamadasDe(chamadas, "abrir_cartao")).toEqual([]);
+
+  fireEvent.click(screen.getByText("Cartão em sdc"));
+  await assentar();
+  expect(textos(".tanita > p.avisos")).toEqual(["O cartão não tem pesagens."]);
+  expect(textos(".exames .pendente")).toEqual(["Nenhuma pesagem carregada."]);
+
+  fireEvent.click(screen.getByText("Cartão em sdb"));
+  await assentar();
+  expect(textos(".tanita > p.avisos")).toEqual([]);
+  await cartoesAlterados([SDC, SDB]);
+  expect(textos(".tanita > p.avisos")).toEqual([]);
+  expect(chamadasDe(chamadas, "abrir_cartao")).toHaveLength(2);
+});
+
+test("o cartão do início abre mesmo com outros inseridos", async () => {
+  const { chamadas } = montar({ cartao_inicial: () => SDB, detectar_cartoes: () => [SDC, SDB] });
+  await assentar();
+  expect(chamadasDe(chamadas, "abrir_cartao").map((c) => c.argumentos)).toEqual([{ caminho: SDB.dataDir }]);
+  expect(botoes().slice(0, 3)).toEqual(["Abrir pasta TANITA…", "Cartão em sdc", "Cartão em sdb"]);
+  expect(textos(".exames h3")).toEqual(["Slot 1", "Slot 3"]);
+});
+
+test("a pasta escolhida à mão: recusada mostra o texto e mantém o cartão aberto; cancelada não faz nada", async () => {
+  const respostasDoDialogo = ["/home/clinica/outra", null];
+  const { chamadas } = montar({ "plugin:dialog|open": () => respostasDoDialogo.shift() });
+  await assentar();
+  fireEvent.click(screen.getByText("Abrir pasta TANITA…"));
+  await assentar();
+  expect(chamadasDe(chamadas, "plugin:dialog|open")[0].argumentos).toEqual({
+    directory: true,
+    title: "Selecione a pasta TANITA do cartão",
+  });
+  expect(textos(".tanita > p.avisos")).toEqual(["não encontrei DATA1.CSV a partir de /home/clinica/outra"]);
+  expect(textos(".exames h3")).toEqual(["Slot 1", "Slot 3"]);
+
+  fireEvent.click(screen.getByText("Abrir pasta TANITA…"));
+  await assentar();
+  expect(chamadasDe(chamadas, "abrir_cartao")).toHaveLength(2);
+});
+
+test("copiar, guardar e o aviso de quando guardar falha", async () => {
+  let recusar = false;
+  const { chamadas } = montar({
+    linha_para_planilha: ({ comCabecalho }) => (comCabecalho ? "Nome\tdata\nMaria\t2025-01-10" : "Maria\t2025-01-10"),
+    "plugin:clipboard-manager|write_text": () => null,
+    guardar_exame: () => {
+      if (recusar) throw "informe a pasta de pacientes em Configurações e o nome do paciente";
+      return { records: [] };
+    },
+  });
+  await assentar();
+  const exame: Measurement = CARTAO_DE_EXEMPLO.measurements[3];
+
+  fireEvent.click(screen.getByText("Copiar com cabeçalho"));
+  await assentar();
+  expect(chamadasDe(chamadas, "linha_para_planilha")[0].argumentos).toEqual({ exame, nome: "Maria", comCabecalho: true });
+  expect(chamadasDe(chamadas, "plugin:clipboard-manager|write_text")[0].argumentos).toEqual({ text: "Nome\tdata\nMaria\t2025-01-10" });
+  expect(textos(".acoes .nota")).toEqual(["Copiado com cabeçalho."]);
+
+  fireEvent.click(screen.getByText("Guardar no histórico"));
+  await assentar();
+  expect(chamadasDe(chamadas, "guardar_exame")[0].argumentos).toEqual({ nome: "Maria", exame });
+  expect(textos(".acoes .nota")).toEqual(["Copiado com cabeçalho.", "Guardado no histórico."]);
+
+  recusar = true;
+  fireEvent.click(screen.getByText("Guardar no histórico"));
+  await assentar();
+  expect(textos(".tanita > p.avisos")).toEqual(["informe a pasta de pacientes em Configurações e o nome do paciente"]);
+  expect(textos(".acoes .nota")).toEqual(["Copiado com cabeçalho."]);
+});
+
+test("uma cópia que falha não mostra nada", async () => {
+  montar({ linha_para_planilha: () => "x", "plugin:clipboard-manager|write_text": () => Promise.reject("sem área") });
+  await assentar();
+  fireEvent.click(screen.getByText("Copiar para planilha"));
+  await assentar();
+  expect(textos(".acoes .nota, .tanita > p.avisos")).toEqual([]);
+});
+
+test("a tela cheia abre com a resposta e fecha com clique ou Esc", async () => {
+  montar();
+  await assentar();
+  fireEvent.click(screen.getByText("Mostrar à paciente"));
+  const cortina = document.querySelector<HTMLElement>(".cortina.tela-cheia");
+  expect(cortina?.querySelector(".tela-paciente h1")?.textContent).toBe("Maria");
+  expect(cortina?.querySelector(".fechar-tela")?.textContent).toBe("Clique para fechar");
+  expect(document.activeElement).toBe(cortina);
+  fireEvent.keyDown(window, { key: "Escape" });
+  expect(document.querySelector(".cortina")).toBeNull();
+
+  fireEvent.click(screen.getByText("Mostrar à paciente"));
+  fireEvent.click(document.querySelector(".tela-paciente .mostradores")!);
+  expect(document.querySelector(".cortina")).toBeNull();
+});
+
+test("sem resposta da tela, Mostrar à paciente espera por ela", async () => {
+  let responder: (v: unknown) => void = () => {};
+  montar({ tela_do_paciente: () => new Promise((r) => (responder = r)) });
+  await assentar();
+  fireEvent.click(screen.getByText("Mostrar à paciente"));
+  expect(document.querySelector(".cortina")).toBeNull();
+  await act(async () => responder(TELA_DE_EXEMPLO));
+  expect(document.querySelector(".cortina.tela-cheia .tela-paciente")).not.toBeNull();
+});
+
+test("a dúvida sobre o paciente aparece só com nome; trocar o nome não fecha o cartão", async () => {
+  const { chamadas, rerender } = montar({
+    conferir_pesagem: ({ nome }) => (String(nome).trim() ? { detail: "a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm" } : null),
+  });
+  await assentar();
+  expect(textos(".laudo-area > p.avisos")).toEqual([
+    "Confira o paciente: a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.",
+  ]);
+  rerender("  ");
+  await assentar();
+  expect(textos(".laudo-area > p.avisos")).toEqual([]);
+  expect(chamadasDe(chamadas, "abrir_cartao")).toHaveLength(1);
+  expect(chamadasDe(chamadas, "avaliar_exame")).toHaveLength(1);
+  expect(document.querySelector(".laudo")).not.toBeNull();
+});
+
+test("conferir lados abre e fecha a tabela das chaves do cartão", async () => {
+  montar();
+  await assentar();
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  fireEvent.click(screen.getByText("Conferir lados"));
+  expect(textos(".laudo-area .painel h2")).toEqual(["Conferir direita e esquerda"]);
+  expect([...document.querySelectorAll(".laudo-area .painel tbody tr")].map((tr) => [...tr.children].map((td) => td.textContent))).toEqual([
+    ["Braço direito", "Fr / mr", "34,1 %", "2,4 kg"],
+    ["Braço esquerdo", "Fl / ml", "34,9 %", "2,3 kg"],
+    ["Perna direita", "FR / mR", "40,2 %", "7,5 kg"],
+    ["Perna esquerda", "FL / mL", "40,0 %", "7,5 kg"],
+  ]);
+  fireEvent.click(screen.getByText("Fechar conferência"));
+  expect(document.querySelector(".laudo-area .painel")).toBeNull();
+});
