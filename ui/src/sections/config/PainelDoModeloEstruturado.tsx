@@ -1,0 +1,146 @@
+import { useEffect, useState } from "react";
+
+import type { Prefs, Provedor } from "../../bridge/types";
+import { useComando } from "../../kit/command_hooks";
+import { CampoNumerico } from "../../widgets/CampoNumerico";
+import { Painel } from "../../widgets/Painel";
+import type { Gravar } from "./SecaoDeConfiguracoes";
+import { textoParaGuardar } from "./settings_texts";
+import type { ModeloConferido } from "./types";
+
+// The template of the live structured note, for the first visit or the
+// return visit, and where the language model runs during the consultation.
+export function PainelDoModeloEstruturado({
+  transcricao,
+  ia,
+  aoGravar,
+}: {
+  transcricao: Prefs["transcricao"];
+  ia: Prefs["ia"];
+  aoGravar: Gravar;
+}) {
+  const [retorno, setRetorno] = useState(false);
+  const fabricaDaPrimeira = useComando<string>("modelo_estruturado_de_fabrica", { retorno: false });
+  const fabricaDoRetorno = useComando<string>("modelo_estruturado_de_fabrica", { retorno: true });
+  const fabrica = (retorno ? fabricaDoRetorno : fabricaDaPrimeira).dados;
+  const guardado = retorno ? transcricao.liveTemplateReturn : transcricao.liveTemplate;
+  const mostrado = guardado !== "" ? guardado : (fabrica ?? "");
+
+  const [texto, setTexto] = useState(mostrado);
+  useEffect(() => setTexto(mostrado), [mostrado, retorno]);
+
+  const [provedor, setProvedor] = useState<Provedor | null>(transcricao.liveProvider);
+  const [modelo, setModelo] = useState(transcricao.liveModel);
+  const [endereco, setEndereco] = useState(transcricao.liveBaseUrl);
+  useEffect(() => {
+    setProvedor(transcricao.liveProvider);
+    setModelo(transcricao.liveModel);
+    setEndereco(transcricao.liveBaseUrl);
+  }, [transcricao.liveProvider, transcricao.liveModel, transcricao.liveBaseUrl]);
+
+  const conferido = useComando<ModeloConferido>("conferir_modelo_estruturado", { texto, retorno });
+
+  const mudou =
+    texto !== mostrado ||
+    provedor !== transcricao.liveProvider ||
+    modelo.trim() !== transcricao.liveModel ||
+    endereco.trim() !== transcricao.liveBaseUrl;
+
+  const guardar = () =>
+    void aoGravar({
+      transcricao: {
+        ...transcricao,
+        [retorno ? "liveTemplateReturn" : "liveTemplate"]: textoParaGuardar(texto, fabrica),
+        liveProvider: provedor,
+        liveModel: modelo.trim(),
+        liveBaseUrl: endereco.trim(),
+      },
+    });
+
+  const opcoes: { valor: Provedor | null; rotulo: string }[] = [
+    {
+      valor: null,
+      rotulo: `Igual à leitura de laudo (${ia.provider === "local" ? "servidor local" : "OpenRouter"})`,
+    },
+    {
+      valor: "local",
+      rotulo: "Servidor local (LM Studio, Ollama): grátis, a conversa não sai do computador, mais lento",
+    },
+    { valor: "openRouter", rotulo: "OpenRouter: rápido, centavos por consulta, a conversa sai do computador" },
+  ];
+
+  return (
+    <Painel titulo="Prontuário estruturado">
+      <div className="modo-consulta" role="radiogroup">
+        <label>
+          <input type="radio" name="modelo-estruturado" checked={!retorno} onChange={() => setRetorno(false)} />
+          Modelo da primeira consulta
+        </label>
+        <label>
+          <input type="radio" name="modelo-estruturado" checked={retorno} onChange={() => setRetorno(true)} />
+          Modelo do retorno
+        </label>
+      </div>
+      <p className="nota">
+        Um campo por linha, na ordem em que você quer: <code>Rótulo: tipo | o que conta</code>. Tipos: texto, lista,
+        sim/não, número e resumo (escrito só ao finalizar). <code>## Grupo</code> abre um grupo e <code># Nome</code> dá
+        nome ao modelo.
+      </p>
+      <textarea
+        className="instrucoes-ia modelo-estruturado"
+        rows={18}
+        value={texto}
+        onChange={(e) => setTexto(e.target.value)}
+      />
+      {conferido.erro ? (
+        <p className="avisos">{conferido.erro}</p>
+      ) : (
+        conferido.dados && (
+          <p className="nota">
+            “{conferido.dados.name}”, {conferido.dados.fields.length} campos.
+          </p>
+        )
+      )}
+      <h3 className="subtitulo">Onde a IA roda durante a consulta</h3>
+      {opcoes.map((o) => (
+        <label key={String(o.valor)} className="marcador">
+          <input type="radio" name="ia-da-consulta" checked={provedor === o.valor} onChange={() => setProvedor(o.valor)} />
+          {o.rotulo}
+        </label>
+      ))}
+      <CampoNumerico
+        texto
+        rotulo="Modelo"
+        dica={
+          provedor === "local"
+            ? "Nome como o servidor mostra, por exemplo google/gemma-4-12b-qat."
+            : "Vazio usa o da leitura de laudo. Para a consulta, um modelo rápido e barato basta."
+        }
+        valor={modelo}
+        aoMudar={setModelo}
+      />
+      {provedor === "local" && (
+        <CampoNumerico
+          texto
+          rotulo="Endereço"
+          dica="Vazio usa o da leitura de laudo. LM Studio neste computador: http://localhost:1234/v1; Ollama: http://localhost:11434/v1."
+          valor={endereco}
+          aoMudar={setEndereco}
+        />
+      )}
+      <div className="acoes">
+        <button type="button" disabled={!mudou || conferido.erro !== null} onClick={guardar}>
+          Guardar
+        </button>
+        <button
+          type="button"
+          className="secundario"
+          disabled={fabrica === null || texto === fabrica}
+          onClick={() => fabrica !== null && setTexto(fabrica)}
+        >
+          Voltar ao modelo de fábrica
+        </button>
+      </div>
+    </Painel>
+  );
+}

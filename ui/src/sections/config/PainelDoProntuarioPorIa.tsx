@@ -1,0 +1,96 @@
+import { useEffect, useState } from "react";
+
+import type { Prefs } from "../../bridge/types";
+import { useComando } from "../../kit/command_hooks";
+import { CampoNumerico } from "../../widgets/CampoNumerico";
+import { Painel } from "../../widgets/Painel";
+import type { Gravar } from "./SecaoDeConfiguracoes";
+import { MODELO_PADRAO_DA_IA, textoParaGuardar } from "./settings_texts";
+
+// The instructions sent with a transcript when the chart note is written
+// from it, for the first visit or the return visit, and the model used.
+export function PainelDoProntuarioPorIa({
+  transcricao,
+  ia,
+  aoGravar,
+}: {
+  transcricao: Prefs["transcricao"];
+  ia: Prefs["ia"];
+  aoGravar: Gravar;
+}) {
+  const [retorno, setRetorno] = useState(false);
+  const fabricaDaPrimeira = useComando<string>("instrucoes_de_fabrica_do_prontuario", { retorno: false });
+  const fabricaDoRetorno = useComando<string>("instrucoes_de_fabrica_do_prontuario", { retorno: true });
+  const fabrica = (retorno ? fabricaDoRetorno : fabricaDaPrimeira).dados;
+  const guardadas = retorno ? transcricao.chartPromptReturn : transcricao.chartPrompt;
+  const mostradas = guardadas !== "" ? guardadas : (fabrica ?? "");
+
+  const [texto, setTexto] = useState(mostradas);
+  const [modelo, setModelo] = useState(transcricao.chartModel);
+  useEffect(() => {
+    setTexto(mostradas);
+    setModelo(transcricao.chartModel);
+  }, [mostradas, retorno, transcricao.chartModel]);
+
+  const local = ia.provider === "local";
+  const modeloDasDicas = ia.model.trim() || (local ? "o do servidor local" : MODELO_PADRAO_DA_IA);
+  const mudou = texto !== mostradas || modelo.trim() !== transcricao.chartModel;
+
+  return (
+    <Painel titulo="Prontuário a partir da transcrição">
+      <p className="nota">
+        O botão “Organizar em prontuário”, na Transcrição, manda o texto da conversa para{" "}
+        {local ? "o servidor local configurado na leitura de laudo" : "o OpenRouter, com a mesma chave da leitura de laudo"}
+        , junto com estas instruções. O formato da resposta (os quatro campos do prontuário) é acrescentado pelo app e
+        não precisa estar aqui. No retorno, vai junto o registro da consulta anterior (o último prontuário estruturado
+        guardado na pasta, ou a última evolução do prontuário do app), para a IA comparar.
+      </p>
+      <div className="modo-consulta" role="radiogroup">
+        <label>
+          <input type="radio" name="instrucoes-do-prontuario" checked={!retorno} onChange={() => setRetorno(false)} />
+          Instruções da primeira consulta
+        </label>
+        <label>
+          <input type="radio" name="instrucoes-do-prontuario" checked={retorno} onChange={() => setRetorno(true)} />
+          Instruções do retorno
+        </label>
+      </div>
+      <CampoNumerico texto rotulo="Modelo" dica={`Vazio usa ${modeloDasDicas}.`} valor={modelo} aoMudar={setModelo} />
+      <p className="nota">
+        Nome do modelo como o OpenRouter escreve, por exemplo anthropic/claude-sonnet-4.5 ou google/gemini-2.5-pro.
+        Modelo melhor redige melhor e custa mais por consulta.
+      </p>
+      <textarea
+        className="instrucoes-ia instrucoes-do-prontuario"
+        rows={16}
+        value={texto}
+        onChange={(e) => setTexto(e.target.value)}
+      />
+      <div className="acoes">
+        <button
+          type="button"
+          disabled={!mudou}
+          onClick={() =>
+            void aoGravar({
+              transcricao: {
+                ...transcricao,
+                [retorno ? "chartPromptReturn" : "chartPrompt"]: textoParaGuardar(texto, fabrica),
+                chartModel: modelo.trim(),
+              },
+            })
+          }
+        >
+          Guardar instruções
+        </button>
+        <button
+          type="button"
+          className="secundario"
+          disabled={fabrica === null || texto === fabrica}
+          onClick={() => fabrica !== null && setTexto(fabrica)}
+        >
+          Voltar às de fábrica
+        </button>
+      </div>
+    </Painel>
+  );
+}
