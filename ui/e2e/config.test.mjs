@@ -22,6 +22,9 @@ const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmp
 // Made up for the test; it must never reach the preferences file.
 const CHAVE = "sk-or-v1-chave-de-teste-0123456789";
 
+// The daemons the test started, ended by after() whatever happened.
+const daemons = [];
+
 // A session bus with an unlocked keyring, so that the program keeps the key
 // where it keeps it on a desktop.
 async function iniciarChaveiro(pasta) {
@@ -30,6 +33,7 @@ async function iniciarChaveiro(pasta) {
     env: ambiente,
     stdio: ["ignore", "pipe", "ignore"],
   });
+  daemons.push(barramento);
   const endereco = await new Promise((ok, falha) => {
     let texto = "";
     barramento.stdout.on("data", (d) => {
@@ -43,6 +47,7 @@ async function iniciarChaveiro(pasta) {
     env: ambiente,
     stdio: ["pipe", "ignore", "ignore"],
   });
+  daemons.push(chaveiro);
   chaveiro.stdin.end("senha-de-teste");
   // A request sent before the daemon owns its name would start a second one.
   const pronto = await esperar(() => {
@@ -55,17 +60,11 @@ async function iniciarChaveiro(pasta) {
     return r.includes("boolean true");
   }, 10000);
   assert.ok(pronto, "o chaveiro não respondeu");
-  return {
-    endereco,
-    parar() {
-      chaveiro.kill();
-      barramento.kill();
-    },
-  };
+  return endereco;
 }
 
 // Answers the update manifest with `versao` (set once the page tells the
-// installed version).
+// installed version; until then, 404).
 async function iniciarServidorDeAtualizacao(pasta) {
   execFileSync("openssl", [
     "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
@@ -98,7 +97,6 @@ async function iniciarServidorDeAtualizacao(pasta) {
 }
 
 let pasta;
-let chaveiro;
 let modelo;
 let atualizacao;
 let driver;
@@ -106,17 +104,17 @@ let driver;
 before(async () => {
   mkdirSync(ARTEFATOS, { recursive: true });
   pasta = mkdtempSync(join(tmpdir(), "quorlane-config-"));
-  chaveiro = await iniciarChaveiro(join(pasta, "chaveiro"));
+  const barramento = await iniciarChaveiro(join(pasta, "chaveiro"));
   modelo = await new ServidorDeModelo(["ok"], ["modelo-teste", "outro/modelo", "terceiro", "quarto"]).iniciar();
   atualizacao = await iniciarServidorDeAtualizacao(pasta);
-  driver = await Driver.iniciar({ DBUS_SESSION_BUS_ADDRESS: chaveiro.endereco });
+  driver = await Driver.iniciar({ DBUS_SESSION_BUS_ADDRESS: barramento });
 });
 
 after(() => {
   driver?.parar();
   modelo?.parar();
   atualizacao?.parar();
-  chaveiro?.parar();
+  for (const d of daemons) d.kill();
   if (pasta) rmSync(pasta, { recursive: true, force: true });
 });
 
@@ -225,8 +223,9 @@ async function fotografarPaineis(sessao) {
       [i],
     );
     await sessao.esperarPintura();
-    const painel = await sessao.esperarElemento("[data-alvo]");
-    const imagem = Buffer.from(await sessao.pedir("GET", `/element/${painel}/screenshot`), "base64");
+    // The window with the panel at its top: WebKit's pictures of single
+    // elements come out black for some of them.
+    const imagem = await sessao.captura();
     const nome = titulo
       .normalize("NFD")
       .replace(/\p{Diacritic}/gu, "")
@@ -253,6 +252,9 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
   await sessao.ir(PAGINA);
   await sessao.esperarElemento(".marca, .folha-do-termo", 20000);
   await abrirConfiguracoes(sessao);
+  // From now on the update server offers the version installed.
+  atualizacao.estado.versao = await lerNoPainel(sessao, "Sobre", ".linha-laudo .valor");
+  assert.match(atualizacao.estado.versao, /^\d+\.\d+\.\d+$/);
 
   // Header.
   await escreverNoPainel(sessao, "Cabeçalho do laudo", ".grade-campos label:nth-child(1) input", "Clínica Azul");
@@ -297,6 +299,7 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
     "Salvar",
   );
   await clicarNoPainel(sessao, "Leitura do laudo por IA", ".painel-cabecalho button", "Salvar");
+  assert.ok(await esperarTexto(sessao, "Leitura do laudo por IA", ".painel-cabecalho button", (t) => t === "Testar conexão"));
   await clicarNoPainel(sessao, "Leitura do laudo por IA", ".painel-cabecalho button", "Testar conexão");
   const falha = await esperarTexto(sessao, "Leitura do laudo por IA", ".avisos", () => true);
   // The page shows the program's own text, unchanged, and no model list.
@@ -355,7 +358,6 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
   );
 
   // A search asked for by the user finds the version already installed.
-  atualizacao.estado.versao = await lerNoPainel(sessao, "Sobre", ".linha-laudo .valor");
   await clicarNoPainel(sessao, "Sobre", ".painel-cabecalho button", "Procurar atualização");
   assert.equal(
     await esperarTexto(sessao, "Sobre", ".situacao-da-atualizacao", (t) => !t.startsWith("O app procura"), 30000),
