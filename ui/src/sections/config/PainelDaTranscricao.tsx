@@ -59,8 +59,6 @@ export function PainelDaTranscricao({ transcricao, aoGravar }: { transcricao: Tr
           guardado={transcricao.silenceStopMinutes ?? 10}
           aoMudar={(n) => mudar({ silenceStopMinutes: n })}
         />
-      </div>
-      <div className="travas-da-gravacao">
         <CampoDeMinutos
           antes="Perguntar se a consulta continua depois de"
           depois="minutos de gravação"

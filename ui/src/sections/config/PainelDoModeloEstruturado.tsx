@@ -4,6 +4,7 @@ import type { Prefs, Provedor } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { Painel } from "../../widgets/Painel";
+import { AcoesDoTexto, EscolhaDaConsulta, useTextoDaConsulta } from "./EscolhaDaConsulta";
 import type { Gravar } from "./SecaoDeConfiguracoes";
 import { textoParaGuardar } from "./settings_texts";
 import type { ModeloConferido } from "./types";
@@ -20,11 +21,12 @@ export function PainelDoModeloEstruturado({
   aoGravar: Gravar;
 }) {
   const [retorno, setRetorno] = useState(false);
-  const fabricaDaPrimeira = useComando<string>("modelo_estruturado_de_fabrica", { retorno: false });
-  const fabricaDoRetorno = useComando<string>("modelo_estruturado_de_fabrica", { retorno: true });
-  const fabrica = (retorno ? fabricaDoRetorno : fabricaDaPrimeira).dados;
-  const guardado = retorno ? transcricao.liveTemplateReturn : transcricao.liveTemplate;
-  const mostrado = guardado !== "" ? guardado : (fabrica ?? "");
+  const { fabrica, mostrado } = useTextoDaConsulta(
+    "modelo_estruturado_de_fabrica",
+    retorno,
+    transcricao.liveTemplate,
+    transcricao.liveTemplateReturn,
+  );
 
   const [texto, setTexto] = useState(mostrado);
   useEffect(() => setTexto(mostrado), [mostrado, retorno]);
@@ -71,16 +73,12 @@ export function PainelDoModeloEstruturado({
 
   return (
     <Painel titulo="Prontuário estruturado">
-      <div className="modo-consulta" role="radiogroup">
-        <label>
-          <input type="radio" name="modelo-estruturado" checked={!retorno} onChange={() => setRetorno(false)} />
-          Modelo da primeira consulta
-        </label>
-        <label>
-          <input type="radio" name="modelo-estruturado" checked={retorno} onChange={() => setRetorno(true)} />
-          Modelo do retorno
-        </label>
-      </div>
+      <EscolhaDaConsulta
+        nome="modelo-estruturado"
+        rotulos={["Modelo da primeira consulta", "Modelo do retorno"]}
+        retorno={retorno}
+        aoMudar={setRetorno}
+      />
       <p className="nota">
         Um campo por linha, na ordem em que você quer: <code>Rótulo: tipo | o que conta</code>. Tipos: texto, lista,
         sim/não, número e resumo (escrito só ao finalizar). <code>## Grupo</code> abre um grupo e <code># Nome</code> dá
@@ -128,19 +126,14 @@ export function PainelDoModeloEstruturado({
           aoMudar={setEndereco}
         />
       )}
-      <div className="acoes">
-        <button type="button" disabled={!mudou || conferido.erro !== null} onClick={guardar}>
-          Guardar
-        </button>
-        <button
-          type="button"
-          className="secundario"
-          disabled={fabrica === null || texto === fabrica}
-          onClick={() => fabrica !== null && setTexto(fabrica)}
-        >
-          Voltar ao modelo de fábrica
-        </button>
-      </div>
+      <AcoesDoTexto
+        guardar="Guardar"
+        podeGuardar={mudou && conferido.erro === null}
+        aoGuardar={guardar}
+        voltar="Voltar ao modelo de fábrica"
+        podeVoltar={fabrica !== null && texto !== fabrica}
+        aoVoltar={() => fabrica !== null && setTexto(fabrica)}
+      />
     </Painel>
   );
 }

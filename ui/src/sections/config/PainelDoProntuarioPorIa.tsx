@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
 
 import type { Prefs } from "../../bridge/types";
-import { useComando } from "../../kit/command_hooks";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { Painel } from "../../widgets/Painel";
+import { AcoesDoTexto, EscolhaDaConsulta, useTextoDaConsulta } from "./EscolhaDaConsulta";
 import type { Gravar } from "./SecaoDeConfiguracoes";
 import { MODELO_PADRAO_DA_IA, textoParaGuardar } from "./settings_texts";
 
@@ -19,11 +19,12 @@ export function PainelDoProntuarioPorIa({
   aoGravar: Gravar;
 }) {
   const [retorno, setRetorno] = useState(false);
-  const fabricaDaPrimeira = useComando<string>("instrucoes_de_fabrica_do_prontuario", { retorno: false });
-  const fabricaDoRetorno = useComando<string>("instrucoes_de_fabrica_do_prontuario", { retorno: true });
-  const fabrica = (retorno ? fabricaDoRetorno : fabricaDaPrimeira).dados;
-  const guardadas = retorno ? transcricao.chartPromptReturn : transcricao.chartPrompt;
-  const mostradas = guardadas !== "" ? guardadas : (fabrica ?? "");
+  const { fabrica, mostrado: mostradas } = useTextoDaConsulta(
+    "instrucoes_de_fabrica_do_prontuario",
+    retorno,
+    transcricao.chartPrompt,
+    transcricao.chartPromptReturn,
+  );
 
   const [texto, setTexto] = useState(mostradas);
   const [modelo, setModelo] = useState(transcricao.chartModel);
@@ -45,16 +46,12 @@ export function PainelDoProntuarioPorIa({
         não precisa estar aqui. No retorno, vai junto o registro da consulta anterior (o último prontuário estruturado
         guardado na pasta, ou a última evolução do prontuário do app), para a IA comparar.
       </p>
-      <div className="modo-consulta" role="radiogroup">
-        <label>
-          <input type="radio" name="instrucoes-do-prontuario" checked={!retorno} onChange={() => setRetorno(false)} />
-          Instruções da primeira consulta
-        </label>
-        <label>
-          <input type="radio" name="instrucoes-do-prontuario" checked={retorno} onChange={() => setRetorno(true)} />
-          Instruções do retorno
-        </label>
-      </div>
+      <EscolhaDaConsulta
+        nome="instrucoes-do-prontuario"
+        rotulos={["Instruções da primeira consulta", "Instruções do retorno"]}
+        retorno={retorno}
+        aoMudar={setRetorno}
+      />
       <CampoNumerico texto rotulo="Modelo" dica={`Vazio usa ${modeloDasDicas}.`} valor={modelo} aoMudar={setModelo} />
       <p className="nota">
         Nome do modelo como o OpenRouter escreve, por exemplo anthropic/claude-sonnet-4.5 ou google/gemini-2.5-pro.
@@ -66,31 +63,22 @@ export function PainelDoProntuarioPorIa({
         value={texto}
         onChange={(e) => setTexto(e.target.value)}
       />
-      <div className="acoes">
-        <button
-          type="button"
-          disabled={!mudou}
-          onClick={() =>
-            void aoGravar({
-              transcricao: {
-                ...transcricao,
-                [retorno ? "chartPromptReturn" : "chartPrompt"]: textoParaGuardar(texto, fabrica),
-                chartModel: modelo.trim(),
-              },
-            })
-          }
-        >
-          Guardar instruções
-        </button>
-        <button
-          type="button"
-          className="secundario"
-          disabled={fabrica === null || texto === fabrica}
-          onClick={() => fabrica !== null && setTexto(fabrica)}
-        >
-          Voltar às de fábrica
-        </button>
-      </div>
+      <AcoesDoTexto
+        guardar="Guardar instruções"
+        podeGuardar={mudou}
+        aoGuardar={() =>
+          void aoGravar({
+            transcricao: {
+              ...transcricao,
+              [retorno ? "chartPromptReturn" : "chartPrompt"]: textoParaGuardar(texto, fabrica),
+              chartModel: modelo.trim(),
+            },
+          })
+        }
+        voltar="Voltar às de fábrica"
+        podeVoltar={fabrica !== null && texto !== fabrica}
+        aoVoltar={() => fabrica !== null && setTexto(fabrica)}
+      />
     </Painel>
   );
 }

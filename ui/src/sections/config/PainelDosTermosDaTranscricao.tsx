@@ -3,6 +3,7 @@ import { useEffect, useState } from "react";
 import type { Prefs } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
 import { Painel } from "../../widgets/Painel";
+import { AcoesDoTexto } from "./EscolhaDaConsulta";
 import type { Gravar } from "./SecaoDeConfiguracoes";
 import { textoDoContexto, textoParaGuardar } from "./settings_texts";
 import type { ContextoDaTranscricao } from "./types";
@@ -59,35 +60,26 @@ export function PainelDosTermosDaTranscricao({
         value={correcoes}
         onChange={(e) => setCorrecoes(e.target.value)}
       />
-      <div className="acoes">
-        <button
-          type="button"
-          disabled={!mudou}
-          onClick={() =>
-            void aoGravar({
-              transcricao: {
-                ...transcricao,
-                terms: textoParaGuardar(termos, termosDeFabrica),
-                corrections: textoParaGuardar(correcoes, correcoesDeFabrica),
-              },
-            })
-          }
-        >
-          Guardar termos
-        </button>
-        <button
-          type="button"
-          className="secundario"
-          disabled={deFabrica === null || (termos === deFabrica.termos && correcoes === deFabrica.correcoes)}
-          onClick={() => {
-            if (!deFabrica) return;
-            setTermos(deFabrica.termos);
-            setCorrecoes(deFabrica.correcoes);
-          }}
-        >
-          Voltar aos de fábrica
-        </button>
-      </div>
+      <AcoesDoTexto
+        guardar="Guardar termos"
+        podeGuardar={mudou}
+        aoGuardar={() =>
+          void aoGravar({
+            transcricao: {
+              ...transcricao,
+              terms: textoParaGuardar(termos, termosDeFabrica),
+              corrections: textoParaGuardar(correcoes, correcoesDeFabrica),
+            },
+          })
+        }
+        voltar="Voltar aos de fábrica"
+        podeVoltar={deFabrica !== null && (termos !== deFabrica.termos || correcoes !== deFabrica.correcoes)}
+        aoVoltar={() => {
+          if (!deFabrica) return;
+          setTermos(deFabrica.termos);
+          setCorrecoes(deFabrica.correcoes);
+        }}
+      />
       <p className="nota">Vale a partir da próxima gravação.</p>
     </Painel>
   );
