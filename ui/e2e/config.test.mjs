@@ -6,7 +6,7 @@
 //     QUORLANE_ARTEFATOS=build/artefatos xvfb-run -a node --test ui/e2e/config.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -107,7 +107,9 @@ before(async () => {
   const barramento = await iniciarChaveiro(join(pasta, "chaveiro"));
   modelo = await new ServidorDeModelo(["ok"], ["modelo-teste", "outro/modelo", "terceiro", "quarto"]).iniciar();
   atualizacao = await iniciarServidorDeAtualizacao(pasta);
-  driver = await Driver.iniciar({ DBUS_SESSION_BUS_ADDRESS: barramento });
+  // Without NO_AT_BRIDGE the window would start the accessibility bus on the
+  // test's session bus, and it would outlive the test.
+  driver = await Driver.iniciar({ DBUS_SESSION_BUS_ADDRESS: barramento, NO_AT_BRIDGE: "1" });
 });
 
 after(() => {
@@ -402,5 +404,5 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
     true,
   );
   await sessao.fechar();
-  assert.equal(existsSync(join(dados, "preferencias.json")), true);
+  assert.equal(readFileSync(registro, "utf8").includes(CHAVE), false, "a chave foi parar no registro");
 });

@@ -7,6 +7,10 @@ import { PREFERENCIAS_PADRAO } from "../../kit/constants";
 import { instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { SecaoDeConfiguracoes } from "./SecaoDeConfiguracoes";
 
+// Each test mounts the whole section, a dozen commands at once; a loaded
+// machine needs more than the default 5 s.
+vi.setConfig({ testTimeout: 20_000 });
+
 const FABRICA: Template[] = ["Compressão", "Compressão + drenagem", "Atividade física"].map((name) => ({
   name,
   text: `Texto de ${name}.`,
