@@ -1,0 +1,66 @@
+// Texts and small rules of the settings panels, kept apart so that they can
+// be checked without a window.
+import { lerNumero } from "../../kit/numbers";
+
+// The hosted model the program uses when the model field is blank.
+export const MODELO_PADRAO_DA_IA = "google/gemini-2.5-flash";
+
+export function plural(n: number, um: string, varios: string): string {
+  return `${n} ${n === 1 ? um : varios}`;
+}
+
+// The notice after the index was rebuilt from the patient folders.
+export function textoDaReconstrucao(exames: number, pacientes: number): string {
+  return `${plural(exames, "exame", "exames")} de ${plural(pacientes, "paciente", "pacientes")}.`;
+}
+
+// A moment as the program writes it ("AAAA-MM-DD HH:MM:SS" or with a "T"),
+// shown as a local pt-BR date and time.
+export function formatarMomento(texto: string): string {
+  const data = new Date(texto.replace(" ", "T"));
+  return Number.isNaN(data.getTime()) ? texto : data.toLocaleString("pt-BR");
+}
+
+// The first day of the month of a day "AAAA-MM-DD".
+export function primeiroDiaDoMes(dia: string): string {
+  return `${dia.slice(0, 7)}-01`;
+}
+
+// A minutes field: the larger of 0 and the number typed; blank or
+// unreadable counts as 0.
+export function minutosDoCampo(texto: string): number {
+  const n = lerNumero(texto);
+  return n === null ? 0 : Math.max(0, n);
+}
+
+// A text equal to the factory one (both trimmed) is stored empty, so that
+// later changes of the factory text reach the user.
+export function textoParaGuardar(texto: string, fabrica: string | null): string {
+  return fabrica !== null && texto.trim() === fabrica.trim() ? "" : texto;
+}
+
+// The line note under the model count of a connection test.
+export function notaDaConexao(modelos: string[], modelo: string): string {
+  const exemplos = modelos.slice(0, 3).join(", ");
+  const digitado = modelo.trim();
+  if (digitado !== "" && !modelos.includes(digitado))
+    return `Atenção: "${digitado}" não está na lista. Alguns exemplos: ${exemplos}.`;
+  return `Exemplos: ${exemplos}.`;
+}
+
+export function textoDaConexao(modelos: string[]): string {
+  return `${modelos.length} ${modelos.length === 1 ? "modelo" : "modelos"} disponíveis`;
+}
+
+// What the terms panel says about the recognizer's context.
+export function textoDoContexto(usados: number, total: number): { aviso: boolean; texto: string } {
+  if (usados < total)
+    return { aviso: true, texto: `Cabem ${usados} de ${total} termos; os ${total - usados} do fim ficam de fora.` };
+  return { aviso: false, texto: `Todos os ${total} termos cabem.` };
+}
+
+// The export answers "{n} medidas em {file}"; the count holds no " em ".
+export function arquivoDaExportacao(resposta: string): string | null {
+  const i = resposta.indexOf(" em ");
+  return i < 0 ? null : resposta.slice(i + 4);
+}
