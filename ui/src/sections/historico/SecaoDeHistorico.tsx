@@ -28,6 +28,21 @@ interface CamposDoContato {
   recado: string;
 }
 
+function CampoDoContato(p: { rotulo: string; valor: string; dica: string; aoMudar: (texto: string) => void }) {
+  return (
+    <label className="campo">
+      <span>{p.rotulo}</span>
+      <input
+        type="text"
+        value={p.valor}
+        placeholder={p.dica}
+        autoComplete="off"
+        onChange={(e) => p.aoMudar(e.target.value)}
+      />
+    </label>
+  );
+}
+
 // Everything stored for the patient: today's checklist, the evolution, two
 // consultations compared, the follow-up sheet and the records themselves.
 export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
@@ -212,26 +227,18 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
         {!emBranco && (
           <div className="contato-do-paciente">
             <div className="acoes">
-              <label className="campo">
-                <span>Telefone</span>
-                <input
-                  type="text"
-                  value={contato.telefone}
-                  placeholder="(11) 98888-7777"
-                  autoComplete="off"
-                  onChange={(e) => setContato({ ...contato, telefone: e.target.value })}
-                />
-              </label>
-              <label className="campo">
-                <span>Recado</span>
-                <input
-                  type="text"
-                  value={contato.recado}
-                  placeholder="falar com a filha, só à tarde…"
-                  autoComplete="off"
-                  onChange={(e) => setContato({ ...contato, recado: e.target.value })}
-                />
-              </label>
+              <CampoDoContato
+                rotulo="Telefone"
+                valor={contato.telefone}
+                dica="(11) 98888-7777"
+                aoMudar={(telefone) => setContato({ ...contato, telefone })}
+              />
+              <CampoDoContato
+                rotulo="Recado"
+                valor={contato.recado}
+                dica="falar com a filha, só à tarde…"
+                aoMudar={(recado) => setContato({ ...contato, recado })}
+              />
               {contatoMudou && (
                 <button
                   type="button"
