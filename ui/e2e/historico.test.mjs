@@ -84,6 +84,13 @@ const escolher = (sessao, css, valor) =>
     [css, valor],
   );
 
+// Clicks through the page itself: the panels above a record change height as
+// notices come and go, which can move a button from under a pointer's click.
+async function clicarNoElemento(sessao, css) {
+  await sessao.esperarElemento(css);
+  assert.ok(await sessao.executar("const e = document.querySelector(arguments[0]); e?.click(); return !!e", [css]), css);
+}
+
 // Clicks the button with this text inside the element at `dentro`.
 const clicarNoBotao = (sessao, dentro, texto) =>
   sessao.executar(
@@ -164,7 +171,7 @@ describe("o histórico de um paciente com várias consultas", () => {
 
     // Marking the oldest consultation as the reference moves "De" back to it.
     const oldest = "article.registro:last-of-type";
-    await sessao.clicarEm(`${oldest} .acoes button:first-child`);
+    await clicarNoElemento(sessao, `${oldest} .acoes button:first-child`);
     assert.equal(await esperarTexto(sessao, AVISO_DOS_REGISTROS, "Consulta de referência marcada."), "Consulta de referência marcada.");
     await esperarTexto(sessao, ".escolha-datas + .nota", "281 dias entre as consultas");
     assert.equal(
@@ -195,7 +202,7 @@ describe("o histórico de um paciente com várias consultas", () => {
     await esperar(async () => (await textosDe(sessao, "article.registro")).length === 5);
 
     // A note on today's weighing.
-    await sessao.clicarEm("article.registro:first-of-type .acoes button:nth-child(2)");
+    await clicarNoElemento(sessao, "article.registro:first-of-type .acoes button:nth-child(2)");
     await sessao.digitar(await sessao.esperarElemento("article.registro .anotacao textarea"), "pesagem em jejum");
     assert.ok(await clicarNoBotao(sessao, "article.registro .anotacao", "Salvar"));
     await esperarTexto(sessao, "article.registro:first-of-type > p.nota", "pesagem em jejum");
@@ -204,7 +211,7 @@ describe("o histórico de um paciente com várias consultas", () => {
 
     // Removing the only tape measurement.
     const fita = await registroDoTipo(sessao, "Fita métrica");
-    await sessao.clicarEm(`${fita} .acoes button:nth-child(3)`);
+    await clicarNoElemento(sessao, `${fita} .acoes button:nth-child(3)`);
     await esperarTexto(sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota", "4 registros");
     assert.equal(await registroDoTipo(sessao, "Fita métrica"), null);
     assert.deepEqual(
