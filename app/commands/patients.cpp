@@ -256,15 +256,43 @@ Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
   return Json(std::move(texto));
 }
 
+namespace {
+
+// The folder to merge from: the one named exactly `de` when there is one, so
+// that a look-alike folder spelt with accents or another letter case (made
+// by hand, or synced from another computer) is reached as itself; otherwise
+// the folder the name resolves to.
+std::optional<PastaDoPaciente> resolver_pasta_de_origem(Aplicativo& app, const std::string& de) {
+  const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder);
+  // Only a plain folder name of the patients folder, never a path.
+  if (base && pode_ser_paciente(de) && de.find_first_of("/\\") == std::string::npos) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(*base / de, ec)) return PastaDoPaciente{*base / de, true, de};
+  }
+  return resolver_pasta_do_paciente(app, de);
+}
+
+bool mesma_pasta(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  return a == b || std::filesystem::equivalent(a, b, ec);
+}
+
+}  // namespace
+
 Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   std::string de, para, confirmacao;
   QL_TENTAR(de, args.texto("de"));
   QL_TENTAR(para, args.texto("para"));
   QL_TENTAR(confirmacao, args.texto("confirmacao"));
   if (!names_match(confirmacao, de)) return falha("digite o nome do cadastro que será juntado");
-  // Names that differ only in letter case name one folder on the clinic's PC.
-  if (names_match(de, para)) return falha("os dois nomes apontam para a mesma pasta");
-  const auto fonte = resolver_pasta_do_paciente(app, de);
+  const auto fonte = resolver_pasta_de_origem(app, de);
+  // Names that differ only in letter case or accents name one folder on the
+  // clinic's PC; only a look-alike that really is a second folder goes on.
+  if (names_match(de, para)) {
+    const auto alvo = resolver_pasta_do_paciente(app, para);
+    const bool duas = fonte && fonte->exists && alvo && alvo->exists && !mesma_pasta(fonte->path, alvo->path);
+    if (!duas) return falha("os dois nomes apontam para a mesma pasta");
+  }
   if (!fonte) return falha("cadastro de origem sem pasta");
   if (!fonte->exists) return falha("o cadastro de origem não tem pasta");
   std::filesystem::path alvo;

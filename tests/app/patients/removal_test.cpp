@@ -305,6 +305,32 @@ TEST_F(RemocaoEJuncao, OrigemSoComHistoricoEApagada) {
   }
 }
 
+// A folder spelt with accents (made by hand beside the program's own) or in
+// another letter case is a second folder of the same patient: it is merged
+// from by its exact name. One folder under two spellings still is refused.
+TEST_F(RemocaoEJuncao, PastaParecidaComOutraGrafiaEJuntadaPeloNomeExato) {
+  for (const std::string parecida : {"Joana Três", "joana tres"}) {
+    SCOPED_TRACE(parecida);
+    fs::remove_all(pacientes_);
+    const fs::path para = paciente("Joana Tres", historico_com({{"a1"}}));
+    const fs::path de = paciente(parecida, historico_com({{"f1"}}));
+    escrever_arquivo(de / "foto.jpg", "fonte");
+
+    EXPECT_EQ(juntar(parecida, "Joana Três", "joana tres"),
+              texto("2 exames e 1 arquivo agora estão em Joana Três; a pasta antiga foi apagada."));
+    EXPECT_FALSE(fs::exists(de));
+    EXPECT_EQ(ids(para), (std::vector<std::string>{"a1", "f1"}));
+    EXPECT_TRUE(fs::exists(para / "foto.jpg"));
+    EXPECT_EQ(juntar("Joana Tres", "Joana Três", "joana tres"),
+              recusa("os dois nomes apontam para a mesma pasta"));
+  }
+  // A name that is a path is never taken as a folder name.
+  paciente("Outra", historico_com({{"o"}}));
+  EXPECT_EQ(juntar("../Pacientes/Outra", "Joana Tres", "../Pacientes/Outra"),
+            recusa("cadastro de origem sem pasta"));
+  EXPECT_TRUE(fs::exists(pacientes_ / "Outra" / "historico-quorlane.json"));
+}
+
 TEST_F(RemocaoEJuncao, RecusasDaJuncaoNaoMudamNada) {
   paciente("Ana", historico_com({{"a"}}));
   paciente("Bia", historico_com({{"b"}}));

@@ -1,0 +1,99 @@
+import { ROTULOS_DOS_TIPOS } from "../../kit/constants";
+import { formatarValor } from "../../kit/numbers";
+import { momentoDoRegistro } from "./history_view";
+import type { Achado, Record as Registro } from "./types";
+
+// One stored record with its actions, its note (or the note editor), the
+// search's hits in it and its measures.
+export function RegistroDoHistorico({
+  registro,
+  daReferencia,
+  editando,
+  nota,
+  achados,
+  aoMudarNota,
+  aoMarcar,
+  aoAnotar,
+  aoRemover,
+  aoSalvarNota,
+  aoCancelarNota,
+}: {
+  registro: Registro;
+  daReferencia: boolean;
+  editando: boolean;
+  nota: string;
+  achados: Achado[] | null;
+  aoMudarNota: (texto: string) => void;
+  aoMarcar: () => void;
+  aoAnotar: () => void;
+  aoRemover: () => void;
+  aoSalvarNota: () => void;
+  aoCancelarNota: () => void;
+}) {
+  return (
+    <article className="registro">
+      <header>
+        <strong>{ROTULOS_DOS_TIPOS[registro.kind] ?? registro.kind}</strong>
+        <span className="nota">
+          {" · "}
+          {momentoDoRegistro(registro.measuredAt)}
+          {registro.source && ` · ${registro.source}`}
+        </span>
+        {daReferencia && <span className="etiqueta">referência</span>}
+      </header>
+      <div className="acoes">
+        <button
+          type="button"
+          className="secundario"
+          title="A consulta de referência é o “antes” fixo das comparações."
+          onClick={aoMarcar}
+        >
+          {daReferencia ? "Desmarcar referência" : "Marcar referência"}
+        </button>
+        <button type="button" className="secundario" onClick={aoAnotar}>
+          {registro.note ? "Editar observação" : "Anotar"}
+        </button>
+        <button type="button" className="secundario" onClick={aoRemover}>
+          Remover
+        </button>
+      </div>
+      {editando ? (
+        <div className="anotacao">
+          <textarea
+            rows={2}
+            autoFocus
+            value={nota}
+            placeholder="Observação desta consulta"
+            onChange={(e) => aoMudarNota(e.target.value)}
+          />
+          <div className="acoes">
+            <button type="button" onClick={aoSalvarNota}>
+              Salvar
+            </button>
+            <button type="button" className="secundario" onClick={aoCancelarNota}>
+              Cancelar
+            </button>
+          </div>
+        </div>
+      ) : (
+        registro.note && <p className="nota">{registro.note}</p>
+      )}
+      {achados && (
+        <ul className="achados">
+          {achados.map((a, i) => (
+            <li key={i}>
+              <span className="rotulo">{a.label}</span> {a.text}
+            </li>
+          ))}
+        </ul>
+      )}
+      <ul className="medidas">
+        {registro.metrics.map((m) => (
+          <li key={m.key}>
+            {m.label} <strong>{formatarValor(m.value, m.unit)}</strong>
+          </li>
+        ))}
+      </ul>
+    </article>
+  );
+}

@@ -1,0 +1,301 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { expect, test } from "vitest";
+
+import type { ReportHeader } from "../../bridge/types";
+import { instalarJanelaFalsa, type Chamada } from "../../test_support/fake_window";
+import { paciente } from "../../test_support/patients";
+import { SecaoDeHistorico } from "./SecaoDeHistorico";
+import type { History, Record as Registro } from "./types";
+
+const CABECALHO: ReportHeader = { clinician: "", credential: "", clinic: "", address: "", contact: "", logoPath: null };
+
+const pesagem = (id: string, measuredAt: string, peso: number, note: string | null = null): Registro => ({
+  id,
+  kind: "bioimpedance",
+  measuredAt,
+  source: "Tanita",
+  note,
+  metrics: [{ key: "peso", label: "Peso", value: peso, unit: "kg" }],
+});
+
+// A patient folder in memory that answers as the program does: the history
+// commands change it and answer it.
+function pastaFalsa(inicial: Partial<History> = {}) {
+  const historico: History = {
+    records: [
+      pesagem("c", "2026-03-10T10:00:00", 70),
+      pesagem("b", "2025-12-01T10:00:00", 71, "joelho dolorido"),
+      pesagem("a", "2025-06-02T10:00:00", 72.5),
+    ],
+    reference: null,
+    followUpMonths: null,
+    contact: null,
+    ...inicial,
+  };
+  const copia = () => structuredClone(historico);
+  const janela = instalarJanelaFalsa({
+    ler_historico: copia,
+    evolucao: () => [
+      {
+        key: "peso",
+        label: "Peso",
+        unit: "kg",
+        points: historico.records.map((r) => ({ at: r.measuredAt, value: r.metrics[0].value })).reverse(),
+        first: 72.5,
+        last: 70,
+        change: -2.5,
+        changePercent: -3.448,
+      },
+    ],
+    o_que_falta: () => ({ items: [], missing: [], started: false }),
+    listar_pacientes: () => [],
+    ficha_de_acompanhamento: () => ({ dates: [], rows: [], omitted: 0 }),
+    buscar_no_historico: ({ termo }) =>
+      String(termo).trim() === "jo" ? [{ recordId: "b", field: "note", label: "Observação", text: "joelho dolorido" }] : [],
+    comparar_consultas: ({ de, ate }) => ({ from: de, to: ate, days: 281, rows: [] }),
+    marcar_referencia: ({ data }) => {
+      historico.reference = data as string | null;
+      return copia();
+    },
+    remover_registro: ({ id }) => {
+      historico.records = historico.records.filter((r) => r.id !== id);
+      return copia();
+    },
+    anotar_registro: ({ id, nota }) => {
+      const r = historico.records.find((x) => x.id === id);
+      if (!r) throw "registro não encontrado";
+      r.note = nota as string;
+      return copia();
+    },
+    // The program keeps the contact trimmed, an empty text as none.
+    definir_contato: ({ contato }) => {
+      const { phone, note } = contato as { phone: string; note: string };
+      historico.contact = { phone: phone.trim() || null, note: note.trim() || null };
+      return copia();
+    },
+    "plugin:dialog|open": () => null,
+  });
+  return { historico, chamadas: janela.chamadas };
+}
+
+const nomes = (chamadas: Chamada[], nome: string) => chamadas.filter((c) => c.nome === nome);
+const titulos = () => [...document.querySelectorAll(".painel-cabecalho h2")].map((h) => h.textContent);
+const escolhidos = () => [...document.querySelectorAll<HTMLSelectElement>(".escolha-datas select")].map((s) => s.value);
+const esperarRespostas = () => act(async () => {});
+
+test("sem nome, só o painel dos registros e nenhum histórico lido", async () => {
+  const { chamadas } = pastaFalsa();
+  render(<SecaoDeHistorico nome="  " cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(titulos()).toEqual(["Histórico"]);
+  expect(document.querySelector(".pendente")?.textContent).toBe("Digite o nome do paciente no topo da janela.");
+  expect(nomes(chamadas, "ler_historico")).toEqual([]);
+  expect(nomes(chamadas, "evolucao")).toEqual([]);
+  expect(nomes(chamadas, "listar_pacientes")).toEqual([]);
+  expect(nomes(chamadas, "o_que_falta")).toEqual([]);
+});
+
+test("um só dia de consulta: evolução sem série, sem comparação", async () => {
+  pastaFalsa({ records: [pesagem("a", "2026-03-10T10:00:00", 70)] });
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(titulos()).toEqual(["Evolução", "Consultas de Ana"]);
+  expect(document.querySelector(".painel .pendente")?.textContent).toBe(
+    "A evolução aparece a partir da segunda consulta guardada.",
+  );
+});
+
+test("marcar a referência etiqueta o dia e leva o De; remover o dia escolhido volta ao padrão", async () => {
+  const { chamadas } = pastaFalsa();
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(titulos()).toEqual(["Evolução", "Comparar consultas", "Consultas de Ana"]);
+  expect(escolhidos()).toEqual(["2025-06-02", "2026-03-10"]);
+  expect(document.querySelector(".escolha-datas + .nota")?.textContent).toBe("281 dias entre as consultas");
+
+  const registros = () => [...document.querySelectorAll<HTMLElement>("article.registro")];
+  fireEvent.click(screen.getAllByText("Marcar referência")[1]);
+  await esperarRespostas();
+  expect(nomes(chamadas, "marcar_referencia").at(-1)?.argumentos).toEqual({ nome: "Ana", data: "2025-12-01" });
+  expect(registros().map((r) => r.querySelector(".etiqueta")?.textContent ?? null)).toEqual([null, "referência", null]);
+  expect(registros()[1].querySelector(".acoes button")?.textContent).toBe("Desmarcar referência");
+  expect(escolhidos()).toEqual(["2025-12-01", "2026-03-10"]);
+  expect(document.querySelector(".escolha-datas select option[value='2025-12-01']")?.textContent).toBe(
+    "01/12/2025 · referência",
+  );
+  expect(screen.getByText("Consulta de referência marcada.").className).toBe("nota");
+  expect(nomes(chamadas, "comparar_consultas").at(-1)?.argumentos).toEqual({
+    nome: "Ana",
+    de: "2025-12-01",
+    ate: "2026-03-10",
+  });
+
+  // Removing the only record of the day chosen in "De": both back to the defaults.
+  const evolucoes = nomes(chamadas, "evolucao").length;
+  fireEvent.click(registros()[1].querySelectorAll(".acoes button")[2]);
+  await esperarRespostas();
+  expect(registros()).toHaveLength(2);
+  expect(escolhidos()).toEqual(["2025-06-02", "2026-03-10"]);
+  expect(nomes(chamadas, "evolucao").length).toBe(evolucoes + 1);
+});
+
+test("a nota: abrir, salvar e a recusa do programa no painel", async () => {
+  const { chamadas, historico } = pastaFalsa();
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(screen.getAllByText("Anotar")).toHaveLength(2);
+  fireEvent.click(screen.getByText("Editar observação"));
+  const area = screen.getByPlaceholderText("Observação desta consulta") as HTMLTextAreaElement;
+  expect([area.value, document.activeElement === area, area.rows]).toEqual(["joelho dolorido", true, 2]);
+  fireEvent.change(area, { target: { value: " melhorou " } });
+  fireEvent.click(screen.getByText("Salvar"));
+  await esperarRespostas();
+  expect(nomes(chamadas, "anotar_registro")[0].argumentos).toEqual({ nome: "Ana", id: "b", nota: " melhorou " });
+  expect(document.querySelector("textarea")).toBeNull();
+  expect(screen.getByText(" melhorou ", { normalizer: (t) => t }).className).toBe("nota");
+
+  // A record gone meanwhile: the program's text, the history as it was.
+  fireEvent.click(screen.getAllByText("Anotar")[0]);
+  historico.records = historico.records.filter((r) => r.id !== "c");
+  fireEvent.change(screen.getByPlaceholderText("Observação desta consulta"), { target: { value: "x" } });
+  fireEvent.click(screen.getByText("Salvar"));
+  await esperarRespostas();
+  expect(screen.getByText("registro não encontrado").className).toBe("avisos");
+  expect(document.querySelectorAll("article.registro")).toHaveLength(3);
+  fireEvent.click(screen.getByText("Cancelar"));
+  expect(document.querySelector("textarea")).toBeNull();
+});
+
+test("busca: um caractere mostra tudo; duas letras entre espaços buscam como digitado", async () => {
+  const { chamadas } = pastaFalsa();
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const campo = screen.getByPlaceholderText("medida, achado da ficha ou observação");
+  fireEvent.change(campo, { target: { value: "j" } });
+  await esperarRespostas();
+  expect(document.querySelectorAll("article.registro")).toHaveLength(3);
+  expect(document.querySelector(".linha-busca .nota")).toBeNull();
+
+  fireEvent.change(campo, { target: { value: " jo " } });
+  await esperarRespostas();
+  expect(nomes(chamadas, "buscar_no_historico").at(-1)?.argumentos).toEqual({ nome: "Ana", termo: " jo " });
+  expect(document.querySelector(".linha-busca .nota")?.textContent).toBe("1 resultado em 1 registro");
+  expect([...document.querySelectorAll("article.registro .achados li")].map((l) => l.textContent)).toEqual([
+    "Observação joelho dolorido",
+  ]);
+
+  fireEvent.change(campo, { target: { value: "zz" } });
+  await esperarRespostas();
+  expect(document.querySelectorAll("article.registro")).toHaveLength(0);
+  expect(screen.getByText("Nada encontrado para “zz”.").className).toBe("pendente");
+});
+
+test("contato guardado: aparece sem botão até ser editado; guardar manda como digitado", async () => {
+  const { chamadas } = pastaFalsa({ contact: { phone: "(11) 98888-7777", note: "só à tarde" } });
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const telefone = screen.getByPlaceholderText("(11) 98888-7777") as HTMLInputElement;
+  const recado = screen.getByPlaceholderText("falar com a filha, só à tarde…") as HTMLInputElement;
+  expect([telefone.value, recado.value]).toEqual(["(11) 98888-7777", "só à tarde"]);
+  expect(screen.queryByText("Guardar contato")).toBeNull();
+  fireEvent.change(recado, { target: { value: "só à tarde " } });
+  expect(screen.queryByText("Guardar contato")).toBeNull();
+  fireEvent.change(recado, { target: { value: "com a filha " } });
+  fireEvent.click(screen.getByText("Guardar contato"));
+  await esperarRespostas();
+  expect(nomes(chamadas, "definir_contato")[0].argumentos).toEqual({
+    nome: "Ana",
+    contato: { phone: "(11) 98888-7777", note: "com a filha " },
+  });
+  expect(screen.getByText("Contato guardado.").className).toBe("nota");
+  expect(screen.queryByText("Guardar contato")).toBeNull();
+});
+
+test("exportar cancelado não deixa aviso nem chama o programa", async () => {
+  const { chamadas } = pastaFalsa();
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  fireEvent.click(screen.getByText("Exportar tudo…"));
+  await esperarRespostas();
+  expect(nomes(chamadas, "plugin:dialog|open")[0].argumentos).toEqual({
+    directory: true,
+    title: "Onde salvar a cópia do paciente",
+  });
+  expect(nomes(chamadas, "exportar_paciente")).toEqual([]);
+  expect(document.querySelector(".nota.avisos, p.avisos")).toBeNull();
+  expect(screen.getByText("3 registros").className).toBe("nota");
+});
+
+test("a ficha com consultas antigas de fora", async () => {
+  instalarJanelaFalsa({
+    ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
+    ficha_de_acompanhamento: ({ colunas }) => ({
+      dates: ["2025-06-02", "2025-12-01", "2026-03-10"].slice(0, Number(colunas) === 4 ? 2 : 3),
+      rows: [{ key: "peso", label: "Peso", unit: "kg", values: [72.5, null, 70], change: -2.5 }],
+      omitted: 3,
+    }),
+  });
+  render(<SecaoDeHistorico nome=" Ana " cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const folha = document.querySelector("article.laudo")!;
+  expect([...folha.querySelectorAll(".identificacao dd")].map((d) => d.textContent)).toEqual([
+    "Ana",
+    "3 (as 3 mais recentes)",
+  ]);
+  expect([...folha.querySelectorAll("th")].map((t) => t.textContent)).toEqual([
+    "Medida",
+    "02/06/25",
+    "01/12/25",
+    "10/03/26",
+    "Variação",
+  ]);
+  expect([...folha.querySelectorAll("tbody td")].map((t) => t.textContent)).toEqual([
+    "Peso (kg)",
+    "72,5",
+    "—",
+    "70,0",
+    "-2,5 kg",
+  ]);
+  fireEvent.change(screen.getByLabelText("Consultas por folha"), { target: { value: "4" } });
+  await esperarRespostas();
+  expect(folha.querySelectorAll("thead th")).toHaveLength(4);
+});
+
+test("um cadastro parecido: juntar manda a confirmação e recarrega o histórico", async () => {
+  const janela = instalarJanelaFalsa({
+    ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
+    listar_pacientes: () => [paciente("Paciente Três", {}, { records: 2 }), paciente("paciente  tres")],
+    juntar_pacientes: ({ confirmacao }) => {
+      if (confirmacao !== "Paciente Três") throw "digite o nome do cadastro que será juntado";
+      return "2 registros trazidos; a pasta antiga foi apagada.";
+    },
+  });
+  render(<SecaoDeHistorico nome="paciente  tres" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(titulos()[0]).toBe("Juntar cadastros");
+  expect(document.querySelector(".painel .nota")?.textContent).toBe(
+    "Há outro cadastro parecido com este nome. Juntar traz exames, fotos e laudos para paciente  tres; a pasta antiga sai da lista, vazia é apagada e com sobra vai para “Arquivados”.",
+  );
+  expect(screen.getByText("Paciente Três (2 exames)")).toBeTruthy();
+  const confirmar = screen.getByPlaceholderText("Digite Paciente Três para confirmar") as HTMLInputElement;
+  const juntar = screen.getByText("Juntar") as HTMLButtonElement;
+  expect(juntar.disabled).toBe(true);
+
+  fireEvent.change(confirmar, { target: { value: "outro" } });
+  fireEvent.click(juntar);
+  await esperarRespostas();
+  expect(screen.getByText("digite o nome do cadastro que será juntado").className).toBe("avisos");
+
+  const leituras = nomes(janela.chamadas, "ler_historico").length;
+  fireEvent.change(confirmar, { target: { value: "Paciente Três" } });
+  fireEvent.click(juntar);
+  await esperarRespostas();
+  expect(nomes(janela.chamadas, "juntar_pacientes").at(-1)?.argumentos).toEqual({
+    de: "Paciente Três",
+    para: "paciente  tres",
+    confirmacao: "Paciente Três",
+  });
+  expect(screen.getByText("2 registros trazidos; a pasta antiga foi apagada.").className).toBe("nota");
+  expect(confirmar.value).toBe("");
+  expect(nomes(janela.chamadas, "ler_historico").length).toBe(leituras + 1);
+});

@@ -1,0 +1,84 @@
+import { expect, test } from "vitest";
+
+import { paciente } from "../../test_support/patients";
+import {
+  agruparAchados,
+  ajustarDias,
+  cadastrosParecidos,
+  diaCurto,
+  diasDasConsultas,
+  diasPadrao,
+  momentoDoRegistro,
+  notaDaFicha,
+  textoDaVariacao,
+  textoDosDias,
+} from "./history_view";
+import type { Record as Registro } from "./types";
+
+const registro = (id: string, measuredAt: string): Registro => ({
+  id,
+  kind: "bioimpedance",
+  measuredAt,
+  source: null,
+  note: null,
+  metrics: [],
+});
+
+test("os dias das consultas vêm na ordem dos registros, sem repetir", () => {
+  const registros = [
+    registro("a", "2026-03-10T11:00:00"),
+    registro("b", "2026-03-10T10:00:00"),
+    registro("c", "2025-12-01T09:00:00"),
+  ];
+  expect(diasDasConsultas(registros)).toEqual(["2026-03-10", "2025-12-01"]);
+  expect(diasDasConsultas([])).toEqual([]);
+});
+
+const DIAS = ["2026-03-10", "2025-12-01", "2025-06-02"];
+
+test.each<[string, { de: string; ate: string }, string[], string | null, string | null, { de: string; ate: string }]>([
+  ["sem referência: a mais antiga e a mais nova", { de: "x", ate: "y" }, DIAS, null, null, { de: "2025-06-02", ate: "2026-03-10" }],
+  ["a referência é o De padrão", { de: "x", ate: "y" }, DIAS, "2025-12-01", "2025-12-01", { de: "2025-12-01", ate: "2026-03-10" }],
+  ["uma referência que não é dia de consulta não conta", { de: "x", ate: "y" }, DIAS, "2024-01-01", "2024-01-01", { de: "2025-06-02", ate: "2026-03-10" }],
+  ["a escolha do usuário fica", { de: "2025-12-01", ate: "2025-12-01" }, DIAS, null, null, { de: "2025-12-01", ate: "2025-12-01" }],
+  ["marcar a referência leva o De até ela", { de: "2025-06-02", ate: "2025-12-01" }, DIAS, "2026-03-10", null, { de: "2026-03-10", ate: "2025-12-01" }],
+  ["dia escolhido removido: os dois voltam ao padrão", { de: "2025-12-01", ate: "2025-12-01" }, ["2026-03-10", "2025-06-02"], null, null, { de: "2025-06-02", ate: "2026-03-10" }],
+  ["desmarcar a referência não mexe no De", { de: "2025-12-01", ate: "2026-03-10" }, DIAS, null, "2025-12-01", { de: "2025-12-01", ate: "2026-03-10" }],
+])("%s", (_, escolha, datas, referencia, anterior, esperado) => {
+  expect(ajustarDias(escolha, datas, referencia, anterior)).toEqual(esperado);
+});
+
+test("sem mudança, a mesma escolha volta (nada a reajustar)", () => {
+  const escolha = diasPadrao(DIAS, null);
+  expect(ajustarDias(escolha, DIAS, null, null)).toBe(escolha);
+});
+
+test("candidatos a juntar: acentos, caixa e espaços não contam; o mesmo nome nunca é candidato", () => {
+  const lista = [paciente("Paciente Três"), paciente("paciente  tres"), paciente("Paciente Treze"), paciente(" Paciente Tres ")];
+  expect(cadastrosParecidos(lista, "paciente  tres").map((p) => p.name)).toEqual(["Paciente Três", " Paciente Tres "]);
+  expect(cadastrosParecidos(lista, "Paciente Três ").map((p) => p.name)).toEqual(["paciente  tres", " Paciente Tres "]);
+});
+
+test("a nota da ficha diz quantas consultas ficaram de fora", () => {
+  const ficha = (n: number, omitted: number) => ({ dates: Array.from({ length: n }, (_, i) => `2026-01-${i + 10}`), rows: [], omitted });
+  expect(notaDaFicha(ficha(8, 3))).toMatch(/^As 8 consultas mais recentes numa folha só, .* Paisagem na janela de impressão\. 3 consultas mais antigas ficaram de fora\.$/);
+  expect(notaDaFicha(ficha(4, 1))).toMatch(/impressão\. 1 consulta mais antiga ficou de fora\.$/);
+  expect(notaDaFicha(ficha(2, 0))).toMatch(/impressão\.$/);
+});
+
+test("textos curtos", () => {
+  expect(diaCurto("2026-01-05")).toBe("05/01/26");
+  expect(momentoDoRegistro("2026-01-05T09:07:33")).toBe("05/01/2026 09:07");
+  expect(textoDosDias(0)).toBe("mesma consulta");
+  expect(textoDosDias(-127)).toBe("127 dias entre as consultas");
+  expect(textoDaVariacao(1.25, "kg")).toBe("+1,3 kg");
+  expect(textoDaVariacao(-1200, "g")).toBe("-1.200 g");
+  expect(textoDaVariacao(0, "%")).toBe("0,0 %");
+});
+
+test("os achados agrupados por registro, na ordem da resposta", () => {
+  const achado = (recordId: string, label: string) => ({ recordId, field: "metric", label, text: "1" });
+  const grupos = agruparAchados([achado("a", "Peso"), achado("b", "Dor"), achado("a", "Gordura")]);
+  expect([...grupos.keys()]).toEqual(["a", "b"]);
+  expect(grupos.get("a")?.map((x) => x.label)).toEqual(["Peso", "Gordura"]);
+});

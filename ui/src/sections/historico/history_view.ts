@@ -1,0 +1,105 @@
+// What the history section derives from the answers: consultation days, the
+// two days compared, hits by record, and the texts that count things.
+import type { PacienteDaLista } from "../../bridge/types";
+import { formatarDia } from "../../kit/dates";
+import { formatarValor } from "../../kit/numbers";
+import { chaveDeBusca } from "../../kit/patient_search";
+import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types";
+
+export const diaDoRegistro = (r: Registro) => r.measuredAt.slice(0, 10);
+
+// "1 registro", "2 registros".
+export const contar = (n: number, um: string, varios: string) => `${n} ${n === 1 ? um : varios}`;
+
+// The distinct days of the records in record order: newest first.
+export function diasDasConsultas(registros: readonly Registro[]): string[] {
+  return [...new Set(registros.map(diaDoRegistro))];
+}
+
+export function agruparAchados(achados: readonly Achado[]): Map<string, Achado[]> {
+  const grupos = new Map<string, Achado[]>();
+  for (const a of achados) {
+    const grupo = grupos.get(a.recordId);
+    if (grupo) grupo.push(a);
+    else grupos.set(a.recordId, [a]);
+  }
+  return grupos;
+}
+
+export interface DiasEscolhidos {
+  de: string;
+  ate: string;
+}
+
+// "De" is the reference day when it is a consultation day, else the oldest;
+// "Até" the newest. `datas` comes newest first.
+export function diasPadrao(datas: readonly string[], referencia: string | null): DiasEscolhidos {
+  const de = referencia !== null && datas.includes(referencia) ? referencia : datas[datas.length - 1];
+  return { de, ate: datas[0] };
+}
+
+// The two days after the days or the reference changed: both go back to the
+// defaults when either is gone; a new reference moves "De" to it.
+export function ajustarDias(
+  escolha: DiasEscolhidos,
+  datas: readonly string[],
+  referencia: string | null,
+  referenciaAnterior: string | null,
+): DiasEscolhidos {
+  if (!datas.includes(escolha.de) || !datas.includes(escolha.ate)) return diasPadrao(datas, referencia);
+  if (referencia !== referenciaAnterior && referencia !== null && datas.includes(referencia))
+    return { ...escolha, de: referencia };
+  return escolha;
+}
+
+export const textoDosDias = (dias: number) =>
+  dias === 0 ? "mesma consulta" : `${Math.abs(dias)} dias entre as consultas`;
+
+// A change with its sign: "+1,2 kg", "-0,8 %".
+export const textoDaVariacao = (mudanca: number, unidade: string) =>
+  (mudanca > 0 ? "+" : "") + formatarValor(mudanca, unidade);
+
+// dd/mm/aa, for the sheet's narrow columns.
+export function diaCurto(dia: string): string {
+  const [ano, mes, d] = dia.split("-");
+  return `${d}/${mes}/${ano.slice(-2)}`;
+}
+
+// A record's local date and time as the clinic reads it: 15/01/2026 10:30.
+export function momentoDoRegistro(medidoEm: string): string {
+  const hora = medidoEm.slice(11, 16);
+  return hora ? `${formatarDia(medidoEm.slice(0, 10))} ${hora}` : formatarDia(medidoEm.slice(0, 10));
+}
+
+export function notaDaFicha(ficha: FichaDeAcompanhamento): string {
+  let nota =
+    `As ${ficha.dates.length} consultas mais recentes numa folha só, com as medidas que se acompanha de ` +
+    "consulta em consulta e, depois delas, os sintomas de 0 a 10. É esta folha que sai na impressão — de oito " +
+    "consultas em diante, escolha Paisagem na janela de impressão.";
+  if (ficha.omitted === 1) nota += " 1 consulta mais antiga ficou de fora.";
+  else if (ficha.omitted > 1) nota += ` ${ficha.omitted} consultas mais antigas ficaram de fora.`;
+  return nota;
+}
+
+// Other folders of what is likely the same patient: equal once accents,
+// case and blanks are set aside, but not the same trimmed name.
+export function cadastrosParecidos(pacientes: readonly PacienteDaLista[], nome: string): PacienteDaLista[] {
+  const chave = chaveDeBusca(nome);
+  return pacientes.filter((p) => p.name.trim() !== nome.trim() && chaveDeBusca(p.name) === chave);
+}
+
+export const ESPERA_DA_FOLHA_DEITADA_MS = 500;
+
+// Prints the follow-up sheet on a landscape A4 page in the smaller type; the
+// page size and the type go back once the print dialog has taken them.
+export function imprimirFolhaDeitada(): void {
+  const estilo = document.createElement("style");
+  estilo.textContent = "@page { size: A4 landscape; }";
+  document.head.appendChild(estilo);
+  document.body.classList.add("folha-deitada");
+  window.print();
+  setTimeout(() => {
+    estilo.remove();
+    document.body.classList.remove("folha-deitada");
+  }, ESPERA_DA_FOLHA_DEITADA_MS);
+}
