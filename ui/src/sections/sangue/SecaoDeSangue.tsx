@@ -1,6 +1,276 @@
+import { useState } from "react";
+
+import { invocar } from "../../bridge/bridge";
+import { useAcao, useComando } from "../../kit/command_hooks";
+import { formatarDia, hojeLocal } from "../../kit/dates";
+import { mostrarNaPasta } from "../../kit/opener";
+import { Aviso } from "../../widgets/Aviso";
+import { textoDosPreenchidos } from "../../widgets/exam_texts";
+import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
+import { LerComIa, useLeituraDoLaudo } from "../../widgets/LerComIa";
+import { Painel } from "../../widgets/Painel";
+import {
+  celulasParaConferir,
+  dataDaColeta,
+  dicaDaCelula,
+  EXTENSOES_DO_LAUDO_DE_SANGUE,
+  formatarResultado,
+  MARCA_DA_LEITURA,
+  MARCA_DA_TABELA,
+  notaDaLeitura,
+  referenciaDaSerie,
+  seriesOferecidas,
+  tabelaDeAcompanhamento,
+  unidadeDiferente,
+  type Classificacao,
+  type LeituraDeSangue,
+  type Registro,
+  type SerieDoExame,
+  type TabelaDeAcompanhamento,
+} from "./blood_table";
+
 export type PropsDaSecaoDeSangue = { nome: string };
 
-// Not written yet: the shell shows the section's title alone.
-export function SecaoDeSangue(_: PropsDaSecaoDeSangue) {
-  return null;
+export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
+  const [leitura, setLeitura] = useState<LeituraDeSangue | null>(null);
+  const [dia, setDia] = useState("");
+  const [escolhida, setEscolhida] = useState<string | null>(null);
+  const acao = useAcao();
+  const planilha = useAcao();
+  const laudo = useLeituraDoLaudo("PDF do laudo de laboratório", EXTENSOES_DO_LAUDO_DE_SANGUE, "ler_exame_de_sangue");
+
+  const { dados: historico } = useComando<{ records: Registro[] }>("ler_historico", { nome });
+  const { dados: vencido } = useComando<{ note: string } | null>("sangue_vencido", { nome });
+  const { dados: evolucao } = useComando<SerieDoExame[]>("evolucao", { nome });
+
+  const tabela = tabelaDeAcompanhamento(historico?.records ?? []);
+  const series = seriesOferecidas(evolucao ?? []);
+  const serie = series.find((s) => s.key === escolhida) ?? series[0] ?? null;
+  const referencia = serie ? referenciaDaSerie(tabela, serie.label) : "";
+  const { dados: faixa } = useComando<{ low: number | null; high: number | null } | null>("faixa_de_referencia", {
+    texto: referencia,
+  });
+
+  const resultados = leitura?.results ?? [];
+  const { dados: notasDaLeitura } = useComando<Classificacao[]>("conferir_referencias", {
+    itens: resultados.map((r) => [r.value, r.reference ?? ""]),
+  });
+  const emBranco = nome.trim() === "";
+  const podeGuardar = resultados.length > 0 && !emBranco;
+
+  const ler = () =>
+    acao.executar("Laudo lido.", async () => {
+      const r = await laudo.ler<LeituraDeSangue>();
+      if (!r) return null;
+      setLeitura(r);
+      setDia(r.collectedAt ?? hojeLocal());
+      return textoDosPreenchidos(r.results.length, "resultado", "resultados");
+    });
+
+  const guardar = () =>
+    acao.executar("", async () => {
+      await invocar("guardar_sangue", { nome, resultados, data: dataDaColeta(dia) });
+      setLeitura(null);
+      return null;
+    });
+
+  const salvarPlanilha = () =>
+    planilha.executar("Planilha salva na pasta do paciente.", async () => {
+      const caminho = await invocar<string>("salvar_planilha_de_sangue", { nome });
+      await mostrarNaPasta(caminho);
+      return caminho ? `Planilha salva em ${caminho}` : true;
+    });
+
+  return (
+    <div className="colunas-empilhadas">
+      {vencido && !emBranco && (
+        <ul className="avisos">
+          <li>{`${vencido.note} Pedir coleta nova nesta consulta deixa a próxima comparação em dia.`}</li>
+        </ul>
+      )}
+      <Painel
+        titulo="Ler laudo do laboratório"
+        acao={
+          podeGuardar && (
+            <div className="acoes">
+              <button type="button" onClick={guardar}>
+                Guardar no histórico
+              </button>
+            </div>
+          )
+        }
+      >
+        <LerComIa
+          lendo={laudo.lendo}
+          aoLer={ler}
+          descricao="O app tira o texto do PDF aqui mesmo e manda ao modelo só as linhas que parecem resultado — de trinta páginas costumam sobrar algumas. Laudo digitalizado, sem texto, é o único caso em que a imagem é enviada."
+        />
+        <Aviso estado={acao.estado} />
+        {leitura && (
+          <LeituraDoLaboratorio
+            leitura={leitura}
+            notas={notasDaLeitura?.length === resultados.length ? notasDaLeitura : null}
+            dia={dia}
+            aoMudarDia={setDia}
+          />
+        )}
+      </Painel>
+      {tabela.datas.length > 0 && (
+        <Painel
+          titulo="Acompanhamento"
+          largo
+          acao={
+            <div className="acoes">
+              <button type="button" className="secundario" onClick={salvarPlanilha}>
+                Salvar planilha na pasta
+              </button>
+            </div>
+          }
+        >
+          <Aviso estado={planilha.estado} />
+          <TabelaDasColetas tabela={tabela} />
+        </Painel>
+      )}
+      {serie && (
+        <Painel titulo="Evolução" largo>
+          <div className="abas-medidas">
+            {series.map((s) => (
+              <button
+                key={s.key}
+                type="button"
+                className={s.key === serie.key ? "ativa" : undefined}
+                onClick={() => setEscolhida(s.key)}
+              >
+                {s.label}
+              </button>
+            ))}
+          </div>
+          <GraficoDaSerie
+            serie={serie}
+            faixa={referencia && faixa ? { de: faixa.low ?? null, ate: faixa.high ?? null } : null}
+          />
+          <p className="rodape-tabela">
+            {referencia
+              ? `Faixa de referência do último laudo (${referencia}) desenhada ao fundo.`
+              : "O laudo não trouxe faixa de referência para este exame."}{" "}
+            Compare só resultados do mesmo laboratório: método diferente muda o valor.
+          </p>
+        </Painel>
+      )}
+      {emBranco && <p className="pendente">Digite o nome do paciente no topo da janela.</p>}
+    </div>
+  );
+}
+
+function LeituraDoLaboratorio({
+  leitura,
+  notas,
+  dia,
+  aoMudarDia,
+}: {
+  leitura: LeituraDeSangue;
+  notas: Classificacao[] | null;
+  dia: string;
+  aoMudarDia: (dia: string) => void;
+}) {
+  return (
+    <>
+      <p className="nota">{notaDaLeitura(leitura)}</p>
+      {leitura.warnings.length > 0 && (
+        <ul className="avisos">
+          {leitura.warnings.map((w, i) => (
+            <li key={i}>{w}</li>
+          ))}
+        </ul>
+      )}
+      <label className="campo linha-retorno">
+        <span>Data da coleta</span>
+        <input type="date" value={dia} onChange={(e) => aoMudarDia(e.target.value)} />
+      </label>
+      <table className="segmentos">
+        <thead>
+          <tr>
+            <th>Exame</th>
+            <th className="num">Resultado</th>
+            <th>Referência do laboratório</th>
+          </tr>
+        </thead>
+        <tbody>
+          {leitura.results.map((r, i) => {
+            const marca = MARCA_DA_LEITURA[notas?.[i] ?? ""];
+            return (
+              <tr key={i} className={marca ? "sugere" : undefined}>
+                <td>{r.label}</td>
+                <td className="num">
+                  {`${formatarResultado(r.value)} ${r.unit}`}
+                  {marca && <small>{marca}</small>}
+                </td>
+                <td>{r.reference || "—"}</td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+      <p className="rodape-tabela">
+        Confira com o laudo antes de guardar: é leitura automática, e o que vale é o documento. Exame conhecido que vem
+        em outra unidade é convertido para a unidade em que o app acompanha aquele exame — o aviso acima diz o que
+        mudou, e a faixa do laboratório é convertida junto.
+      </p>
+    </>
+  );
+}
+
+function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
+  const { posicoes, itens } = celulasParaConferir(tabela);
+  const { dados } = useComando<Classificacao[]>("conferir_referencias", { itens });
+  const notas = new Map<string, Classificacao>();
+  if (dados?.length === posicoes.length) posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, dados[k]));
+  return (
+    <>
+      <table className="segmentos acompanhamento">
+        <thead>
+          <tr>
+            <th>Exame</th>
+            {tabela.datas.map((d) => (
+              <th key={d} className="num">
+                {formatarDia(d)}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {tabela.linhas.map((l, i) => (
+            <tr key={l.key}>
+              <td>
+                {l.label}
+                {l.unit && <small>{` (${l.unit})`}</small>}
+              </td>
+              {l.celulas.map((c, j) => {
+                if (c.value === null)
+                  return (
+                    <td key={j} className="num">
+                      —
+                    </td>
+                  );
+                const marca = MARCA_DA_TABELA[notas.get(`${i}-${j}`) ?? ""];
+                return (
+                  <td key={j} className={marca ? "num fora-da-faixa" : "num"} title={dicaDaCelula(c, l.unit)}>
+                    {formatarResultado(c.value)}
+                    {marca}
+                    {unidadeDiferente(c, l.unit) && " *"}
+                  </td>
+                );
+              })}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+      <p className="rodape-tabela">
+        Uma coluna por coleta, da mais antiga para a mais recente. Exame que não veio naquela coleta fica em branco. A
+        seta marca o que saiu da faixa que o próprio laboratório imprimiu naquele laudo — passe o mouse para ver a
+        faixa. O asterisco marca coleta que veio em outra unidade e não se compara com as vizinhas. Coletas guardadas
+        antes desta versão do app não foram convertidas: para uniformizar a unidade, releia o laudo.
+      </p>
+    </>
+  );
 }

@@ -1,6 +1,170 @@
+import { useState } from "react";
+
+import { invocar } from "../../bridge/bridge";
+import { useAcao, useComando } from "../../kit/command_hooks";
+import { agoraLocal } from "../../kit/dates";
+import { formatarNumero } from "../../kit/numbers";
+import { Aviso } from "../../widgets/Aviso";
+import { CampoNumerico } from "../../widgets/CampoNumerico";
+import { diferencaEmTexto } from "../../widgets/exam_texts";
+import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
+import { Painel } from "../../widgets/Painel";
+import { DesenhoDaPerna } from "./DesenhoDaPerna";
+import {
+  LEITURAS_DO_VOLUME,
+  linhaDaPlanilha,
+  pernaParaEnviar,
+  textoDaSuperficie,
+  type PernaCalculada,
+  type VolumeDasPernas,
+} from "./leg_volume";
+import "./volume.css";
+
 export type PropsDaSecaoDeVolume = { nome: string };
 
-// Not written yet: the shell shows the section's title alone.
-export function SecaoDeVolume(_: PropsDaSecaoDeVolume) {
-  return null;
+const volumeEmTexto = (v: number) => `${formatarNumero(v, 0)} cm³`;
+
+export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
+  const [comprimento, setComprimento] = useState("100");
+  const [direita, setDireita] = useState("");
+  const [esquerda, setEsquerda] = useState("");
+  const acao = useAcao();
+
+  const pernas = { direita: pernaParaEnviar(direita, comprimento), esquerda: pernaParaEnviar(esquerda, comprimento) };
+  const { dados: volume, erro } = useComando<VolumeDasPernas>("calcular_volume_pernas", pernas);
+  const calculadas: [string, PernaCalculada][] = [];
+  if (volume?.right) calculadas.push(["Direita", volume.right]);
+  if (volume?.left) calculadas.push(["Esquerda", volume.left]);
+
+  const copiar = () =>
+    acao.executar("Copiado para a planilha.", () =>
+      invocar("plugin:clipboard-manager|write_text", { text: linhaDaPlanilha(nome, volume) }).then(
+        () => "Copiado para a planilha.",
+      ),
+    );
+  const guardar = () =>
+    acao.executar("Guardado no histórico.", () =>
+      invocar("guardar_volume_de_pernas", { nome, ...pernas, data: agoraLocal() }),
+    );
+
+  return (
+    <div className="colunas colunas-largas">
+      <Painel titulo="Medidas">
+        <p className="nota">
+          Uma circunferência por linha, da raiz da coxa para o tornozelo, a intervalos iguais. O comprimento é a
+          distância entre a primeira e a última medida.
+        </p>
+        <CampoNumerico
+          rotulo="Comprimento medido"
+          unidade="cm"
+          medida="limbLengthCm"
+          valor={comprimento}
+          aoMudar={setComprimento}
+        />
+        <div className="duas-colunas">
+          <TextoDaPerna rotulo="Direita" valor={direita} aoMudar={setDireita} />
+          <TextoDaPerna rotulo="Esquerda" valor={esquerda} aoMudar={setEsquerda} />
+        </div>
+      </Painel>
+      <Painel
+        titulo="Volume estimado"
+        acao={
+          calculadas.length > 0 && (
+            <div className="acoes">
+              <button type="button" className="secundario" onClick={copiar}>
+                Copiar para planilha
+              </button>
+              <button type="button" className="secundario" onClick={guardar}>
+                Guardar no histórico
+              </button>
+            </div>
+          )
+        }
+      >
+        <Aviso estado={acao.estado} />
+        {erro && <p className="avisos">{erro}</p>}
+        {calculadas.length === 0 && (
+          <p className="pendente">Informe pelo menos duas circunferências de uma perna e o comprimento medido.</p>
+        )}
+        {calculadas.map(([lado, perna]) => (
+          <LinhaDoLaudo
+            key={lado}
+            rotulo={`Perna ${lado.toLowerCase()}`}
+            valor={volumeEmTexto(perna.volumeCm3)}
+            nota={textoDaSuperficie(perna)}
+            destaque
+          />
+        ))}
+        {volume?.totalCm3 != null && (
+          <LinhaDoLaudo rotulo="Total" valor={volumeEmTexto(volume.totalCm3)} medida="volume_pernas" />
+        )}
+        {volume?.asymmetry && (
+          <LinhaDoLaudo
+            rotulo="Diferença entre as pernas"
+            valor={diferencaEmTexto(volume.asymmetry, "cm³", 0)}
+            nota={LEITURAS_DO_VOLUME[volume.asymmetry.level]}
+            destaque={volume.asymmetry.level === "relevant"}
+            medida="volume_diferenca"
+          />
+        )}
+        {calculadas.length > 0 && (
+          <>
+            <div className="desenho-pernas">
+              {calculadas.map(([lado, perna]) => (
+                <DesenhoDaPerna key={lado} limb={perna} titulo={lado} />
+              ))}
+            </div>
+            <TabelaDosSegmentos direita={volume?.right ?? null} esquerda={volume?.left ?? null} />
+          </>
+        )}
+        <p className="nota">
+          Método dos troncos de cone, com π. Cada par de circunferências vizinhas forma um tronco, e o volume é a soma
+          deles.
+        </p>
+      </Painel>
+    </div>
+  );
+}
+
+function TextoDaPerna({ rotulo, valor, aoMudar }: { rotulo: string; valor: string; aoMudar: (t: string) => void }) {
+  return (
+    <label className="campo">
+      <span>
+        {`${rotulo} `}
+        <small>(cm por linha)</small>
+      </span>
+      <textarea rows={8} value={valor} onChange={(e) => aoMudar(e.target.value)} />
+    </label>
+  );
+}
+
+function TabelaDosSegmentos({ direita, esquerda }: { direita: PernaCalculada | null; esquerda: PernaCalculada | null }) {
+  const linhas = Math.max(direita?.segments.length ?? 0, esquerda?.segments.length ?? 0);
+  const celula = (perna: PernaCalculada | null, i: number) => {
+    const s = perna?.segments[i];
+    return s ? formatarNumero(s.volumeCm3, 0) : "—";
+  };
+  return (
+    <details className="convertidos">
+      <summary>Volume de cada segmento</summary>
+      <table className="segmentos">
+        <thead>
+          <tr>
+            <th>Segmento</th>
+            <th className="num">Direita (cm³)</th>
+            <th className="num">Esquerda (cm³)</th>
+          </tr>
+        </thead>
+        <tbody>
+          {Array.from({ length: linhas }, (_, i) => (
+            <tr key={i}>
+              <td>{i + 1}</td>
+              <td className="num">{celula(direita, i)}</td>
+              <td className="num">{celula(esquerda, i)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </details>
+  );
 }

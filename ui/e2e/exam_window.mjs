@@ -1,0 +1,142 @@
+// What the exam sections' end-to-end tests share: a window on a patients
+// folder that talks to the fake model server, the way to a section, and
+// typing into React's controlled fields.
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before } from "node:test";
+
+import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
+import { Driver, esperar } from "./webdriver.mjs";
+
+export const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+export const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+
+export function guardarCaptura(sessao, nome) {
+  return sessao.esperarPintura().then(async () => writeFileSync(join(ARTEFATOS, nome), await sessao.captura()));
+}
+
+// One window for the tests of a file: started before them, with the model
+// server answering `respostas`, and closed after them. The returned object
+// is filled in by then: { sessao, dados, registro, pacientes, laudos, servidor }.
+export function janelaDoArquivo(pacientes, respostas) {
+  const janela = {};
+  let driver;
+  before(async () => {
+    mkdirSync(ARTEFATOS, { recursive: true });
+    janela.servidor = await new ServidorDeModelo(respostas).iniciar();
+    driver = await Driver.iniciar();
+    Object.assign(janela, await abrirComPacientes(driver, BINARIO, janela.servidor, pacientes));
+  });
+  after(async () => {
+    await janela.sessao?.fechar();
+    driver?.parar();
+    janela.servidor?.parar();
+  });
+  return janela;
+}
+
+// A window whose patients folder holds `pacientes` (name → history records
+// or null for an empty folder), with the terms accepted.
+export async function abrirComPacientes(driver, binario, servidor, pacientes) {
+  const janela = await driver.abrirJanela(binario, {
+    preparar: (dados) => {
+      const pasta = join(dados, "Pacientes");
+      for (const [nome, registros] of Object.entries(pacientes)) {
+        mkdirSync(join(pasta, nome), { recursive: true });
+        if (registros)
+          writeFileSync(join(pasta, nome, "historico-quorlane.json"), JSON.stringify({ version: 1, records: registros }));
+      }
+      mkdirSync(join(dados, "laudos"), { recursive: true });
+      preferenciasComModeloLocal(dados, servidor, { patientsFolder: pasta });
+    },
+  });
+  await janela.sessao.aceitarTermo();
+  return { ...janela, pacientes: join(janela.dados, "Pacientes"), laudos: join(janela.dados, "laudos") };
+}
+
+export async function irParaSecao(sessao, rotulo) {
+  await sessao.executar(
+    `const b = [...document.querySelectorAll(".secoes button")].find((b) => b.firstChild?.textContent === arguments[0]);
+     b.click(); return true;`,
+    [rotulo],
+  );
+  await esperar(() => sessao.executar('return document.querySelector(".titulo-secao").textContent === arguments[0]', [rotulo]));
+}
+
+// Types the patient's name and closes the suggestions.
+export async function digitarPaciente(sessao, nome) {
+  await sessao.digitar(await sessao.esperarElemento(".paciente input"), nome);
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+}
+
+// Sets a field's text the way typing does, so React sees the change.
+export function preencher(sessao, css, valor) {
+  return sessao.executar(
+    `const [css, valor] = arguments;
+     const el = document.querySelector(css);
+     const prototipo = Object.getPrototypeOf(el);
+     Object.getOwnPropertyDescriptor(prototipo, "value").set.call(el, valor);
+     el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
+     return true;`,
+    [css, valor],
+  );
+}
+
+export function clicarNoBotao(sessao, texto) {
+  return sessao.executar(
+    `const b = [...document.querySelectorAll("button")].find((b) => b.textContent === arguments[0] && !b.disabled);
+     if (!b) return false;
+     b.click();
+     return true;`,
+    [texto],
+  );
+}
+
+export const textoDe = (sessao, css) =>
+  sessao.executar("return document.querySelector(arguments[0])?.textContent ?? null", [css]);
+
+export const textosDe = (sessao, css) =>
+  sessao.executar("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", [css]);
+
+// Waits until the element's text is `esperado`; answers the last text seen.
+export async function esperarTexto(sessao, css, esperado, ms = 15000) {
+  let ultimo = null;
+  await esperar(async () => {
+    ultimo = await textoDe(sessao, css);
+    return ultimo === esperado;
+  }, ms);
+  return ultimo;
+}
+
+// Keeps every text that elements matching `css` show from now on: an ok
+// notice goes after 2.5 s, sooner than a slow machine may look twice.
+export function vigiarTextos(sessao, css) {
+  return sessao.executar(
+    `const css = arguments[0];
+     const vistos = (window.__vistos = []);
+     const ver = () => {
+       for (const e of document.querySelectorAll(css)) if (!vistos.includes(e.textContent)) vistos.push(e.textContent);
+     };
+     new MutationObserver(ver).observe(document.body, { childList: true, subtree: true, characterData: true });
+     return true;`,
+    [css],
+  );
+}
+
+// Waits until `texto` was shown by the watched elements.
+export async function esperarVisto(sessao, texto, ms = 15000) {
+  const visto = await esperar(() => sessao.executar("return window.__vistos.includes(arguments[0])", [texto]), ms);
+  if (!visto) throw new Error(`não apareceu: ${texto}; vistos: ${JSON.stringify(await sessao.executar("return window.__vistos"))}`);
+}
+
+// The next answer of the shell's file dialog.
+export async function responderDialogo(sessao, resposta) {
+  const r = await sessao.invocar("plugin:automacao|responder_dialogo", { resposta });
+  if (!r.ok) throw new Error(r.erro);
+}
+
+export function historico(pacientes, nome) {
+  return JSON.parse(readFileSync(join(pacientes, nome, "historico-quorlane.json"), "utf8")).records;
+}

@@ -1,0 +1,135 @@
+// End-to-end: the blood-test section in the real window: a laboratory PDF
+// chosen in the dialog is read by the (fake) language model, its results
+// rated against the printed ranges, stored, shown in the follow-up table on
+// the next opening, and exported as a spreadsheet that is revealed.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/sangue.test.mjs
+import assert from "node:assert/strict";
+import { existsSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import {
+  clicarNoBotao,
+  digitarPaciente,
+  esperarVisto,
+  guardarCaptura,
+  historico,
+  irParaSecao,
+  janelaDoArquivo,
+  responderDialogo,
+  textoDe,
+  textosDe,
+  vigiarTextos,
+} from "./exam_window.mjs";
+import { respostaDoChat } from "./fake_llm.mjs";
+import { pdfComTexto } from "./tiny_pdf.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
+
+// An earlier collection, so that the follow-up table is there from the start.
+const ANTERIOR = {
+  id: "sangue-20250105T080000",
+  kind: "blood",
+  measuredAt: "2025-01-05T08:00:00",
+  note: null,
+  source: null,
+  metrics: [
+    { key: "sangue_hemoglobina", label: "Hemoglobina", value: 10.1, unit: "g/dL" },
+    { key: "sangue_ferritina", label: "Ferritina", value: 12, unit: "ng/mL" },
+  ],
+  details: [
+    { label: "Hemoglobina (referência)", value: "12,0 a 16,0" },
+    { label: "Ferritina (referência)", value: "15 a 150" },
+  ],
+};
+
+const RESPOSTA =
+  '{"results":[{"name":"Hemoglobina","value":"9,5","unit":"g/dL","reference":"12,0 a 16,0"},' +
+  '{"name":"Ferritina","value":45,"unit":"ng/mL","reference":"15 a 150"},' +
+  '{"name":"TSH","value":"2,10","unit":"µUI/mL","reference":null}],' +
+  '"collected_at":"2025-03-05","laboratory":"Laboratorio Sao Lucas"}';
+
+const janela = janelaDoArquivo({ "Dora Melo": [ANTERIOR] }, [respostaDoChat(RESPOSTA, "llama3:8b")]);
+
+test("o laudo lido mostra as marcas; guardado, aparece na tabela da próxima abertura; a planilha é revelada", async () => {
+  const { sessao, registro, laudos, pacientes } = janela;
+  const laudo = join(laudos, "laboratorio.pdf");
+  writeFileSync(
+    laudo,
+    pdfComTexto([
+      "LABORATORIO SAO LUCAS - Analises Clinicas",
+      "Paciente: Dora Melo   Data da coleta: 05/03/2025",
+      "Hemoglobina 9,5 g/dL 12,0 a 16,0",
+      "Ferritina 45 ng/mL 15 a 150",
+      "TSH 2,10 uUI/mL",
+      "Observacao: amostra sem hemolise. Valores de referencia para adultos, conforme o metodo do laboratorio.",
+      "Responsavel tecnico: Dr. Joao Pereira CRM 12345",
+    ]),
+  );
+  await irParaSecao(sessao, "Exames de sangue");
+  await digitarPaciente(sessao, "Dora Melo");
+  await sessao.esperarElemento(".acompanhamento");
+  assert.deepEqual(await textosDe(sessao, ".acompanhamento thead th"), ["Exame", "05/01/2025"]);
+
+  await vigiarTextos(sessao, ".painel .ler-com-ia + p, .painel.largo > p.nota");
+  await responderDialogo(sessao, [laudo]);
+  assert.equal(await clicarNoBotao(sessao, "Ler laudo com IA (PDF ou foto)…"), true);
+  const aviso = ".painel .ler-com-ia + p";
+  await esperarVisto(sessao, "3 resultados — confira com o laudo antes de guardar.");
+  // Text mode: only the result lines went to the model, as plain text.
+  const pedido = janela.servidor.chats()[0].corpo.messages;
+  assert.match(pedido[0].content, /^You read clinical laboratory reports/);
+  assert.match(pedido[1].content, /^Laboratory report lines:\nHemoglobina 9,5 g\/dL 12,0 a 16,0\n/);
+  const notas = await textosDe(sessao, ".painel > p.nota");
+  assert.ok(
+    notas.some((n) => /^Laboratorio Sao Lucas · laboratorio\.pdf · llama3:8b · \d+ caracteres enviados, sem imagem$/.test(n)),
+    notas.join("\n"),
+  );
+  assert.equal(await sessao.executar('return document.querySelector(".linha-retorno input").value'), "2025-03-05");
+  await esperar(() => sessao.executar('return document.querySelector(".painel:not(.largo) .segmentos tr.sugere") !== null'));
+  assert.deepEqual(
+    await sessao.executar(
+      `return [...document.querySelectorAll(".painel:not(.largo) .segmentos tbody tr")].map((tr) =>
+         [tr.className, ...[...tr.querySelectorAll("td")].map((td) => td.textContent)]);`,
+    ),
+    [
+      ["sugere", "Hemoglobina", "9,50 g/dL ↓ abaixo", "12,0 a 16,0"],
+      ["", "Ferritina", "45,0 ng/mL", "15 a 150"],
+      ["", "TSH", "2,10 µUI/mL", "—"],
+    ],
+  );
+  // The earlier collection's low values are marked in the follow-up table.
+  await esperar(() => sessao.executar('return document.querySelectorAll(".acompanhamento td.fora-da-faixa").length === 2'));
+  await guardarCaptura(sessao, "sangue-leitura.png");
+
+  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
+  await esperar(() => sessao.executar('return document.querySelector(".painel:not(.largo) .segmentos") === null'));
+  assert.equal(await textoDe(sessao, aviso), null);
+  const coletas = historico(pacientes, "Dora Melo");
+  assert.deepEqual(coletas.map((r) => r.measuredAt).sort(), ["2025-01-05T08:00:00", "2025-03-05T08:00:00"]);
+  // The table of this opening is unchanged; the next opening shows the collection.
+  assert.deepEqual(await textosDe(sessao, ".acompanhamento thead th"), ["Exame", "05/01/2025"]);
+  await irParaSecao(sessao, "Fotos");
+  await irParaSecao(sessao, "Exames de sangue");
+  assert.deepEqual(
+    await esperar(async () => {
+      const t = await textosDe(sessao, ".acompanhamento thead th");
+      return t.length === 3 ? t : null;
+    }),
+    ["Exame", "05/01/2025", "05/03/2025"],
+  );
+  // Series with two collections each; TSH came once and is not offered.
+  assert.deepEqual(await textosDe(sessao, ".abas-medidas button"), ["Ferritina", "Hemoglobina"]);
+  assert.match(
+    await textoDe(sessao, "section.painel.largo:last-of-type .rodape-tabela"),
+    /^Faixa de referência do último laudo \(15 a 150\) desenhada ao fundo\./,
+  );
+
+  assert.equal(await clicarNoBotao(sessao, "Salvar planilha na pasta"), true);
+  const planilha = join(pacientes, "Dora Melo", "Exames de sangue.csv");
+  const revelada = `reveal ${JSON.stringify({ paths: [planilha] })}`;
+  assert.ok(await esperar(() => linhasDoRegistro(registro).includes(revelada)), linhasDoRegistro(registro).join("\n"));
+  assert.ok(existsSync(planilha));
+  await esperarVisto(sessao, `Planilha salva em ${planilha}`);
+  await guardarCaptura(sessao, "sangue-acompanhamento.png");
+});

@@ -1,0 +1,150 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { expect, test } from "vitest";
+
+import { hojeLocal } from "../../kit/dates";
+import { instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { SecaoDeSangue } from "./SecaoDeSangue";
+
+const LEITURA = {
+  results: [
+    { key: "hemoglobina", label: "Hemoglobina", value: 11.2, unit: "g/dL", reference: "12,0 a 16,0" },
+    { key: "ferritina", label: "Ferritina", value: 142, unit: "ng/mL", reference: null },
+    { key: "tsh", label: "TSH", value: 0.85, unit: "µUI/mL", reference: "0,40 a 4,00" },
+  ],
+  collectedAt: null,
+  laboratory: null,
+  warnings: ["Glicose: convertido de mmol/L para mg/dL."],
+  model: "llama3",
+  files: ["laudo.pdf"],
+  fromText: true,
+  sentCharacters: 1234,
+};
+
+// Rates a value against "low a high".
+const conferir: Responder = ({ itens }) =>
+  (itens as [number, string][]).map(([v, ref]) => {
+    const m = /^([\d,]+) a ([\d,]+)$/.exec(ref);
+    if (!m) return null;
+    const [baixo, alto] = [m[1], m[2]].map((t) => Number(t.replace(",", ".")));
+    return v < baixo ? "below" : v > alto ? "above" : "within";
+  });
+
+const registro = (measuredAt: string, valor: number, unidade: string, ref?: string) => ({
+  kind: "blood",
+  measuredAt,
+  metrics: [{ key: "sangue_glicose", label: "Glicose", value: valor, unit: unidade }],
+  details: ref ? [{ label: "Glicose (referência)", value: ref }] : [],
+});
+
+function janela(extra: Record<string, Responder> = {}) {
+  return instalarJanelaFalsa({
+    ia_configurada: () => true,
+    ler_historico: () => ({ records: [] }),
+    sangue_vencido: () => null,
+    evolucao: () => [],
+    conferir_referencias: conferir,
+    faixa_de_referencia: () => ({ low: 70, high: 99 }),
+    ...extra,
+  });
+}
+
+test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às 08:00", async () => {
+  const { chamadas } = janela({
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => LEITURA,
+    guardar_sangue: () => ({ records: [] }),
+  });
+  render(<SecaoDeSangue nome="Ana" />);
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  expect(chamadas.find((c) => c.nome === "plugin:dialog|open")?.argumentos).toMatchObject({
+    title: "PDF do laudo de laboratório",
+    filters: [{ name: "Laudo", extensions: ["pdf", "jpg", "jpeg", "png", "heic", "heif", "webp", "tif", "tiff"] }],
+  });
+  expect(screen.getByText("3 resultados — confira com o laudo antes de guardar.")).toBeTruthy();
+  expect(screen.getByText("laudo.pdf · llama3 · 1.234 caracteres enviados, sem imagem")).toBeTruthy();
+  const linhas = [...document.querySelectorAll(".segmentos tbody tr")];
+  expect(linhas.map((tr) => [tr.className, ...[...tr.querySelectorAll("td")].map((td) => td.textContent)])).toEqual([
+    ["sugere", "Hemoglobina", "11,2 g/dL ↓ abaixo", "12,0 a 16,0"],
+    ["", "Ferritina", "142 ng/mL", "—"],
+    ["", "TSH", "0,85 µUI/mL", "0,40 a 4,00"],
+  ]);
+  const data = screen.getByLabelText("Data da coleta") as HTMLInputElement;
+  expect(data.value).toBe(hojeLocal());
+
+  await act(async () => fireEvent.change(data, { target: { value: "" } }));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(chamadas.find((c) => c.nome === "guardar_sangue")).toEqual({
+    nome: "guardar_sangue",
+    argumentos: { nome: "Ana", resultados: LEITURA.results, data: `${hojeLocal()}T08:00:00` },
+  });
+  // Stored: the reading and its notice go, no confirmation shows.
+  expect(document.querySelector(".segmentos")).toBeNull();
+  expect(screen.queryByText(/resultados — confira/)).toBeNull();
+  expect(screen.queryByText("Guardar no histórico")).toBeNull();
+});
+
+test("acompanhamento: uma coluna por dia, seta fora da faixa, asterisco de outra unidade; a planilha revelada", async () => {
+  const { chamadas } = janela({
+    ler_historico: () => ({
+      records: [
+        registro("2025-03-05T08:00:00", 5, "mmol/L", "3,9 a 5,5"),
+        registro("2025-01-05T08:00:00", 120, "mg/dL", "70 a 99"),
+        registro("2025-01-05T16:00:00", 80, "mg/dL", "70 a 99"),
+      ],
+    }),
+    sangue_vencido: () => ({ note: "Exame de sangue vencido." }),
+    evolucao: () => [
+      { key: "sangue_glicose", label: "Glicose", unit: "mg/dL", points: [{ at: "2025-01-05T08:00:00", value: 120 }, { at: "2025-03-05T08:00:00", value: 90 }] },
+      { key: "sangue_tsh", label: "TSH", unit: "", points: [{ at: "2025-01-05T08:00:00", value: 2 }] },
+    ],
+    salvar_planilha_de_sangue: () => "/p/Ana/Exames de sangue.csv",
+    "plugin:opener|reveal_item_in_dir": () => null,
+  });
+  render(<SecaoDeSangue nome="Ana" />);
+  await act(async () => {});
+  expect(document.querySelector(".colunas-empilhadas > ul.avisos")?.textContent).toBe(
+    "Exame de sangue vencido. Pedir coleta nova nesta consulta deixa a próxima comparação em dia.",
+  );
+  const tabela = document.querySelector(".acompanhamento")!;
+  expect([...tabela.querySelectorAll("th")].map((th) => th.textContent)).toEqual(["Exame", "05/01/2025", "05/03/2025"]);
+  const celulas = [...tabela.querySelectorAll("tbody td")];
+  expect(celulas.map((td) => [td.textContent, td.className, td.getAttribute("title")])).toEqual([
+    ["Glicose (mg/dL)", "", null],
+    ["120 ↑", "num fora-da-faixa", "Referência: 70 a 99"],
+    ["5,00 *", "num", "Referência: 3,9 a 5,5 · Esta coleta veio em mmol/L, não em mg/dL"],
+  ]);
+  // Only the series with two points is offered, with the last printed band.
+  expect([...document.querySelectorAll(".abas-medidas button")].map((b) => [b.textContent, b.className])).toEqual([
+    ["Glicose", "ativa"],
+  ]);
+  expect(document.querySelector(".faixa-de-referencia")).toBeTruthy();
+  expect(chamadas.filter((c) => c.nome === "faixa_de_referencia").at(-1)?.argumentos).toEqual({ texto: "3,9 a 5,5" });
+  expect(screen.getByText(/^Faixa de referência do último laudo \(3,9 a 5,5\) desenhada ao fundo\./)).toBeTruthy();
+
+  await act(async () => fireEvent.click(screen.getByText("Salvar planilha na pasta")));
+  expect(chamadas.at(-1)).toEqual({
+    nome: "plugin:opener|reveal_item_in_dir",
+    argumentos: { paths: ["/p/Ana/Exames de sangue.csv"] },
+  });
+  expect(screen.getByText("Planilha salva em /p/Ana/Exames de sangue.csv")).toBeTruthy();
+});
+
+test("nome em branco pede o nome; a falha da planilha aparece no painel", async () => {
+  janela({
+    ler_historico: () => ({ records: [registro("2025-01-05T08:00:00", 90, "mg/dL")] }),
+    salvar_planilha_de_sangue: () => {
+      throw "não há exame de sangue guardado para este paciente";
+    },
+  });
+  const { rerender } = render(<SecaoDeSangue nome="  " />);
+  await act(async () => {});
+  expect(document.querySelector(".pendente")?.textContent).toBe("Digite o nome do paciente no topo da janela.");
+  rerender(<SecaoDeSangue nome="Ana" />);
+  await act(async () => {});
+  expect(document.querySelector(".pendente")).toBeNull();
+  expect(document.querySelector(".abas-medidas")).toBeNull();
+  await act(async () => fireEvent.click(screen.getByText("Salvar planilha na pasta")));
+  expect(document.querySelector(".painel.largo .avisos")?.textContent).toBe(
+    "não há exame de sangue guardado para este paciente",
+  );
+});
