@@ -4,6 +4,7 @@ import { agoraLocal } from "../../kit/dates";
 import { formatarValor } from "../../kit/numbers";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
+import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
 import { useEstadoDaChave } from "./keyed_state";
 import { FAIXAS_DE_SINTOMA, ITENS_DE_SINTOMA, paresParaComparar, SINTOMAS_VAZIOS, ultimosSintomas } from "./evorix";
@@ -34,14 +35,7 @@ export function PainelDeSintomas({ nome }: { nome: string }) {
     });
 
   const acoes = (avaliacao?.items.length ?? 0) > 0 && nome.trim() !== "" && (
-    <div className="acoes">
-      <button type="button" className="secundario" onClick={() => setSintomas(SINTOMAS_VAZIOS)}>
-        Limpar
-      </button>
-      <button type="button" onClick={() => void guardar()}>
-        Guardar no histórico
-      </button>
-    </div>
+    <AcoesDeGuardar aoLimpar={() => setSintomas(SINTOMAS_VAZIOS)} aoGuardar={() => void guardar()} />
   );
 
   return (

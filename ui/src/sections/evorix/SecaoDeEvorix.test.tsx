@@ -42,7 +42,8 @@ function abrir(historia: History, extra: Record<string, (a: Record<string, unkno
   });
 }
 
-const escolhas = () => screen.getAllByRole("combobox") as HTMLSelectElement[];
+// Plain selectors: role queries are slow over fifteen choices.
+const escolhas = () => [...document.querySelectorAll("select")];
 const total = () => document.querySelector(".linha-laudo")?.textContent ?? null;
 const botoes = () => [...document.querySelectorAll(".painel-cabecalho button")].map((b) => b.textContent);
 

@@ -7,6 +7,7 @@ import { Aviso } from "../../widgets/Aviso";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
+import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
 import { useEstadoDaChave } from "./keyed_state";
 import { aplicacaoAnterior, aplicacoesGuardadas, mudancaDoEvorix, TOTAL_DO_EVORIX } from "./evorix";
@@ -56,14 +57,7 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
     });
 
   const acoes = total !== null && comNome && (
-    <div className="acoes">
-      <button type="button" className="secundario" onClick={() => setRespostas(vazias(questoes.length))}>
-        Limpar
-      </button>
-      <button type="button" onClick={() => void guardar()}>
-        Guardar no histórico
-      </button>
-    </div>
+    <AcoesDeGuardar aoLimpar={() => setRespostas(vazias(questoes.length))} aoGuardar={() => void guardar()} />
   );
 
   return (

@@ -20,22 +20,22 @@ export function ItemDeTresEstados({
     <div className="tres-estados-item" title={dica}>
       <span>{rotulo}</span>
       <div className="abas-medidas" role="group" aria-label={rotulo}>
-        <button
-          type="button"
-          className={valor === true ? "secundario ativa" : "secundario"}
-          aria-pressed={valor === true}
-          onClick={() => aoMudar(alternar(valor, true))}
-        >
-          {sim}
-        </button>
-        <button
-          type="button"
-          className={valor === false ? "secundario ativa" : "secundario"}
-          aria-pressed={valor === false}
-          onClick={() => aoMudar(alternar(valor, false))}
-        >
-          {nao}
-        </button>
+        {(
+          [
+            [true, sim],
+            [false, nao],
+          ] as const
+        ).map(([lado, palavra]) => (
+          <button
+            key={palavra}
+            type="button"
+            className={valor === lado ? "secundario ativa" : "secundario"}
+            aria-pressed={valor === lado}
+            onClick={() => aoMudar(alternar(valor, lado))}
+          >
+            {palavra}
+          </button>
+        ))}
       </div>
     </div>
   );

@@ -23,9 +23,10 @@ import {
   type Formulario,
   type ItemDaFicha,
 } from "./ficha";
+import { EscolhaDaFicha } from "./EscolhaDaFicha";
 import { FolhaDaFicha } from "./FolhaDaFicha";
 import { ItemDeTresEstados } from "./ItemDeTresEstados";
-import type { FichaGuardada, LaudoDaFicha, LinhaDaFolha, Numeral } from "./types";
+import type { FichaGuardada, LaudoDaFicha, LinhaDaFolha } from "./types";
 import "./ficha.css";
 
 export type PropsDaSecaoDeFicha = { nome: string; cabecalho: ReportHeader };
@@ -127,28 +128,18 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
             consulta.
           </p>
         )}
-        <label className="campo">
-          <span>Tipo, pela distribuição</span>
-          <select value={formulario.tipo} onChange={(e) => mudar({ tipo: e.target.value as Numeral | "" })}>
-            <option value="">não classificado</option>
-            {TIPOS_DA_FICHA.map((t) => (
-              <option key={t.valor} value={t.valor}>
-                {t.rotulo}
-              </option>
-            ))}
-          </select>
-        </label>
-        <label className="campo">
-          <span>Estágio, pela morfologia</span>
-          <select value={formulario.estagio} onChange={(e) => mudar({ estagio: e.target.value as Numeral | "" })}>
-            <option value="">não classificado</option>
-            {ESTAGIOS_DA_FICHA.map((t) => (
-              <option key={t.valor} value={t.valor}>
-                {t.rotulo}
-              </option>
-            ))}
-          </select>
-        </label>
+        <EscolhaDaFicha
+          rotulo="Tipo, pela distribuição"
+          valor={formulario.tipo}
+          opcoes={TIPOS_DA_FICHA}
+          aoMudar={(tipo) => mudar({ tipo })}
+        />
+        <EscolhaDaFicha
+          rotulo="Estágio, pela morfologia"
+          valor={formulario.estagio}
+          opcoes={ESTAGIOS_DA_FICHA}
+          aoMudar={(estagio) => mudar({ estagio })}
+        />
         <p className="nota">O estágio é morfológico, não sintomático: dor intensa aparece já no estágio 1.</p>
         <label className="marcador">
           <input
