@@ -31,10 +31,16 @@ import "./ficha.css";
 
 export type PropsDaSecaoDeFicha = { nome: string; cabecalho: ReportHeader };
 
+interface EstadoDaFicha {
+  formulario: Formulario;
+  diaDeOrigem: string | null;
+}
+
+const FICHA_LIMPA: EstadoDaFicha = { formulario: FORMULARIO_VAZIO, diaDeOrigem: null };
+
 export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
-  const [formulario, setFormulario] = useState<Formulario>(FORMULARIO_VAZIO);
-  // The day of the stored form this one started from, if any.
-  const [diaDeOrigem, setDiaDeOrigem] = useState<string | null>(null);
+  // The form, and the day of the stored form it started from, if any.
+  const [{ formulario, diaDeOrigem }, setEstado] = useState<EstadoDaFicha>(FICHA_LIMPA);
   const ficha = fichaDoFormulario(formulario);
   const { dados: guardada } = useComando<FichaGuardada>("ultima_ficha", { nome });
   const { dados: laudo, erro: erroDoLaudo } = useComando<LaudoDaFicha>("avaliar_ficha", { ficha });
@@ -45,33 +51,29 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
   // clears only a form that came from a stored one. The same answer again
   // (another keystroke of the same patient's name) leaves the form alone.
   const ultimaLida = useRef<string | undefined>(undefined);
-  const origem = useRef(diaDeOrigem);
-  origem.current = diaDeOrigem;
   useEffect(() => {
     const texto = JSON.stringify(guardada);
     if (texto === ultimaLida.current) return;
     ultimaLida.current = texto;
-    if (guardada) {
-      setFormulario(formularioDaFicha(guardada[1]));
-      setDiaDeOrigem(guardada[0]);
-    } else if (origem.current !== null) {
-      setFormulario(FORMULARIO_VAZIO);
-      setDiaDeOrigem(null);
-    }
+    setEstado((e) =>
+      guardada
+        ? { formulario: formularioDaFicha(guardada[1]), diaDeOrigem: guardada[0] }
+        : e.diaDeOrigem !== null
+          ? FICHA_LIMPA
+          : e,
+    );
   }, [guardada]);
 
-  const mudar = (parte: Partial<Formulario>) => setFormulario((f) => ({ ...f, ...parte }));
+  const mudar = (parte: Partial<Formulario>) =>
+    setEstado((e) => ({ ...e, formulario: { ...e.formulario, ...parte } }));
   const marcar = (chave: ItemDaFicha["chave"], valor: boolean | null) =>
-    setFormulario((f) => ({ ...f, achados: { ...f.achados, [chave]: valor } }));
-  const limpar = () => {
-    setFormulario(FORMULARIO_VAZIO);
-    setDiaDeOrigem(null);
-  };
+    setEstado((e) => ({ ...e, formulario: { ...e.formulario, achados: { ...e.formulario.achados, [chave]: valor } } }));
+  const limpar = () => setEstado(FICHA_LIMPA);
 
   const guardar = () =>
     executar("Guardada no histórico.", async () => {
       await invocar("guardar_ficha", { nome, ficha, data: agoraLocal() });
-      setDiaDeOrigem(null);
+      setEstado((e) => ({ ...e, diaDeOrigem: null }));
       return true;
     });
 
