@@ -1,8 +1,69 @@
+import { useState } from "react";
+
 import type { Sexo } from "../../bridge/types";
+import { useComando } from "../../kit/command_hooks";
+import { formatarNumero, lerNumero } from "../../kit/numbers";
+import { CampoNumerico } from "../../widgets/CampoNumerico";
+import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
+import { Painel } from "../../widgets/Painel";
+import { GraficoDoImc } from "./GraficoDoImc";
+import { CLASSES_DE_IMC, ORIENTACOES_DE_PESO, type AvaliacaoDoImc } from "./imc";
+import "./imc.css";
 
 export type PropsDaSecaoDeImc = { sexo: Sexo };
 
-// Not written yet: the shell shows the section's title alone.
-export function SecaoDeImc(_: PropsDaSecaoDeImc) {
-  return null;
+const kg = (n: number) => `${formatarNumero(n, 1)} kg`;
+
+export function SecaoDeImc({ sexo }: PropsDaSecaoDeImc) {
+  const [peso, setPeso] = useState("70");
+  const [altura, setAltura] = useState("170");
+  const pesoKg = lerNumero(peso) ?? 0;
+  const alturaCm = lerNumero(altura) ?? 0;
+  const { dados: r, erro } = useComando<AvaliacaoDoImc>("avaliar_imc", { pesoKg, alturaCm, sexo });
+  const classe = r?.category ? CLASSES_DE_IMC[r.category] : undefined;
+
+  return (
+    <div className="colunas">
+      <Painel titulo="Medidas">
+        {erro && <p className="avisos">{erro}</p>}
+        <CampoNumerico rotulo="Peso" unidade="kg" valor={peso} aoMudar={setPeso} medida="weightKg" />
+        <CampoNumerico rotulo="Altura" unidade="cm" valor={altura} aoMudar={setAltura} medida="heightCm" />
+        {r && r.bmi !== null && classe && (
+          <>
+            <LinhaDoLaudo
+              rotulo="IMC"
+              destaque
+              medida="imc"
+              valor={<span style={{ color: classe.cor }}>{formatarNumero(r.bmi, 1)} kg/m²</span>}
+              nota={classe.texto}
+            />
+            {r.target && (
+              <LinhaDoLaudo
+                rotulo="Peso de referência"
+                medida="peso_ideal"
+                valor={kg(r.target.referenceKg)}
+                nota={`Lemmens (IMC 22) · diferença de ${kg(r.target.differenceKg)} · orientação: ${
+                  ORIENTACOES_DE_PESO[r.target.advice]
+                }`}
+              />
+            )}
+            {r.devineKg !== null && r.robinsonKg !== null && (
+              <LinhaDoLaudo
+                rotulo="Outras fórmulas"
+                valor={kg(r.devineKg)}
+                nota={`Devine · Robinson ${kg(r.robinsonKg)}`}
+              />
+            )}
+          </>
+        )}
+      </Painel>
+      <Painel titulo="Peso e altura nas faixas de IMC" largo>
+        <GraficoDoImc pesoKg={pesoKg} alturaCm={alturaCm} />
+        <p className="nota">
+          Cada curva marca o limite de uma faixa de IMC. A linha grossa é o peso de referência de Lemmens (IMC 22). O
+          ponto é a paciente.
+        </p>
+      </Painel>
+    </div>
+  );
 }
