@@ -170,7 +170,8 @@ describe("o prontuário de uma paciente", () => {
     );
     assert.match(
       await sessao.executar('return document.querySelector(".adendo").textContent'),
-      /^Adendo · 10\/03\/2026 \(escrita em \d\d\/\d\d\/\d{4}\) · Dra\. Helena Prado · CRM-SP 123456Subjetivo: Onde se lê estágio 2, leia-se estágio 3\.$/,
+      // The addendum carries the day of the form above it.
+      /^Adendo · 20\/04\/2026 \(escrita em \d\d\/\d\d\/\d{4}\) · Dra\. Helena Prado · CRM-SP 123456Subjetivo: Onde se lê estágio 2, leia-se estágio 3\.$/,
     );
     await guardarCaptura(sessao, "prontuario-evolucoes.png");
 
@@ -210,7 +211,8 @@ describe("o prontuário de uma paciente", () => {
     );
     await guardarCaptura(sessao, "prontuario-periodo.png");
     const pdf = await imprimir(sessao, registro);
-    const papel = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
+    // NFKC undoes the "fi" ligature of the printed text.
+    const papel = execFileSync("pdftotext", [pdf, "-"], { encoding: "utf8" }).normalize("NFKC").replace(/\s+/g, " ");
     for (const esperado of [
       "Prontuário",
       "Clínica Exemplo",
@@ -219,7 +221,7 @@ describe("o prontuário de uma paciente", () => {
       "Onde se lê estágio 2, leia-se estágio 3.",
       "Assinatura e carimbo",
     ])
-      assert.ok(papel.includes(esperado), `falta no papel: ${esperado}`);
+      assert.ok(papel.includes(esperado), `falta no papel: ${esperado}\n${papel}`);
     for (const ausente of ["Dor nas pernas há dois anos.", "Retorno sem queixas.", "Imprimir de", "Corrigir", "Nova evolução"])
       assert.ok(!papel.includes(ausente), `não devia estar no papel: ${ausente}`);
 
@@ -318,7 +320,8 @@ describe("o prontuário estruturado ao vivo", () => {
     // The conversation arrives; the model's answer comes back as "estruturado" events.
     const r = await sessao.invocar("plugin:automacao|acrescentar_falas_de_teste", { trechos: FALAS, final: true });
     assert.deepEqual(r, { ok: true, valor: null });
-    assert.equal(await esperar(async () => ((await status(sessao)) === "Primeira consulta — quorlane · 3 de 24 campos" ? true : await status(sessao))), true);
+    await esperar(async () => (await status(sessao)) === "Primeira consulta — quorlane · 3 de 24 campos");
+    assert.equal(await status(sessao), "Primeira consulta — quorlane · 3 de 24 campos");
     assert.match(servidor.chats()[0].corpo.messages[1].content, /TRECHO NOVO:\n.*Tenho alergia a camarão\./s);
     assert.deepEqual(await campoMostrado(sessao, "Queixa principal"), [
       "dor nas pernas há dois anos",
@@ -352,7 +355,10 @@ describe("o prontuário estruturado ao vivo", () => {
 
     // The review writes the summary and the note's text.
     assert.equal(await clicarNoPainel(sessao, "Finalizar e resumir"), true);
-    const texto = await esperar(() => noPainel(sessao, 'return painel.querySelector("textarea.texto-estruturado")?.value ?? null'));
+    // The note's text grows with the fields; the review adds the summary.
+    const textoFinal = () => noPainel(sessao, 'return painel.querySelector("textarea.texto-estruturado")?.value ?? ""');
+    await esperar(async () => (await textoFinal()).includes("Resumo:"));
+    const texto = await textoFinal();
     assert.ok(texto.includes("Dor e peso nas pernas há dois anos; alergia a camarão."), texto);
     assert.ok(texto.includes("há dois anos, depois da gestação"), texto);
     const revisao = servidor.chats().at(-1).corpo.messages;
