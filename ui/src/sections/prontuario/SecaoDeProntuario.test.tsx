@@ -6,6 +6,7 @@ import type { ReportHeader } from "../../bridge/types";
 import { ProvedorDeGravacao, useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { SecaoDeProntuario } from "./SecaoDeProntuario";
+import { entrada } from "./test_entries";
 import type { Chart, Entry } from "./types";
 
 const assentar = () => act(async () => {});
@@ -21,22 +22,7 @@ const CABECALHO: ReportHeader = {
 
 const TERMO = { full: "", short: "Uso sob responsabilidade de quem assina.", footer: "Rodapé do termo.", version: 1, accepted: true, acceptedAt: null };
 
-function evolucao(id: string, visitDate: string, writtenAt: string, extra: Partial<Entry> = {}): Entry {
-  return {
-    id,
-    kind: "evolution",
-    visitDate,
-    writtenAt,
-    author: "Dra. Helena Prado",
-    authorRegistry: "CRM-SP 123456",
-    amends: null,
-    subjective: "",
-    objective: "",
-    assessment: "",
-    plan: "",
-    ...extra,
-  };
-}
+const evolucao = entrada;
 
 const adendo = (id: string, amends: string, writtenAt: string, texto: string) =>
   evolucao(id, writtenAt.slice(0, 10), writtenAt, { kind: "addendum", amends, subjective: texto });

@@ -12,24 +12,7 @@ import {
   quemAssina,
   SOAP_VAZIO,
 } from "./soap";
-import type { Entry } from "./types";
-
-function entrada(id: string, visitDate: string, writtenAt: string, extra: Partial<Entry> = {}): Entry {
-  return {
-    id,
-    kind: "evolution",
-    visitDate,
-    writtenAt,
-    author: "Dra. Helena Prado",
-    authorRegistry: "CRM-SP 123456",
-    amends: null,
-    subjective: "",
-    objective: "",
-    assessment: "",
-    plan: "",
-    ...extra,
-  };
-}
+import { entrada } from "./test_entries";
 
 test.each([
   ["campo vazio: o acréscimo aparado, sozinho", "", "  novo \n", "novo"],
