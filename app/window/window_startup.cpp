@@ -14,6 +14,8 @@
 
 #include "app/config/app_config.hpp"
 #include "app/dispatch/dispatcher.hpp"
+#include "app/llm/live_structuring.hpp"
+#include "app/speech/segments.hpp"
 #include "app/startup.hpp"
 #include "app/window/update_service.hpp"
 #include "app/state.hpp"
@@ -133,7 +135,8 @@ ContextoDaAplicacao montar_contexto_em_thread(
 
 // The automation seams the end-to-end tests drive: an event from another
 // thread, the file scope without saving preferences, the next dialog
-// answers, and a stand-in recording that the close must wait for.
+// answers, a stand-in recording that the close must wait for, and speech
+// added to the conversation as the recording worker adds it.
 void registrar_servicos_de_automacao(Shell& shell, Aplicativo& app) {
   shell.registrar_plugin("automacao", [&shell, &app](const std::string& op, const Json& args,
                                                      CanalDeResposta resposta) {
@@ -179,6 +182,20 @@ void registrar_servicos_de_automacao(Shell& shell, Aplicativo& app) {
       });
       **slot = SessaoDeGravacao{controle, std::move(t)};
       shell.registrar("gravacao", Json::objeto().com("etapa", "iniciou"));
+      return resposta.aceitar(Json());
+    }
+    if (op == "acrescentar_falas_de_teste") {
+      auto trechos = a.ler<ler_lista<ler_segment>>("trechos");
+      if (!trechos) return resposta.rejeitar(trechos.error());
+      auto final = a.booleano("final");
+      if (!final) return resposta.rejeitar(final.error());
+      {
+        auto conversa = app.transcricao().conversa->travar();
+        if (!conversa) return resposta.rejeitar(std::string(kConversaTravada));
+        for (const Segment& s : *trechos) (*conversa)->trechos.push_back(s);
+      }
+      for (const Segment& s : *trechos) app.emitir(kEventoDeTrecho, para_json(s));
+      estruturar_se_preciso(app, *final);
       return resposta.aceitar(Json());
     }
     resposta.rejeitar("operação não permitida: plugin:automacao|" + op);

@@ -1,8 +1,319 @@
+import { useEffect, useRef, useState } from "react";
+
+import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
+import { useGravacao } from "../../contexts/ProvedorDeGravacao";
+import { copiarTexto } from "../../kit/clipboard";
+import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso } from "../../kit/command_hooks";
+import { formatarDia, hojeLocal } from "../../kit/dates";
+import { Aviso } from "../../widgets/Aviso";
+import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
+import { Painel } from "../../widgets/Painel";
+import {
+  acrescentarAoCampo,
+  adendosDe,
+  CAMPOS_DO_SOAP,
+  contagemDeAtendimentos,
+  emBranco,
+  escolherEvolucoes,
+  formularioVazio,
+  mesclarRascunho,
+  partesDoSoap,
+  quandoDaEvolucao,
+  quemAssina,
+  SOAP_VAZIO,
+} from "./soap";
+import type { Chart, Entry, NewEntry, TextosDoSoap } from "./types";
 
 export type PropsDaSecaoDeProntuario = { nome: string; cabecalho: ReportHeader };
 
-// Not written yet: the shell shows the section's title alone.
-export function SecaoDeProntuario(_: PropsDaSecaoDeProntuario) {
-  return null;
+export const NADA_PARA_TRAZER = "Nada guardado no histórico para trazer.";
+
+// The visit note in SOAP form and the patient's printable chart. Stored notes
+// are never changed: a correction goes in as an addendum under its evolution.
+export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario) {
+  const { termo } = useAvisoDeUso();
+  const { rascunho, levarAoProntuario } = useGravacao();
+  const { executar, estado } = useAcao();
+  const [form, setForm] = useState<TextosDoSoap>(SOAP_VAZIO);
+  const [dia, setDia] = useState(hojeLocal);
+  const [chart, setChart] = useState<Chart | null>(null);
+  const [erroDaLeitura, setErroDaLeitura] = useState<string | null>(null);
+  const [corrigindo, setCorrigindo] = useState<string | null>(null);
+  const [textoDoAdendo, setTextoDoAdendo] = useState("");
+  const [copiado, setCopiado] = useState<string | null>(null);
+  const [de, setDe] = useState("");
+  const [ate, setAte] = useState("");
+  const semNome = emBranco(nome);
+
+  // A new name starts a new note; the initial state already is one.
+  const nomeDoFormulario = useRef(nome);
+  useEffect(() => {
+    if (nomeDoFormulario.current === nome) return;
+    nomeDoFormulario.current = nome;
+    setForm(SOAP_VAZIO);
+    setCorrigindo(null);
+    setTextoDoAdendo("");
+    setDia(hojeLocal());
+  }, [nome]);
+
+  useEffect(() => {
+    if (semNome) {
+      setChart(null);
+      return;
+    }
+    let atual = true;
+    invocar<Chart>("ler_prontuario", { nome }).then(
+      (c) => {
+        if (!atual) return;
+        setChart(c);
+        setErroDaLeitura(null);
+      },
+      (e: unknown) => {
+        if (atual) setErroDaLeitura(mensagemDoErro(e));
+      },
+    );
+    return () => {
+      atual = false;
+    };
+  }, [nome, semNome]);
+
+  // Declared after the reset above, so that a draft arriving with a change
+  // of patient lands in the emptied form. Each draft object is taken once.
+  const rascunhoTomado = useRef<unknown>(null);
+  useEffect(() => {
+    if (!rascunho || rascunho === rascunhoTomado.current) return;
+    rascunhoTomado.current = rascunho;
+    setForm((f) => mesclarRascunho(f, rascunho));
+    levarAoProntuario(null);
+  }, [rascunho, levarAoProntuario]);
+
+  const relogioDoCopiado = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(relogioDoCopiado.current), []);
+
+  const guardar = (evolucao: NewEntry, depois: () => void) =>
+    executar("", async () => {
+      setChart(await invocar<Chart>("guardar_evolucao", { nome, evolucao }));
+      depois();
+      return null;
+    });
+
+  const guardarEvolucao = () =>
+    guardar({ visitDate: dia, ...form, amends: null }, () => setForm(SOAP_VAZIO));
+
+  const guardarAdendo = (id: string) =>
+    guardar(
+      { visitDate: dia, subjective: textoDoAdendo, objective: "", assessment: "", plan: "", amends: id },
+      () => {
+        setCorrigindo(null);
+        setTextoDoAdendo("");
+      },
+    );
+
+  const trazerMedidas = () =>
+    executar(NADA_PARA_TRAZER, async () => {
+      const resumo = await invocar<string | null>("resumo_da_consulta", { nome, data: null });
+      if (resumo === null || emBranco(resumo)) return NADA_PARA_TRAZER;
+      setForm((f) => ({ ...f, objective: acrescentarAoCampo(f.objective, resumo) }));
+      return null;
+    });
+
+  const copiar = (id: string) =>
+    executar("", async () => {
+      const texto = await invocar<string | null>("evolucao_em_texto", { nome, id });
+      if (texto === null) return null;
+      await copiarTexto(texto);
+      setCopiado(id);
+      clearTimeout(relogioDoCopiado.current);
+      relogioDoCopiado.current = setTimeout(() => setCopiado(null), DURACAO_DO_AVISO_MS);
+      return null;
+    });
+
+  const alternarCorrecao = (id: string) => setCorrigindo((c) => (c === id ? null : id));
+
+  const entradas = chart?.entries ?? [];
+  const { todas, noPeriodo } = escolherEvolucoes(entradas, de, ate);
+  const algumaFora = noPeriodo.length !== todas.length;
+  const hoje = formatarDia(hojeLocal());
+  const limparPeriodo = () => {
+    setDe("");
+    setAte("");
+  };
+
+  const camposDoPeriodo = (
+    <>
+      <label className="campo linha-retorno">
+        Imprimir de
+        <input type="date" value={de} onChange={(e) => setDe(e.target.value)} />
+      </label>
+      <label className="campo linha-retorno">
+        até
+        <input type="date" value={ate} onChange={(e) => setAte(e.target.value)} />
+      </label>
+      {algumaFora && (
+        <button type="button" className="secundario" onClick={limparPeriodo}>
+          Todos os atendimentos
+        </button>
+      )}
+    </>
+  );
+
+  const acoes = !semNome && (
+    <div className="acoes">
+      <button type="button" className="secundario" onClick={trazerMedidas}>
+        Trazer as medidas de hoje
+      </button>
+      {todas.length > 0 && (
+        <button
+          type="button"
+          className="secundario"
+          title="Sai com o cabeçalho da clínica e o espaço para assinar."
+          onClick={() => window.print()}
+        >
+          Imprimir prontuário
+        </button>
+      )}
+      {!formularioVazio(form) && (
+        <button type="button" onClick={guardarEvolucao}>
+          Guardar evolução
+        </button>
+      )}
+    </div>
+  );
+
+  return (
+    <div className="colunas-empilhadas">
+      <Painel titulo="Nova evolução" acao={acoes} largo>
+        <Aviso estado={estado} />
+        <p className="nota aviso-curto">{termo?.short ?? ""}</p>
+        {erroDaLeitura && <p className="avisos">{erroDaLeitura}</p>}
+        {semNome ? (
+          <p className="pendente">Digite o nome do paciente no topo da janela.</p>
+        ) : (
+          <>
+            <label className="campo linha-retorno">
+              Data do atendimento
+              <input type="date" value={dia} onChange={(e) => setDia(e.target.value)} />
+            </label>
+            {CAMPOS_DO_SOAP.map(({ campo, rotulo, dica }) => (
+              <label key={campo} className="campo">
+                <span>
+                  {rotulo} <small>· {dica}</small>
+                </span>
+                <textarea
+                  rows={campo === "subjective" || campo === "objective" ? 4 : 3}
+                  value={form[campo]}
+                  onChange={(e) => {
+                    const texto = e.target.value;
+                    setForm((f) => ({ ...f, [campo]: texto }));
+                  }}
+                />
+              </label>
+            ))}
+            <p className="nota">
+              O que for guardado não se apaga nem se reescreve: correção entra como adendo, ao lado do texto
+              original. Quem assina sai do cabeçalho das Configurações.
+            </p>
+            {todas.length > 0 && noPeriodo.length === 0 && (
+              <div className="escolha-datas">{camposDoPeriodo}</div>
+            )}
+          </>
+        )}
+      </Painel>
+      {!semNome && noPeriodo.length > 0 && (
+        <article className="laudo">
+          <CabecalhoDoLaudo cabecalho={cabecalho} />
+          <h2>Prontuário</h2>
+          <p className="nota">
+            {nome.trim()} · {contagemDeAtendimentos(noPeriodo.length, todas.length)} · impresso em {hoje}
+          </p>
+          <div className="do-laudo escolha-datas">{camposDoPeriodo}</div>
+          {noPeriodo.map((evolucao) => (
+            <section key={evolucao.id} className="secao-laudo evolucao">
+              <h3>
+                {quandoDaEvolucao(evolucao)}
+                <span className="nota"> · {quemAssina(evolucao)}</span>
+                <span className="nota so-no-papel"> · {nome.trim()}</span>
+                <span className="do-laudo acoes-da-evolucao">
+                  <button type="button" className="secundario" onClick={() => copiar(evolucao.id)}>
+                    {copiado === evolucao.id ? "Copiado" : "Copiar"}
+                  </button>
+                  <button
+                    type="button"
+                    className="secundario"
+                    title="O texto original fica; a correção entra como adendo."
+                    onClick={() => alternarCorrecao(evolucao.id)}
+                  >
+                    Corrigir
+                  </button>
+                </span>
+              </h3>
+              <PartesDaEntrada entrada={evolucao} />
+              {adendosDe(entradas, evolucao.id).map((adendo) => (
+                <div key={adendo.id} className="adendo">
+                  <p className="nota">
+                    Adendo · {quandoDaEvolucao(adendo)} · {quemAssina(adendo)}
+                  </p>
+                  <PartesDaEntrada entrada={adendo} />
+                </div>
+              ))}
+              {corrigindo === evolucao.id && (
+                <div className="do-laudo">
+                  <label className="campo">
+                    Adendo a esta evolução
+                    <textarea
+                      rows={3}
+                      placeholder="Onde se lê…, leia-se…"
+                      value={textoDoAdendo}
+                      onChange={(e) => setTextoDoAdendo(e.target.value)}
+                    />
+                  </label>
+                  <div className="acoes">
+                    <button
+                      type="button"
+                      disabled={emBranco(textoDoAdendo)}
+                      onClick={() => guardarAdendo(evolucao.id)}
+                    >
+                      Guardar adendo
+                    </button>
+                    <button
+                      type="button"
+                      className="secundario"
+                      onClick={() => {
+                        setCorrigindo(null);
+                        setTextoDoAdendo("");
+                      }}
+                    >
+                      Cancelar
+                    </button>
+                  </div>
+                </div>
+              )}
+            </section>
+          ))}
+          <section className="secao-laudo assinatura">
+            <p className="linha-de-assinatura">{"\u00a0"}</p>
+            <p>
+              {cabecalho.clinician || "—"}
+              {cabecalho.credential !== "" && ` · ${cabecalho.credential}`}
+            </p>
+            <p className="nota">Assinatura e carimbo · {hoje}</p>
+          </section>
+          {termo && <p className="nota-laudo">{termo.footer}</p>}
+        </article>
+      )}
+    </div>
+  );
+}
+
+function PartesDaEntrada({ entrada }: { entrada: Entry }) {
+  return (
+    <>
+      {partesDoSoap(entrada).map(({ rotulo, texto }) => (
+        <p key={rotulo}>
+          <strong>{rotulo}:</strong> {texto}
+        </p>
+      ))}
+    </>
+  );
 }

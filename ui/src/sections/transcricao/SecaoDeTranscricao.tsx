@@ -1,6 +1,13 @@
+import { PainelDoEstruturado } from "./PainelDoEstruturado";
+
 export type PropsDaSecaoDeTranscricao = { nome: string; aoIrParaProntuario: () => void };
 
-// Not written yet: the shell shows the section's title alone.
-export function SecaoDeTranscricao(_: PropsDaSecaoDeTranscricao) {
-  return null;
+// Until the recording panels are written, the section shows the structured
+// note alone.
+export function SecaoDeTranscricao({ nome }: PropsDaSecaoDeTranscricao) {
+  return (
+    <div className="colunas-empilhadas">
+      <PainelDoEstruturado nome={nome} bloqueado={false} />
+    </div>
+  );
 }
