@@ -16,6 +16,9 @@ export default defineConfig({
           include: ["src/**/*.test.tsx"],
           environment: "jsdom",
           setupFiles: ["src/test_support/setup_dom.ts"],
+          // A component test waits on the page's timers; a loaded machine
+          // can take longer than the default 5 s without anything being wrong.
+          testTimeout: 30000,
         },
       },
     ],

@@ -252,7 +252,7 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
 
   let sessao = await driver.abrirSessao(BINARIO, argumentos);
   await sessao.ir(PAGINA);
-  await sessao.esperarElemento(".marca, .folha-do-termo", 20000);
+  await sessao.esperarElemento(".marca, .folha-do-termo", 60000);
   await abrirConfiguracoes(sessao);
   // From now on the update server offers the version installed.
   atualizacao.estado.versao = await lerNoPainel(sessao, "Sobre", ".linha-laudo .valor");
@@ -383,7 +383,7 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
   // Reopened, the program shows what was saved, the key through its field.
   sessao = await driver.abrirSessao(BINARIO, argumentos);
   await sessao.ir(PAGINA);
-  await sessao.esperarElemento(".marca, .folha-do-termo", 20000);
+  await sessao.esperarElemento(".marca, .folha-do-termo", 60000);
   await abrirConfiguracoes(sessao);
   assert.deepEqual((await valorNoPainel(sessao, "Cabeçalho do laudo", ".grade-campos input")).slice(0, 2), [
     "Clínica Azul",

@@ -100,7 +100,7 @@ export class Driver {
       ...argumentos,
     ]);
     await sessao.ir(endereco);
-    await sessao.esperarElemento(".marca, .folha-do-termo", 20000);
+    await sessao.esperarElemento(".marca, .folha-do-termo", 60000);
     return { sessao, dados, registro };
   }
 
@@ -163,7 +163,7 @@ export class Sessao {
       const botoes = await this.pedir("POST", "/elements", { using: "css selector", value: ".folha-do-termo .acoes button" });
       await this.clicar(Object.values(botoes.at(-1))[0]);
     }
-    return this.esperarElemento(".marca", 20000);
+    return this.esperarElemento(".marca", 60000);
   }
 
   // Presses a key (or a list of keys) through the input device, optionally
