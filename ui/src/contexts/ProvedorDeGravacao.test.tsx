@@ -2,8 +2,10 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 
+import { Aplicativo } from "../Aplicativo";
 import { receberEvento } from "../bridge/bridge";
 import { instalarJanelaFalsa, type Responder } from "../test_support/fake_window";
+import { ProvedorDeAtualizacao } from "./ProvedorDeAtualizacao";
 import { contagemEmTexto, DialogoAindaEmConsulta } from "./DialogoAindaEmConsulta";
 import {
   ProvedorDeGravacao,
@@ -321,4 +323,41 @@ test("mesmo_paciente que falha compara os textos", async () => {
   await digitar("ana");
   await esperarMs(900);
   expect(troca.pendente).toEqual({ de: "Ana", para: "ana" });
+});
+
+test("o shell mostra 'Ainda em consulta?' durante a gravação; continuar e parar respondem ao núcleo", async () => {
+  const { chamadas } = instalarJanelaFalsa({
+    aviso_de_uso: () => ({ full: "", short: "", footer: "", version: 1, accepted: true, acceptedAt: null }),
+    ler_preferencias: () => ({ transcricao: { teleconsultation: false } }),
+    listar_pacientes: () => [],
+    paciente_de_hoje: () => null,
+    iniciar_transcricao: () => null,
+    parar_transcricao: () => null,
+    estender_gravacao: () => null,
+  });
+  render(
+    <ProvedorDeAtualizacao>
+      <ProvedorDeGravacao>
+        <Espiao />
+        <Aplicativo />
+      </ProvedorDeGravacao>
+    </ProvedorDeAtualizacao>,
+  );
+  await assentar();
+  await evento("transcricao-ainda", 60);
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+
+  await act(() => g.iniciar(false));
+  await evento("transcricao-ainda", 60);
+  expect(screen.getByRole("alertdialog", { name: "Ainda em consulta?" })).toBeTruthy();
+  fireEvent.click(screen.getByText("Continuar (mais 30 minutos)"));
+  expect(chamadas.at(-1)?.nome).toBe("estender_gravacao");
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+
+  await evento("transcricao-ainda", 90);
+  expect(screen.getByText(/aberta há 90 minutos/)).toBeTruthy();
+  fireEvent.click(screen.getByText("Parar agora"));
+  await assentar();
+  expect(chamadas.some((c) => c.nome === "parar_transcricao")).toBe(true);
+  expect(screen.queryByRole("alertdialog")).toBeNull();
 });
