@@ -109,3 +109,26 @@ export interface AvisoDeUso {
   accepted: boolean;
   acceptedAt: string | null;
 }
+
+// The live structured note (`ver_estruturado`, the "estruturado" event).
+export type TipoDoCampoEstruturado = "text" | "list" | "yesNo" | "number" | "summary";
+
+export interface CampoDoEstruturado {
+  label: string;
+  kind: TipoDoCampoEstruturado;
+  hint: string;
+  section: string;
+  value: string;
+  items: string[];
+  evidence: string[];
+  locked: boolean;
+}
+
+export interface VistaDoEstruturado {
+  name: string;
+  fields: CampoDoEstruturado[];
+  text: string;
+  busy: boolean;
+  error: string | null;
+  pending: number;
+}

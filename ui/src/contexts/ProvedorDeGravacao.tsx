@@ -15,7 +15,7 @@ import {
 } from "react";
 
 import { escutar, invocar, mensagemDoErro } from "../bridge/bridge";
-import type { Prefs } from "../bridge/types";
+import type { Prefs, VistaDoEstruturado } from "../bridge/types";
 import { agoraLocal, duracaoEmTexto } from "../kit/dates";
 
 // One transcribed stretch of speech ("transcricao-trecho").
@@ -26,31 +26,8 @@ export interface Segment {
   text: string;
 }
 
-export type TipoDeCampo = "text" | "list" | "yesNo" | "number" | "summary";
-
-export interface CampoDoEstruturado {
-  label: string;
-  kind: TipoDeCampo;
-  hint: string;
-  section: string;
-  value: string;
-  items: string[];
-  evidence: string[];
-  locked: boolean;
-}
-
-// The core's view of the live structured note ("estruturado").
-export interface VistaDoEstruturado {
-  name: string;
-  fields: CampoDoEstruturado[];
-  text: string;
-  busy: boolean;
-  error: string;
-  pending: number;
-}
-
 // The four SOAP texts (`rascunho_do_texto`, the `draft` of `organizar_transcricao`).
-export interface NotaSoap {
+export interface RascunhoDoSoap {
   subjective: string;
   objective: string;
   assessment: string;
@@ -59,7 +36,7 @@ export interface NotaSoap {
 
 // The reply of `organizar_transcricao`; `text` may have been edited by hand.
 export interface NotaOrganizada {
-  draft?: NotaSoap;
+  draft?: RascunhoDoSoap;
   text: string;
   model: string;
 }
@@ -87,7 +64,7 @@ export interface ContextoDeGravacao {
   estruturado: VistaDoEstruturado | null;
   editado: TextoEditado | null;
   organizado: NotaOrganizada | null;
-  rascunho: NotaSoap | null;
+  rascunho: RascunhoDoSoap | null;
   iniciar: (continuar: boolean) => Promise<void>;
   parar: () => Promise<void>;
   continuarConsulta: () => void;
@@ -100,7 +77,7 @@ export interface ContextoDeGravacao {
   setEstruturado: Dispatch<SetStateAction<VistaDoEstruturado | null>>;
   setEditado: Dispatch<SetStateAction<TextoEditado | null>>;
   setOrganizado: Dispatch<SetStateAction<NotaOrganizada | null>>;
-  levarAoProntuario: Dispatch<SetStateAction<NotaSoap | null>>;
+  levarAoProntuario: Dispatch<SetStateAction<RascunhoDoSoap | null>>;
 }
 
 export const TITULO_DA_JANELA = "Quorlane Tools";
@@ -129,7 +106,7 @@ export function ProvedorDeGravacao({ children }: { children: ReactNode }) {
   const [estruturado, setEstruturado] = useState<VistaDoEstruturado | null>(null);
   const [editado, setEditado] = useState<TextoEditado | null>(null);
   const [organizado, setOrganizado] = useState<NotaOrganizada | null>(null);
-  const [rascunho, levarAoProntuario] = useState<NotaSoap | null>(null);
+  const [rascunho, levarAoProntuario] = useState<RascunhoDoSoap | null>(null);
   // Seconds of the conversation's earlier runs, the start of the current
   // run (also in a reference: a late end event must see the latest) and
   // the clock's tick.

@@ -1,5 +1,6 @@
 import { invocar } from "../../bridge/bridge";
-import { useGravacao, type VistaDoEstruturado } from "../../contexts/ProvedorDeGravacao";
+import type { VistaDoEstruturado } from "../../bridge/types";
+import { useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { duracaoEmTexto } from "../../kit/dates";
 import { Painel } from "../../widgets/Painel";
 import type { EstadoDaTranscricao } from "./types";

@@ -1,7 +1,8 @@
 import { useState } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
-import { useGravacao, type NotaOrganizada, type NotaSoap } from "../../contexts/ProvedorDeGravacao";
+import { useGravacao, type NotaOrganizada, type RascunhoDoSoap } from "../../contexts/ProvedorDeGravacao";
+import { copiarTexto } from "../../kit/clipboard";
 import { useAcao } from "../../kit/command_hooks";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
@@ -42,7 +43,7 @@ export function PainelDoOrganizado({
   const levar = () =>
     void executar("", async () => {
       if (!organizado) return null;
-      const rascunho = await invocar<NotaSoap>("rascunho_do_texto", { texto: organizado.text });
+      const rascunho = await invocar<RascunhoDoSoap>("rascunho_do_texto", { texto: organizado.text });
       g.levarAoProntuario(rascunho);
       aoIrParaProntuario();
       return null;
@@ -50,7 +51,7 @@ export function PainelDoOrganizado({
 
   const copiar = () =>
     void executar("Prontuário copiado — é só colar no seu sistema.", async () => {
-      await invocar("plugin:clipboard-manager|write_text", { text: organizado?.text ?? "" });
+      await copiarTexto(organizado?.text ?? "");
     });
 
   const acoes = (

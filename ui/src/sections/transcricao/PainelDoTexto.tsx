@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
 import { useGravacao } from "../../contexts/ProvedorDeGravacao";
+import { copiarTexto } from "../../kit/clipboard";
 import { useAcao } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { Aviso } from "../../widgets/Aviso";
@@ -35,7 +36,7 @@ export function PainelDoTexto({ nome, texto, outraPaciente }: { nome: string; te
 
   const copiar = () =>
     void executar("Copiado.", async () => {
-      await invocar("plugin:clipboard-manager|write_text", { text: texto });
+      await copiarTexto(texto);
     });
 
   // A text typed by hand before any recording has no start of its own: it
