@@ -55,7 +55,7 @@ export function PainelDoOrganizado({
     });
 
   const acoes = (
-    <>
+    <div className="acoes">
       <button
         type="button"
         disabled={texto.trim() === "" || g.gravando || organizando || semIa}
@@ -69,7 +69,7 @@ export function PainelDoOrganizado({
           Levar ao prontuário
         </button>
       )}
-    </>
+    </div>
   );
 
   return (

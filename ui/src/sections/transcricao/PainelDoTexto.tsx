@@ -79,7 +79,7 @@ export function PainelDoTexto({ nome, texto, outraPaciente }: { nome: string; te
 
   const dicaDoGuardar = emBranco ? "Escolha o paciente no alto" : `Grava na pasta de ${nome}, em transcricoes/`;
   const acoes = (
-    <>
+    <div className="acoes">
       <button type="button" className="secundario" disabled={!temTexto} onClick={copiar}>
         Copiar
       </button>
@@ -96,7 +96,7 @@ export function PainelDoTexto({ nome, texto, outraPaciente }: { nome: string; te
           {confirmando ? "Apagar o texto da tela?" : "Limpar"}
         </button>
       )}
-    </>
+    </div>
   );
 
   return (
