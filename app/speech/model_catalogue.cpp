@@ -1,6 +1,10 @@
 #include "app/speech/model_catalogue.hpp"
 
+#include <array>
+
 #include "app/config/model_addresses.hpp"
+#include "core/common/files.hpp"
+#include "core/common/json_readers.hpp"
 
 namespace quorlane {
 
@@ -27,6 +31,34 @@ Json para_json(const ModeloDoCatalogo& m) {
   Json o = Json::objeto();
   o.com("file", m.file).com("url", m.url).com("sha256", m.sha256).com("bytes", m.bytes).com("purpose", m.purpose);
   return o;
+}
+
+namespace {
+
+const std::array<Campo<ModeloDoCatalogo>, 5> kCamposDoModelo{{
+    {"file", Presenca::obrigatorio, &ler_membro<&ModeloDoCatalogo::file, ler_texto>},
+    {"url", Presenca::obrigatorio, &ler_membro<&ModeloDoCatalogo::url, ler_texto>},
+    {"sha256", Presenca::obrigatorio, &ler_membro<&ModeloDoCatalogo::sha256, ler_texto>},
+    {"purpose", Presenca::obrigatorio, &ler_membro<&ModeloDoCatalogo::purpose, ler_texto>},
+    {"bytes", Presenca::obrigatorio, &ler_membro<&ModeloDoCatalogo::bytes, ler_u64>},
+}};
+
+Resultado<ModeloDoCatalogo> ler_entrada_do_catalogo(const Json& v) {
+  return ler_estrutura<ModeloDoCatalogo>(v, "ModeloDoCatalogo", kCamposDoModelo);
+}
+
+}  // namespace
+
+Resultado<CatalogoDeModelos> ler_catalogo_de_modelos(const std::filesystem::path& arquivo) {
+  LeituraDeArquivo leitura;
+  QL_TENTAR(leitura, ler_arquivo_inteiro(arquivo));
+  if (!leitura.conteudo) return falha("não encontrei " + arquivo.string());
+  Json json;
+  QL_TENTAR(json, ler_json(*leitura.conteudo));
+  std::vector<ModeloDoCatalogo> modelos;
+  QL_TENTAR(modelos, ler_lista<ler_entrada_do_catalogo>(json));
+  if (modelos.size() != 4) return falha(arquivo.string() + ": o catálogo precisa de quatro modelos");
+  return CatalogoDeModelos{modelos[0], modelos[1], modelos[2], modelos[3]};
 }
 
 }  // namespace quorlane

@@ -4,10 +4,12 @@
 // download address, SHA-256 digest, label for the user and exact size.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/common/json.hpp"
+#include "core/common/result.hpp"
 
 namespace quorlane {
 
@@ -36,5 +38,10 @@ std::vector<ModeloDoCatalogo> speech_models(const CatalogoDeModelos& catalogo, b
 
 // {"file","url","sha256","bytes","purpose"}, as the status reply lists them.
 Json para_json(const ModeloDoCatalogo& modelo);
+
+// A catalogue written as a JSON list of four such objects, in the order of
+// CatalogoDeModelos: the window's end-to-end tests run on synthetic models
+// and a download server of their own.
+[[nodiscard]] Resultado<CatalogoDeModelos> ler_catalogo_de_modelos(const std::filesystem::path& arquivo);
 
 }  // namespace quorlane

@@ -15,6 +15,7 @@
 #include "app/config/app_config.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/llm/live_structuring.hpp"
+#include "app/speech/model_catalogue.hpp"
 #include "app/speech/segments.hpp"
 #include "app/startup.hpp"
 #include "app/window/update_service.hpp"
@@ -51,13 +52,16 @@ struct OpcoesDaLinha {
   std::string chave_de_atualizacao;
   std::filesystem::path autoridades;
   std::filesystem::path instalacao;
+  // Automation only: the speech-model catalogue (synthetic models, a local
+  // download server).
+  std::filesystem::path modelos_de_fala;
 };
 
 // The program takes one argument of its own, a card's folder or data file to
 // open (cartao_inicial), and the end-to-end harness's: --automation, and with
 // it --registro=FILE, --pasta-de-dados=DIR and the update test's
-// --atualizacao=URL, --chave-de-atualizacao=KEY, --autoridades=FILE and
-// --instalacao=DIR.
+// --atualizacao=URL, --chave-de-atualizacao=KEY, --autoridades=FILE (also
+// trusted by the model downloads), --instalacao=DIR and --modelos-de-fala=FILE.
 OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
   OpcoesDaLinha o;
   std::vector<std::string> outras;
@@ -82,6 +86,8 @@ OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
       o.autoridades = a.substr(14);
     } else if (o.automacao && a.starts_with("--instalacao=")) {
       o.instalacao = a.substr(13);
+    } else if (o.automacao && a.starts_with("--modelos-de-fala=")) {
+      o.modelos_de_fala = a.substr(18);
     } else if (!a.starts_with("-")) {
       // a card's path: cartao_inicial reads it from the program's arguments
     } else {
@@ -236,6 +242,12 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   for (int i = 1; i < argc; ++i) opcoes.argumentos.emplace_back(argv[i]);
   // Folders standing in for inserted cards, for the end-to-end tests only.
   if (linha.automacao) opcoes.volumes = volumes_do_ambiente();
+  if (!linha.autoridades.empty()) opcoes.autoridades_confiaveis = linha.autoridades;
+  if (!linha.modelos_de_fala.empty()) {
+    auto catalogo = ler_catalogo_de_modelos(linha.modelos_de_fala);
+    if (!catalogo) terminar_com(2, "--modelos-de-fala: " + catalogo.error());
+    opcoes.modelos_de_fala = std::move(*catalogo);
+  }
   opcoes.permitir_pasta_e_logo = [](const Prefs& prefs) {
     abrir_escopo_de_arquivos(shell.escopo(), prefs);
   };

@@ -3,6 +3,8 @@ import { Fragment, useCallback, useEffect, useRef, useState } from "react";
 import { invocar, mensagemDoErro } from "./bridge/bridge";
 import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
+import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
+import { DialogoTrocaDePaciente } from "./contexts/DialogoTrocaDePaciente";
 import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { useAvisoDeUso } from "./kit/command_hooks";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
@@ -241,6 +243,22 @@ export function Aplicativo() {
           />
         </Fragment>
       </main>
+      {gravacao.perguntaDeTempo !== null && gravacao.gravando && (
+        <DialogoAindaEmConsulta
+          minutos={gravacao.perguntaDeTempo}
+          aoContinuar={gravacao.continuarConsulta}
+          aoParar={() => void gravacao.parar()}
+        />
+      )}
+      {troca.pendente && (
+        <DialogoTrocaDePaciente
+          de={troca.pendente.de}
+          para={troca.pendente.para}
+          gravando={gravacao.gravando}
+          aoLimpar={troca.limpar}
+          aoManter={troca.manter}
+        />
+      )}
       {ajudaAberta && <AjudaDosAtalhos aoFechar={() => setAjudaAberta(false)} />}
       {recado && <p className="recado">{recado}</p>}
     </div>

@@ -221,6 +221,43 @@ TEST(CatalogoDeModelos, DeFabrica) {
                 R"("purpose":"detecção de fala"})");
 }
 
+// The window's end-to-end tests give their own catalogue as a file.
+TEST(CatalogoDeModelos, LidoDeUmArquivo) {
+  teste::PastaTemporaria pasta;
+  auto entrada = [](int i) {
+    return R"({"file":"m)" + std::to_string(i) + R"(.bin","url":"https://127.0.0.1:1/m)" + std::to_string(i) +
+           R"(","sha256":"ab","purpose":"p)" + std::to_string(i) + R"(","bytes":)" + std::to_string(10 + i) + "}";
+  };
+  const fs::path arquivo = pasta.caminho() / "catalogo.json";
+  escrever_arquivo(arquivo, "[" + entrada(0) + "," + entrada(1) + "," + entrada(2) + "," + entrada(3) + "]");
+  auto c = ler_catalogo_de_modelos(arquivo);
+  ASSERT_TRUE(c) << c.error();
+  EXPECT_EQ(c->deteccao_de_fala.file, "m0.bin");
+  EXPECT_EQ(c->separacao_de_vozes.url, "https://127.0.0.1:1/m1");
+  EXPECT_EQ(c->modelo_preciso.purpose, "p2");
+  EXPECT_EQ(c->modelo_leve.bytes, 13u);
+  EXPECT_EQ(c->modelo_leve.sha256, "ab");
+
+  struct Caso {
+    std::string texto, erro;
+  };
+  const Caso casos[] = {
+      {"[" + entrada(0) + "," + entrada(1) + "," + entrada(2) + "]", "o catálogo precisa de quatro modelos"},
+      {R"([{"file":"a","url":"u","sha256":"s","purpose":"p"}])", "bytes"},
+      {"{}", "sequence"},
+      {"[", "line 1"},
+  };
+  for (const auto& caso : casos) {
+    escrever_arquivo(arquivo, caso.texto);
+    auto r = ler_catalogo_de_modelos(arquivo);
+    ASSERT_FALSE(r) << caso.texto;
+    EXPECT_NE(r.error().find(caso.erro), std::string::npos) << r.error();
+  }
+  auto ausente = ler_catalogo_de_modelos(pasta.caminho() / "nenhum.json");
+  ASSERT_FALSE(ausente);
+  EXPECT_EQ(ausente.error(), "não encontrei " + (pasta.caminho() / "nenhum.json").string());
+}
+
 // --- Status -------------------------------------------------------------------------
 
 TEST(EstadoDaTranscricao, PastaVaziaListaOsTresArquivos) {

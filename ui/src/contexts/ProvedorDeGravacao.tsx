@@ -1,14 +1,32 @@
-// The recording context and the patient-change guard, as the shell uses
-// them. This is the part the chart note and the structured-note panel read:
-// the live note (kept from its event), the visit type, when the conversation
-// began, and the SOAP draft waiting for the chart note. The guard never asks
-// yet.
-import { createContext, useContext, useEffect, useMemo, useState, type ReactNode, type RefObject } from "react";
+// The recording context: everything of a consultation's conversation lives
+// here, above the shell, so that it outlives every section and every change
+// of section. Also the patient-change guard the shell runs over it.
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useRef,
+  useState,
+  type Dispatch,
+  type ReactNode,
+  type RefObject,
+  type SetStateAction,
+} from "react";
 
-import { escutar, invocar } from "../bridge/bridge";
-import type { VistaDoEstruturado } from "../bridge/types";
-import { agoraLocal } from "../kit/dates";
+import { escutar, invocar, mensagemDoErro } from "../bridge/bridge";
+import type { Prefs, VistaDoEstruturado } from "../bridge/types";
+import { agoraLocal, duracaoEmTexto } from "../kit/dates";
 
+// One transcribed stretch of speech ("transcricao-trecho").
+export interface Segment {
+  startMs: number;
+  endMs: number;
+  speaker: number;
+  text: string;
+}
+
+// The four SOAP texts (`rascunho_do_texto`, the `draft` of `organizar_transcricao`).
 export interface RascunhoDoSoap {
   subjective: string;
   objective: string;
@@ -16,55 +34,266 @@ export interface RascunhoDoSoap {
   plan: string;
 }
 
+// The reply of `organizar_transcricao`; `text` may have been edited by hand.
+export interface NotaOrganizada {
+  draft?: RascunhoDoSoap;
+  text: string;
+  model: string;
+}
+
+// The transcript as edited by hand and how many segments it already covers.
+export interface TextoEditado {
+  texto: string;
+  desde: number;
+}
+
 export interface ContextoDeGravacao {
   gravando: boolean;
-  segundos: number;
-  paradaSozinha: string | null;
+  ocupado: boolean;
+  trechos: Segment[];
+  nomes: string[];
   inicio: string | null;
+  nivel: number;
+  segundos: number;
+  erro: string | null;
+  perguntaDeTempo: number | null;
+  paradaSozinha: string | null;
   retorno: boolean;
+  teleconsulta: boolean;
+  pacienteDaConversa: string | null;
   estruturado: VistaDoEstruturado | null;
+  editado: TextoEditado | null;
+  organizado: NotaOrganizada | null;
   rascunho: RascunhoDoSoap | null;
   iniciar: (continuar: boolean) => Promise<void>;
-  setEstruturado: (vista: VistaDoEstruturado | null) => void;
-  levarAoProntuario: (rascunho: RascunhoDoSoap | null) => void;
+  parar: () => Promise<void>;
+  continuarConsulta: () => void;
+  limpar: () => void;
+  trocarTextos: (textos: (string | undefined)[]) => void;
+  nomear: (indice: number, nome: string) => void;
+  setRetorno: Dispatch<SetStateAction<boolean>>;
+  setTeleconsulta: (valor: boolean) => void;
+  setPacienteDaConversa: Dispatch<SetStateAction<string | null>>;
+  setEstruturado: Dispatch<SetStateAction<VistaDoEstruturado | null>>;
+  setEditado: Dispatch<SetStateAction<TextoEditado | null>>;
+  setOrganizado: Dispatch<SetStateAction<NotaOrganizada | null>>;
+  levarAoProntuario: Dispatch<SetStateAction<RascunhoDoSoap | null>>;
 }
+
+export const TITULO_DA_JANELA = "Quorlane Tools";
+
+export function tituloDaJanela(gravando: boolean, segundos: number): string {
+  return gravando ? `● Gravando ${duracaoEmTexto(segundos)} — ${TITULO_DA_JANELA}` : TITULO_DA_JANELA;
+}
+
+const ignorar = () => {};
 
 const Contexto = createContext<ContextoDeGravacao | null>(null);
 
 export function ProvedorDeGravacao({ children }: { children: ReactNode }) {
   const [gravando, setGravando] = useState(false);
+  const [ocupado, setOcupado] = useState(false);
+  const [trechos, setTrechos] = useState<Segment[]>([]);
+  const [nomes, setNomes] = useState<string[]>([]);
   const [inicio, setInicio] = useState<string | null>(null);
+  const [nivel, setNivel] = useState(0);
+  const [erro, setErro] = useState<string | null>(null);
+  const [perguntaDeTempo, setPerguntaDeTempo] = useState<number | null>(null);
+  const [paradaSozinha, setParadaSozinha] = useState<string | null>(null);
+  const [retorno, setRetorno] = useState(false);
+  const [teleconsulta, setTeleconsultaAgora] = useState(false);
+  const [pacienteDaConversa, setPacienteDaConversa] = useState<string | null>(null);
   const [estruturado, setEstruturado] = useState<VistaDoEstruturado | null>(null);
+  const [editado, setEditado] = useState<TextoEditado | null>(null);
+  const [organizado, setOrganizado] = useState<NotaOrganizada | null>(null);
   const [rascunho, levarAoProntuario] = useState<RascunhoDoSoap | null>(null);
-  const retorno = false;
+  // Seconds of the conversation's earlier runs, the start of the current
+  // run (also in a reference: a late end event must see the latest) and
+  // the clock's tick.
+  const [acumulado, setAcumulado] = useState(0);
+  const [inicioDaVolta, setInicioDaVolta] = useState<number | null>(null);
+  const inicioDaVoltaAtual = useRef<number | null>(null);
+  const [agora, setAgora] = useState(() => Date.now());
 
-  useEffect(() => escutar<VistaDoEstruturado>("estruturado", setEstruturado), []);
+  // `iniciar` sends the values of the moment it runs.
+  const atuais = useRef({ teleconsulta, retorno });
+  atuais.current = { teleconsulta, retorno };
 
-  const valor = useMemo<ContextoDeGravacao>(() => {
-    const iniciar = async (continuar: boolean) => {
-      try {
-        await invocar("iniciar_transcricao", { continuar, teleconsulta: false, retorno });
-      } catch {
-        return;
+  useEffect(() => {
+    let atual = true;
+    invocar<Prefs>("ler_preferencias").then(
+      (p) => {
+        if (atual) setTeleconsultaAgora(p.transcricao?.teleconsultation === true);
+      },
+      ignorar,
+    );
+    return () => {
+      atual = false;
+    };
+  }, []);
+
+  useEffect(() => {
+    const fins = [
+      escutar<Segment>("transcricao-trecho", (t) => setTrechos((ts) => [...ts, t])),
+      escutar<number>("transcricao-nivel", (n) => setNivel(Math.min(1, 8 * Number(n)))),
+      escutar<string>("transcricao-erro", (t) => setErro(t)),
+      escutar<VistaDoEstruturado>("estruturado", (v) => setEstruturado(v)),
+      escutar<number>("transcricao-ainda", (m) => setPerguntaDeTempo(m)),
+      escutar<string>("transcricao-parou-sozinha", (t) => setParadaSozinha(t)),
+      escutar("transcricao-fim", () => {
+        const comeco = inicioDaVoltaAtual.current;
+        if (comeco !== null) {
+          const duracao = (Date.now() - comeco) / 1000;
+          setAcumulado((s) => s + duracao);
+        }
+        inicioDaVoltaAtual.current = null;
+        setInicioDaVolta(null);
+        setPerguntaDeTempo(null);
+        setGravando(false);
+        setNivel(0);
+      }),
+    ];
+    return () => {
+      for (const fim of fins) fim();
+    };
+  }, []);
+
+  useEffect(() => {
+    if (!gravando) return;
+    const relogio = setInterval(() => setAgora(Date.now()), 1000);
+    return () => clearInterval(relogio);
+  }, [gravando]);
+
+  const segundos = acumulado + (gravando && inicioDaVolta !== null ? (agora - inicioDaVolta) / 1000 : 0);
+  const titulo = tituloDaJanela(gravando, segundos);
+  useEffect(() => {
+    invocar("plugin:window|set_title", { title: titulo }).catch(ignorar);
+  }, [titulo]);
+
+  const iniciar = useCallback(async (continuar: boolean) => {
+    setErro(null);
+    setParadaSozinha(null);
+    setOcupado(true);
+    try {
+      const { teleconsulta: tele, retorno: ret } = atuais.current;
+      await invocar("iniciar_transcricao", { continuar, teleconsulta: tele, retorno: ret });
+      invocar<VistaDoEstruturado | null>("ver_estruturado").then((v) => setEstruturado(v ?? null), ignorar);
+      if (!continuar) {
+        setEditado(null);
+        setOrganizado(null);
+        setTrechos([]);
+        const novos = tele ? ["Médico", "Paciente"] : [];
+        setNomes(novos);
+        invocar("nomear_pessoas", { nomes: novos }).catch(ignorar);
+        setAcumulado(0);
+        setInicio(agoraLocal());
       }
-      invocar<VistaDoEstruturado | null>("ver_estruturado").then(setEstruturado, () => {});
-      if (!continuar) setInicio(agoraLocal());
+      const agoraMesmo = Date.now();
+      inicioDaVoltaAtual.current = agoraMesmo;
+      setInicioDaVolta(agoraMesmo);
+      setAgora(agoraMesmo);
       setGravando(true);
-    };
-    return {
-      gravando,
-      segundos: 0,
-      paradaSozinha: null,
-      inicio,
-      retorno,
-      estruturado,
-      rascunho,
-      iniciar,
-      setEstruturado,
-      levarAoProntuario,
-    };
-  }, [gravando, inicio, retorno, estruturado, rascunho]);
+    } catch (e) {
+      // The previous conversation stays on screen.
+      setErro(mensagemDoErro(e));
+    } finally {
+      setOcupado(false);
+    }
+  }, []);
 
+  // The run's start stays: the end event adds the run to the accumulated time.
+  const parar = useCallback(async () => {
+    setOcupado(true);
+    try {
+      await invocar("parar_transcricao");
+    } catch (e) {
+      setErro(mensagemDoErro(e));
+    }
+    setPerguntaDeTempo(null);
+    setGravando(false);
+    setNivel(0);
+    setOcupado(false);
+  }, []);
+
+  const continuarConsulta = useCallback(() => {
+    invocar("estender_gravacao").catch(ignorar);
+    setPerguntaDeTempo(null);
+  }, []);
+
+  const limpar = useCallback(() => {
+    setParadaSozinha(null);
+    setPacienteDaConversa(null);
+    setEstruturado(null);
+    setEditado(null);
+    setOrganizado(null);
+    setInicio(null);
+    setErro(null);
+    setTrechos([]);
+    setNomes([]);
+    setAcumulado(0);
+    invocar("limpar_transcricao").catch(ignorar);
+  }, []);
+
+  const trocarTextos = useCallback((textos: (string | undefined)[]) => {
+    setTrechos((ts) => ts.map((t, i) => (typeof textos[i] === "string" ? { ...t, text: textos[i] } : t)));
+  }, []);
+
+  const nomear = useCallback(
+    (indice: number, nome: string) => {
+      const novos = [...nomes];
+      while (novos.length < indice) novos.push("");
+      novos[indice] = nome;
+      setNomes(novos);
+      invocar("nomear_pessoas", { nomes: novos }).catch(ignorar);
+    },
+    [nomes],
+  );
+
+  const setTeleconsulta = useCallback((valor: boolean) => {
+    setTeleconsultaAgora(valor);
+    invocar<Prefs>("ler_preferencias")
+      .then((p) =>
+        invocar("salvar_preferencias", {
+          preferencias: { ...p, transcricao: { ...p.transcricao, teleconsultation: valor } },
+        }),
+      )
+      .catch(ignorar);
+  }, []);
+
+  // The provider re-renders only when its own state changes, and then the
+  // value changes anyway: no memo.
+  const valor: ContextoDeGravacao = {
+    gravando,
+    ocupado,
+    trechos,
+    nomes,
+    inicio,
+    nivel,
+    segundos,
+    erro,
+    perguntaDeTempo,
+    paradaSozinha,
+    retorno,
+    teleconsulta,
+    pacienteDaConversa,
+    estruturado,
+    editado,
+    organizado,
+    rascunho,
+    iniciar,
+    parar,
+    continuarConsulta,
+    limpar,
+    trocarTextos,
+    nomear,
+    setRetorno,
+    setTeleconsulta,
+    setPacienteDaConversa,
+    setEstruturado,
+    setEditado,
+    setOrganizado,
+    levarAoProntuario,
+  };
   return <Contexto.Provider value={valor}>{children}</Contexto.Provider>;
 }
 
@@ -74,6 +303,26 @@ export function useGravacao(): ContextoDeGravacao {
   return valor;
 }
 
+// --- Patient-change guard -----------------------------------------------------
+
+// Sections whose typed fields hold nothing of the patient.
+export const SECOES_SEM_DADOS_DO_PACIENTE: readonly string[] = ["config", "retornos"];
+
+export const ESPERA_COM_FOCO_MS = 2500;
+export const ESPERA_SEM_FOCO_MS = 900;
+
+// Whether the section area holds anything typed: text inputs and text areas
+// that are not blank (choices, dates and hidden inputs do not count).
+export function telaTemDadosPreenchidos(): boolean {
+  const area = document.querySelector(".conteudo");
+  if (!area) return false;
+  for (const el of area.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>("input, textarea")) {
+    if (el instanceof HTMLInputElement && ["radio", "checkbox", "date", "hidden"].includes(el.type)) continue;
+    if (el.value.trim() !== "") return true;
+  }
+  return false;
+}
+
 export interface TrocaDePaciente {
   pendente: { de: string; para: string } | null;
   limpar: () => void;
@@ -81,12 +330,88 @@ export interface TrocaDePaciente {
   versao: number;
 }
 
-const SEM_TROCA: TrocaDePaciente = { pendente: null, limpar: () => {}, manter: () => {}, versao: 0 };
-
+// Keeps a conversation or typed data from landing in the folder of a patient
+// whose name was typed afterwards: a new name that is another patient asks
+// first, once the typing has settled.
 export function useTrocaDePaciente(
-  _nome: string,
-  _secao: string,
-  _campo: RefObject<HTMLInputElement | null>,
+  nome: string,
+  secao: string,
+  campo: RefObject<HTMLInputElement | null>,
 ): TrocaDePaciente {
-  return SEM_TROCA;
+  const g = useGravacao();
+  const [focado, setFocado] = useState(() => campo.current !== null && document.activeElement === campo.current);
+  const [aceito, setAceito] = useState("");
+  const [pendente, setPendente] = useState<{ de: string; para: string } | null>(null);
+  const [versao, setVersao] = useState(0);
+
+  useEffect(() => {
+    const el = campo.current;
+    if (!el) return;
+    setFocado(document.activeElement === el);
+    const ganhou = () => setFocado(true);
+    const perdeu = () => setFocado(false);
+    el.addEventListener("focus", ganhou);
+    el.addEventListener("blur", perdeu);
+    return () => {
+      el.removeEventListener("focus", ganhou);
+      el.removeEventListener("blur", perdeu);
+    };
+  }, [campo]);
+
+  const temConversa =
+    g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;
+  const conversa = useRef(temConversa);
+  conversa.current = temConversa;
+
+  useEffect(() => {
+    const digitado = nome.trim();
+    if (digitado === "" || pendente || digitado === aceito) return;
+    let atual = true;
+    const relogio = setTimeout(
+      () => {
+        if (aceito === "") {
+          setAceito(digitado);
+          return;
+        }
+        invocar<boolean>("mesmo_paciente", { a: aceito, b: digitado })
+          .then(
+            (r) => r === true,
+            () => aceito === digitado,
+          )
+          .then((mesmo) => {
+            if (!atual) return;
+            if (mesmo) setAceito(digitado);
+            else if (
+              conversa.current ||
+              (!SECOES_SEM_DADOS_DO_PACIENTE.includes(secao) && telaTemDadosPreenchidos())
+            )
+              setPendente({ de: aceito, para: digitado });
+            else setAceito(digitado);
+          });
+      },
+      focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
+    );
+    return () => {
+      atual = false;
+      clearTimeout(relogio);
+    };
+  }, [nome, aceito, pendente, secao, focado]);
+
+  const { gravando, parar, limpar: limparConversa } = g;
+  const limpar = useCallback(async () => {
+    if (!pendente) return;
+    if (gravando) await parar();
+    limparConversa();
+    setVersao((v) => v + 1);
+    setAceito(pendente.para);
+    setPendente(null);
+  }, [pendente, gravando, parar, limparConversa]);
+
+  const manter = useCallback(() => {
+    if (!pendente) return;
+    setAceito(pendente.para);
+    setPendente(null);
+  }, [pendente]);
+
+  return { pendente, limpar: () => void limpar(), manter, versao };
 }

@@ -1,0 +1,281 @@
+// End-to-end: the transcription section in the real window, recording from
+// a private PulseAudio server (started by with_pulse_server.sh) into which
+// espeak-ng speech is played, on the synthetic speech models, with the fake
+// language-model server as the local provider; and the first-use download
+// of the models from a stand-in HTTPS server on this machine.
+//   tests/platform/audio/with_pulse_server.sh xvfb-run -a node --test ui/e2e/transcricao.pulse.mjs
+// (QUORLANE_BIN, QUORLANE_GERAR_WHISPER, QUORLANE_GERAR_FALANTE and
+// QUORLANE_SILERO_VAD name the program, the model generators and the
+// detector model.)
+import assert from "node:assert/strict";
+import { execFileSync, spawn } from "node:child_process";
+import { createHash } from "node:crypto";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { createServer } from "node:https";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { after, before, test } from "node:test";
+
+import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
+import { Driver, esperar } from "./webdriver.mjs";
+
+const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+const PACIENTE = "Maria Teste";
+
+let pasta;
+let modelos;
+let fala;
+
+// The three files a recording needs, as the catalogue of this run names them.
+function catalogo(endereco) {
+  const entrada = (file, purpose) => {
+    const conteudo = readFileSync(join(modelos, file));
+    return {
+      file,
+      url: endereco(file),
+      sha256: createHash("sha256").update(conteudo).digest("hex"),
+      purpose,
+      bytes: conteudo.length,
+    };
+  };
+  const leve = entrada("ggml-minusculo.bin", "reconhecimento de fala, modelo leve");
+  return [
+    entrada("silero_vad.onnx", "detecção de fala"),
+    entrada("campplus.onnx", "separação de quem fala"),
+    { ...leve, purpose: "reconhecimento de fala, modelo preciso" },
+    leve,
+  ];
+}
+
+function escreverCatalogo(nome, endereco) {
+  const arquivo = join(pasta, nome);
+  writeFileSync(arquivo, JSON.stringify(catalogo(endereco)));
+  return arquivo;
+}
+
+before(() => {
+  mkdirSync(ARTEFATOS, { recursive: true });
+  pasta = mkdtempSync(join(tmpdir(), "quorlane-transcricao-"));
+  modelos = join(pasta, "modelos");
+  mkdirSync(modelos);
+  execFileSync(process.env.QUORLANE_GERAR_WHISPER, [join(modelos, "ggml-minusculo.bin")]);
+  execFileSync(process.env.QUORLANE_GERAR_FALANTE, [join(modelos, "campplus.onnx")]);
+  copyFileSync(process.env.QUORLANE_SILERO_VAD, join(modelos, "silero_vad.onnx"));
+  fala = join(pasta, "fala.wav");
+  execFileSync("espeak-ng", ["-v", "pt-br", "-w", fala, "Bom dia. A senhora sente dor nas pernas no fim do dia?"]);
+});
+
+after(() => rmSync(pasta, { recursive: true, force: true }));
+
+const js = (sessao, expressao) => sessao.executar(`return ${expressao}`);
+const titulo = (sessao) => js(sessao, 'document.querySelector(".titulo-secao").textContent');
+const tituloDaJanela = async (sessao) => (await sessao.invocar("plugin:window|title")).valor;
+
+function clicarNoTexto(sessao, seletor, texto) {
+  return sessao.executar(
+    `const [seletor, texto] = arguments;
+     const b = [...document.querySelectorAll(seletor)].find((e) => e.textContent.trim().startsWith(texto));
+     if (!b || b.disabled) return false;
+     b.click();
+     return true;`,
+    [seletor, texto],
+  );
+}
+
+// The patient field as typed by the user, then left.
+function digitarNome(sessao, nome) {
+  return sessao.executar(
+    `const i = document.querySelector(".paciente input");
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, arguments[0]);
+     i.dispatchEvent(new Event("input", { bubbles: true }));
+     i.blur();
+     return true;`,
+    [nome],
+  );
+}
+
+async function abrirTranscricao(sessao) {
+  assert.ok(await clicarNoTexto(sessao, ".secoes button", "Transcrição"));
+  await esperar(async () => (await titulo(sessao)) === "Transcrição");
+}
+
+async function guardarCaptura(sessao, nome) {
+  await sessao.esperarPintura();
+  writeFileSync(join(ARTEFATOS, `transcricao-${nome}.png`), await sessao.captura());
+}
+
+test("grava, guarda o texto e o áudio, organiza e leva o rascunho ao prontuário; trocar de paciente pergunta", async () => {
+  const servidor = await new ServidorDeModelo([
+    JSON.stringify({
+      subjective: "Dor nas pernas no fim do dia.",
+      objective: "",
+      assessment: "Edema a esclarecer.",
+      plan: "Retorno em 30 dias.",
+    }),
+  ]).iniciar();
+  const driver = await Driver.iniciar();
+  try {
+    const catalogoPronto = escreverCatalogo("catalogo-pronto.json", () => "https://127.0.0.1:9/nao-usado");
+    const { sessao, dados } = await driver.abrirJanela(BINARIO, {
+      argumentos: [`--modelos-de-fala=${catalogoPronto}`],
+      preparar: (d) => {
+        mkdirSync(join(d, "modelos"));
+        for (const f of readdirSync(modelos)) copyFileSync(join(modelos, f), join(d, "modelos", f));
+        preferenciasComModeloLocal(d, servidor, { patientsFolder: join(d, "Pacientes") });
+      },
+    });
+    await sessao.aceitarTermo();
+    await digitarNome(sessao, PACIENTE);
+    await abrirTranscricao(sessao);
+    await sessao.esperarElemento(".transcricao button.gravar", 15000);
+    assert.equal(await tituloDaJanela(sessao), "Quorlane Tools");
+
+    assert.ok(await clicarNoTexto(sessao, ".transcricao button.gravar", "● Gravar"));
+    await sessao.esperarElemento(".transcricao .nivel", 15000);
+    const primeiro = await tituloDaJanela(sessao);
+    assert.match(primeiro, /^● Gravando \d\d:\d\d — Quorlane Tools$/);
+    assert.notEqual(await esperar(async () => (await tituloDaJanela(sessao)) !== primeiro, 3000), false);
+
+    // The level moves while the speech plays into the microphone (a null
+    // sink renders a first block before the capture keeps up: wait a little).
+    await new Promise((r) => setTimeout(r, 1000));
+    const tocando = spawn("paplay", ["-d", "micsink", fala], { stdio: "ignore" });
+    const tocou = new Promise((ok) => tocando.on("exit", ok));
+    const largura = () => js(sessao, 'parseFloat(document.querySelector(".nivel > span")?.style.width ?? "0")');
+    assert.ok((await esperar(async () => (await largura()) > 0, 10000)) > 0, "o nível não se moveu");
+    await guardarCaptura(sessao, "gravando");
+    assert.equal(await tocou, 0);
+    await new Promise((r) => setTimeout(r, 1000));
+
+    assert.ok(await clicarNoTexto(sessao, ".transcricao button.parar", "■ Parar"));
+    await sessao.esperarElemento(".transcricao button.gravar", 30000);
+    assert.equal(await esperar(async () => (await tituloDaJanela(sessao)) === "Quorlane Tools", 3000), true);
+    const transcrito = await esperar(() => js(sessao, 'document.querySelector("textarea.texto-transcrito").value'), 15000);
+    assert.match(transcrito, /^Pessoa 1: /);
+    assert.equal(await js(sessao, 'document.querySelector(".transcricao button.gravar").textContent'), "● Continuar gravando");
+
+    assert.ok(await clicarNoTexto(sessao, ".transcricao button", "Guardar texto e áudio na pasta"));
+    const aviso = await esperar(() => js(sessao, '[...document.querySelectorAll(".transcricao p.nota")].map((p) => p.textContent).find((t) => t.startsWith("Guardada em")) ?? null'));
+    assert.match(aviso, /^Guardada em transcricoes\/transcricao \d{4}-\d\d-\d\d \d\dh\d\d\.txt, com o áudio em audio .+\.wav\.$/);
+    const transcricoes = join(dados, "Pacientes", PACIENTE, "transcricoes");
+    const arquivos = readdirSync(transcricoes).sort();
+    assert.equal(arquivos.length, 2, arquivos.join(", "));
+    assert.match(arquivos[0], /^audio .+\.wav$/);
+    assert.match(arquivos[1], /^transcricao .+\.txt$/);
+    assert.ok(readFileSync(join(transcricoes, arquivos[1]), "utf8").endsWith(transcrito + "\n"));
+    assert.ok(statSync(join(transcricoes, arquivos[0])).size > 44);
+
+    assert.ok(await clicarNoTexto(sessao, ".transcricao button", "Organizar em prontuário"));
+    const organizado = await esperar(() => js(sessao, 'document.querySelector("textarea.texto-estruturado")?.value ?? null'), 15000);
+    assert.equal(organizado, "Subjetivo:\nDor nas pernas no fim do dia.\n\nAvaliação:\nEdema a esclarecer.\n\nConduta:\nRetorno em 30 dias.");
+    assert.equal(servidor.chats().length, 1);
+    assert.ok(servidor.chats()[0].corpo.messages.at(-1).content.includes(transcrito));
+    assert.ok((await js(sessao, 'document.querySelector(".transcricao").textContent')).includes("Rascunho de modelo-teste."));
+    await sessao.executar('document.querySelector("textarea.texto-estruturado").scrollIntoView({ block: "center" }); return true');
+    await guardarCaptura(sessao, "organizado");
+
+    assert.ok(await clicarNoTexto(sessao, ".transcricao button", "Levar ao prontuário"));
+    await esperar(async () => (await titulo(sessao)) === "Prontuário");
+    assert.equal(await titulo(sessao), "Prontuário");
+    // The chart-note section takes the draft into its new entry.
+    const campos = await js(sessao, '[...document.querySelectorAll(".conteudo textarea")].map((t) => t.value)');
+    if (campos.length > 0) assert.ok(campos.includes("Dor nas pernas no fim do dia."), campos.join(" | "));
+
+    // Another name during a recording of this conversation: the guard asks.
+    await abrirTranscricao(sessao);
+    assert.ok(await clicarNoTexto(sessao, ".transcricao button.gravar", "● Continuar gravando"));
+    await sessao.esperarElemento(".transcricao .nivel", 15000);
+    await digitarNome(sessao, "Joana Silva");
+    const pergunta = await sessao.esperarElemento(".troca-de-paciente", 5000);
+    assert.equal(await js(sessao, 'document.querySelector("#titulo-troca").textContent'), "Trocou de paciente?");
+    assert.equal(
+      await js(sessao, 'document.querySelector(".troca-de-paciente p").textContent'),
+      "O nome mudou de Maria Teste para Joana Silva, e a tela ainda tem dados preenchidos, com a gravação em andamento. " +
+        "Se forem de Maria Teste, guardá-los agora iria para a pasta de Joana Silva.",
+    );
+    assert.ok(pergunta);
+    await guardarCaptura(sessao, "troca-de-paciente");
+    assert.ok(await clicarNoTexto(sessao, ".troca-de-paciente button", "Limpar tudo e parar a gravação"));
+    await sessao.esperarElemento(".transcricao button.gravar", 30000);
+    assert.equal(await js(sessao, 'document.querySelector(".troca-de-paciente")'), null);
+    assert.equal(await js(sessao, 'document.querySelector(".transcricao button.gravar").textContent'), "● Gravar");
+    assert.equal(await js(sessao, 'document.querySelector("textarea.texto-transcrito").value'), "");
+    assert.equal(await esperar(async () => (await tituloDaJanela(sessao)) === "Quorlane Tools", 3000), true);
+    await sessao.fechar();
+  } finally {
+    driver.parar();
+    servidor.parar();
+  }
+});
+
+test("sem os modelos, a preparação mostra os tamanhos e baixa com progresso até ficar pronta", async () => {
+  execFileSync("openssl", [
+    "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "1",
+    "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+    "-keyout", join(pasta, "chave.pem"), "-out", join(pasta, "certificado.pem"),
+  ], { stdio: "ignore" });
+  // Each file in small pieces, slowly enough for the progress to show.
+  const servidor = createServer(
+    { key: readFileSync(join(pasta, "chave.pem")), cert: readFileSync(join(pasta, "certificado.pem")) },
+    (req, res) => {
+      const arquivo = join(modelos, decodeURIComponent(req.url.slice(1)));
+      if (!existsSync(arquivo)) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      const corpo = readFileSync(arquivo);
+      res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": corpo.length });
+      let enviado = 0;
+      const pedaco = () => {
+        if (enviado >= corpo.length) return res.end();
+        res.write(corpo.subarray(enviado, enviado + 32768));
+        enviado += 32768;
+        setTimeout(pedaco, 25);
+      };
+      pedaco();
+    },
+  );
+  await new Promise((ok) => servidor.listen(0, "127.0.0.1", ok));
+  const driver = await Driver.iniciar();
+  try {
+    const arquivoDoCatalogo = escreverCatalogo(
+      "catalogo-remoto.json",
+      (f) => `https://127.0.0.1:${servidor.address().port}/${f}`,
+    );
+    const lista = JSON.parse(readFileSync(arquivoDoCatalogo, "utf8"));
+    const mb = (b) => `${Math.round(b / 1e6)} MB`;
+    const { sessao, dados } = await driver.abrirJanela(BINARIO, {
+      argumentos: [`--modelos-de-fala=${arquivoDoCatalogo}`, `--autoridades=${join(pasta, "certificado.pem")}`],
+      preparar: (d) => writeFileSync(join(d, "preferencias.json"), JSON.stringify({ transcricao: { model: "light" } })),
+    });
+    await sessao.aceitarTermo();
+    await abrirTranscricao(sessao);
+    const botao = await sessao.esperarElemento(".painel button", 15000);
+    const precisos = [lista[0], lista[1], lista[3]];
+    const total = precisos.reduce((s, m) => s + m.bytes, 0);
+    assert.equal(await sessao.texto(botao), `Baixar (${mb(total)})`);
+    assert.deepEqual(
+      await js(sessao, '[...document.querySelectorAll(".painel ul.nota li")].map((l) => l.textContent)'),
+      precisos.map((m) => `${m.purpose} — ${mb(m.bytes)}`),
+    );
+    assert.ok((await js(sessao, 'document.querySelector(".painel p").textContent')).includes(`(${mb(total)})`));
+
+    await sessao.clicar(botao);
+    const progresso = await esperar(
+      () => js(sessao, 'document.querySelector(".painel .pendente")?.textContent ?? null'),
+      20000,
+    );
+    assert.match(progresso, /^.+: \d{1,3}%$/);
+    await guardarCaptura(sessao, "baixando");
+    await sessao.esperarElemento(".transcricao button.gravar", 60000);
+    for (const m of precisos) assert.equal(statSync(join(dados, "modelos", m.file)).size, m.bytes);
+    assert.equal(await js(sessao, 'document.querySelector(".nota-curta").textContent'), "Modelo leve, no processador");
+    await sessao.fechar();
+  } finally {
+    driver.parar();
+    servidor.close();
+    servidor.closeAllConnections?.();
+  }
+});

@@ -1,0 +1,363 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { useRef } from "react";
+import { afterEach, beforeEach, expect, test, vi } from "vitest";
+
+import { Aplicativo } from "../Aplicativo";
+import { receberEvento } from "../bridge/bridge";
+import { instalarJanelaFalsa, type Responder } from "../test_support/fake_window";
+import { ProvedorDeAtualizacao } from "./ProvedorDeAtualizacao";
+import { contagemEmTexto, DialogoAindaEmConsulta } from "./DialogoAindaEmConsulta";
+import {
+  ProvedorDeGravacao,
+  useGravacao,
+  useTrocaDePaciente,
+  type ContextoDeGravacao,
+  type TrocaDePaciente,
+} from "./ProvedorDeGravacao";
+
+const assentar = () => act(async () => {});
+const evento = (nome: string, dados: unknown = null) => act(() => receberEvento(nome, JSON.stringify(dados)));
+const trecho = (speaker: number, text: string) => ({ startMs: 0, endMs: 1000, speaker, text });
+
+let g: ContextoDeGravacao;
+function Espiao() {
+  g = useGravacao();
+  return null;
+}
+
+function montar(respostas: Record<string, Responder> = {}, teleconsultation = false) {
+  const janela = instalarJanelaFalsa({
+    ler_preferencias: () => ({ transcricao: { teleconsultation } }),
+    iniciar_transcricao: () => null,
+    parar_transcricao: () => null,
+    ver_estruturado: () => null,
+    nomear_pessoas: () => null,
+    limpar_transcricao: () => null,
+    "plugin:window|set_title": () => null,
+    ...respostas,
+  });
+  render(
+    <ProvedorDeGravacao>
+      <Espiao />
+    </ProvedorDeGravacao>,
+  );
+  return janela;
+}
+
+const titulos = (chamadas: { nome: string; argumentos: Record<string, unknown> }[]) =>
+  chamadas.filter((c) => c.nome === "plugin:window|set_title").map((c) => c.argumentos.title);
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "setInterval", "clearInterval", "Date"] });
+  vi.setSystemTime(new Date("2026-03-10T14:00:00"));
+});
+afterEach(() => vi.useRealTimers());
+
+test("fora do provedor, useGravacao falha com o seu texto", () => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  expect(() => render(<Espiao />)).toThrow("useGravacao fora do ProvedorDeGravacao");
+});
+
+test("uma conversa em teleconsulta: nomes, relógio, título, fim da volta e continuação", async () => {
+  const { chamadas } = montar({}, true);
+  await assentar();
+  expect(g.teleconsulta).toBe(true);
+
+  await act(() => g.iniciar(false));
+  expect(chamadas.find((c) => c.nome === "iniciar_transcricao")?.argumentos).toEqual({
+    continuar: false,
+    teleconsulta: true,
+    retorno: false,
+  });
+  expect(g.nomes).toEqual(["Médico", "Paciente"]);
+  expect(chamadas.find((c) => c.nome === "nomear_pessoas")?.argumentos).toEqual({ nomes: ["Médico", "Paciente"] });
+  expect(g.inicio).toBe("2026-03-10T14:00:00");
+  expect(g.gravando).toBe(true);
+
+  await evento("transcricao-trecho", trecho(0, "bom dia"));
+  await evento("transcricao-nivel", 0.05);
+  expect(g.nivel).toBeCloseTo(0.4);
+  await evento("transcricao-nivel", 0.5);
+  expect(g.nivel).toBe(1);
+
+  await act(() => vi.advanceTimersByTimeAsync(1000));
+  await act(() => vi.advanceTimersByTimeAsync(1000));
+  expect(titulos(chamadas)).toEqual([
+    "Quorlane Tools",
+    "● Gravando 00:00 — Quorlane Tools",
+    "● Gravando 00:01 — Quorlane Tools",
+    "● Gravando 00:02 — Quorlane Tools",
+  ]);
+  await act(() => vi.advanceTimersByTimeAsync(63_000));
+  expect(g.segundos).toBe(65);
+  expect(titulos(chamadas).at(-1)).toBe("● Gravando 01:05 — Quorlane Tools");
+
+  // The stop's reply comes before the end event: only earlier runs count.
+  await act(() => g.parar());
+  expect(g.gravando).toBe(false);
+  expect(g.nivel).toBe(0);
+  expect(g.segundos).toBe(0);
+  expect(titulos(chamadas).at(-1)).toBe("Quorlane Tools");
+  vi.setSystemTime(new Date("2026-03-10T14:01:06"));
+  await evento("transcricao-fim");
+  expect(g.segundos).toBe(66);
+
+  vi.setSystemTime(new Date("2026-03-10T14:10:00"));
+  await act(() => g.iniciar(true));
+  expect(g.trechos).toEqual([trecho(0, "bom dia")]);
+  expect(g.nomes).toEqual(["Médico", "Paciente"]);
+  expect(g.inicio).toBe("2026-03-10T14:00:00");
+  await act(() => vi.advanceTimersByTimeAsync(2000));
+  expect(g.segundos).toBe(68);
+});
+
+test("um início que falha deixa a conversa anterior e mostra o texto do núcleo", async () => {
+  let falhar = false;
+  montar({
+    iniciar_transcricao: () => {
+      if (falhar) throw "nenhum microfone encontrado — confira se há um conectado e ligado";
+      return null;
+    },
+  });
+  await assentar();
+  await act(() => g.iniciar(false));
+  await evento("transcricao-trecho", trecho(1, "oi"));
+  await evento("transcricao-fim");
+  falhar = true;
+  await act(() => g.iniciar(false));
+  expect(g.erro).toBe("nenhum microfone encontrado — confira se há um conectado e ligado");
+  expect(g.trechos).toEqual([trecho(1, "oi")]);
+  expect(g.gravando).toBe(false);
+  expect(g.ocupado).toBe(false);
+});
+
+test("o fim sem volta conhecida só desliga a gravação", async () => {
+  montar();
+  await assentar();
+  await evento("transcricao-ainda", 60);
+  expect(g.perguntaDeTempo).toBe(60);
+  await evento("transcricao-fim");
+  expect(g.perguntaDeTempo).toBeNull();
+  expect(g.segundos).toBe(0);
+  expect(g.gravando).toBe(false);
+});
+
+test("nomear, trocar textos e limpar", async () => {
+  const { chamadas } = montar();
+  await assentar();
+  act(() => g.nomear(2, "Acompanhante"));
+  expect(g.nomes).toEqual(["", "", "Acompanhante"]);
+  expect(chamadas.at(-1)).toEqual({ nome: "nomear_pessoas", argumentos: { nomes: ["", "", "Acompanhante"] } });
+
+  await evento("transcricao-trecho", trecho(0, "a"));
+  await evento("transcricao-trecho", trecho(1, "b"));
+  act(() => g.trocarTextos(["A"]));
+  expect(g.trechos.map((t) => t.text)).toEqual(["A", "b"]);
+
+  act(() => {
+    g.setRetorno(true);
+    g.setEditado({ texto: "x", desde: 2 });
+    g.setPacienteDaConversa("Ana");
+  });
+  await evento("transcricao-parou-sozinha", "A gravação parou sozinha.");
+  act(() => g.limpar());
+  expect(chamadas.at(-1)?.nome).toBe("limpar_transcricao");
+  expect(g).toMatchObject({
+    trechos: [],
+    nomes: [],
+    editado: null,
+    pacienteDaConversa: null,
+    paradaSozinha: null,
+    retorno: true,
+  });
+});
+
+test("a teleconsulta escolhida vai para as preferências, lidas inteiras", async () => {
+  const { chamadas } = montar({
+    salvar_preferencias: () => null,
+  });
+  await assentar();
+  await act(async () => g.setTeleconsulta(true));
+  await assentar();
+  expect(g.teleconsulta).toBe(true);
+  expect(chamadas.find((c) => c.nome === "salvar_preferencias")?.argumentos).toEqual({
+    preferencias: { transcricao: { teleconsultation: true } },
+  });
+});
+
+test("a contagem de 'Ainda em consulta?' começa em 3:00 e para em 0:00", () => {
+  render(<DialogoAindaEmConsulta minutos={60} aoContinuar={() => {}} aoParar={() => {}} />);
+  const texto = () => document.querySelector(".troca-de-paciente p")?.textContent;
+  expect(texto()).toBe(
+    "A gravação está aberta há 60 minutos. Se ninguém responder, ela para sozinha em 3:00, guardando o que já foi escrito.",
+  );
+  expect(document.activeElement?.textContent).toBe("Continuar (mais 30 minutos)");
+  act(() => vi.advanceTimersByTime(1000));
+  expect(document.querySelector("strong")?.textContent).toBe("2:59");
+  act(() => vi.advanceTimersByTime(200_000));
+  expect(document.querySelector("strong")?.textContent).toBe("0:00");
+  expect(contagemEmTexto(65)).toBe("1:05");
+});
+
+// --- The guard ------------------------------------------------------------------
+
+let troca: TrocaDePaciente;
+function Guarda({ nome, secao }: { nome: string; secao: string }) {
+  const campo = useRef<HTMLInputElement>(null);
+  troca = useTrocaDePaciente(nome, secao, campo);
+  g = useGravacao();
+  return (
+    <>
+      <input ref={campo} aria-label="nome" />
+      <main className="conteudo" key={troca.versao}>
+        <input aria-label="campo da seção" />
+      </main>
+    </>
+  );
+}
+
+function montarGuarda(respostas: Record<string, Responder> = {}) {
+  const janela = instalarJanelaFalsa({
+    ler_preferencias: () => ({ transcricao: { teleconsultation: false } }),
+    mesmo_paciente: ({ a, b }) => String(a).toLowerCase() === String(b).toLowerCase(),
+    iniciar_transcricao: () => null,
+    parar_transcricao: () => null,
+    limpar_transcricao: () => null,
+    ...respostas,
+  });
+  const tela = render(
+    <ProvedorDeGravacao>
+      <Guarda nome="" secao="tanita" />
+    </ProvedorDeGravacao>,
+  );
+  const digitar = async (nome: string, secao = "tanita") => {
+    tela.rerender(
+      <ProvedorDeGravacao>
+        <Guarda nome={nome} secao={secao} />
+      </ProvedorDeGravacao>,
+    );
+    await assentar();
+  };
+  return { ...janela, digitar };
+}
+
+const esperarMs = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+test("o primeiro nome entra sem pergunta; outro paciente com conversa pergunta após 900 ms; grafia só corrige", async () => {
+  const { digitar } = montarGuarda();
+  await digitar("Ana Lima");
+  await esperarMs(900);
+  await evento("transcricao-trecho", trecho(0, "oi"));
+
+  await digitar("ANA LIMA");
+  await esperarMs(900);
+  expect(troca.pendente).toBeNull();
+
+  await digitar("Bia Reis");
+  await esperarMs(899);
+  expect(troca.pendente).toBeNull();
+  await esperarMs(1);
+  expect(troca.pendente).toEqual({ de: "ANA LIMA", para: "Bia Reis" });
+  act(() => troca.manter());
+  expect(troca.pendente).toBeNull();
+  expect(troca.versao).toBe(0);
+  expect(g.trechos).toHaveLength(1);
+});
+
+test("com o foco no nome a espera é de 2.500 ms", async () => {
+  const { digitar } = montarGuarda();
+  await digitar("Ana");
+  await esperarMs(900);
+  await evento("transcricao-trecho", trecho(0, "oi"));
+  act(() => screen.getByLabelText("nome").focus());
+  await digitar("Bia");
+  await esperarMs(2499);
+  expect(troca.pendente).toBeNull();
+  await esperarMs(1);
+  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+});
+
+test("campos preenchidos contam, menos em Configurações e Retornos; sem nada, aceita", async () => {
+  const { digitar } = montarGuarda();
+  await digitar("Ana");
+  await esperarMs(900);
+  await digitar("Bia");
+  await esperarMs(900);
+  expect(troca.pendente).toBeNull();
+
+  fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "72" } });
+  await digitar("Caio", "config");
+  await esperarMs(900);
+  expect(troca.pendente).toBeNull();
+  await digitar("Duda", "fita");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Caio", para: "Duda" });
+});
+
+test("Limpar tudo durante a gravação para, limpa e remonta a seção", async () => {
+  const { chamadas, digitar } = montarGuarda();
+  await digitar("Ana");
+  await esperarMs(900);
+  await act(() => g.iniciar(false));
+  await digitar("Bia");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+  await act(async () => troca.limpar());
+  await assentar();
+  const nomes = chamadas.map((c) => c.nome);
+  expect(nomes.indexOf("limpar_transcricao", nomes.indexOf("parar_transcricao"))).toBeGreaterThan(0);
+  expect(g.gravando).toBe(false);
+  expect(troca.versao).toBe(1);
+  expect(troca.pendente).toBeNull();
+});
+
+test("mesmo_paciente que falha compara os textos", async () => {
+  const { digitar } = montarGuarda({
+    mesmo_paciente: () => {
+      throw "falhou";
+    },
+  });
+  await digitar("Ana");
+  await esperarMs(900);
+  await evento("transcricao-trecho", trecho(0, "oi"));
+  await digitar("ana");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Ana", para: "ana" });
+});
+
+test("o shell mostra 'Ainda em consulta?' durante a gravação; continuar e parar respondem ao núcleo", async () => {
+  const { chamadas } = instalarJanelaFalsa({
+    aviso_de_uso: () => ({ full: "", short: "", footer: "", version: 1, accepted: true, acceptedAt: null }),
+    ler_preferencias: () => ({ transcricao: { teleconsultation: false } }),
+    listar_pacientes: () => [],
+    paciente_de_hoje: () => null,
+    iniciar_transcricao: () => null,
+    parar_transcricao: () => null,
+    estender_gravacao: () => null,
+  });
+  render(
+    <ProvedorDeAtualizacao>
+      <ProvedorDeGravacao>
+        <Espiao />
+        <Aplicativo />
+      </ProvedorDeGravacao>
+    </ProvedorDeAtualizacao>,
+  );
+  await assentar();
+  await evento("transcricao-ainda", 60);
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+
+  await act(() => g.iniciar(false));
+  await evento("transcricao-ainda", 60);
+  expect(screen.getByRole("alertdialog", { name: "Ainda em consulta?" })).toBeTruthy();
+  fireEvent.click(screen.getByText("Continuar (mais 30 minutos)"));
+  expect(chamadas.at(-1)?.nome).toBe("estender_gravacao");
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+
+  await evento("transcricao-ainda", 90);
+  expect(screen.getByText(/aberta há 90 minutos/)).toBeTruthy();
+  fireEvent.click(screen.getByText("Parar agora"));
+  await assentar();
+  expect(chamadas.some((c) => c.nome === "parar_transcricao")).toBe(true);
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+});
