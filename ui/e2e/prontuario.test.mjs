@@ -5,12 +5,13 @@
 //     xvfb-run -a node --test ui/e2e/prontuario.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
+import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
 import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -267,12 +268,21 @@ describe("o prontuário estruturado ao vivo", () => {
   let driver;
   let janela;
   let servidor;
+  let modelos;
   before(async () => {
     mkdirSync(ARTEFATOS, { recursive: true });
+    // The transcription section, which holds the panel, shows it once the
+    // speech models are in place.
+    modelos = mkdtempSync(join(tmpdir(), "quorlane-modelos-"));
+    const catalogo = escreverCatalogoDosModelos(gerarModelosDeFala(modelos), join(modelos, "catalogo.json"));
     servidor = await new ServidorDeModelo(responderComoModelo).iniciar();
     driver = await Driver.iniciar();
     janela = await driver.abrirJanela(BINARIO, {
-      preparar: (dados) => preferenciasComModeloLocal(dados, servidor, { patientsFolder: prepararPasta(dados) }),
+      argumentos: [`--modelos-de-fala=${catalogo}`],
+      preparar: (dados) => {
+        instalarModelosDeFala(join(modelos, "modelos"), dados);
+        preferenciasComModeloLocal(dados, servidor, { patientsFolder: prepararPasta(dados) });
+      },
     });
     await janela.sessao.aceitarTermo();
   });
@@ -280,6 +290,7 @@ describe("o prontuário estruturado ao vivo", () => {
     await janela?.sessao.fechar();
     driver?.parar();
     servidor?.parar();
+    if (modelos) rmSync(modelos, { recursive: true, force: true });
   });
 
   // The panel, found by its title: the transcription section holds others.

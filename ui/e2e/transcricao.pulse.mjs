@@ -9,14 +9,14 @@
 // detector model.)
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { createHash } from "node:crypto";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
+import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
 import { Driver, esperar } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -27,41 +27,14 @@ let pasta;
 let modelos;
 let fala;
 
-// The three files a recording needs, as the catalogue of this run names them.
-function catalogo(endereco) {
-  const entrada = (file, purpose) => {
-    const conteudo = readFileSync(join(modelos, file));
-    return {
-      file,
-      url: endereco(file),
-      sha256: createHash("sha256").update(conteudo).digest("hex"),
-      purpose,
-      bytes: conteudo.length,
-    };
-  };
-  const leve = entrada("ggml-minusculo.bin", "reconhecimento de fala, modelo leve");
-  return [
-    entrada("silero_vad.onnx", "detecção de fala"),
-    entrada("campplus.onnx", "separação de quem fala"),
-    { ...leve, purpose: "reconhecimento de fala, modelo preciso" },
-    leve,
-  ];
-}
-
 function escreverCatalogo(nome, endereco) {
-  const arquivo = join(pasta, nome);
-  writeFileSync(arquivo, JSON.stringify(catalogo(endereco)));
-  return arquivo;
+  return escreverCatalogoDosModelos(modelos, join(pasta, nome), endereco);
 }
 
 before(() => {
   mkdirSync(ARTEFATOS, { recursive: true });
   pasta = mkdtempSync(join(tmpdir(), "quorlane-transcricao-"));
-  modelos = join(pasta, "modelos");
-  mkdirSync(modelos);
-  execFileSync(process.env.QUORLANE_GERAR_WHISPER, [join(modelos, "ggml-minusculo.bin")]);
-  execFileSync(process.env.QUORLANE_GERAR_FALANTE, [join(modelos, "campplus.onnx")]);
-  copyFileSync(process.env.QUORLANE_SILERO_VAD, join(modelos, "silero_vad.onnx"));
+  modelos = gerarModelosDeFala(pasta);
   fala = join(pasta, "fala.wav");
   execFileSync("espeak-ng", ["-v", "pt-br", "-w", fala, "Bom dia. A senhora sente dor nas pernas no fim do dia?"]);
 });
@@ -120,8 +93,7 @@ test("grava, guarda o texto e o áudio, organiza e leva o rascunho ao prontuári
     const { sessao, dados } = await driver.abrirJanela(BINARIO, {
       argumentos: [`--modelos-de-fala=${catalogoPronto}`],
       preparar: (d) => {
-        mkdirSync(join(d, "modelos"));
-        for (const f of readdirSync(modelos)) copyFileSync(join(modelos, f), join(d, "modelos", f));
+        instalarModelosDeFala(modelos, d);
         preferenciasComModeloLocal(d, servidor, { patientsFolder: join(d, "Pacientes") });
       },
     });
