@@ -7,6 +7,7 @@ import { join, resolve } from "node:path";
 import { after, before } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
+import { escolherPaciente, textoDe } from "./section_session.mjs";
 import { Driver, esperar } from "./webdriver.mjs";
 
 export const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -66,8 +67,7 @@ export async function irParaSecao(sessao, rotulo) {
 
 // Types the patient's name and closes the suggestions.
 export async function digitarPaciente(sessao, nome) {
-  await sessao.digitar(await sessao.esperarElemento(".paciente input"), nome);
-  await sessao.teclar("Escape");
+  await escolherPaciente(sessao, nome);
   await sessao.executar("document.activeElement.blur(); return true");
 }
 
@@ -94,8 +94,7 @@ export function clicarNoBotao(sessao, texto) {
   );
 }
 
-export const textoDe = (sessao, css) =>
-  sessao.executar("return document.querySelector(arguments[0])?.textContent ?? null", [css]);
+export { textoDe };
 
 export const textosDe = (sessao, css) =>
   sessao.executar("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", [css]);

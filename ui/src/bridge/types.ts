@@ -132,3 +132,22 @@ export interface VistaDoEstruturado {
   error: string | null;
   pending: number;
 }
+
+// One measure of `comparar_consultas`: the two days' values and the change.
+export interface LinhaDaComparacao {
+  key: string;
+  label: string;
+  unit: string;
+  from: number | null;
+  to: number | null;
+  change: number | null;
+  changePercent: number | null;
+}
+
+// `comparar_consultas`: one consultation day against another.
+export interface Comparacao {
+  from: string;
+  to: string;
+  days: number;
+  rows: LinhaDaComparacao[];
+}

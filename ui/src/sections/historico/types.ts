@@ -41,23 +41,7 @@ export interface SerieDaEvolucao {
   changePercent: number | null;
 }
 
-export interface LinhaDaComparacao {
-  key: string;
-  label: string;
-  unit: string;
-  from: number | null;
-  to: number | null;
-  change: number | null;
-  changePercent: number | null;
-}
-
-// `comparar_consultas`.
-export interface Comparacao {
-  from: string;
-  to: string;
-  days: number;
-  rows: LinhaDaComparacao[];
-}
+export type { Comparacao, LinhaDaComparacao } from "../../bridge/types";
 
 export interface LinhaDaFicha {
   key: string;

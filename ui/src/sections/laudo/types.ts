@@ -54,23 +54,7 @@ export interface ItemDaConferencia {
   severity: "missing" | "advice";
 }
 
-export interface LinhaDaComparacao {
-  key: string;
-  label: string;
-  unit: string;
-  from: number | null;
-  to: number | null;
-  change: number | null;
-  changePercent: number | null;
-}
-
-// `comparar_consultas`: the reference day against the shown one.
-export interface Comparacao {
-  from: string;
-  to: string;
-  days: number;
-  rows: LinhaDaComparacao[];
-}
+export type { Comparacao, LinhaDaComparacao } from "../../bridge/types";
 
 // `sangue_do_laudo`: the blood record the report shows.
 export interface SangueDoLaudo {
