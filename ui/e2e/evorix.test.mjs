@@ -324,7 +324,9 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     await guardarCaptura(sessao, "fita-no-corte.png");
 
     await preencher(sessao, "Cintura", "90");
-    await sessao.clicarEm('.sexo input[value="male"]');
+    // Through the page: a pointer click can land on the patient field's
+    // suggestions while they close.
+    await sessao.executar('document.querySelector(".sexo input[value=male]").click(); return true');
     const homens = "corte de 0,90 para homens · abaixo do corte · OMS";
     assert.equal(await esperar(async () => ((await razoes())[0]?.[2] === homens ? homens : null)), homens);
 
@@ -344,6 +346,6 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     // Letters count as not given.
     assert.equal(valor("fita_coxa"), undefined);
     await guardarCaptura(sessao, "fita-guardada.png");
-    await sessao.clicarEm('.sexo input[value="female"]');
+    await sessao.executar('document.querySelector(".sexo input[value=female]").click(); return true');
   });
 });

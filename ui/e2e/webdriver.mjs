@@ -194,14 +194,17 @@ export class Sessao {
     return this.pedir("POST", `/element/${elemento}/click`, {});
   }
 
-  // Finds and clicks, once more when the page re-rendered in between.
+  // Finds and clicks; again when the page re-rendered in between or when
+  // something passing (a notice, a list of suggestions) covered the element.
   async clicarEm(css, ms = 5000) {
+    const passageiros = ["stale element reference", "element click intercepted"];
     for (let vez = 0; ; vez++) {
       try {
         return await this.clicar(await this.esperarElemento(css, ms));
       } catch (e) {
-        if (e.webdriver !== "stale element reference" || vez >= 5) throw e;
+        if (!passageiros.includes(e.webdriver) || vez >= 20) throw e;
       }
+      await espera(200);
     }
   }
 
