@@ -206,11 +206,19 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     await esperar(async () => (await textos(sessao, ".laudo .segmentos td")).includes("asma, hipotireoidismo"));
     await guardarCaptura(sessao, "ficha-preenchida.png");
 
-    const clicarAcao = (rotulo) =>
-      sessao.executar(
-        `[...document.querySelectorAll(".painel-cabecalho button")].find((b) => b.textContent === arguments[0]).click();
-         return true`,
-        [rotulo],
+    // The header's actions come and go with the form's state: wait for one.
+    const clicarAcao = async (rotulo) =>
+      assert.equal(
+        await esperar(() =>
+          sessao.executar(
+            `const b = [...document.querySelectorAll(".painel-cabecalho button")].find((b) => b.textContent === arguments[0]);
+             b?.click();
+             return Boolean(b);`,
+            [rotulo],
+          ),
+        ),
+        true,
+        rotulo,
       );
     const aviso = async (comeco) => {
       const t = await textos(sessao, ".colunas > .painel:first-child > p.nota");

@@ -157,13 +157,27 @@ export class Sessao {
   }
 
   // Accepts the terms of use when the page asks, and waits for the shell.
-  async aceitarTermo() {
-    const lista = await this.pedir("POST", "/elements", { using: "css selector", value: ".folha-do-termo" });
-    if (lista.length > 0) {
-      const botoes = await this.pedir("POST", "/elements", { using: "css selector", value: ".folha-do-termo .acoes button" });
-      await this.clicar(Object.values(botoes.at(-1))[0]);
+  // The shell shows before the terms' answer arrives, and the gate may take
+  // its place a moment later; so this asks the core whether the terms stand
+  // accepted and presses "Li e aceito" while the gate shows.
+  async aceitarTermo(ms = 60000) {
+    const fim = Date.now() + ms;
+    let pressionado = 0;
+    for (;;) {
+      const aviso = await this.invocar("aviso_de_uso");
+      const aceito = aviso.ok && aviso.valor?.accepted === true;
+      const tela = await this.executar(
+        `if (document.querySelector(".folha-do-termo")) return "termo";
+         return document.querySelector(".marca") ? "pronto" : "nada";`,
+      );
+      if (aceito && tela === "pronto") return this.esperarElemento(".marca");
+      if (tela === "termo" && Date.now() - pressionado > 2000) {
+        await this.executar('[...document.querySelectorAll(".folha-do-termo .acoes button")].at(-1)?.click(); return true;');
+        pressionado = Date.now();
+      }
+      if (Date.now() > fim) throw new Error(`o termo de uso não ficou aceito (tela: ${tela}, aceito: ${aceito})`);
+      await espera(100);
     }
-    return this.esperarElemento(".marca", 60000);
   }
 
   // Presses a key (or a list of keys) through the input device, optionally
