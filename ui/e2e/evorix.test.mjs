@@ -68,9 +68,15 @@ const definirValor = (sessao, css, valor) =>
     [css, valor],
   );
 
+// The patient-change guard looks at the page 900 ms after the name (or the
+// section) last changed, away from the field: a form filled before that
+// would read as another patient's data. So the field is left, and the test
+// waits the guard out.
 async function escolherPaciente(sessao, nome) {
   await definirValor(sessao, ".paciente input", nome);
   await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+  await new Promise((r) => setTimeout(r, 2500));
 }
 
 // The field of a label, given a new text.
@@ -338,9 +344,8 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     const homens = "corte de 0,90 para homens · abaixo do corte · OMS";
     assert.equal(await esperar(async () => ((await razoes())[0]?.[2] === homens ? homens : null)), homens);
 
-    await sessao.executar(
-      `[...document.querySelectorAll(".painel-cabecalho button")].find((b) => b.textContent === "Guardar no histórico").click();
-       return true`,
+    await sessao.clicarNaPagina(
+      `[...document.querySelectorAll(".painel-cabecalho button")].find((b) => b.textContent === "Guardar no histórico")`,
     );
     assert.equal(
       await esperar(async () => ((await texto(sessao, ".conteudo .painel:last-child > p.nota")) === "Guardado no histórico." ? "ok" : null)),

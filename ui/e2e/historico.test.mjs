@@ -11,6 +11,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
 import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -222,15 +223,24 @@ describe("o histórico de um paciente com várias consultas", () => {
 
   test("intervalo de reavaliação e contato do paciente", async () => {
     const { sessao, dados } = janela;
-    await escolher(sessao, ".colunas-empilhadas > .painel:last-child .linha-retorno select", "6");
-    await esperarTexto(sessao, AVISO_DOS_REGISTROS, "Intervalo de reavaliação guardado.");
-    assert.equal(lerDoDisco(dados).followUpMonths, 6);
+    // The short notices are caught as they come: a loaded machine may not
+    // look twice within their 2.5 s. The choice may meet the list while it
+    // reloads after the last test's removal; it is made again until stored.
+    await vigiarTextos(sessao, AVISO_DOS_REGISTROS);
+    const guardado = () => lerDoDisco(dados).followUpMonths === 6;
+    assert.ok(
+      await esperar(async () => {
+        if (!guardado()) await escolher(sessao, ".colunas-empilhadas > .painel:last-child .linha-retorno select", "6");
+        return esperar(guardado, 3000);
+      }, 20000),
+    );
+    await esperarVisto(sessao, "Intervalo de reavaliação guardado.");
 
     assert.equal(await clicarNoBotao(sessao, ".contato-do-paciente", "Guardar contato"), false);
     await sessao.digitar(await sessao.esperarElemento('.contato-do-paciente input[placeholder="(11) 98888-7777"]'), "(11) 98888-7777");
     await sessao.digitar(await sessao.esperarElemento(".contato-do-paciente label:nth-child(2) input"), "só à tarde");
     assert.ok(await esperar(() => clicarNoBotao(sessao, ".contato-do-paciente", "Guardar contato")));
-    await esperarTexto(sessao, AVISO_DOS_REGISTROS, "Contato guardado.");
+    await esperarVisto(sessao, "Contato guardado.");
     assert.deepEqual(lerDoDisco(dados).contact, { phone: "(11) 98888-7777", note: "só à tarde" });
     assert.equal(await textosDe(sessao, ".contato-do-paciente button").then((b) => b.length), 0);
     await sessao.executar('document.querySelector(".colunas-empilhadas > .painel:last-child").scrollIntoView(); return true');

@@ -149,10 +149,9 @@ describe("o prontuário de uma paciente", () => {
     );
 
     // A correction of the March visit, as an addendum under it.
-    await sessao.executar(
-      `const s = [...document.querySelectorAll("section.evolucao")].find((s) => s.textContent.includes("Inchaço"));
-       [...s.querySelectorAll("button")].find((b) => b.textContent === "Corrigir").click();
-       return true;`,
+    await sessao.clicarNaPagina(
+      `[...([...document.querySelectorAll("section.evolucao")].find((s) => s.textContent.includes("Inchaço"))
+         ?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "Corrigir")`,
     );
     const adendo = await sessao.esperarElemento("section.evolucao textarea");
     await sessao.digitar(adendo, "Onde se lê estágio 2, leia-se estágio 3.");
@@ -192,10 +191,9 @@ describe("o prontuário de uma paciente", () => {
 
     // Copying the March visit takes its addendum along.
     const antes = linhasDoRegistro(registro).length;
-    await sessao.executar(
-      `const s = [...document.querySelectorAll("section.evolucao")].find((s) => s.textContent.includes("Inchaço"));
-       [...s.querySelectorAll("button")].find((b) => b.textContent === "Copiar").click();
-       return true;`,
+    await sessao.clicarNaPagina(
+      `[...([...document.querySelectorAll("section.evolucao")].find((s) => s.textContent.includes("Inchaço"))
+         ?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "Copiar")`,
     );
     const copia = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("clipboard ")));
     const copiado = JSON.parse(copia.slice("clipboard ".length)).text;
@@ -350,10 +348,9 @@ describe("o prontuário estruturado ao vivo", () => {
     await guardarCaptura(sessao, "prontuario-estruturado-ao-vivo.png");
 
     // Written by hand: Enter saves, and the model may no longer change it.
-    await sessao.executar(
+    await sessao.clicarNaPagina(
       `[...document.querySelectorAll("button.campo-estruturado")]
-         .find((b) => b.querySelector(".rotulo").firstChild.textContent === "Início dos sintomas").click();
-       return true;`,
+         .find((b) => b.querySelector(".rotulo").firstChild.textContent === "Início dos sintomas")`,
     );
     const editor = await sessao.esperarElemento(".campo-estruturado.editando textarea");
     await sessao.digitar(editor, "há dois anos, depois da gestação");

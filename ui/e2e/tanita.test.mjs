@@ -140,9 +140,8 @@ test("a tela da paciente abre em tela cheia e fecha com Esc e com um clique", as
   const { sessao } = janela;
   const aberta = () => sessao.executar('return document.querySelector(".cortina.tela-cheia .tela-paciente") !== null');
   // The weighing with every segment, so that the view has all its drawings.
-  await sessao.executar(
-    `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith("20/03/2025 09:30")).click();
-     return true`,
+  await sessao.clicarNaPagina(
+    `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith("20/03/2025 09:30"))`,
   );
   assert.equal(await esperar(() => texto(sessao, ".exames button.ativa")), "20/03/2025 09:3078,4 kg");
   await esperar(async () => ((await texto(sessao, ".identificacao dd:nth-of-type(2)")) === "20/03/2025 09:30" ? true : null));

@@ -222,6 +222,16 @@ export class Sessao {
     }
   }
 
+  // Clicks, through the page, the element that `expressao` (a script
+  // expression over `arguments`) finds, waiting until it finds one.
+  async clicarNaPagina(expressao, args = [], ms = 15000) {
+    const achou = await esperar(
+      () => this.executar(`const el = ${expressao};\nel?.click();\nreturn Boolean(el);`, args),
+      ms,
+    );
+    if (!achou) throw new Error(`nada a clicar: ${expressao}`);
+  }
+
   // Calls through the page's own bridge; answers {ok, valor} or {ok: false, erro}.
   invocar(nome, argumentos = {}) {
     return this.executarAsync(
