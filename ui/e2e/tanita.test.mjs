@@ -12,6 +12,7 @@ import { join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
+import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
 import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
@@ -100,8 +101,11 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   await sessao.esperarPintura();
   writeFileSync(join(ARTEFATOS, "tanita-laudo.png"), await sessao.captura());
 
+  // The 2.5 s notices are caught as they come: a loaded machine may not
+  // look twice in that time.
+  await vigiarTextos(sessao, ".tanita .acoes .nota");
   await clicarNoBotao(sessao, "Guardar no histórico");
-  assert.equal(await esperar(() => texto(sessao, ".tanita .acoes .nota")), "Guardado no histórico.");
+  await esperarVisto(sessao, "Guardado no histórico.");
   const historico = await sessao.invocar("ler_historico", { nome: PACIENTE });
   assert.deepEqual(
     historico.valor.records.map((r) => [r.kind, r.measuredAt]),
@@ -122,7 +126,7 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   await clicarNoBotao(sessao, "Copiar para planilha");
   const copia = `clipboard ${JSON.stringify({ text: linhaEsperada })}`;
   assert.ok(await esperar(() => linhasDoRegistro(registro).includes(copia)), linhasDoRegistro(registro).join("\n"));
-  assert.ok((await textos(sessao, ".tanita .acoes .nota")).includes("Copiado."));
+  await esperarVisto(sessao, "Copiado.");
 
   // The report prints alone.
   const antes = linhasDoRegistro(registro).length;
