@@ -9,6 +9,7 @@ import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
 import { arquivoDaExportacao, formatarMomento, plural, primeiroDiaDoMes, textoDaReconstrucao } from "./settings_texts";
 import type { EstadoDoBanco, TotaisDoPeriodo } from "./types";
+import { abrirDialogoDePasta } from "../../kit/dialog";
 
 // The measures index: what it holds, its lag behind the patient folders,
 // the export of every measure and the rebuild from the folders.
@@ -40,11 +41,8 @@ export function PainelDoBanco() {
 
   const exportar = () =>
     acao.executar("", async () => {
-      const pasta = await invocar("plugin:dialog|open", {
-        directory: true,
-        title: "Onde salvar a planilha de medidas",
-      });
-      if (typeof pasta !== "string") return null;
+      const pasta = await abrirDialogoDePasta("Onde salvar a planilha de medidas");
+      if (pasta === null) return null;
       const resposta = await invocar<string>("exportar_medidas", { destino: pasta });
       const arquivo = arquivoDaExportacao(resposta);
       if (arquivo) mostrarNaPasta(arquivo).catch(() => {});

@@ -15,6 +15,7 @@ import { PainelDoProntuarioPorIa } from "./PainelDoProntuarioPorIa";
 import { PainelDosModelosDeConduta } from "./PainelDosModelosDeConduta";
 import { PainelDosTermosDaTranscricao } from "./PainelDosTermosDaTranscricao";
 import { PainelSobre } from "./PainelSobre";
+import { abrirDialogoDePasta } from "../../kit/dialog";
 
 export type PropsDaSecaoDeConfiguracoes = { aoMudarPrefs: (p: Prefs) => void };
 
@@ -108,7 +109,7 @@ export function SecaoDeConfiguracoes({ aoMudarPrefs }: PropsDaSecaoDeConfiguraco
   const escolherPasta = async () => {
     let pasta: unknown;
     try {
-      pasta = await invocar("plugin:dialog|open", { directory: true, title: "Pasta onde ficam os pacientes" });
+      pasta = await abrirDialogoDePasta("Pasta onde ficam os pacientes");
     } catch (e) {
       setErro(mensagemDoErro(e));
       return;

@@ -8,6 +8,7 @@ import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import { ajustarDias, diasPadrao, textoDosDias } from "./history_view";
 import type { Comparacao } from "./types";
+import { copiarTexto } from "../../kit/clipboard";
 
 // Two consultation days side by side; "De" follows the reference day.
 export function PainelCompararConsultas({
@@ -33,7 +34,7 @@ export function PainelCompararConsultas({
   const copiar = () =>
     executar("", async () => {
       const texto = await invocar<string>("resumo_da_evolucao", { nome, de, ate });
-      if (texto) await invocar("plugin:clipboard-manager|write_text", { text: texto });
+      if (texto) await copiarTexto(texto);
       return null;
     });
 

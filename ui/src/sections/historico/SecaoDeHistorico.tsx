@@ -16,6 +16,7 @@ import { PainelEvolucao } from "./PainelEvolucao";
 import { PainelJuntarCadastros } from "./PainelJuntarCadastros";
 import { RegistroDoHistorico } from "./RegistroDoHistorico";
 import type { Achado, Exportacao, FichaDeAcompanhamento, History, Record as Registro, SerieDaEvolucao } from "./types";
+import { abrirDialogoDePasta } from "../../kit/dialog";
 
 export type PropsDaSecaoDeHistorico = { nome: string; cabecalho: ReportHeader };
 
@@ -151,10 +152,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   const exportar = () => {
     const n = nome;
     return executar("", async () => {
-      const destino = await invocar<string | null>("plugin:dialog|open", {
-        directory: true,
-        title: TITULO_DA_EXPORTACAO,
-      });
+      const destino = await abrirDialogoDePasta(TITULO_DA_EXPORTACAO);
       if (!destino) return null;
       const { path, files } = await invocar<Exportacao>("exportar_paciente", { nome: n, destino });
       // The copy is made; a file manager that does not open takes nothing from it.

@@ -11,6 +11,7 @@ import "./laudo.css";
 import { LaudoDaConsulta } from "./LaudoDaConsulta";
 import { acrescentarModelo, consultaMostrada } from "./report";
 import type { Comparacao, Consulta, ItemDaConferencia, SangueDoLaudo, SerieDaEvolucao } from "./types";
+import { copiarTexto } from "../../kit/clipboard";
 
 export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader };
 
@@ -79,7 +80,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
     invocar<string>("resumo_da_consulta", { nome, data: dia })
       .then(async (resumo) => {
         if (!resumo) return;
-        await invocar("plugin:clipboard-manager|write_text", { text: resumo });
+        await copiarTexto(resumo);
         setCopiado(true);
         clearTimeout(relogio.current);
         relogio.current = setTimeout(() => setCopiado(false), DURACAO_DO_AVISO_MS);

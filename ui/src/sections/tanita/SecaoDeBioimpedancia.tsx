@@ -19,6 +19,8 @@ import {
 } from "./textos";
 import { TelaDoPaciente } from "./TelaDoPaciente";
 import type { Avaliacao, Cartao, DuvidaDaPesagem, LocalDoCartao, Measurement, RespostaDaTela } from "./types";
+import { copiarTexto } from "../../kit/clipboard";
+import { abrirDialogoDePasta } from "../../kit/dialog";
 
 export type PropsDaSecaoDeBioimpedancia = { nome: string; aoDetectarSexo: (s: Sexo) => void; cabecalho: ReportHeader };
 
@@ -159,7 +161,7 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
       if (!exame) return null;
       try {
         const texto = await invocar<string>("linha_para_planilha", { exame, nome, comCabecalho });
-        await invocar("plugin:clipboard-manager|write_text", { text: texto });
+        await copiarTexto(texto);
         return true;
       } catch {
         return null;
@@ -181,10 +183,7 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
   const escolherPasta = async () => {
     let pasta: string | null;
     try {
-      pasta = await invocar<string | null>("plugin:dialog|open", {
-        directory: true,
-        title: "Selecione a pasta TANITA do cartão",
-      });
+      pasta = await abrirDialogoDePasta("Selecione a pasta TANITA do cartão");
     } catch (e) {
       if (vivo.current) setErro(mensagemDoErro(e));
       return;

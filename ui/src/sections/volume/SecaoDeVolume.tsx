@@ -19,6 +19,7 @@ import {
   type VolumeDasPernas,
 } from "./leg_volume";
 import "./volume.css";
+import { copiarTexto } from "../../kit/clipboard";
 
 export type PropsDaSecaoDeVolume = { nome: string };
 
@@ -38,7 +39,7 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
 
   const copiar = () =>
     acao.executar("Copiado para a planilha.", () =>
-      invocar("plugin:clipboard-manager|write_text", { text: linhaDaPlanilha(nome, volume) }).then(
+      copiarTexto(linhaDaPlanilha(nome, volume)).then(
         () => "Copiado para a planilha.",
       ),
     );
