@@ -90,16 +90,12 @@ export function cadastrosParecidos(pacientes: readonly PacienteDaLista[], nome: 
 
 export const ESPERA_DA_FOLHA_DEITADA_MS = 500;
 
-// Prints the follow-up sheet on a landscape A4 page in the smaller type; the
-// page size and the type go back once the print dialog has taken them.
+// Prints the follow-up sheet on a landscape A4 page in the smaller type. The
+// body's class is what the window reads to turn the sheet (the page's policy
+// refuses a <style> element added here); it goes once the print dialog has
+// taken it.
 export function imprimirFolhaDeitada(): void {
-  const estilo = document.createElement("style");
-  estilo.textContent = "@page { size: A4 landscape; }";
-  document.head.appendChild(estilo);
   document.body.classList.add("folha-deitada");
   window.print();
-  setTimeout(() => {
-    estilo.remove();
-    document.body.classList.remove("folha-deitada");
-  }, ESPERA_DA_FOLHA_DEITADA_MS);
+  setTimeout(() => document.body.classList.remove("folha-deitada"), ESPERA_DA_FOLHA_DEITADA_MS);
 }
