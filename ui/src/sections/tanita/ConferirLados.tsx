@@ -1,6 +1,6 @@
 import { formatarNumero } from "../../kit/numbers";
 import { Painel } from "../../widgets/Painel";
-import { textoDosLados } from "./textos";
+import { textoDosLados } from "./bioimpedance_texts";
 import type { Measurement } from "./types";
 
 const comUnidade = (v: number | null | undefined, unidade: string) =>

@@ -3,7 +3,7 @@ import { expect, test } from "vitest";
 
 import type { ReportHeader } from "../../bridge/types";
 import { instalarJanelaFalsa } from "../../test_support/fake_window";
-import { AVALIACAO_DE_EXEMPLO } from "./dados_de_teste";
+import { AVALIACAO_DE_EXEMPLO } from "./test_data";
 import { LaudoDeBioimpedancia } from "./LaudoDeBioimpedancia";
 import type { Avaliacao } from "./types";
 

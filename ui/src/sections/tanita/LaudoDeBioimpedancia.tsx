@@ -10,7 +10,7 @@ import {
   ORIENTACOES_DE_PESO,
   ROTULOS_DO_IMC,
   SITUACOES_DA_AGUA,
-} from "./textos";
+} from "./bioimpedance_texts";
 import type { Avaliacao, RazaoComReferencia } from "./types";
 
 const f = formatarNumero;

@@ -1,4 +1,4 @@
-import { caminhoDoPentagono, pontoDoEixo } from "./desenho";
+import { caminhoDoPentagono, pontoDoEixo } from "./drawing";
 import type { EixoDoRadar } from "./types";
 
 const GRADE = [0.33, 0.66, 1];

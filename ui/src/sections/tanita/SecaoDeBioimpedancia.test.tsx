@@ -4,7 +4,7 @@ import { expect, test, vi } from "vitest";
 import { receberEvento } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
-import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./dados_de_teste";
+import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
 import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
 import type { Cartao, LocalDoCartao, Measurement } from "./types";
 

@@ -16,7 +16,7 @@ import {
   pesagensPorSlot,
   pesoCurto,
   textoDaSuspeita,
-} from "./textos";
+} from "./bioimpedance_texts";
 import { TelaDoPaciente } from "./TelaDoPaciente";
 import type { Avaliacao, Cartao, DuvidaDaPesagem, LocalDoCartao, Measurement, RespostaDaTela } from "./types";
 import { copiarTexto } from "../../kit/clipboard";

@@ -1,5 +1,5 @@
 import { formatarNumero } from "../../kit/numbers";
-import { corDaParte, textoRelativo } from "./desenho";
+import { corDaParte, textoRelativo } from "./drawing";
 import type { ParteDoCorpo } from "./types";
 
 const TRACO = { stroke: "var(--linha)", strokeWidth: 1.5 };

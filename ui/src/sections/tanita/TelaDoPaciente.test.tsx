@@ -1,7 +1,7 @@
 import { render } from "@testing-library/react";
 import { expect, test } from "vitest";
 
-import { TELA_DE_EXEMPLO } from "./dados_de_teste";
+import { TELA_DE_EXEMPLO } from "./test_data";
 import { Mostrador, TelaDoPaciente } from "./TelaDoPaciente";
 import type { DadosDoMostrador, RespostaDaTela } from "./types";
 

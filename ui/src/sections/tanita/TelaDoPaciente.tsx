@@ -1,6 +1,6 @@
 import { formatarDia } from "../../kit/dates";
 import { formatarNumero } from "../../kit/numbers";
-import { decimaisDoMostrador, posicaoNaRegua } from "./desenho";
+import { decimaisDoMostrador, posicaoNaRegua } from "./drawing";
 import { Pentagono } from "./Pentagono";
 import { Silhueta } from "./Silhueta";
 import type { DadosDoMostrador, Radar, RespostaDaTela } from "./types";

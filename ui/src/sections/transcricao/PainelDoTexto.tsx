@@ -7,7 +7,7 @@ import { useAcao } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
-import { textosParaCorrigir } from "./texto";
+import { textosParaCorrigir } from "./transcription_view";
 
 export const CONFIRMACAO_DO_LIMPAR_MS = 4000;
 

@@ -2,7 +2,7 @@ import { useEffect, useState } from "react";
 
 import { escutar, invocar, mensagemDoErro } from "../../bridge/bridge";
 import { Painel } from "../../widgets/Painel";
-import { emMegabytes, progressoEmTexto } from "./texto";
+import { emMegabytes, progressoEmTexto } from "./transcription_view";
 import type { EstadoDaTranscricao, ProgressoDoDownload } from "./types";
 
 // The first use: the speech models are downloaded once, then everything

@@ -11,7 +11,7 @@ import { PainelDoOrganizado } from "./PainelDoOrganizado";
 import { PainelDoTexto } from "./PainelDoTexto";
 import { PainelDoEstruturado } from "./PainelDoEstruturado";
 import { PrepararTranscricao } from "./PrepararTranscricao";
-import { numeroDePessoas, PAPEIS_NA_CONSULTA, textoMostrado } from "./texto";
+import { numeroDePessoas, PAPEIS_NA_CONSULTA, textoMostrado } from "./transcription_view";
 import type { EstadoDaTranscricao } from "./types";
 
 export type PropsDaSecaoDeTranscricao = { nome: string; aoIrParaProntuario: () => void };

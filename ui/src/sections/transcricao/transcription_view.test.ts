@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 
-import { emMegabytes, numeroDePessoas, progressoEmTexto, textoMostrado, textosParaCorrigir } from "./texto";
+import { emMegabytes, numeroDePessoas, progressoEmTexto, textoMostrado, textosParaCorrigir } from "./transcription_view";
 
 const trecho = (speaker: number, text: string) => ({ startMs: 0, endMs: 1, speaker, text });
 

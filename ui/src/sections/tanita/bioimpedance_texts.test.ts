@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 
-import { dataEHora, marcasDasPesagens, notaDaRazao, pesagensPorSlot, pesoCurto, textoDosLados } from "./textos";
+import { dataEHora, marcasDasPesagens, notaDaRazao, pesagensPorSlot, pesoCurto, textoDosLados } from "./bioimpedance_texts";
 import type { Measurement } from "./types";
 
 const pesagem = (id: number, slot: number, extra: Partial<Measurement> = {}): Measurement => ({

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 
-import { caminhoDoPentagono, corDaParte, porcentagemDoDestaque, posicaoNaRegua, textoRelativo } from "./desenho";
+import { caminhoDoPentagono, corDaParte, porcentagemDoDestaque, posicaoNaRegua, textoRelativo } from "./drawing";
 
 describe("o caminho do pentágono", () => {
   test.each([
