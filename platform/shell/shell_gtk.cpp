@@ -2,7 +2,6 @@
 #include "platform/shell/shell.hpp"
 
 #include <gtk/gtk.h>
-#include <spawn.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -18,8 +17,7 @@
 
 #include "platform/opener/opener.hpp"
 #include "platform/shell/channel.hpp"
-
-extern char** environ;
+#include "platform/updater/updater.hpp"
 
 namespace quorlane {
 
@@ -386,18 +384,10 @@ struct Shell::Impl {
       return canal.aceitar(Json());
     }
     // The same way out as closing the window (a recording is stopped first),
-    // then the same program again, with its arguments.
+    // then the installed program again, with its arguments: after an update
+    // that is the new one.
     if (ouvinte) ouvinte(EventoDaJanela::pedido_de_fechar);
-    std::vector<char*> argv;
-    for (auto& a : opcoes.argumentos) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int erro = argv.size() > 1 ? posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr,
-                                                   argv.data(), environ)
-                                     : EINVAL;
-    if (erro != 0)
-      return canal.rejeitar(std::string("não consegui reiniciar o programa: ") +
-                            std::strerror(erro));
+    if (auto r = iniciar_o_programa_de_novo(opcoes.argumentos); !r) return canal.rejeitar(r.error());
     canal.descartar();
     std::fflush(nullptr);
     std::_Exit(0);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/result.hpp"
 
@@ -61,7 +62,16 @@ std::optional<int> comparar_versoes(std::string_view a, std::string_view b);
                                                              const OfertaDeAtualizacao& oferta);
 [[nodiscard]] Resultado<void> instalar_atualizacao(const OpcoesDoAtualizador& opcoes, const PacoteVerificado& pacote);
 
+// The running program's file as it stood when the program started. After an
+// update swaps the installed tree, this path holds the new program, while the
+// system's own link to the running file follows the old tree away.
+const std::filesystem::path& programa_em_execucao();
+
 // The installed tree of the running program: the folder above its "bin".
 std::filesystem::path instalacao_do_programa();
+
+// Starts the installed program again, on its own, with these arguments
+// (argumentos[0] is the name it is given); the caller then leaves.
+[[nodiscard]] Resultado<void> iniciar_o_programa_de_novo(const std::vector<std::string>& argumentos);
 
 }  // namespace quorlane

@@ -1,6 +1,7 @@
 #include "platform/updater/updater.hpp"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "platform/http/http_client.hpp"
 #include "platform/process/process.hpp"
 #include "platform/updater/minisign.hpp"
+
+extern char** environ;
 
 namespace quorlane {
 
@@ -185,11 +188,38 @@ Resultado<PacoteVerificado> baixar_atualizacao(const OpcoesDoAtualizador& opcoes
   return PacoteVerificado{oferta.versao, std::move(bytes)};
 }
 
-fs::path instalacao_do_programa() {
+namespace {
+
+fs::path ler_programa_em_execucao() {
   std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+// Taken when the program is loaded, before any update can move its tree.
+const fs::path kProgramaNoInicio = ler_programa_em_execucao();
+
+}  // namespace
+
+const fs::path& programa_em_execucao() { return kProgramaNoInicio; }
+
+fs::path instalacao_do_programa() {
+  const fs::path& exe = programa_em_execucao();
+  if (exe.empty()) return {};
   return exe.parent_path().parent_path();
+}
+
+Resultado<void> iniciar_o_programa_de_novo(const std::vector<std::string>& argumentos) {
+  const fs::path& programa = programa_em_execucao();
+  if (programa.empty() || argumentos.empty())
+    return falha("não consegui reiniciar o programa: " + texto_do_sistema(ENOENT));
+  std::vector<char*> argv;
+  for (const std::string& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int erro = ::posix_spawn(&pid, programa.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (erro != 0) return falha("não consegui reiniciar o programa: " + texto_do_sistema(erro));
+  return {};
 }
 
 Resultado<void> instalar_atualizacao(const OpcoesDoAtualizador& opcoes, const PacoteVerificado& pacote) {

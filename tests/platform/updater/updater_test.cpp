@@ -131,6 +131,7 @@ class Instalacao : public ::testing::Test {
     fs::create_directories(raiz / "bin");
     fs::create_directories(raiz / "share" / "quorlane-tools");
     escrever_arquivo(raiz / "bin" / "quorlane-tools", programa);
+    fs::permissions(raiz / "bin" / "quorlane-tools", fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
     escrever_arquivo(raiz / "share" / "quorlane-tools" / "VERSION", versao + "\n");
   }
   std::string pacote(const std::string& versao, const std::string& programa) {
@@ -228,6 +229,28 @@ TEST_F(Instalacao, SoHttpsESoUmaInstalacaoNossa) {
   fs::remove(prefixo_ / "share" / "quorlane-tools" / "VERSION");
   EXPECT_EQ(atualizar().error(), "esta instalação não veio do pacote do Quorlane Tools: instale a versão nova pelo instalador");
   EXPECT_EQ(instalada(), "antigo");
+}
+
+// The window restarts the program after an update: that must start the new
+// program the swap put in place, not the old one the running process came from.
+TEST_F(Instalacao, ReiniciarDepoisDaAtualizacaoIniciaOProgramaNovo) {
+  const fs::path programa = prefixo_ / "bin" / "quorlane-tools";
+  fs::copy_file(QUORLANE_RESTART_PROBE, programa, fs::copy_options::overwrite_existing);
+  const fs::path arquivo = pasta_.caminho() / "pacote.tar.gz";
+  escrever_arquivo(arquivo, pacote("2.2.0", "#!/bin/sh\necho novo > \"$1\"\n"));
+  const fs::path marca = pasta_.caminho() / "reiniciado";
+
+  auto fim = executar_programa({programa.string(), arquivo.string(), marca.string()}, std::chrono::seconds(30));
+  ASSERT_TRUE(fim) << fim.error();
+  ASSERT_EQ(fim->status, 0);
+  // The program started again runs on its own; its mark comes a moment later.
+  std::string escrito;
+  for (int i = 0; i < 200 && escrito != "novo\n"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (fs::exists(marca)) escrito = ler_arquivo(marca);
+  }
+  EXPECT_EQ(escrito, "novo\n");
+  EXPECT_EQ(ler_arquivo(prefixo_ / "share" / "quorlane-tools" / "VERSION"), "2.2.0\n");
 }
 
 }  // namespace
