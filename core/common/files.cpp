@@ -38,11 +38,17 @@ std::string texto_do_sistema(int erro) {
 
 Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
   QL_VERIFICAR(conferir_caminho(caminho));
-  Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Without waiting: a pipe or a device standing where a document should be
+  // would otherwise hold the read, and the command with it, for ever.
+  Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (d.fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return LeituraDeArquivo{};
     return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
   }
+  struct stat estado {};
+  if (::fstat(d.fd, &estado) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
+  if (!S_ISREG(estado.st_mode) && !S_ISDIR(estado.st_mode))
+    return falha(mensagem("ler", caminho, "não é um arquivo comum"));
   std::string conteudo;
   char bloco[65536];
   while (true) {

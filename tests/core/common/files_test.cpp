@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <future>
@@ -18,6 +19,25 @@ namespace {
 namespace fs = std::filesystem;
 using teste::escrever_arquivo;
 using teste::ler_arquivo;
+
+// A pipe where a document should be (a history, a contour session's file)
+// is refused at once: nobody will ever write into it.
+TEST(LerArquivoInteiro, PipeNoLugarDoArquivoERecusado) {
+  teste::PastaTemporaria tmp;
+  const fs::path pipe = tmp.caminho() / "medidas.json";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto lido = ler_arquivo_inteiro(pipe);
+  ASSERT_FALSE(lido);
+  EXPECT_EQ(lido.error(), "não consegui ler " + pipe.string() + ": não é um arquivo comum");
+
+  escrever_arquivo(tmp.caminho() / "comum.json", "{}");
+  auto comum = ler_arquivo_inteiro(tmp.caminho() / "comum.json");
+  ASSERT_TRUE(comum && comum->conteudo);
+  EXPECT_EQ(*comum->conteudo, "{}");
+  auto ausente = ler_arquivo_inteiro(tmp.caminho() / "nao-existe.json");
+  ASSERT_TRUE(ausente);
+  EXPECT_FALSE(ausente->conteudo);
+}
 
 TEST(MoverSemSubstituir, MoveOuDeixaTudoComoEsta) {
   teste::PastaTemporaria tmp;
