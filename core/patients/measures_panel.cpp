@@ -56,8 +56,10 @@ constexpr const char* kTodasAsMedidas =
 }
 
 [[nodiscard]] Resultado<void> regravar_todos(BancoSqlite& banco, const std::vector<PacienteDoIndice>& pacientes) {
-  // The cascade empties exames, medidas and achados as well.
-  QL_VERIFICAR(banco.executar("DELETE FROM pacientes"));
+  // Every table is emptied whole, children first: with the foreign keys off
+  // for the rebuild, SQLite drops their pages at once instead of cascading
+  // row by row.
+  QL_VERIFICAR(banco.executar("DELETE FROM medidas; DELETE FROM achados; DELETE FROM exames; DELETE FROM pacientes"));
   for (const PacienteDoIndice& p : pacientes)
     QL_VERIFICAR(gravar_paciente_no_banco(banco, p.nome, p.pasta, p.registros));
   return banco.executar("COMMIT");
@@ -185,7 +187,10 @@ Resultado<Json> responder_estado_do_banco(const Resultado<EstadoDoBanco>& estado
 Resultado<EstadoDoBanco> reconstruir_indice(const fs::path& indice, const std::vector<PacienteDoIndice>& pacientes) {
   auto banco = abrir_banco(indice);
   if (!banco) return falha(std::move(banco).error());
-  Resultado<void> escrita = banco->executar("BEGIN DEFERRED");
+  // The rows written here are the histories' own, keyed by the ids just
+  // inserted. Only this connection goes without the foreign-key checks, and
+  // it closes with the rebuild; every other one opens with them on.
+  Resultado<void> escrita = banco->executar("PRAGMA foreign_keys = OFF; BEGIN DEFERRED");
   if (escrita) escrita = regravar_todos(*banco, pacientes);
   if (!escrita) {
     // A failed COMMIT may already have ended the transaction.
