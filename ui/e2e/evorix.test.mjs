@@ -72,11 +72,23 @@ const definirValor = (sessao, css, valor) =>
 // section) last changed, away from the field: a form filled before that
 // would read as another patient's data. So the field is left, and the test
 // waits the guard out.
-async function escolherPaciente(sessao, nome) {
+// Types another patient and leaves the field. When the screen still holds
+// the last patient's figures the patient-change guard asks (`pergunta`): it
+// is waited for and answered "Limpar tudo", so that nothing of the last
+// patient stays behind a dialog left open.
+async function escolherPaciente(sessao, nome, { pergunta = false } = {}) {
   await definirValor(sessao, ".paciente input", nome);
   await sessao.teclar("Escape");
   await sessao.executar("document.activeElement.blur(); return true");
   await new Promise((r) => setTimeout(r, 2500));
+  const aberta = () => sessao.executar('return document.querySelector(".troca-de-paciente") !== null');
+  if (pergunta) assert.equal(await esperar(aberta, 15000), true, "a troca de paciente não perguntou");
+  if (await aberta()) {
+    await sessao.clicarNaPagina(
+      `[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Limpar tudo"))`,
+    );
+    assert.equal(await esperar(async () => !(await aberta())), true);
+  }
 }
 
 // The field of a label, given a new text.
@@ -316,7 +328,8 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
 
   test("fita: razões no corte, a troca de sexo e guardar", async () => {
     const { sessao } = janela;
-    await escolherPaciente(sessao, "Carla Souza");
+    // The BMI section's figures are still on the screen: the guard asks.
+    await escolherPaciente(sessao, "Carla Souza", { pergunta: true });
     await irPara(sessao, "Fita métrica");
     assert.equal(
       await texto(sessao, ".conteudo .pendente"),

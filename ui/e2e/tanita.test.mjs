@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { Driver, erroDeReRender, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
@@ -75,8 +75,7 @@ async function clicarNoBotao(sessao, rotulo) {
       const v = await sessao.pedir("POST", "/element", { using: "xpath", value: botao(rotulo) });
       return await sessao.clicar(Object.values(v)[0]);
     } catch (e) {
-      const deNovo = e.webdriver === "stale element reference" || e.webdriver === "no such element";
-      if (!deNovo || vez >= 40) throw e;
+      if (!(erroDeReRender(e) || e.webdriver === "no such element") || vez >= 40) throw e;
       await new Promise((r) => setTimeout(r, 100));
     }
   }

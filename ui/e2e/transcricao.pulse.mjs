@@ -45,14 +45,21 @@ const js = (sessao, expressao) => sessao.executar(`return ${expressao}`);
 const titulo = (sessao) => js(sessao, 'document.querySelector(".titulo-secao").textContent');
 const tituloDaJanela = async (sessao) => (await sessao.invocar("plugin:window|title")).valor;
 
+// Clicks the first element under `seletor` whose text starts with `texto`,
+// once it is there and enabled (a section switched to renders its panels a
+// moment later); false when it never is.
 function clicarNoTexto(sessao, seletor, texto) {
-  return sessao.executar(
-    `const [seletor, texto] = arguments;
-     const b = [...document.querySelectorAll(seletor)].find((e) => e.textContent.trim().startsWith(texto));
-     if (!b || b.disabled) return false;
-     b.click();
-     return true;`,
-    [seletor, texto],
+  return esperar(
+    () =>
+      sessao.executar(
+        `const [seletor, texto] = arguments;
+         const b = [...document.querySelectorAll(seletor)].find((e) => e.textContent.trim().startsWith(texto));
+         if (!b || b.disabled) return false;
+         b.click();
+         return true;`,
+        [seletor, texto],
+      ),
+    10000,
   );
 }
 
@@ -105,8 +112,12 @@ test("grava, guarda o texto e o áudio, organiza e leva o rascunho ao prontuári
 
     assert.ok(await clicarNoTexto(sessao, ".transcricao button.gravar", "● Gravar"));
     await sessao.esperarElemento(".transcricao .nivel", 15000);
-    const primeiro = await tituloDaJanela(sessao);
-    assert.match(primeiro, /^● Gravando \d\d:\d\d — Quorlane Tools$/);
+    // The title is set a moment after the level shows.
+    const primeiro = await esperar(async () => {
+      const t = await tituloDaJanela(sessao);
+      return t.startsWith("● Gravando") ? t : null;
+    }, 5000);
+    assert.match(primeiro ?? "", /^● Gravando \d\d:\d\d — Quorlane Tools$/);
     assert.notEqual(await esperar(async () => (await tituloDaJanela(sessao)) !== primeiro, 3000), false);
 
     // The level moves while the speech plays into the microphone (a null

@@ -148,9 +148,7 @@ export class Sessao {
         const v = await this.pedir("POST", "/element", { using: "css selector", value: css });
         return Object.values(v)[0];
       } catch (e) {
-        // A lookup that meets the page while it re-renders is tried again.
-        const deNovo = e.webdriver === "no such element" || e.webdriver === "stale element reference";
-        if (!deNovo || Date.now() > fim) throw e;
+        if (!(e.webdriver === "no such element" || erroDeReRender(e)) || Date.now() > fim) throw e;
       }
       await espera(50);
     }
@@ -211,12 +209,11 @@ export class Sessao {
   // Finds and clicks; again when the page re-rendered in between or when
   // something passing (a notice, a list of suggestions) covered the element.
   async clicarEm(css, ms = 5000) {
-    const passageiros = ["stale element reference", "element click intercepted"];
     for (let vez = 0; ; vez++) {
       try {
         return await this.clicar(await this.esperarElemento(css, ms));
       } catch (e) {
-        if (!passageiros.includes(e.webdriver) || vez >= 20) throw e;
+        if (!(erroDeReRender(e) || e.webdriver === "element click intercepted") || vez >= 20) throw e;
       }
       await espera(200);
     }
@@ -259,6 +256,15 @@ export class Sessao {
       // The program ends with its window; the driver may say so.
     }
   }
+}
+
+// An element met while the page re-renders: gone from the page by the time
+// it is used, or one the driver found but could no longer read.
+export function erroDeReRender(e) {
+  return (
+    e.webdriver === "stale element reference" ||
+    (e.webdriver === "unknown error" && /Could not parse element info/.test(e.message))
+  );
 }
 
 // Polls `condicao` until it gives a true value or the time is up; answers
