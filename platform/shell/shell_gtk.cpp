@@ -750,6 +750,47 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
     )" + (opcoes.automacao ? "" : "imprimir();") + R"(
   };
 })();)";
+  // Under automation a test can move the page's clock forward: timers of a
+  // second or more (the update checks, the long waits) then fire as if that
+  // time had passed. Shorter timers and everything outside automation keep
+  // the browser's own.
+  if (opcoes.automacao) roteiro += R"((() => {
+  const definir = window.setTimeout.bind(window), limpar = window.clearTimeout.bind(window);
+  const repetir = window.setInterval.bind(window), parar = window.clearInterval.bind(window);
+  const longos = new Map();
+  let adiantado = 0;
+  const agora = () => performance.now() + adiantado;
+  window.setTimeout = (fn, ms = 0, ...args) => {
+    if (typeof fn !== "function" || !(ms >= 1000)) return definir(fn, ms, ...args);
+    const id = definir(() => { longos.delete(id); fn(...args); }, ms);
+    longos.set(id, { fn, args, vence: agora() + ms, periodo: 0 });
+    return id;
+  };
+  window.setInterval = (fn, ms = 0, ...args) => {
+    if (typeof fn !== "function" || !(ms >= 1000)) return repetir(fn, ms, ...args);
+    const t = { fn, args, vence: agora() + ms, periodo: ms };
+    const id = repetir(() => { t.vence = agora() + ms; fn(...args); }, ms);
+    longos.set(id, t);
+    return id;
+  };
+  window.clearTimeout = (id) => { longos.delete(id); limpar(id); };
+  window.clearInterval = (id) => { longos.delete(id); parar(id); };
+  Object.defineProperty(window, "__relogioDaPagina", { value: Object.freeze({
+    adiantar(ms) {
+      adiantado += ms;
+      for (const [id, t] of [...longos]) {
+        if (t.periodo === 0) {
+          if (t.vence > agora()) continue;
+          longos.delete(id);
+          limpar(id);
+          definir(() => t.fn(...t.args), 0);
+        } else {
+          for (; t.vence <= agora(); t.vence += t.periodo) definir(() => t.fn(...t.args), 0);
+        }
+      }
+    },
+  }) });
+})();)";
   const char* permitidos[] = {"app://*/*", nullptr};
   WebKitUserScript* script =
       webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -1,7 +1,9 @@
 // End-to-end: the page's self-update against a stand-in update server on
-// this machine: the automatic check 15 s after start finds a newer signed
-// package, downloads it and shows the banner, whose button installs it into
-// a temporary installation and asks for the restart.
+// this machine. A check asked for by the user while the server offers the
+// running version says it is the latest; then, with the page's clock moved
+// on, the automatic check finds a newer signed package, downloads it
+// and shows the banner, whose button installs it into a temporary
+// installation and asks for the restart.
 //   QUORLANE_BIN=build/bin/quorlane-tools xvfb-run -a node --test ui/e2e/update.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -75,7 +77,14 @@ after(() => {
   rmSync(pasta, { recursive: true, force: true });
 });
 
-test("a procura automática mostra a barra da versão nova, que instala e pede o reinício", async () => {
+// The button of the section bar, or of a panel's header, with this text.
+const clicarNoBotao = (sessao, seletor, texto) =>
+  sessao.clicarNaPagina(`[...document.querySelectorAll(arguments[0])].find((b) => b.textContent === arguments[1])`, [
+    seletor,
+    texto,
+  ]);
+
+test("procurar à mão diz que está em dia; a procura automática, com o relógio adiantado, mostra a barra da versão nova, que instala e pede o reinício", async () => {
   const endereco = (caminho) => `https://127.0.0.1:${servidor.address().port}${caminho}`;
   const chaves = chavesMinisign();
   const instalacao = join(pasta, "instalado", "quorlane-tools");
@@ -84,14 +93,12 @@ test("a procura automática mostra a barra da versão nova, que instala e pede o
   execFileSync("tar", ["-czf", join(pasta, "pacote.tar.gz"), "-C", join(pasta, "nova"), "."]);
   const pacote = readFileSync(join(pasta, "pacote.tar.gz"));
   arquivos.set("/pacote.tar.gz", pacote);
-  arquivos.set(
-    "/latest.json",
+  const manifesto = (versao) =>
     JSON.stringify({
-      version: "2.2.0",
+      version: versao,
       notes: "Notas da versão.",
       platforms: { "linux-x86_64": { url: endereco("/pacote.tar.gz"), signature: chaves.assinar(pacote) } },
-    }),
-  );
+    });
 
   const { sessao, registro } = await driver.abrirJanela(BINARIO, {
     argumentos: [
@@ -103,7 +110,26 @@ test("a procura automática mostra a barra da versão nova, que instala e pede o
   });
   await sessao.aceitarTermo();
   assert.equal(await sessao.executar('return document.querySelector(".aviso-atualizacao") === null'), true);
-  // The first automatic check runs 15 s after start.
+
+  // The server offers the version that runs: the user's check finds nothing newer.
+  const versao = (await sessao.invocar("plugin:app|version")).valor;
+  arquivos.set("/latest.json", manifesto(versao));
+  await clicarNoBotao(sessao, ".secoes button", "Configurações");
+  await clicarNoBotao(sessao, ".painel-cabecalho button", "Procurar atualização");
+  const situacao = () =>
+    sessao.executar('return document.querySelector(".situacao-da-atualizacao")?.textContent ?? null');
+  assert.equal(
+    await esperar(async () => ((await situacao()) === "Esta é a versão mais recente." ? "em dia" : null), 30000),
+    "em dia",
+    await situacao(),
+  );
+  assert.equal(await sessao.executar('return document.querySelector(".aviso-atualizacao") === null'), true);
+
+  // A newer version appears. The page's clock moves on 6 h: whichever
+  // automatic check is still due (the first, 15 s after start, unless a slow
+  // start already saw it pass; the one every 6 h) runs now, not in real time.
+  arquivos.set("/latest.json", manifesto("2.2.0"));
+  await sessao.executar("window.__relogioDaPagina.adiantar(6 * 3600 * 1000); return true");
   await sessao.esperarElemento(".aviso-atualizacao span", 60000);
   assert.equal(
     await sessao.executar('return document.querySelector(".aviso-atualizacao span").textContent'),
