@@ -162,8 +162,13 @@ test("grava, guarda o texto e o áudio, organiza e leva o rascunho ao prontuári
     await esperar(async () => (await titulo(sessao)) === "Prontuário");
     assert.equal(await titulo(sessao), "Prontuário");
     // The chart-note section takes the draft into its new entry.
-    const campos = await js(sessao, '[...document.querySelectorAll(".conteudo textarea")].map((t) => t.value)');
-    if (campos.length > 0) assert.ok(campos.includes("Dor nas pernas no fim do dia."), campos.join(" | "));
+    const campos = () => js(sessao, '[...document.querySelectorAll(".conteudo textarea")].map((t) => t.value)');
+    const levados = await esperar(async () => {
+      const c = await campos();
+      return c.includes("Dor nas pernas no fim do dia.") ? c : null;
+    }, 10000);
+    assert.ok(levados, (await campos()).join(" | "));
+    assert.ok(levados.includes("Retorno em 30 dias."), levados.join(" | "));
 
     // Another name during a recording of this conversation: the guard asks.
     await abrirTranscricao(sessao);
