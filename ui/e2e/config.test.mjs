@@ -307,7 +307,9 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
   // The page shows the program's own text, unchanged, and no model list.
   const direto = await sessao.invocar("testar_ia");
   assert.equal(direto.ok, false);
-  assert.equal(falha, direto.erro);
+  // The system's text says how long the refusal took, which differs between two tries.
+  const semTempo = (t) => t.replace(/after \d+ ms/, "after N ms");
+  assert.equal(semTempo(falha), semTempo(direto.erro));
   assert.match(falha, /http:\/\/127\.0\.0\.1:9\/v1/);
   assert.equal(await lerNoPainel(sessao, "Leitura do laudo por IA", ".linha-laudo"), null);
   await sessao.esperarPintura();
