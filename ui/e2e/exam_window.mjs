@@ -124,10 +124,13 @@ export function vigiarTextos(sessao, css) {
   );
 }
 
-// Waits until `texto` was shown by the watched elements.
+// Waits until `texto` (a text, or a pattern) was shown by the watched
+// elements; answers the text seen.
 export async function esperarVisto(sessao, texto, ms = 15000) {
-  const visto = await esperar(() => sessao.executar("return window.__vistos.includes(arguments[0])", [texto]), ms);
+  const confere = (t) => (typeof texto === "string" ? t === texto : texto.test(t));
+  const visto = await esperar(async () => (await sessao.executar("return window.__vistos")).find(confere), ms);
   if (!visto) throw new Error(`não apareceu: ${texto}; vistos: ${JSON.stringify(await sessao.executar("return window.__vistos"))}`);
+  return visto;
 }
 
 // The next answer of the shell's file dialog.

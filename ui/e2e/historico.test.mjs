@@ -150,7 +150,12 @@ describe("o histórico de um paciente com várias consultas", () => {
       "Ficha de acompanhamento",
       `Consultas de ${PACIENTE}`,
     ]);
-    assert.deepEqual(await textosDe(sessao, ".abas-medidas button"), ["Peso", "Gordura corporal"]);
+    // The evolution's tabs come with its own answer, after the panels.
+    const abas = await esperar(async () => {
+      const t = await textosDe(sessao, ".abas-medidas button");
+      return t.length > 0 ? t : null;
+    });
+    assert.deepEqual(abas, ["Peso", "Gordura corporal"]);
     assert.equal(await textoDe(sessao, ".abas-medidas button.ativa"), "Peso");
     assert.equal(
       await sessao.executar('return document.querySelector("svg.grafico").getAttribute("aria-label")'),
@@ -253,8 +258,9 @@ describe("o histórico de um paciente com várias consultas", () => {
     const destino = mkdtempSync(join(tmpdir(), "quorlane-exportacao-"));
     try {
       await sessao.invocar("plugin:automacao|responder_dialogo", { resposta: destino });
+      await vigiarTextos(sessao, AVISO_DOS_REGISTROS);
       assert.ok(await clicarNoBotao(sessao, ".painel-cabecalho", "Exportar tudo…"));
-      const aviso = await esperarTexto(sessao, AVISO_DOS_REGISTROS, /^\d+ arquivos? em /);
+      const aviso = await esperarVisto(sessao, /^\d+ arquivos? em /, 30000);
       const [, arquivos, pasta] = aviso.match(/^(\d+) arquivos? em (.+)$/);
       assert.ok(Number(arquivos) > 0 && pasta.startsWith(destino) && existsSync(pasta), aviso);
       const revelado = `reveal ${JSON.stringify({ paths: [pasta] })}`;
