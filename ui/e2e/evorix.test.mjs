@@ -91,15 +91,23 @@ async function escolherPaciente(sessao, nome, { pergunta = false } = {}) {
   }
 }
 
-// The field of a label, given a new text.
+// The field of a label, given a new text. The text is read back once the
+// page has drawn again, and given again if the field did not keep it (on a
+// loaded machine one synthetic input was seen not to reach the page).
 const preencher = (sessao, rotulo, valor) =>
-  sessao.executar(
-    `const i = [...document.querySelectorAll(".conteudo label.campo")]
-       .find((l) => l.firstElementChild.textContent.startsWith(arguments[0])).querySelector("input");
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, arguments[1]);
-     i.dispatchEvent(new Event("input", { bubbles: true }));
-     return true`,
-    [rotulo, valor],
+  esperar(
+    () =>
+      sessao.executarAsync(
+        `const [rotulo, valor, pronto] = arguments;
+         const campo = () => [...document.querySelectorAll(".conteudo label.campo")]
+           .find((l) => l.firstElementChild.textContent.startsWith(rotulo)).querySelector("input");
+         const i = campo();
+         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, valor);
+         i.dispatchEvent(new Event("input", { bubbles: true }));
+         requestAnimationFrame(() => setTimeout(() => pronto(campo().value === valor), 50));`,
+        [rotulo, valor],
+      ),
+    5000,
   );
 
 // The report lines as [label, value, note].
@@ -340,8 +348,16 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     await preencher(sessao, "Quadril", "100");
     await preencher(sessao, "Coxa", "6O");
     const razoes = () => linhas(sessao);
+    // What the screen holds, told when the ratios do not come.
+    const tela = () =>
+      sessao.executar(
+        `return JSON.stringify({ campos: [...document.querySelectorAll(".conteudo label.campo input")].map((i) => i.value),
+           pergunta: document.querySelector(".troca-de-paciente")?.textContent ?? null,
+           paciente: document.querySelector(".paciente input").value,
+           razoes: document.querySelector(".conteudo .painel:last-child")?.textContent })`,
+      );
     assert.deepEqual(
-      await esperar(async () => ((await razoes()).length === 2 ? razoes() : null)),
+      (await esperar(async () => ((await razoes()).length === 2 ? razoes() : null))) ?? (await tela()),
       [
         ["Cintura / quadril", "0,85", "corte de 0,85 para mulheres · abaixo do corte · OMS"],
         ["Cintura / altura", "0,50", "corte de 0,50 · abaixo do corte · Browning et al., 2010"],
