@@ -262,14 +262,15 @@ namespace {
 // that a look-alike folder spelt with accents or another letter case (made
 // by hand, or synced from another computer) is reached as itself; otherwise
 // the folder the name resolves to.
-std::optional<PastaDoPaciente> resolver_pasta_de_origem(Aplicativo& app, const std::string& de) {
-  const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder);
+std::optional<PastaDoPaciente> resolver_pasta_de_origem(const std::optional<std::string>& pasta_de_pacientes,
+                                                         const std::string& de) {
+  const auto base = ler_pasta_de_pacientes(pasta_de_pacientes);
   // Only a plain folder name of the patients folder, never a path.
   if (base && pode_ser_paciente(de) && de.find_first_of("/\\") == std::string::npos) {
     std::error_code ec;
     if (std::filesystem::is_directory(*base / de, ec)) return PastaDoPaciente{*base / de, true, de};
   }
-  return resolver_pasta_do_paciente(app, de);
+  return resolver_pasta_em(pasta_de_pacientes, de);
 }
 
 bool mesma_pasta(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -285,18 +286,20 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(para, args.texto("para"));
   QL_TENTAR(confirmacao, args.texto("confirmacao"));
   if (!names_match(confirmacao, de)) return falha("digite o nome do cadastro que será juntado");
-  const auto fonte = resolver_pasta_de_origem(app, de);
+  // One read of the preferences serves both names.
+  const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
+  const auto fonte = resolver_pasta_de_origem(pasta_de_pacientes, de);
   // Names that differ only in letter case or accents name one folder on the
   // clinic's PC; only a look-alike that really is a second folder goes on.
   if (names_match(de, para)) {
-    const auto alvo = resolver_pasta_do_paciente(app, para);
+    const auto alvo = resolver_pasta_em(pasta_de_pacientes, para);
     const bool duas = fonte && fonte->exists && alvo && alvo->exists && !mesma_pasta(fonte->path, alvo->path);
     if (!duas) return falha("os dois nomes apontam para a mesma pasta");
   }
   if (!fonte) return falha("cadastro de origem sem pasta");
   if (!fonte->exists) return falha("o cadastro de origem não tem pasta");
   std::filesystem::path alvo;
-  QL_TENTAR(alvo, garantir_pasta_do_paciente(app, para));
+  QL_TENTAR(alvo, garantir_pasta_em(pasta_de_pacientes, para));
   std::string texto;
   QL_TENTAR(texto, juntar_pastas_dos_pacientes(app, *fonte, alvo, para, relogio::hoje()));
   return Json(std::move(texto));
