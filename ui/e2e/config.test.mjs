@@ -13,11 +13,9 @@ import { join, resolve } from "node:path";
 import { after, before, test } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
-import { Driver, esperar, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
 
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 
 // Made up for the test; it must never reach the preferences file.
 const CHAVE = "sk-or-v1-chave-de-teste-0123456789";

@@ -5,15 +5,12 @@
 //     xvfb-run -a node --test ui/e2e/evorix.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
-
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+import { guardarCaptura, irParaSecao, textoDe, textosDe } from "./section_session.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 // Ana Lima answered the questionnaire once, on 15/01/2026, for a total of 40;
 // Bruna Dias and Carla Souza have no record.
@@ -41,20 +38,6 @@ function prepararPacientes(dados) {
     }),
   );
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-}
-
-const texto = (sessao, css) =>
-  sessao.executar(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`);
-const textos = (sessao, css) =>
-  sessao.executar(`return [...document.querySelectorAll(${JSON.stringify(css)})].map((e) => e.textContent)`);
-
-async function irPara(sessao, rotulo) {
-  await sessao.executar(
-    `[...document.querySelectorAll(".secoes button")].find((b) => b.textContent.startsWith(arguments[0])).click();
-     return true`,
-    [rotulo],
-  );
-  assert.equal(await esperar(async () => ((await texto(sessao, ".titulo-secao")) === rotulo ? rotulo : null)), rotulo);
 }
 
 // A value set as the page's own controls would, for a date input that
@@ -124,11 +107,6 @@ const cabecalho = (sessao, titulo) =>
     [titulo],
   );
 
-async function guardarCaptura(sessao, nome) {
-  await sessao.esperarPintura();
-  writeFileSync(join(ARTEFATOS, nome), await sessao.captura());
-}
-
 describe("Evorix, ficha clínica, IMC e fita métrica", () => {
   let driver;
   let janela;
@@ -147,12 +125,12 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
   test("Evorix: 14 respostas sem total, a 15ª fecha; guardada, aparece nas aplicações", async () => {
     const { sessao } = janela;
     await escolherPaciente(sessao, "Ana Lima");
-    await irPara(sessao, "Evorix");
+    await irParaSecao(sessao, "Evorix");
     await sessao.esperarElemento('select[aria-label="Pergunta 15"]', 10000);
-    assert.deepEqual(await textos(sessao, ".painel.largo:last-child tbody td.num"), ["40 de 150"]);
+    assert.deepEqual(await textosDe(sessao, ".painel.largo:last-child tbody td.num"), ["40 de 150"]);
 
     for (let i = 1; i <= 14; i++) await sessao.clicarEm(`select[aria-label="Pergunta ${i}"] option[value="3"]`);
-    const total = () => texto(sessao, ".painel .linha-laudo");
+    const total = () => textoDe(sessao, ".painel .linha-laudo");
     assert.equal(
       await esperar(async () => ((await total())?.includes("14 de 15") ? total() : null)),
       "Total14 de 15 respondidasFaltam as perguntas 15. O total só fecha com as quinze.",
@@ -182,17 +160,17 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     assert.equal(nova.metrics.find((m) => m.key === "evorix_total").value, 43);
 
     // Opened again: newest first, and the evolution from two totals on.
-    await irPara(sessao, "IMC");
-    await irPara(sessao, "Evorix");
+    await irParaSecao(sessao, "IMC");
+    await irParaSecao(sessao, "Evorix");
     assert.deepEqual(
       await esperar(async () => {
-        const t = await textos(sessao, ".painel.largo:last-child tbody td.num");
+        const t = await textosDe(sessao, ".painel.largo:last-child tbody td.num");
         return t.length === 2 ? t : null;
       }),
       ["43 de 150", "40 de 150"],
     );
     assert.equal(
-      await texto(sessao, ".painel.largo:last-child tbody tr td small"),
+      await textoDe(sessao, ".painel.largo:last-child tbody tr td small"),
       "3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 3 · 1",
     );
     await sessao.esperarElemento('svg[aria-label="Evolução de Evorix (0 a 150)"]');
@@ -202,12 +180,12 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
   test("ficha: três estados, alertas, guardar, PDF na pasta e impressão; reaberta, volta a ficha guardada", async () => {
     const { sessao, registro, dados } = janela;
     await escolherPaciente(sessao, "Bruna Dias");
-    await irPara(sessao, "Ficha clínica");
+    await irParaSecao(sessao, "Ficha clínica");
     const acoes = () => cabecalho(sessao, "Ficha clínica");
     assert.deepEqual(await esperar(acoes), ["Limpar"]);
 
     const botao = (rotulo, palavra) => `[role=group][aria-label="${rotulo}"] button:nth-child(${palavra})`;
-    const marcados = () => textos(sessao, ".tres-estados button.ativa");
+    const marcados = () => textosDe(sessao, ".tres-estados button.ativa");
     // Yes, then yes again (not assessed), then no.
     await sessao.clicarEm(botao("Dor", 1));
     assert.deepEqual(await esperar(async () => ((await marcados()).length === 1 ? marcados() : null)), ["sim"]);
@@ -217,7 +195,7 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     await sessao.clicarEm(botao("Pés poupados", 2));
     await sessao.clicarEm(botao("Sinal de Stemmer", 2));
     await sessao.clicarEm(botao("Desproporção simétrica", 1));
-    const alertas = () => textos(sessao, "ul.avisos li");
+    const alertas = () => textosDe(sessao, "ul.avisos li");
     assert.deepEqual(
       await esperar(async () => ((await alertas()).length === 2 ? alertas() : null)),
       [
@@ -225,11 +203,11 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
         "Pés acometidos: rever o diagnóstico, o quorlane poupa os pés.",
       ],
     );
-    assert.equal(await texto(sessao, ".painel-cabecalho > .nota"), "2 de 3 avaliados");
+    assert.equal(await textoDe(sessao, ".painel-cabecalho > .nota"), "2 de 3 avaliados");
     assert.deepEqual(await acoes(), ["Limpar", "Guardar no histórico", "Salvar PDF na pasta", "Imprimir ficha"]);
     const comorbidades = await sessao.esperarElemento('input[placeholder="hipotireoidismo, insuficiência venosa"]');
     await sessao.digitar(comorbidades, "asma, , hipotireoidismo ,");
-    await esperar(async () => (await textos(sessao, ".laudo .segmentos td")).includes("asma, hipotireoidismo"));
+    await esperar(async () => (await textosDe(sessao, ".laudo .segmentos td")).includes("asma, hipotireoidismo"));
     await guardarCaptura(sessao, "ficha-preenchida.png");
 
     // The header's actions come and go with the form's state: wait for one.
@@ -247,7 +225,7 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
         rotulo,
       );
     const aviso = async (comeco) => {
-      const t = await textos(sessao, ".colunas > .painel:first-child > p.nota");
+      const t = await textosDe(sessao, ".colunas > .painel:first-child > p.nota");
       return t.find((x) => x.startsWith(comeco)) ?? null;
     };
     await clicarAcao("Guardar no histórico");
@@ -279,10 +257,10 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     assert.doesNotMatch(papel, /Sintomas de hoje|Exame físico/);
 
     // Opened again: the stored form comes back with its day.
-    await irPara(sessao, "IMC");
-    await irPara(sessao, "Ficha clínica");
+    await irParaSecao(sessao, "IMC");
+    await irParaSecao(sessao, "Ficha clínica");
     const nota = await esperar(async () => {
-      const t = await textos(sessao, ".painel p.nota");
+      const t = await textosDe(sessao, ".painel p.nota");
       return t.find((x) => x.startsWith("Partiu da ficha de "));
     });
     assert.match(nota, /^Partiu da ficha de \d{2}\/\d{2}\/\d{4}\. Revise antes de guardar/);
@@ -296,7 +274,7 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
 
   test("IMC: os valores de partida e uma paciente de 150 kg", async () => {
     const { sessao } = janela;
-    await irPara(sessao, "IMC");
+    await irParaSecao(sessao, "IMC");
     assert.deepEqual(
       await esperar(async () => ((await linhas(sessao)).length === 3 ? linhas(sessao) : null)),
       [
@@ -338,9 +316,9 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     const { sessao } = janela;
     // The BMI section's figures are still on the screen: the guard asks.
     await escolherPaciente(sessao, "Carla Souza", { pergunta: true });
-    await irPara(sessao, "Fita métrica");
+    await irParaSecao(sessao, "Fita métrica");
     assert.equal(
-      await texto(sessao, ".conteudo .pendente"),
+      await textoDe(sessao, ".conteudo .pendente"),
       "Preencha cintura com quadril, ou cintura com altura, para ver as razões.",
     );
     await preencher(sessao, "Altura", "170");
@@ -363,7 +341,7 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
         ["Cintura / altura", "0,50", "corte de 0,50 · abaixo do corte · Browning et al., 2010"],
       ],
     );
-    assert.equal(await texto(sessao, ".conteudo .erro-campo"), "não é um número");
+    assert.equal(await textoDe(sessao, ".conteudo .erro-campo"), "não é um número");
     await guardarCaptura(sessao, "fita-no-corte.png");
 
     await preencher(sessao, "Cintura", "90");
@@ -377,7 +355,7 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
       `[...document.querySelectorAll(".painel-cabecalho button")].find((b) => b.textContent === "Guardar no histórico")`,
     );
     assert.equal(
-      await esperar(async () => ((await texto(sessao, ".conteudo .painel:last-child > p.nota")) === "Guardado no histórico." ? "ok" : null)),
+      await esperar(async () => ((await textoDe(sessao, ".conteudo .painel:last-child > p.nota")) === "Guardado no histórico." ? "ok" : null)),
       "ok",
     );
     const historia = (await sessao.invocar("ler_historico", { nome: "Carla Souza" })).valor;

@@ -1,21 +1,16 @@
 // What the exam sections' end-to-end tests share: a window on a patients
-// folder that talks to the fake model server, the way to a section, and
-// typing into React's controlled fields.
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+// folder that talks to the fake model server, short notices caught as they
+// come, and the section steps of section_session.mjs.
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
 import { escolherPaciente, textoDe } from "./section_session.mjs";
-import { Driver, esperar } from "./webdriver.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
-export const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-export const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
-
-export function guardarCaptura(sessao, nome) {
-  return sessao.esperarPintura().then(async () => writeFileSync(join(ARTEFATOS, nome), await sessao.captura()));
-}
+export { ARTEFATOS, BINARIO };
+export { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
 
 // One window for the tests of a file: started before them, with the model
 // server answering `respostas`, and closed after them. The returned object
@@ -56,32 +51,10 @@ export async function abrirComPacientes(driver, binario, servidor, pacientes) {
   return { ...janela, pacientes: join(janela.dados, "Pacientes"), laudos: join(janela.dados, "laudos") };
 }
 
-export async function irParaSecao(sessao, rotulo) {
-  await sessao.executar(
-    `const b = [...document.querySelectorAll(".secoes button")].find((b) => b.firstChild?.textContent === arguments[0]);
-     b.click(); return true;`,
-    [rotulo],
-  );
-  await esperar(() => sessao.executar('return document.querySelector(".titulo-secao").textContent === arguments[0]', [rotulo]));
-}
-
 // Types the patient's name and closes the suggestions.
 export async function digitarPaciente(sessao, nome) {
   await escolherPaciente(sessao, nome);
   await sessao.executar("document.activeElement.blur(); return true");
-}
-
-// Sets a field's text the way typing does, so React sees the change.
-export function preencher(sessao, css, valor) {
-  return sessao.executar(
-    `const [css, valor] = arguments;
-     const el = document.querySelector(css);
-     const prototipo = Object.getPrototypeOf(el);
-     Object.getOwnPropertyDescriptor(prototipo, "value").set.call(el, valor);
-     el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
-     return true;`,
-    [css, valor],
-  );
 }
 
 export function clicarNoBotao(sessao, texto) {
@@ -93,11 +66,6 @@ export function clicarNoBotao(sessao, texto) {
     [texto],
   );
 }
-
-export { textoDe };
-
-export const textosDe = (sessao, css) =>
-  sessao.executar("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", [css]);
 
 // Waits until the element's text is `esperado`; answers the last text seen.
 export async function esperarTexto(sessao, css, esperado, ms = 15000) {

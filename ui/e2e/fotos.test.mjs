@@ -5,17 +5,14 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/fotos.test.mjs
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
 import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
-import { Driver, esperar } from "./webdriver.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
 const PACIENTE = "Ana Lima";
 const FOTOS = ["2025-03-20 frente.jpg", "2025-03-20 perfil.jpg", "2025-02-10 frente.jpg", "2025-02-10 perfil.jpg"];

@@ -8,14 +8,12 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
-
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
+import { textoDe, textosDe } from "./section_session.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 // The program names a patient's folder without accents; the look-alike is a
 // folder made by hand with them.
@@ -59,10 +57,6 @@ function prepararPacientes(dados) {
 
 const lerDoDisco = (dados, nome = PACIENTE) =>
   JSON.parse(readFileSync(join(dados, "Pacientes", nome, "historico-quorlane.json"), "utf8"));
-
-const textoDe = (sessao, css) => sessao.executar("return document.querySelector(arguments[0])?.textContent ?? null", [css]);
-const textosDe = (sessao, css) =>
-  sessao.executar("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", [css]);
 
 // Waits until the text at `css` is `esperado` (or matches it); answers it.
 async function esperarTexto(sessao, css, esperado, ms = 10000) {

@@ -5,15 +5,12 @@
 //     xvfb-run -a node --test ui/e2e/page_kit.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Driver, esperar, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
 
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 const MOSTRUARIO = PAGINA + "#kit";
 
 // A patients folder: two patients long overdue (six months after a visit in

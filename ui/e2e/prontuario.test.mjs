@@ -7,15 +7,14 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
 import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
-import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarCaptura, irParaSecao, preencher } from "./section_session.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 const ENTER = "\uE007";
 
 const CABECALHO = {
@@ -33,23 +32,6 @@ function prepararPasta(dados) {
   return pacientes;
 }
 
-async function guardarCaptura(sessao, nome) {
-  await sessao.esperarPintura();
-  writeFileSync(join(ARTEFATOS, nome), await sessao.captura());
-}
-
-// A controlled field set as typing would: through the element's own value
-// setter, so that React sees the change.
-const definir = (sessao, css, valor) =>
-  sessao.executar(
-    `const [css, valor] = arguments;
-     const el = document.querySelector(css);
-     Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), "value").set.call(el, valor);
-     el.dispatchEvent(new Event("input", { bubbles: true }));
-     return true;`,
-    [css, valor],
-  );
-
 const clicarNoBotao = (sessao, escopo, texto) =>
   sessao.executar(
     `const [escopo, texto] = arguments;
@@ -59,16 +41,6 @@ const clicarNoBotao = (sessao, escopo, texto) =>
      return true;`,
     [escopo, texto],
   );
-
-async function irParaSecao(sessao, rotulo) {
-  await sessao.executar(
-    `const r = arguments[0];
-     [...document.querySelectorAll(".secoes button")].find((b) => b.textContent.startsWith(r)).click();
-     return true;`,
-    [rotulo],
-  );
-  assert.equal(await esperar(() => sessao.executar('return document.querySelector(".titulo-secao").textContent === arguments[0]', [rotulo])), true);
-}
 
 async function digitarPaciente(sessao, nome) {
   const campo = await sessao.esperarElemento(".paciente input");
@@ -129,7 +101,7 @@ describe("o prontuário de uma paciente", () => {
       ["2026-04-20", ["Retorno sem queixas.", "", "", ""]],
     ];
     for (const [i, [dia, soap]] of atendimentos.entries()) {
-      await definir(sessao, '.painel input[type="date"]', dia);
+      await preencher(sessao, '.painel input[type="date"]', dia);
       const campos = await sessao.pedir("POST", "/elements", { using: "css selector", value: textos });
       for (const [j, texto] of soap.entries()) if (texto) await sessao.digitar(Object.values(campos[j])[0], texto);
       assert.equal(await clicarNoBotao(sessao, ".painel-cabecalho", "Guardar evolução"), true);
@@ -202,8 +174,8 @@ describe("o prontuário de uma paciente", () => {
     assert.equal(await esperar(() => sessao.executar('return [...document.querySelectorAll(".acoes-da-evolucao button")].some((b) => b.textContent === "Copiado")')), true);
 
     // The range keeps only the March visit; that is what goes to paper.
-    await definir(sessao, ".escolha-datas label:nth-of-type(1) input", "2026-02-01");
-    await definir(sessao, ".escolha-datas label:nth-of-type(2) input", "2026-03-31");
+    await preencher(sessao, ".escolha-datas label:nth-of-type(1) input", "2026-02-01");
+    await preencher(sessao, ".escolha-datas label:nth-of-type(2) input", "2026-03-31");
     assert.match(
       await sessao.executar('return document.querySelector("article.laudo > p.nota").textContent'),
       /^Ana Lima · 1 atendimento de 3 · impresso em \d\d\/\d\d\/\d{4}$/,

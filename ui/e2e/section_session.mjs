@@ -1,5 +1,10 @@
-// Small steps the section tests share: typing a patient in the header and
-// reading or pressing what a section shows.
+// Small steps the section tests share: typing a patient in the header,
+// going to a section, setting a field, reading or pressing what a section
+// shows, and keeping a picture of the window.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { ARTEFATOS, esperar } from "./webdriver.mjs";
 
 // Types the name into the patient field and closes its suggestions.
 export async function escolherPaciente(sessao, nome) {
@@ -10,6 +15,44 @@ export async function escolherPaciente(sessao, nome) {
 // The text of the first element the selector finds, or null.
 export const textoDe = (sessao, css) =>
   sessao.executar(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`);
+
+// The texts of every element the selector finds.
+export const textosDe = (sessao, css) =>
+  sessao.executar("return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)", [css]);
+
+// The window as drawn, kept in ARTEFATOS under this file name.
+export async function guardarCaptura(sessao, nome) {
+  await sessao.esperarPintura();
+  writeFileSync(join(ARTEFATOS, nome), await sessao.captura());
+}
+
+// Presses the section bar's button with this label and waits for its title.
+export async function irParaSecao(sessao, rotulo) {
+  const achou = await sessao.executar(
+    `const b = [...document.querySelectorAll(".secoes button")].find((b) => b.firstChild?.textContent === arguments[0]);
+     b?.click();
+     return Boolean(b);`,
+    [rotulo],
+  );
+  if (!achou) throw new Error(`seção ${rotulo} não encontrada`);
+  const chegou = await esperar(() =>
+    sessao.executar('return document.querySelector(".titulo-secao")?.textContent === arguments[0]', [rotulo]),
+  );
+  if (!chegou) throw new Error(`a seção ${rotulo} não abriu`);
+}
+
+// Sets a field's text the way typing does, so React sees the change.
+export function preencher(sessao, css, valor) {
+  return sessao.executar(
+    `const [css, valor] = arguments;
+     const el = document.querySelector(css);
+     const prototipo = Object.getPrototypeOf(el);
+     Object.getOwnPropertyDescriptor(prototipo, "value").set.call(el, valor);
+     el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
+     return true;`,
+    [css, valor],
+  );
+}
 
 // Clicks the first button whose text is exactly this; answers whether one was found.
 export const clicarNoBotao = (sessao, texto) =>
@@ -26,12 +69,7 @@ export async function abrirNaSecao(driver, binario, { preparar, secao, paciente 
   const janela = await driver.abrirJanela(binario, { preparar });
   const { sessao } = janela;
   await sessao.aceitarTermo();
-  const achou = await sessao.executar(
-    `const b = [...document.querySelectorAll(".secoes button")].find((b) => b.textContent.startsWith(${JSON.stringify(secao)}));
-     b?.click();
-     return Boolean(b);`,
-  );
-  if (!achou) throw new Error(`seção ${secao} não encontrada`);
+  await irParaSecao(sessao, secao);
   await escolherPaciente(sessao, paciente);
   return janela;
 }

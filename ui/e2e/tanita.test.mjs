@@ -13,11 +13,10 @@ import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { Driver, erroDeReRender, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { textoDe, textosDe } from "./section_session.mjs";
+import { ARTEFATOS, BINARIO, Driver, erroDeReRender, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
 const INTERVALO_DO_VIGIA_MS = 3000;
 
@@ -36,9 +35,6 @@ const VISITA_ANTERIOR = JSON.stringify({
   details: [],
 });
 
-const texto = (sessao, css) => sessao.executar(`return document.querySelector(${JSON.stringify(css)})?.textContent ?? null`);
-const textos = (sessao, css) =>
-  sessao.executar(`return [...document.querySelectorAll(${JSON.stringify(css)})].map((e) => e.textContent)`);
 const botao = (rotulo) => `//button[normalize-space()=${JSON.stringify(rotulo)}]`;
 
 let driver;
@@ -85,17 +81,17 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   const { sessao, registro } = janela;
   await sessao.digitar(await sessao.esperarElemento(".paciente input"), PACIENTE);
   await sessao.esperarElemento(".tanita .laudo h1", 15000);
-  assert.equal(await texto(sessao, ".tanita .laudo h1"), "Composição corporal por bioimpedância");
-  assert.deepEqual(await textos(sessao, ".exames h3"), ["Slot 1", "Slot 3"]);
-  assert.equal(await texto(sessao, ".exames button.ativa"), "10/01/2025 00:00conferir84,6 kg");
-  assert.equal((await textos(sessao, ".exames .etiqueta.atencao")).length, 2);
-  assert.deepEqual(await textos(sessao, ".erros-do-cartao li"), ["Slot 1, linha 4: sem peso (Wk)"]);
+  assert.equal(await textoDe(sessao, ".tanita .laudo h1"), "Composição corporal por bioimpedância");
+  assert.deepEqual(await textosDe(sessao, ".exames h3"), ["Slot 1", "Slot 3"]);
+  assert.equal(await textoDe(sessao, ".exames button.ativa"), "10/01/2025 00:00conferir84,6 kg");
+  assert.equal((await textosDe(sessao, ".exames .etiqueta.atencao")).length, 2);
+  assert.deepEqual(await textosDe(sessao, ".erros-do-cartao li"), ["Slot 1, linha 4: sem peso (Wk)"]);
   const [cartao] = (await sessao.invocar("detectar_cartoes")).valor;
   assert.equal(cartao.dataDir, join(midia, "sdb", "TANITA", "GRAPHV1", "DATA"));
-  assert.ok((await textos(sessao, ".tanita .acoes button")).includes(`Cartão em ${cartao.label}`));
+  assert.ok((await textosDe(sessao, ".tanita .acoes button")).includes(`Cartão em ${cartao.label}`));
   // The chosen weighing is a man's: the header's sex follows it.
   assert.equal(await esperar(() => sessao.executar('return document.querySelector(".sexo input[value=male]")?.checked')), true);
-  const duvida = await esperar(() => texto(sessao, ".laudo-area > p.avisos"));
+  const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
   assert.match(duvida, /^Confira o paciente: a pesagem tem 172\.0 cm .* guardar esta pesagem misturaria os prontuários\.$/);
   await sessao.esperarPintura();
   writeFileSync(join(ARTEFATOS, "tanita-laudo.png"), await sessao.captura());
@@ -146,18 +142,18 @@ test("a tela da paciente abre em tela cheia e fecha com Esc e com um clique", as
   await sessao.clicarNaPagina(
     `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith("20/03/2025 09:30"))`,
   );
-  assert.equal(await esperar(() => texto(sessao, ".exames button.ativa")), "20/03/2025 09:3078,4 kg");
-  await esperar(async () => ((await texto(sessao, ".identificacao dd:nth-of-type(2)")) === "20/03/2025 09:30" ? true : null));
+  assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "20/03/2025 09:3078,4 kg");
+  await esperar(async () => ((await textoDe(sessao, ".identificacao dd:nth-of-type(2)")) === "20/03/2025 09:30" ? true : null));
   await clicarNoBotao(sessao, "Mostrar à paciente");
   assert.equal(await esperar(aberta), true);
-  assert.equal(await texto(sessao, ".tela-paciente h1"), PACIENTE);
+  assert.equal(await textoDe(sessao, ".tela-paciente h1"), PACIENTE);
   assert.deepEqual(
-    (await textos(sessao, ".tela-paciente .mostrador figcaption")).slice(0, 4),
+    (await textosDe(sessao, ".tela-paciente .mostrador figcaption")).slice(0, 4),
     ["Peso", "IMC", "Gordura corporal", "Água corporal"],
   );
   assert.deepEqual(
     await esperar(async () => {
-      const t = await textos(sessao, ".tela-paciente .pentagono figcaption");
+      const t = await textosDe(sessao, ".tela-paciente .pentagono figcaption");
       return t.length === 2 ? t : null;
     }),
     ["Gordura por segmento", "Músculo por segmento"],
@@ -166,7 +162,7 @@ test("a tela da paciente abre em tela cheia e fecha com Esc e com um clique", as
     await sessao.executar('return document.querySelectorAll(".tela-paciente .corpo svg path[data-parte]").length'),
     5,
   );
-  assert.equal(await texto(sessao, ".cortina .fechar-tela"), "Clique para fechar");
+  assert.equal(await textoDe(sessao, ".cortina .fechar-tela"), "Clique para fechar");
   await sessao.esperarPintura();
   writeFileSync(join(ARTEFATOS, "tanita-paciente.png"), await sessao.captura());
 
@@ -184,11 +180,11 @@ test("tirar o cartão mostra que ele foi removido em uma passada do vigia", asyn
   rmSync(join(midia, "sdb", "TANITA"), { recursive: true, force: true });
   const inicio = Date.now();
   const aviso = await esperar(async () => {
-    const t = await textos(sessao, ".tanita > p.avisos");
+    const t = await textosDe(sessao, ".tanita > p.avisos");
     return t.includes("O cartão foi removido.") ? t : null;
   }, INTERVALO_DO_VIGIA_MS + 2000);
   assert.deepEqual(aviso, ["O cartão foi removido."], `depois de ${Date.now() - inicio} ms`);
-  assert.equal(await texto(sessao, ".exames .pendente"), "Nenhuma pesagem carregada.");
+  assert.equal(await textoDe(sessao, ".exames .pendente"), "Nenhuma pesagem carregada.");
   assert.equal(await sessao.executar('return document.querySelector(".tanita .laudo") === null'), true);
-  assert.deepEqual(await textos(sessao, ".tanita .acoes button"), ["Abrir pasta TANITA…"]);
+  assert.deepEqual(await textosDe(sessao, ".tanita .acoes button"), ["Abrir pasta TANITA…"]);
 });

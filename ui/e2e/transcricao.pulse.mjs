@@ -12,15 +12,14 @@ import { execFileSync, spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
 import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
-import { Driver, esperar } from "./webdriver.mjs";
+import { guardarCaptura as guardarNaPasta } from "./section_session.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
-const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 const PACIENTE = "Maria Teste";
 
 let pasta;
@@ -80,10 +79,7 @@ async function abrirTranscricao(sessao) {
   await esperar(async () => (await titulo(sessao)) === "Transcrição");
 }
 
-async function guardarCaptura(sessao, nome) {
-  await sessao.esperarPintura();
-  writeFileSync(join(ARTEFATOS, `transcricao-${nome}.png`), await sessao.captura());
-}
+const guardarCaptura = (sessao, nome) => guardarNaPasta(sessao, `transcricao-${nome}.png`);
 
 test("grava, guarda o texto e o áudio, organiza e leva o rascunho ao prontuário; trocar de paciente pergunta", async () => {
   const servidor = await new ServidorDeModelo([

@@ -11,12 +11,10 @@ import { createHash, generateKeyPairSync, randomBytes, sign } from "node:crypto"
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
-
-const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+import { BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 // A minisign key pair made here; the program gets the public key through
 // its automation-only argument.

@@ -4,9 +4,13 @@ import { spawn } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 
 export const PAGINA = "app://localhost/index.html";
+
+// The program under test, and where the window tests keep their screenshots.
+export const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
+export const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 
 const TECLAS = { Control: "\uE009", Escape: "\uE00C", ArrowUp: "\uE013", ArrowDown: "\uE015" };
 
