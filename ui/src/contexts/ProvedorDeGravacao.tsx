@@ -88,6 +88,12 @@ export function tituloDaJanela(gravando: boolean, segundos: number): string {
 
 const ignorar = () => {};
 
+// Changes settings of the transcription, every other preference as stored.
+export async function mudarPreferenciasDaTranscricao(parte: Partial<Prefs["transcricao"]>): Promise<void> {
+  const p = await invocar<Prefs>("ler_preferencias");
+  await invocar("salvar_preferencias", { preferencias: { ...p, transcricao: { ...p.transcricao, ...parte } } });
+}
+
 const Contexto = createContext<ContextoDeGravacao | null>(null);
 
 export function ProvedorDeGravacao({ children }: { children: ReactNode }) {
@@ -251,13 +257,7 @@ export function ProvedorDeGravacao({ children }: { children: ReactNode }) {
 
   const setTeleconsulta = useCallback((valor: boolean) => {
     setTeleconsultaAgora(valor);
-    invocar<Prefs>("ler_preferencias")
-      .then((p) =>
-        invocar("salvar_preferencias", {
-          preferencias: { ...p, transcricao: { ...p.transcricao, teleconsultation: valor } },
-        }),
-      )
-      .catch(ignorar);
+    mudarPreferenciasDaTranscricao({ teleconsultation: valor }).catch(ignorar);
   }, []);
 
   // The provider re-renders only when its own state changes, and then the

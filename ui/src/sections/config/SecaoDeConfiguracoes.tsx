@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { enderecoDoArquivo, invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { Prefs, ReportHeader } from "../../bridge/types";
+import { DURACAO_DO_AVISO_MS } from "../../kit/command_hooks";
 import { OPCOES_DE_RETORNO, PREFERENCIAS_PADRAO } from "../../kit/constants";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
@@ -21,8 +22,6 @@ export type PropsDaSecaoDeConfiguracoes = { aoMudarPrefs: (p: Prefs) => void };
 
 // Saves a part of the preferences; true when the program stored it.
 export type Gravar = (parte: Partial<Prefs>) => Promise<boolean>;
-
-const DURACAO_DO_SALVO_MS = 2500;
 
 const CAMPOS_DO_CABECALHO: readonly { chave: Exclude<keyof ReportHeader, "logoPath">; rotulo: string; dica: string }[] = [
   { chave: "clinic", rotulo: "Clínica", dica: "Nome que aparece em destaque no alto do laudo." },
@@ -83,7 +82,7 @@ export function SecaoDeConfiguracoes({ aoMudarPrefs }: PropsDaSecaoDeConfiguraco
       setErro(null);
       setSalvo(true);
       clearTimeout(relogio.current);
-      relogio.current = setTimeout(() => setSalvo(false), DURACAO_DO_SALVO_MS);
+      relogio.current = setTimeout(() => setSalvo(false), DURACAO_DO_AVISO_MS);
       return true;
     },
     [aoMudarPrefs],
@@ -107,14 +106,14 @@ export function SecaoDeConfiguracoes({ aoMudarPrefs }: PropsDaSecaoDeConfiguraco
   };
 
   const escolherPasta = async () => {
-    let pasta: unknown;
+    let pasta: string | null;
     try {
       pasta = await abrirDialogoDePasta("Pasta onde ficam os pacientes");
     } catch (e) {
       setErro(mensagemDoErro(e));
       return;
     }
-    if (typeof pasta === "string") await gravar({ patientsFolder: pasta });
+    if (pasta !== null) await gravar({ patientsFolder: pasta });
   };
 
   const abrirPasta = () => {

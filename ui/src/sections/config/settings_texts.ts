@@ -49,7 +49,7 @@ export function notaDaConexao(modelos: string[], modelo: string): string {
 }
 
 export function textoDaConexao(modelos: string[]): string {
-  return `${modelos.length} ${modelos.length === 1 ? "modelo" : "modelos"} disponíveis`;
+  return `${plural(modelos.length, "modelo", "modelos")} disponíveis`;
 }
 
 // What the terms panel says about the recognizer's context.

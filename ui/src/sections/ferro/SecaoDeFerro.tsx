@@ -6,6 +6,7 @@ import { formatarDia, hojeLocal } from "../../kit/dates";
 import { formatarNumero } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
+import { numeroParaCampo } from "../../widgets/exam_texts";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
 import {
@@ -47,7 +48,7 @@ export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
                 <button
                   type="button"
                   className="secundario"
-                  onClick={() => mudar("hemoglobina")(formatarNumero(hemoglobina, 1))}
+                  onClick={() => mudar("hemoglobina")(numeroParaCampo(hemoglobina, 1))}
                 >
                   Usar esta hemoglobina
                 </button>

@@ -2,7 +2,7 @@
 // two days compared, hits by record, and the texts that count things.
 import type { PacienteDaLista } from "../../bridge/types";
 import { formatarDia } from "../../kit/dates";
-import { formatarValor } from "../../kit/numbers";
+import { formatarMudanca } from "../../kit/numbers";
 import { chaveDeBusca } from "../../kit/patient_search";
 import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types";
 
@@ -57,7 +57,7 @@ export const textoDosDias = (dias: number) =>
 
 // A change with its sign: "+1,2 kg", "-0,8 %".
 export const textoDaVariacao = (mudanca: number, unidade: string) =>
-  (mudanca > 0 ? "+" : "") + formatarValor(mudanca, unidade);
+  formatarMudanca({ change: mudanca, changePercent: null, unit: unidade });
 
 // dd/mm/aa, for the sheet's narrow columns.
 export function diaCurto(dia: string): string {

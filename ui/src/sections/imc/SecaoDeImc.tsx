@@ -2,7 +2,7 @@ import { useState } from "react";
 
 import type { Sexo } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
-import { formatarNumero, lerNumero } from "../../kit/numbers";
+import { formatarNumero, formatarValor, lerNumero } from "../../kit/numbers";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
@@ -12,7 +12,7 @@ import "./imc.css";
 
 export type PropsDaSecaoDeImc = { sexo: Sexo };
 
-const kg = (n: number) => `${formatarNumero(n, 1)} kg`;
+const kg = (n: number) => formatarValor(n, "kg");
 
 export function SecaoDeImc({ sexo }: PropsDaSecaoDeImc) {
   const [peso, setPeso] = useState("70");

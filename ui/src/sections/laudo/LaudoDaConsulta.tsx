@@ -20,7 +20,7 @@ import {
   variacaoDaConsulta,
   variacaoDesdeReferencia,
 } from "./report";
-import type { Comparacao, Consulta, ItemDaConferencia, MetricaDaConsulta, SangueDoLaudo, SerieDaEvolucao } from "./types";
+import type { Comparacao, Consulta, MetricaDaConsulta, SangueDoLaudo, SerieDaEvolucao } from "./types";
 
 export const RODAPE_DO_LAUDO =
   "Valores de bioimpedância, ultrassom e volumes são estimativas e apoiam, mas não substituem, a avaliação " +
@@ -37,7 +37,6 @@ export interface PropsDoLaudoDaConsulta {
   evolucao: SerieDaEvolucao[] | null;
   desdeReferencia: Comparacao | null;
   sangue: SangueDoLaudo | null;
-  conferencia: ItemDaConferencia[] | null;
 }
 
 function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {

@@ -213,7 +213,6 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
           evolucao={evolucao}
           desdeReferencia={desdeReferencia}
           sangue={sangue}
-          conferencia={conferencia}
         />
       )}
     </div>

@@ -2,7 +2,7 @@
 // templates and the texts of the changes.
 import { ROTULOS_DOS_TIPOS } from "../../kit/constants";
 import { formatarDia } from "../../kit/dates";
-import { formatarNumero, formatarValor } from "../../kit/numbers";
+import { formatarMudanca } from "../../kit/numbers";
 import type { Consulta, LinhaDaComparacao, MetricaDaConsulta, RegistroDaConsulta } from "./types";
 
 export const GRAFICOS_NO_LAUDO = 3;
@@ -24,20 +24,15 @@ export function exameAntigo(m: Pick<MetricaDaConsulta, "previousDays">): boolean
   return (m.previousDays ?? 0) > UM_ANO_EM_DIAS;
 }
 
-function comSinal(change: number, unit: string, percentual: number | null): string {
-  const sinal = change > 0 ? "+" : "";
-  const texto = sinal + formatarValor(change, unit);
-  return percentual === null ? texto : `${texto} (${sinal}${formatarNumero(percentual, 1)} %)`;
-}
-
 export function variacaoDaConsulta(m: Pick<MetricaDaConsulta, "change" | "previous" | "unit">): string {
   const change = m.change ?? 0;
   const temBase = m.previous !== null && m.previous !== undefined && m.previous !== 0;
-  return comSinal(change, m.unit, temBase ? (change / Math.abs(m.previous as number)) * 100 : null);
+  const changePercent = temBase ? (change / Math.abs(m.previous as number)) * 100 : null;
+  return formatarMudanca({ change, changePercent, unit: m.unit });
 }
 
 export function variacaoDesdeReferencia(l: Pick<LinhaDaComparacao, "change" | "changePercent" | "unit">): string {
-  return comSinal(l.change ?? 0, l.unit, l.changePercent ?? null);
+  return formatarMudanca({ change: l.change ?? 0, changePercent: l.changePercent ?? null, unit: l.unit });
 }
 
 export const ehSintoma = (key: string) => key.startsWith("sintoma_");

@@ -1,12 +1,10 @@
 // The chart-note document as the program answers it (`ler_prontuario`,
 // `guardar_evolucao`).
 
-export interface TextosDoSoap {
-  subjective: string;
-  objective: string;
-  assessment: string;
-  plan: string;
-}
+import type { RascunhoDoSoap } from "../../contexts/ProvedorDeGravacao";
+
+// The four SOAP texts, as the transcript's draft also brings them.
+export type TextosDoSoap = RascunhoDoSoap;
 
 export type CampoDoSoap = keyof TextosDoSoap;
 

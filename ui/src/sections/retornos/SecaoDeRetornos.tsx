@@ -10,8 +10,6 @@ import type { LinhaDeRetorno, QuemChamar } from "./types";
 
 export type PropsDaSecaoDeRetornos = { cabecalho: ReportHeader };
 
-const SEM_ARGUMENTOS = {};
-
 // Opening an address is fire-and-forget: the page needs nothing back.
 const abrir = (endereco: string) => {
   abrirEndereco(endereco).catch(() => {});
@@ -43,7 +41,7 @@ function TelefoneDaLinha({ linha }: { linha: LinhaDeRetorno }) {
 // The clinic's call list: late follow-ups and those due within 30 days, as
 // the program orders them, printable under the report header.
 export function SecaoDeRetornos({ cabecalho }: PropsDaSecaoDeRetornos) {
-  const { dados, erro } = useComando<QuemChamar>("quem_chamar", SEM_ARGUMENTOS);
+  const { dados, erro } = useComando<QuemChamar>("quem_chamar", {});
   const linhas = erro ? [] : (dados?.rows ?? []);
   return (
     <div className="colunas-empilhadas">

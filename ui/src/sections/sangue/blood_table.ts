@@ -135,12 +135,10 @@ export function referenciaDaSerie(tabela: TabelaDeAcompanhamento, rotulo: string
   return "";
 }
 
-const MILHARES = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: 0 });
-
 export function notaDaLeitura(l: LeituraDeSangue): string {
   const inicio = l.laboratory ? `${l.laboratory} · ` : "";
   const envio = l.fromText
-    ? `${MILHARES.format(l.sentCharacters)} caracteres enviados, sem imagem`
+    ? `${formatarNumero(l.sentCharacters, 0)} caracteres enviados, sem imagem`
     : "sem texto no PDF: foi lido como imagem";
   return `${inicio}${l.files.join(", ")} · ${l.model} · ${envio}`;
 }

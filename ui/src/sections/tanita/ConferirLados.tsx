@@ -1,10 +1,7 @@
-import { formatarNumero } from "../../kit/numbers";
+import { valorOuTraco } from "../../kit/numbers";
 import { Painel } from "../../widgets/Painel";
 import { textoDosLados } from "./bioimpedance_texts";
 import type { Measurement } from "./types";
-
-const comUnidade = (v: number | null | undefined, unidade: string) =>
-  v === null || v === undefined ? "—" : `${formatarNumero(v, 1)} ${unidade}`;
 
 // Right and left as the card's keys gave them, to compare with the scale's display.
 export function ConferirLados({ exame }: { exame: Measurement }) {
@@ -36,8 +33,8 @@ export function ConferirLados({ exame }: { exame: Measurement }) {
               <td>
                 <code>{chave}</code>
               </td>
-              <td className="num">{comUnidade(gordura, "%")}</td>
-              <td className="num">{comUnidade(musculo, "kg")}</td>
+              <td className="num">{valorOuTraco(gordura, "%")}</td>
+              <td className="num">{valorOuTraco(musculo, "kg")}</td>
             </tr>
           ))}
         </tbody>

@@ -1,4 +1,4 @@
-import { caminhoDoPentagono, pontoDoEixo } from "./drawing";
+import { caminhoDoPentagono, CENTRO_DO_PENTAGONO, pontoDoEixo } from "./drawing";
 import type { EixoDoRadar } from "./types";
 
 const GRADE = [0.33, 0.66, 1];
@@ -32,7 +32,7 @@ export function Pentagono({
           ))}
           {pontas.map((e, i) => {
             const [x, y] = pontoDoEixo(i, n, 1);
-            return <line key={e.key} x1={130} y1={130} x2={x} y2={y} />;
+            return <line key={e.key} x1={CENTRO_DO_PENTAGONO} y1={CENTRO_DO_PENTAGONO} x2={x} y2={y} />;
           })}
         </g>
         {comAnterior && <path className="area-anterior-do-pentagono" d={caminhoDoPentagono(anteriores as number[])} />}

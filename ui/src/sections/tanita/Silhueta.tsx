@@ -1,4 +1,4 @@
-import { formatarNumero } from "../../kit/numbers";
+import { formatarNumero, formatarValor } from "../../kit/numbers";
 import { corDaParte, textoRelativo } from "./drawing";
 import type { ParteDoCorpo } from "./types";
 
@@ -24,7 +24,7 @@ export function Silhueta({ partes, legsToTrunk }: { partes: ParteDoCorpo[]; legs
       <ul className="segmentos-do-corpo">
         {partes.map((p) => (
           <li key={p.key}>
-            {p.label} <strong>{`${formatarNumero(p.fatPercent, 1)} %`}</strong>
+            {p.label} <strong>{formatarValor(p.fatPercent, "%")}</strong>
             {p.relativeToBody !== null && p.relativeToBody !== undefined && (
               <>
                 {" "}

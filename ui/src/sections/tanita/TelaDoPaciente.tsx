@@ -1,12 +1,11 @@
 import { formatarDia } from "../../kit/dates";
-import { formatarNumero } from "../../kit/numbers";
-import { decimaisDoMostrador, posicaoNaRegua } from "./drawing";
+import { formatarNumero, valorOuTraco } from "../../kit/numbers";
+import { decimaisDoMostrador, emPorCento, posicaoNaRegua } from "./drawing";
 import { Pentagono } from "./Pentagono";
 import { Silhueta } from "./Silhueta";
 import type { DadosDoMostrador, Radar, RespostaDaTela } from "./types";
 
 const conhecido = (v: number | null | undefined): v is number => v !== null && v !== undefined;
-const emPorCento = (fracao: number) => `${(fracao * 100).toFixed(1)}%`;
 
 // One main value on its ruler, with the healthy band, the reference and the previous weighing.
 export function Mostrador({ d }: { d: DadosDoMostrador }) {
@@ -52,14 +51,14 @@ export function Distribuicao({ radar }: { radar: Radar }) {
         pontas={radar.axes}
         posicao={(e) => e.fatPosition}
         antes={(e) => e.previousFatPosition}
-        valor={(e) => (conhecido(e.fatPercent) ? `${formatarNumero(e.fatPercent, 1)} %` : "—")}
+        valor={(e) => valorOuTraco(e.fatPercent, "%")}
       />
       <Pentagono
         titulo="Músculo por segmento"
         pontas={radar.axes}
         posicao={(e) => e.musclePosition}
         antes={(e) => e.previousMusclePosition}
-        valor={(e) => (conhecido(e.muscleKg) ? `${formatarNumero(e.muscleKg, 1)} kg` : "—")}
+        valor={(e) => valorOuTraco(e.muscleKg, "kg")}
       />
       {radar.sides.length > 0 && (
         <ul className="lados">

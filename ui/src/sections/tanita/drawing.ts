@@ -4,10 +4,12 @@ import { formatarNumero } from "../../kit/numbers";
 
 export const decimaisDoMostrador = (unidade: string) => (unidade === "" ? 0 : 1);
 
+// A fraction of a ruler as a CSS percentage.
+export const emPorCento = (fracao: number) => `${(fracao * 100).toFixed(1)}%`;
+
 // Where a value sits on a ruler from `min` to `max`, as a CSS percentage.
 export function posicaoNaRegua(valor: number, min: number, max: number): string {
-  const fracao = max === min ? 0 : (valor - min) / (max - min);
-  return `${(fracao * 100).toFixed(1)}%`;
+  return emPorCento(max === min ? 0 : (valor - min) / (max - min));
 }
 
 export const CENTRO_DO_PENTAGONO = 130;

@@ -2,7 +2,7 @@ import { useEffect, useState, type KeyboardEvent } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { CampoDoEstruturado, Prefs, VistaDoEstruturado } from "../../bridge/types";
-import { useGravacao } from "../../contexts/ProvedorDeGravacao";
+import { mudarPreferenciasDaTranscricao, useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { copiarTexto } from "../../kit/clipboard";
 import { useAcao } from "../../kit/command_hooks";
 import { Aviso } from "../../widgets/Aviso";
@@ -57,10 +57,7 @@ export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstrutur
   const alternar = async (novo: boolean) => {
     setErro(null);
     try {
-      const prefs = await invocar<Prefs>("ler_preferencias");
-      await invocar("salvar_preferencias", {
-        preferencias: { ...prefs, transcricao: { ...prefs.transcricao, liveEnabled: novo } },
-      });
+      await mudarPreferenciasDaTranscricao({ liveEnabled: novo });
       setLigado(novo);
       if (novo && !estruturado) {
         setEstruturado(await invocar<VistaDoEstruturado>("iniciar_estruturado", { retorno }));

@@ -105,19 +105,7 @@ function TelaDaTranscricao({
     };
   }, [conversa, digitado, nome, setRetorno]);
 
-  const [iaConfigurada, setIaConfigurada] = useState<boolean | null>(null);
-  useEffect(() => {
-    let atual = true;
-    invocar<boolean>("ia_configurada").then(
-      (r) => {
-        if (atual) setIaConfigurada(r === true);
-      },
-      () => {},
-    );
-    return () => {
-      atual = false;
-    };
-  }, []);
+  const { dados: iaConfigurada } = useComando<boolean>("ia_configurada", {});
 
   return (
     <div className="transcricao">

@@ -1,5 +1,6 @@
 // Pure pieces of the transcription section.
 import type { Segment, TextoEditado } from "../../contexts/ProvedorDeGravacao";
+import type { ProgressoDoDownload } from "./types";
 
 // Suggestions of the speaker-name inputs.
 export const PAPEIS_NA_CONSULTA = ["Médico", "Paciente", "Acompanhante"] as const;
@@ -27,7 +28,7 @@ export function textosParaCorrigir(trechos: readonly Segment[], editado: TextoEd
   return [...trechos.map((t) => t.text), editado?.texto ?? ""];
 }
 
-export function progressoEmTexto(p: { file: string; received: number; total: number } | null): string | null {
+export function progressoEmTexto(p: ProgressoDoDownload | null): string | null {
   if (!p || !(p.total > 1)) return null;
   return `${p.file}: ${Math.round((100 * p.received) / p.total)}%`;
 }

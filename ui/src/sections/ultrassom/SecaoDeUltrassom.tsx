@@ -3,7 +3,7 @@ import { useState } from "react";
 import { invocar } from "../../bridge/bridge";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
-import { formatarNumero } from "../../kit/numbers";
+import { formatarNumero, formatarValor } from "../../kit/numbers";
 import { AjudaDaMedida } from "../../widgets/AjudaDaMedida";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoDaTabela } from "../../widgets/CampoNumerico";
@@ -33,7 +33,7 @@ import "./ultrassom.css";
 export type PropsDaSecaoDeUltrassom = { nome: string };
 
 const DISCORDANTE = "Um lado acima do corte e o outro abaixo: repetir a medida antes de concluir.";
-const mm = (v: number) => `${formatarNumero(v, 1)} mm`;
+const mm = (v: number) => formatarValor(v, "mm");
 
 export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
   const [campos, setCampos] = useState<FormularioDeUltrassom>(ULTRASSOM_VAZIO);

@@ -52,11 +52,9 @@ export const SITIOS_DE_ULTRASSOM: readonly {
   },
 ];
 
-export const NOMES_DOS_SITIOS: Readonly<Record<Sitio, string>> = {
-  pretibial: "Pré-tibial",
-  anteriorThigh: "Coxa anterior",
-  lateralLeg: "Face lateral da perna",
-};
+export const NOMES_DOS_SITIOS = Object.fromEntries(SITIOS_DE_ULTRASSOM.map((s) => [s.sitio, s.rotulo])) as Readonly<
+  Record<Sitio, string>
+>;
 
 export const GRAUS_NKVT: readonly { valor: GrauNkvt; rotulo: string; descricao: string }[] = [
   { valor: "normal", rotulo: "Normal", descricao: "Padrão em camadas, septos lineares e regulares, sem nódulos." },

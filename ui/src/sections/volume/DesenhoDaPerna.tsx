@@ -1,4 +1,4 @@
-import { formatarNumero } from "../../kit/numbers";
+import { formatarNumero, formatarValor } from "../../kit/numbers";
 import { geometriaDaPerna, type PernaCalculada } from "./leg_volume";
 
 // One leg drawn from its levels, each with its circumference beside it.
@@ -17,7 +17,7 @@ export function DesenhoDaPerna({ limb, titulo }: { limb: PernaCalculada; titulo:
           </g>
         ))}
       </svg>
-      <figcaption>{`${titulo} · ${formatarNumero(limb.volumeCm3, 0)} cm³`}</figcaption>
+      <figcaption>{`${titulo} · ${formatarValor(limb.volumeCm3, "cm³")}`}</figcaption>
     </figure>
   );
 }

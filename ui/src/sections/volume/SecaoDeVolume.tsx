@@ -1,9 +1,10 @@
 import { useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { copiarTexto } from "../../kit/clipboard";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
-import { formatarNumero } from "../../kit/numbers";
+import { formatarNumero, formatarValor } from "../../kit/numbers";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { diferencaEmTexto } from "../../widgets/exam_texts";
@@ -19,11 +20,8 @@ import {
   type VolumeDasPernas,
 } from "./leg_volume";
 import "./volume.css";
-import { copiarTexto } from "../../kit/clipboard";
 
 export type PropsDaSecaoDeVolume = { nome: string };
-
-const volumeEmTexto = (v: number) => `${formatarNumero(v, 0)} cm³`;
 
 export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
   const [comprimento, setComprimento] = useState("100");
@@ -38,11 +36,9 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
   if (volume?.left) calculadas.push(["Esquerda", volume.left]);
 
   const copiar = () =>
-    acao.executar("Copiado para a planilha.", () =>
-      copiarTexto(linhaDaPlanilha(nome, volume)).then(
-        () => "Copiado para a planilha.",
-      ),
-    );
+    acao.executar("Copiado para a planilha.", async () => {
+      await copiarTexto(linhaDaPlanilha(nome, volume));
+    });
   const guardar = () =>
     acao.executar("Guardado no histórico.", () =>
       invocar("guardar_volume_de_pernas", { nome, ...pernas, data: agoraLocal() }),
@@ -91,13 +87,13 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
           <LinhaDoLaudo
             key={lado}
             rotulo={`Perna ${lado.toLowerCase()}`}
-            valor={volumeEmTexto(perna.volumeCm3)}
+            valor={formatarValor(perna.volumeCm3, "cm³")}
             nota={textoDaSuperficie(perna)}
             destaque
           />
         ))}
         {volume?.totalCm3 != null && (
-          <LinhaDoLaudo rotulo="Total" valor={volumeEmTexto(volume.totalCm3)} medida="volume_pernas" />
+          <LinhaDoLaudo rotulo="Total" valor={formatarValor(volume.totalCm3, "cm³")} medida="volume_pernas" />
         )}
         {volume?.asymmetry && (
           <LinhaDoLaudo
