@@ -27,8 +27,10 @@ const vazias = (n: number): (number | null)[] => Array.from({ length: n }, () =>
 
 export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   const { dados: perguntas } = useComando<PerguntasDoEvorix>("perguntas_evorix", {});
-  const { dados: historia } = useComando<History>("ler_historico", { nome });
-  const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome });
+  // Bumped by each store: the stored applications and the chart are read again.
+  const [guardadas, setGuardadas] = useState(0);
+  const { dados: historia } = useComando<History>("ler_historico", { nome }, guardadas);
+  const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome }, guardadas);
   const questoes = perguntas?.[0] ?? [];
   // A new patient, or the questions' arrival, starts every answer blank.
   const [respostas, setRespostas] = useEstadoDaChave(JSON.stringify([nome, questoes.length]), vazias(questoes.length));
@@ -53,6 +55,7 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
         data: `${dia || hojeLocal()}T09:00:00`,
       });
       setRespostas(vazias(questoes.length));
+      setGuardadas((n) => n + 1);
       return null;
     });
 
