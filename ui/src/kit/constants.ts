@@ -54,3 +54,9 @@ export const ROTULOS_DOS_TIPOS: Readonly<Record<string, string>> = {
   symptoms: "Sintomas",
   evorix: "Evorix",
 };
+
+// A record kind as the page names it; an unknown kind as it came.
+export const rotuloDoTipo = (kind: string): string => ROTULOS_DOS_TIPOS[kind] ?? kind;
+
+// What a section that needs a patient shows while the name is blank.
+export const SEM_NOME_DO_PACIENTE = "Digite o nome do paciente no topo da janela.";

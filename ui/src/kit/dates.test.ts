@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 
-import { agoraLocal, diaAoMeioDia, duracaoEmTexto, formatarDia, hojeLocal } from "./dates";
+import { agoraLocal, diaAoMeioDia, duracaoEmTexto, formatarDataEHora, formatarDia, hojeLocal } from "./dates";
 
 afterEach(() => {
   vi.useRealTimers();
@@ -47,4 +47,10 @@ describe("duracaoEmTexto", () => {
   ])("%j s → %j", (segundos, esperado) => {
     expect(duracaoEmTexto(segundos)).toBe(esperado);
   });
+});
+
+test("data e hora de um registro", () => {
+  expect(formatarDataEHora("2025-03-20T15:04:09")).toBe("20/03/2025 15:04");
+  expect(formatarDataEHora("2025-03-20T08:00:00.250")).toBe("20/03/2025 08:00");
+  expect(formatarDataEHora("2026-01-05T09:07:33")).toBe("05/01/2026 09:07");
 });

@@ -11,6 +11,14 @@ export function formatarDia(dia: string): string {
   return Number.isNaN(data.getTime()) ? dia : DATA_BR.format(data);
 }
 
+// "2025-03-20T15:00:00" → "20/03/2025 15:00"; a day alone → "20/03/2025".
+export function formatarDataEHora(momento: string): string {
+  const [dia, hora = ""] = momento.split("T");
+  const [h = "", m = ""] = hora.split(":");
+  const data = formatarDia(dia);
+  return h === "" ? data : `${data} ${h.padStart(2, "0")}:${m.padStart(2, "0")}`;
+}
+
 export function agoraLocal(): string {
   const d = new Date();
   return (

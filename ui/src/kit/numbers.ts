@@ -22,6 +22,9 @@ export function formatarNumero(valor: number, casas: number): string {
   return f.format(valor);
 }
 
+// "1 exame", "3 exames": a count with its noun as the count asks.
+export const contar = (n: number, um: string, varios: string) => `${n} ${n === 1 ? um : varios}`;
+
 export function casasDecimais(unidade: string, valor: number): number {
   if (unidade === "cm³" || unidade === "g") return 0;
   if (unidade === "") return Number.isInteger(valor) ? 0 : 2;

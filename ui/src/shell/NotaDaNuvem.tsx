@@ -1,4 +1,5 @@
 import { usePerguntaPeriodica } from "../kit/command_hooks";
+import { contar } from "../kit/numbers";
 
 export const ESPERA_DA_NUVEM_MS = 600;
 export const INTERVALO_DA_NUVEM_MS = 5000;
@@ -15,7 +16,7 @@ export function NotaDaNuvem({ nome }: { nome: string }) {
   if (!valor || !(valor.pending > 0)) return null;
   return (
     <span className="nota baixando" title={"Ainda na nuvem: " + valor.names.slice(0, 8).join(", ")}>
-      Baixando {valor.pending} {valor.pending === 1 ? "arquivo da nuvem" : "arquivos da nuvem"}…
+      Baixando {contar(valor.pending, "arquivo da nuvem", "arquivos da nuvem")}…
     </span>
   );
 }

@@ -4,10 +4,11 @@ import { invocar } from "../bridge/bridge";
 import type { PacienteDaLista } from "../bridge/types";
 import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
+import { contar } from "../kit/numbers";
 
 function Sugestao({ paciente, escolher }: { paciente: PacienteDaLista; escolher: () => void }) {
   const { records, lastVisit, followUp } = paciente;
-  const contagem = records === 0 ? "sem registros" : `${records} ${records === 1 ? "registro" : "registros"}`;
+  const contagem = records === 0 ? "sem registros" : contar(records, "registro", "registros");
   const retorno = textoDoRetorno(followUp);
   const prazo = followUp.dueOn
     ? `Prazo combinado: ${formatarDia(followUp.dueOn)} (a cada ${followUp.intervalMonths} meses)`

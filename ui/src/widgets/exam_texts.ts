@@ -1,7 +1,7 @@
 // Texts the exam sections share: right-left differences, the position of a
 // value between the published study groups, and what a report reading
 // filled in.
-import { formatarNumero } from "../kit/numbers";
+import { contar, formatarNumero } from "../kit/numbers";
 
 export type LadoMaior = "right" | "left" | "equal";
 export type NivelDaDiferenca = "withinError" | "noticeable" | "relevant";
@@ -80,5 +80,5 @@ export function numeroParaCampo(valor: number | null | undefined, casas: number)
 
 // The notice after a reading: "7 campos preenchidos — confira com o laudo antes de guardar."
 export function textoDosPreenchidos(quantos: number, um: string, varios: string): string {
-  return `${quantos} ${quantos === 1 ? um : varios} — confira com o laudo antes de guardar.`;
+  return `${contar(quantos, um, varios)} — confira com o laudo antes de guardar.`;
 }

@@ -7,9 +7,10 @@ import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
-import { arquivoDaExportacao, formatarMomento, plural, primeiroDiaDoMes, textoDaReconstrucao } from "./settings_texts";
+import { arquivoDaExportacao, formatarMomento, primeiroDiaDoMes, textoDaReconstrucao } from "./settings_texts";
 import type { EstadoDoBanco, TotaisDoPeriodo } from "./types";
 import { abrirDialogoDePasta } from "../../kit/dialog";
+import { contar } from "../../kit/numbers";
 
 // The measures index: what it holds, its lag behind the patient folders,
 // the export of every measure and the rebuild from the folders.
@@ -120,8 +121,8 @@ function BlocoDoPeriodo() {
         <div className="totais-do-periodo">
           <LinhaDoLaudo
             rotulo="No período"
-            valor={plural(totais.exams, "exame", "exames")}
-            nota={plural(totais.patients, "paciente atendido", "pacientes atendidos")}
+            valor={contar(totais.exams, "exame", "exames")}
+            nota={contar(totais.patients, "paciente atendido", "pacientes atendidos")}
           />
           {totais.byKind.map(([tipo, n]) => (
             <LinhaDoLaudo key={tipo} rotulo={tipo} valor={n} />

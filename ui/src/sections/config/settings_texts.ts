@@ -1,17 +1,14 @@
 // Texts and small rules of the settings panels, kept apart so that they can
 // be checked without a window.
-import { lerNumero } from "../../kit/numbers";
+import { contar, lerNumero } from "../../kit/numbers";
 
 // The hosted model the program uses when the model field is blank.
 export const MODELO_PADRAO_DA_IA = "google/gemini-2.5-flash";
 
-export function plural(n: number, um: string, varios: string): string {
-  return `${n} ${n === 1 ? um : varios}`;
-}
 
 // The notice after the index was rebuilt from the patient folders.
 export function textoDaReconstrucao(exames: number, pacientes: number): string {
-  return `${plural(exames, "exame", "exames")} de ${plural(pacientes, "paciente", "pacientes")}.`;
+  return `${contar(exames, "exame", "exames")} de ${contar(pacientes, "paciente", "pacientes")}.`;
 }
 
 // A moment as the program writes it ("AAAA-MM-DD HH:MM:SS" or with a "T"),
@@ -49,7 +46,7 @@ export function notaDaConexao(modelos: string[], modelo: string): string {
 }
 
 export function textoDaConexao(modelos: string[]): string {
-  return `${plural(modelos.length, "modelo", "modelos")} disponíveis`;
+  return `${contar(modelos.length, "modelo", "modelos")} disponíveis`;
 }
 
 // What the terms panel says about the recognizer's context.

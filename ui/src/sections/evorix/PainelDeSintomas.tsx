@@ -1,4 +1,5 @@
 import { invocar } from "../../bridge/bridge";
+import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { formatarValor } from "../../kit/numbers";
@@ -86,7 +87,7 @@ export function PainelDeSintomas({ nome }: { nome: string }) {
           ))}
         </ul>
       )}
-      {nome.trim() === "" && <p className="pendente">Digite o nome do paciente no topo da janela.</p>}
+      {nome.trim() === "" && <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>}
     </Painel>
   );
 }

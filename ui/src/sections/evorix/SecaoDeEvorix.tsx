@@ -1,6 +1,7 @@
 import { useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { hojeLocal } from "../../kit/dates";
 import { Aviso } from "../../widgets/Aviso";
@@ -119,7 +120,7 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
           {RODAPE}
           {perguntas?.[2]}
         </p>
-        {!comNome && <p className="pendente">Digite o nome do paciente no topo da janela.</p>}
+        {!comNome && <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>}
       </Painel>
       {serie && serie.points.length >= 2 && (
         <Painel titulo="Evolução do Evorix" largo>

@@ -1,7 +1,7 @@
 // The iron-replacement section's pure parts: what is sent for the plan and
 // the texts around it.
 import { formatarDia } from "../../kit/dates";
-import { formatarNumero, lerNumero } from "../../kit/numbers";
+import { contar, formatarNumero, lerNumero } from "../../kit/numbers";
 
 export type Reserva = "deficiency" | "low" | "adequate";
 
@@ -106,7 +106,7 @@ export const NOTA_DA_RESERVA_BAIXA =
 
 export function notaDoDeficit(plano: PlanoDeFerro): string {
   const n = plano.doses.length;
-  return `${formatarNumero(plano.totalAmpoules, 1)} ampolas de 100 mg · ${n} ${n === 1 ? "aplicação" : "aplicações"}`;
+  return `${formatarNumero(plano.totalAmpoules, 1)} ampolas de 100 mg · ${contar(n, "aplicação", "aplicações")}`;
 }
 
 export function intervaloDaDose(d: DoseDeFerro): string {

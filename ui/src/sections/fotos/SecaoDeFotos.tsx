@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { enderecoDoArquivo, invocar, mensagemDoErro } from "../../bridge/bridge";
+import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useComando } from "../../kit/command_hooks";
 import { Painel } from "../../widgets/Painel";
 import "./fotos.css";
@@ -11,7 +12,7 @@ import type { EstadoDaNuvem, Foto, PastaDoPaciente } from "./types";
 
 export type PropsDaSecaoDeFotos = { nome: string };
 
-export const SEM_NOME = "Digite o nome do paciente no topo da janela.";
+export const SEM_NOME = SEM_NOME_DO_PACIENTE;
 export const SEM_PASTA_DE_PACIENTES =
   "Escolha a pasta onde ficam os pacientes em Configurações para o app encontrar as fotos.";
 

@@ -1,6 +1,7 @@
 // Texts and choices of the photos section.
 import { formatarDia } from "../../kit/dates";
 import type { EstadoDaNuvem, FotoDaSessao, PlanoDeRemocao, SessaoDeFotos, Vista } from "./types";
+import { contar } from "../../kit/numbers";
 
 export const ROTULOS_DAS_VISTAS: Readonly<Record<Vista, string>> = {
   front: "Frente",
@@ -53,8 +54,8 @@ export function textoDoPlano(plano: PlanoDeRemocao): string {
   if (apagaAPasta(plano)) return "A pasta está vazia: ela pode ser apagada.";
   const { files, records } = plano;
   return (
-    `A pasta tem ${files} ${files === 1 ? "arquivo" : "arquivos"} e ` +
-    `${records} ${records === 1 ? "exame guardado" : "exames guardados"}. ` +
+    `A pasta tem ${contar(files, "arquivo", "arquivos")} e ` +
+    `${contar(records, "exame guardado", "exames guardados")}. ` +
     "Nada é apagado: a pasta vai para “Arquivados”, dentro da pasta de pacientes."
   );
 }

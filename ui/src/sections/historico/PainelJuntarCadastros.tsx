@@ -5,7 +5,8 @@ import type { PacienteDaLista } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
-import { cadastrosParecidos, contar } from "./history_view";
+import { cadastrosParecidos } from "./history_view";
+import { contar } from "../../kit/numbers";
 
 // Look-alike folders of the current patient, and the merge into this one.
 // The list is read once per mount: the shell mounts the panel when a name

@@ -1,6 +1,6 @@
-import { ROTULOS_DOS_TIPOS } from "../../kit/constants";
+import { rotuloDoTipo } from "../../kit/constants";
+import { formatarDataEHora } from "../../kit/dates";
 import { formatarValor } from "../../kit/numbers";
-import { momentoDoRegistro } from "./history_view";
 import type { Achado, Record as Registro } from "./types";
 
 // One stored record with its actions, its note (or the note editor), the
@@ -33,10 +33,10 @@ export function RegistroDoHistorico({
   return (
     <article className="registro">
       <header>
-        <strong>{ROTULOS_DOS_TIPOS[registro.kind] ?? registro.kind}</strong>
+        <strong>{rotuloDoTipo(registro.kind)}</strong>
         <span className="nota">
           {" · "}
-          {momentoDoRegistro(registro.measuredAt)}
+          {formatarDataEHora(registro.measuredAt)}
           {registro.source && ` · ${registro.source}`}
         </span>
         {daReferencia && <span className="etiqueta">referência</span>}

@@ -3,12 +3,12 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
-import { OPCOES_DE_RETORNO } from "../../kit/constants";
+import { OPCOES_DE_RETORNO, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import "./historico.css";
-import { agruparAchados, contar, diaDoRegistro, diasDasConsultas } from "./history_view";
+import { agruparAchados, diaDoRegistro, diasDasConsultas } from "./history_view";
 import { PainelCompararConsultas } from "./PainelCompararConsultas";
 import { PainelConsultaDeHoje } from "./PainelConsultaDeHoje";
 import { PainelDaFicha } from "./PainelDaFicha";
@@ -17,6 +17,7 @@ import { PainelJuntarCadastros } from "./PainelJuntarCadastros";
 import { RegistroDoHistorico } from "./RegistroDoHistorico";
 import type { Achado, Exportacao, FichaDeAcompanhamento, History, Record as Registro, SerieDaEvolucao } from "./types";
 import { abrirDialogoDePasta } from "../../kit/dialog";
+import { contar } from "../../kit/numbers";
 
 export type PropsDaSecaoDeHistorico = { nome: string; cabecalho: ReportHeader };
 
@@ -256,7 +257,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
             </p>
           </div>
         )}
-        {emBranco && <p className="pendente">Digite o nome do paciente no topo da janela.</p>}
+        {emBranco && <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>}
         {!emBranco && registros.length === 0 && !erro && (
           <p className="pendente">
             Nada guardado ainda. Em cada seção, o botão “Guardar no histórico” salva o exame na pasta deste paciente.

@@ -8,7 +8,6 @@ import {
   diaCurto,
   diasDasConsultas,
   diasPadrao,
-  momentoDoRegistro,
   notaDaFicha,
   textoDaVariacao,
   textoDosDias,
@@ -68,7 +67,6 @@ test("a nota da ficha diz quantas consultas ficaram de fora", () => {
 
 test("textos curtos", () => {
   expect(diaCurto("2026-01-05")).toBe("05/01/26");
-  expect(momentoDoRegistro("2026-01-05T09:07:33")).toBe("05/01/2026 09:07");
   expect(textoDosDias(0)).toBe("mesma consulta");
   expect(textoDosDias(-127)).toBe("127 dias entre as consultas");
   expect(textoDaVariacao(1.25, "kg")).toBe("+1,3 kg");

@@ -1,7 +1,6 @@
 // What the history section derives from the answers: consultation days, the
 // two days compared, hits by record, and the texts that count things.
 import type { PacienteDaLista } from "../../bridge/types";
-import { formatarDia } from "../../kit/dates";
 import { formatarMudanca } from "../../kit/numbers";
 import { chaveDeBusca } from "../../kit/patient_search";
 import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types";
@@ -9,7 +8,6 @@ import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types"
 export const diaDoRegistro = (r: Registro) => r.measuredAt.slice(0, 10);
 
 // "1 registro", "2 registros".
-export const contar = (n: number, um: string, varios: string) => `${n} ${n === 1 ? um : varios}`;
 
 // The distinct days of the records in record order: newest first.
 export function diasDasConsultas(registros: readonly Registro[]): string[] {
@@ -66,11 +64,6 @@ export function diaCurto(dia: string): string {
 }
 
 // A record's local date and time as the clinic reads it: 15/01/2026 10:30.
-export function momentoDoRegistro(medidoEm: string): string {
-  const hora = medidoEm.slice(11, 16);
-  return hora ? `${formatarDia(medidoEm.slice(0, 10))} ${hora}` : formatarDia(medidoEm.slice(0, 10));
-}
-
 export function notaDaFicha(ficha: FichaDeAcompanhamento): string {
   let nota =
     `As ${ficha.dates.length} consultas mais recentes numa folha só, com as medidas que se acompanha de ` +

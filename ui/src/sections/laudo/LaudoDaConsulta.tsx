@@ -2,7 +2,8 @@ import type { ReactNode } from "react";
 
 import type { ReportHeader } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
-import { formatarDia } from "../../kit/dates";
+import { rotuloDoTipo } from "../../kit/constants";
+import { formatarDataEHora, formatarDia } from "../../kit/dates";
 import { formatarNumero, formatarValor, valorOuTraco } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
@@ -11,11 +12,9 @@ import {
   ehSintoma,
   EVORIX_TOTAL,
   exameAntigo,
-  formatarDataEHora,
   GRAFICOS_NO_LAUDO,
   leiturasDosSintomas,
   paresDeSintomas,
-  rotuloDoTipo,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Template } from "../../bridge/types";
+import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { DURACAO_DO_AVISO_MS, useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia } from "../../kit/dates";
 import { mostrarNaPasta } from "../../kit/opener";
@@ -15,7 +16,6 @@ import { copiarTexto } from "../../kit/clipboard";
 
 export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader };
 
-export const SEM_NOME = "Digite o nome do paciente no topo da janela.";
 export const SEM_CONSULTA =
   "O laudo da consulta reúne o que foi guardado no histórico naquele dia. Guarde ao menos um exame para montá-lo.";
 
@@ -134,7 +134,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
       <Painel titulo="Consulta" acao={acoes} largo>
         {erro && <p className="avisos">{erro}</p>}
         {ultimoPdf && <p className="nota">Laudo salvo em {ultimoPdf}</p>}
-        {emBranco && <p className="pendente">{SEM_NOME}</p>}
+        {emBranco && <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>}
         {!emBranco && lista.length === 0 && !erro && <p className="pendente">{SEM_CONSULTA}</p>}
         {mostrada && (
           <div className="conduta">

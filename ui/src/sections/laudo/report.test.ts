@@ -4,7 +4,6 @@ import {
   acrescentarModelo,
   consultaMostrada,
   exameAntigo,
-  formatarDataEHora,
   leiturasDosSintomas,
   paresDeSintomas,
   tiposDoDia,
@@ -89,11 +88,6 @@ test("os tipos do dia, sem repetir, na ordem dos registros", () => {
   expect(tiposDoDia(["bioimpedance", "clinical", "bioimpedance", "symptoms"].map(registro))).toBe(
     "Bioimpedância · Ficha clínica · Sintomas",
   );
-});
-
-test("data e hora de um registro", () => {
-  expect(formatarDataEHora("2025-03-20T15:04:09")).toBe("20/03/2025 15:04");
-  expect(formatarDataEHora("2025-03-20T08:00:00.250")).toBe("20/03/2025 08:00");
 });
 
 test("a consulta mostrada: o dia escolhido se houver, senão a mais recente", () => {

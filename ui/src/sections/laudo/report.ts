@@ -1,6 +1,6 @@
 // Pure pieces of the consultation report: which day shows, the plan's
 // templates and the texts of the changes.
-import { ROTULOS_DOS_TIPOS } from "../../kit/constants";
+import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia } from "../../kit/dates";
 import { formatarMudanca } from "../../kit/numbers";
 import type { Consulta, LinhaDaComparacao, MetricaDaConsulta, RegistroDaConsulta } from "./types";
@@ -61,22 +61,8 @@ export function leiturasDosSintomas(
   return mapa;
 }
 
-export function rotuloDoTipo(kind: string): string {
-  return ROTULOS_DOS_TIPOS[kind] ?? kind;
-}
-
 export function tiposDoDia(registros: readonly RegistroDaConsulta[]): string {
   return [...new Set(registros.map((r) => r.kind))].map(rotuloDoTipo).join(" · ");
-}
-
-const dois = (n: string) => n.padStart(2, "0");
-
-// "2025-03-20T15:00:00" → "20/03/2025 15:00".
-export function formatarDataEHora(momento: string): string {
-  const [dia, hora = ""] = momento.split("T");
-  const [h = "", m = ""] = hora.split(":");
-  const data = formatarDia(dia);
-  return h === "" ? data : `${data} ${dois(h)}:${dois(m)}`;
 }
 
 // The day of a local date-time, as a pt-BR date.

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { useGravacao } from "../../contexts/ProvedorDeGravacao";
+import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
 import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
@@ -188,7 +189,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
         <p className="nota aviso-curto">{termo?.short ?? ""}</p>
         {erroDaLeitura && <p className="avisos">{erroDaLeitura}</p>}
         {semNome ? (
-          <p className="pendente">Digite o nome do paciente no topo da janela.</p>
+          <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>
         ) : (
           <>
             <label className="campo linha-retorno">

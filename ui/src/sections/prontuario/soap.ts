@@ -2,6 +2,7 @@
 // added to a field, how entries are dated, signed and chosen for printing.
 import { formatarDia } from "../../kit/dates";
 import type { CampoDoSoap, Entry, TextosDoSoap } from "./types";
+import { contar } from "../../kit/numbers";
 
 export const CAMPOS_DO_SOAP: readonly { campo: CampoDoSoap; rotulo: string; dica: string }[] = [
   {
@@ -75,6 +76,6 @@ export function adendosDe(entradas: readonly Entry[], id: string): Entry[] {
 
 // "N atendimento(s)", followed by " de M" when the range leaves some out.
 export function contagemDeAtendimentos(mostradas: number, todas: number): string {
-  const texto = `${mostradas} ${mostradas === 1 ? "atendimento" : "atendimentos"}`;
+  const texto = contar(mostradas, "atendimento", "atendimentos");
   return mostradas !== todas ? `${texto} de ${todas}` : texto;
 }

@@ -7,6 +7,7 @@ import { Painel } from "../../widgets/Painel";
 import "./retornos.css";
 import { contagemDeRetornos, diaOuTraco } from "./recall_view";
 import type { LinhaDeRetorno, QuemChamar } from "./types";
+import { contar } from "../../kit/numbers";
 
 export type PropsDaSecaoDeRetornos = { cabecalho: ReportHeader };
 
@@ -73,7 +74,7 @@ export function SecaoDeRetornos({ cabecalho }: PropsDaSecaoDeRetornos) {
             <CabecalhoDoLaudo cabecalho={cabecalho} />
             <h1>Retornos a chamar</h1>
             <p className="nota">
-              {formatarDia(hojeLocal())} · {linhas.length} {linhas.length === 1 ? "paciente" : "pacientes"}
+              {formatarDia(hojeLocal())} · {contar(linhas.length, "paciente", "pacientes")}
             </p>
           </header>
           <section className="secao-laudo">

@@ -1,6 +1,7 @@
 import { useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
 import { mostrarNaPasta } from "../../kit/opener";
@@ -160,7 +161,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
           </p>
         </Painel>
       )}
-      {emBranco && <p className="pendente">Digite o nome do paciente no topo da janela.</p>}
+      {emBranco && <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>}
     </div>
   );
 }
