@@ -10,14 +10,9 @@ export interface RespostaDoComando<T> {
 }
 
 // Calls the command on mount and whenever the name or the arguments' content
-// changes, or `versao` does (a section bumps it after storing, so that what it
-// shows from the history is read again). An answer that a newer call has
-// replaced is dropped; until the new one arrives the previous answer stays.
-export function useComando<T = unknown>(
-  nome: string,
-  argumentos: Record<string, unknown>,
-  versao = 0,
-): RespostaDoComando<T> {
+// changes. An answer that a newer call has replaced is dropped; until the new
+// one arrives the previous answer stays.
+export function useComando<T = unknown>(nome: string, argumentos: Record<string, unknown>): RespostaDoComando<T> {
   const texto = JSON.stringify(argumentos);
   const [resposta, setResposta] = useState<RespostaDoComando<T>>({ dados: null, erro: null });
   useEffect(() => {
@@ -33,7 +28,7 @@ export function useComando<T = unknown>(
     return () => {
       atual = false;
     };
-  }, [nome, texto, versao]);
+  }, [nome, texto]);
   return resposta;
 }
 

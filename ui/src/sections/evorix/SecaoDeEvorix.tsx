@@ -28,10 +28,8 @@ const vazias = (n: number): (number | null)[] => Array.from({ length: n }, () =>
 
 export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   const { dados: perguntas } = useComando<PerguntasDoEvorix>("perguntas_evorix", {});
-  // Bumped by each store: the stored applications and the chart are read again.
-  const [guardadas, setGuardadas] = useState(0);
-  const { dados: historia } = useComando<History>("ler_historico", { nome }, guardadas);
-  const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome }, guardadas);
+  const { dados: historia } = useComando<History>("ler_historico", { nome });
+  const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome });
   const questoes = perguntas?.[0] ?? [];
   // A new patient, or the questions' arrival, starts every answer blank.
   const [respostas, setRespostas] = useEstadoDaChave(JSON.stringify([nome, questoes.length]), vazias(questoes.length));
@@ -56,7 +54,6 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
         data: `${dia || hojeLocal()}T09:00:00`,
       });
       setRespostas(vazias(questoes.length));
-      setGuardadas((n) => n + 1);
       return null;
     });
 

@@ -40,11 +40,9 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const planilha = useAcao();
   const laudo = useLeituraDoLaudo("PDF do laudo de laboratório", EXTENSOES_DO_LAUDO_DE_SANGUE, "ler_exame_de_sangue");
 
-  // Bumped by each store: the follow-up table, the due note and the chart are read again.
-  const [guardados, setGuardados] = useState(0);
-  const { dados: historico } = useComando<{ records: Registro[] }>("ler_historico", { nome }, guardados);
-  const { dados: vencido } = useComando<{ note: string } | null>("sangue_vencido", { nome }, guardados);
-  const { dados: evolucao } = useComando<SerieDoExame[]>("evolucao", { nome }, guardados);
+  const { dados: historico } = useComando<{ records: Registro[] }>("ler_historico", { nome });
+  const { dados: vencido } = useComando<{ note: string } | null>("sangue_vencido", { nome });
+  const { dados: evolucao } = useComando<SerieDoExame[]>("evolucao", { nome });
 
   const tabela = tabelaDeAcompanhamento(historico?.records ?? []);
   const series = seriesOferecidas(evolucao ?? []);
@@ -74,7 +72,6 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
     acao.executar("", async () => {
       await invocar("guardar_sangue", { nome, resultados, data: dataDaColeta(dia) });
       setLeitura(null);
-      setGuardados((n) => n + 1);
       return null;
     });
 
