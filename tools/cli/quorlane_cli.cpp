@@ -45,6 +45,7 @@
 #include "app/dispatch/dispatcher.hpp"
 #include "app/records/measures_index.hpp"
 #include "app/records/record_store.hpp"
+#include "app/speech/engine/cpu_backend.hpp"
 #include "app/speech/engine/versions.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
   using namespace quorlane;
   if (argc == 2 && std::string(argv[1]) == "versoes") {
     std::cout << "whisper.cpp " << versao_do_whisper() << "\nsherpa-onnx " << versao_do_sherpa_onnx() << "\n";
+    const auto cpu = variante_da_cpu();
+    std::cout << "variante da CPU: " << (cpu ? *cpu : "nenhuma (" + cpu.error() + ")") << "\n";
     return 0;
   }
   std::filesystem::path pasta;

@@ -21,7 +21,14 @@ struct OpcoesDoWhisperMinusculo {
   std::int32_t cabecas = 2;   // attention heads
   std::int32_t camadas = 4;   // encoder and decoder layers (4 reads as "tiny")
   std::uint64_t semente = 1;  // of the random weights
+  // The weight matrices in ggml's 5-bit q5_1 blocks, as the downloaded
+  // models carry them, instead of 16-bit floats.
+  bool q5_1 = false;
 };
+
+// The light model's shape (768 wide, 12 heads, 12 + 12 layers, q5_1: about
+// 190 MB), for measuring the decoder's speed without the download.
+OpcoesDoWhisperMinusculo opcoes_do_modelo_leve();
 
 [[nodiscard]] Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
                                                 const OpcoesDoWhisperMinusculo& opcoes = {});

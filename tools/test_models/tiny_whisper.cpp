@@ -2,6 +2,8 @@
 //   magic "ggml", 11 hyper-parameters, the mel filterbank, the vocabulary,
 //   then every tensor as (dims, name length, type, shape, name, data).
 
+#include <ggml.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -23,6 +25,7 @@ constexpr std::int32_t kBandas = 80;
 constexpr std::int32_t kFft = 201;  // 400-point FFT, 16 kHz
 constexpr std::int32_t kF32 = 0;
 constexpr std::int32_t kF16 = 1;
+constexpr std::int32_t kQ5_1 = GGML_TYPE_Q5_1;
 
 struct Aleatorio {
   std::uint64_t s;
@@ -98,7 +101,8 @@ std::string palavra(std::int32_t id) {
 
 class Escritor {
  public:
-  explicit Escritor(const std::filesystem::path& arquivo) : saida_(arquivo, std::ios::binary) {}
+  Escritor(const std::filesystem::path& arquivo, bool q5_1)
+      : saida_(arquivo, std::ios::binary), q5_1_(q5_1) {}
   bool aberto() const { return static_cast<bool>(saida_); }
   bool ok() const { return static_cast<bool>(saida_); }
 
@@ -106,11 +110,19 @@ class Escritor {
   void valor(T v) {
     saida_.write(reinterpret_cast<const char*>(&v), sizeof v);
   }
-  void bytes(const void* p, std::size_t n) { saida_.write(static_cast<const char*>(p), static_cast<std::streamsize>(n)); }
+  void bytes(const void* p, std::size_t n) {
+    saida_.write(static_cast<const char*>(p), static_cast<std::streamsize>(n));
+  }
 
-  // ne[0] is the fastest-varying dimension, as in ggml.
+  // ne[0] is the fastest-varying dimension, as in ggml. With q5_1 the
+  // 16-bit matrices are quantized, as whisper.cpp's quantizer does (the
+  // 3-D convolution kernels stay 16-bit).
   void tensor(const std::string& nome, std::vector<std::int32_t> forma, std::int32_t tipo,
               Aleatorio& aleatorio, float amplitude, float base = 0.0f) {
+    if (q5_1_ && tipo == kF16 && forma.size() == 2) {
+      quantizado(nome, forma, aleatorio, amplitude, base);
+      return;
+    }
     valor(static_cast<std::int32_t>(forma.size()));
     valor(static_cast<std::int32_t>(nome.size()));
     valor(tipo);
@@ -131,22 +143,54 @@ class Escritor {
   }
 
  private:
+  void quantizado(const std::string& nome, const std::vector<std::int32_t>& forma,
+                  Aleatorio& aleatorio, float amplitude, float base) {
+    valor(std::int32_t{2});
+    valor(static_cast<std::int32_t>(nome.size()));
+    valor(kQ5_1);
+    valor(forma[0]);
+    valor(forma[1]);
+    bytes(nome.data(), nome.size());
+    const std::size_t n = static_cast<std::size_t>(forma[0]) * static_cast<std::size_t>(forma[1]);
+    std::vector<float> pesos(n);
+    for (auto& v : pesos) v = base + aleatorio.uniforme(amplitude);
+    std::vector<std::byte> blocos(ggml_row_size(GGML_TYPE_Q5_1, forma[0]) *
+                                  static_cast<std::size_t>(forma[1]));
+    const std::size_t escritos = ggml_quantize_chunk(GGML_TYPE_Q5_1, pesos.data(), blocos.data(), 0,
+                                                     forma[1], forma[0], nullptr);
+    bytes(blocos.data(), escritos);
+  }
+
   std::ofstream saida_;
+  bool q5_1_ = false;
 };
 
 }  // namespace
 
+OpcoesDoWhisperMinusculo opcoes_do_modelo_leve() {
+  OpcoesDoWhisperMinusculo o;
+  o.estado = 768;
+  o.cabecas = 12;
+  o.camadas = 12;
+  o.q5_1 = true;
+  return o;
+}
+
 Resultado<void> gravar_modelo_whisper_minusculo(const std::filesystem::path& arquivo,
                                                 const OpcoesDoWhisperMinusculo& o) {
-  Escritor e(arquivo);
+  if (o.q5_1 && o.estado % 32 != 0) return falha("q5_1 pede uma largura múltipla de 32");
+  Escritor e(arquivo, o.q5_1);
   if (!e.aberto()) return falha("não consegui criar " + arquivo.string());
   const std::int32_t s = o.estado;
   const float escala = 1.0f / std::sqrt(static_cast<float>(s));
   Aleatorio a{o.semente};
 
   e.valor(kMagia);
-  for (std::int32_t h : {kVocabulario, kContextoDeAudio, s, o.cabecas, o.camadas, kContextoDeTexto, s,
-                         o.cabecas, o.camadas, kBandas, kF16})
+  // A quantized file says so with the quantization version in its type.
+  const std::int32_t tipo_do_arquivo =
+      o.q5_1 ? GGML_QNT_VERSION * GGML_QNT_VERSION_FACTOR + GGML_FTYPE_MOSTLY_Q5_1 : kF16;
+  for (std::int32_t h : {kVocabulario, kContextoDeAudio, s, o.cabecas, o.camadas, kContextoDeTexto,
+                         s, o.cabecas, o.camadas, kBandas, tipo_do_arquivo})
     e.valor(h);
 
   e.valor(kBandas);

@@ -1,5 +1,6 @@
 #include "app/speech/engine/recognizer.hpp"
 
+#include "app/speech/engine/cpu_backend.hpp"
 #include "app/speech/engine/versions.hpp"
 
 #include <mutex>
@@ -40,6 +41,8 @@ void silenciar_log_do_reconhecedor() {
 Resultado<std::shared_ptr<ModeloCarregado>> abrir_modelo_de_fala(const std::filesystem::path& arquivo) {
   const std::string caminho = arquivo.string();
   if (caminho.find('\0') != std::string::npos) return falha("o caminho do modelo tem um caractere nulo");
+  // No processor kernels: the library would abort inside the load.
+  if (auto cpu = carregar_plugin_da_cpu(); !cpu) return falha(cpu.error());
   ultimo_erro_do_log.clear();
   whisper_context* ctx = whisper_init_from_file_with_params_no_state(caminho.c_str(), parametros_do_modelo());
   if (!ctx) {

@@ -21,5 +21,16 @@ confere "pasta de modelos criada" "sim" "$([ -d "$tmp/dados/modelos" ] && echo s
 runpath=$(readelf -d "$tmp/instalado/bin/quorlane-cli" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
 confere "rpath do programa instalado" '$ORIGIN/../lib' "$runpath"
 saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1)
-confere "bibliotecas achadas pelo programa instalado" $'whisper.cpp 1.9.1\nsherpa-onnx 2.0.3' "$saida"
+confere "bibliotecas achadas pelo programa instalado" $'whisper.cpp 1.9.1\nsherpa-onnx 2.0.3' "$(head -n 2 <<<"$saida")"
+variante=$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")
+confere "variante da CPU nomeada" "sim" "$([ -n "$variante" ] && echo sim)"
+confere "a variante de base instalada" "sim" "$([ -f "$tmp/instalado/lib/libggml-cpu-x64.so" ] && echo sim)"
+confere "a variante em uso instalada" "sim" "$([ -f "$tmp/instalado/lib/libggml-cpu-$variante.so" ] && echo sim)"
+# The plug-in comes from the installed tree, not from the build's nor from
+# the working folder.
+carregadas=$(cd "$tmp" && env -u LD_LIBRARY_PATH LD_DEBUG=libs "$tmp/instalado/bin/quorlane-cli" versoes 2>&1 |
+  sed -n 's/.*calling init: \(.*libggml-cpu-.*\.so\)$/\1/p' | sort -u)
+confere "plug-in em uso carregado da pasta instalada" "sim" \
+  "$(grep -qxF "$tmp/instalado/lib/libggml-cpu-$variante.so" <<<"$carregadas" && echo sim)"
+confere "nenhum plug-in de outra pasta" "" "$(grep -vF "$tmp/instalado/lib/" <<<"$carregadas")"
 exit $falhou

@@ -1,0 +1,54 @@
+#pragma once
+// The processor kernels of the speech library. ggml ships them as plug-ins,
+// one per family of x86-64 processors ("libggml-cpu-x64.so" runs anywhere,
+// "libggml-cpu-haswell.so" needs AVX2 and FMA, "libggml-cpu-zen4.so"
+// AVX-512, ...), in the folder of the speech libraries. The best one this
+// processor runs is loaded once, before the first model: nothing is taken
+// from the working folder or the environment.
+//
+// Without a loaded plug-in the library has no processor to run on and would
+// abort inside the model load; `abrir_modelo_de_fala` asks here first.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/common/result.hpp"
+
+namespace quorlane {
+
+inline constexpr std::string_view kPrefixoDoPluginDaCpu = "libggml-cpu-";
+
+// One plug-in file and what it says of this processor: 0 when it cannot run
+// here, more for a better fit.
+struct PluginDaCpu {
+  std::string variante;  // "haswell" for "libggml-cpu-haswell.so"
+  std::filesystem::path arquivo;
+  int nota = 0;
+};
+
+// The folder of the speech libraries: where libggml.so itself was loaded
+// from (build/lib in the build tree, lib/ when installed).
+std::filesystem::path pasta_das_bibliotecas_de_fala();
+
+// Every plug-in file of `pasta` with its score, best first (ties by name).
+// A file that does not load or has no score counts 0.
+std::vector<PluginDaCpu> avaliar_plugins_da_cpu(const std::filesystem::path& pasta);
+
+// Loads the best plug-in of the library folder once per process and answers
+// its variant name; later calls answer the same (the failure included).
+[[nodiscard]] Resultado<std::string> carregar_plugin_da_cpu();
+
+// The variant in use, loading it when no call did yet.
+[[nodiscard]] Resultado<std::string> variante_da_cpu();
+
+// Puts the plug-in of `arquivo` in place of the one in use (benchmarks
+// compare variants in one run). No model may be open.
+[[nodiscard]] Resultado<std::string> trocar_plugin_da_cpu(const std::filesystem::path& arquivo);
+
+// Tests only: the folder searched by the first load instead of the library
+// folder (a folder without plug-ins shows what a processor none of them
+// runs on gets).
+void definir_pasta_dos_plugins_para_teste(std::filesystem::path pasta);
+
+}  // namespace quorlane
