@@ -144,6 +144,7 @@ class Gravacao {
                                           p_.conversa, termos_, correcoes_);
     contexto_.agora = a_.agora;
     contexto_.estruturar_se_preciso = a_.estruturar;
+    contexto_.antes_de_decodificar = a_.antes_de_decodificar;
 
     const Instante agora = a_.agora();
     ultimo_nivel_ = trechos_.inicio = inicio_do_laco_ = ultimo_tique_ = ultima_fala_ = ultimo_controle_ = agora;

@@ -70,6 +70,7 @@ struct AmbienteDaGravacao {
   std::function<Resultado<SeparadorDeVozes>(const std::filesystem::path& pasta, const ModeloDoCatalogo&)>
       abrir_separador;
   EstruturarSePreciso estruturar;
+  std::function<void()> antes_de_decodificar;  // none: nothing (tests slow the decoder)
 };
 
 // One message from the thread to the waiting start: success or a text. The

@@ -139,6 +139,7 @@ void transcrever_trecho(ContextoDoTrecho& c, std::uint8_t fonte, std::span<const
     return;
   if (amostras.empty() || !c.modelo) return;
   const int threads = static_cast<int>(std::clamp(c.processadores, 1u, 2u));
+  if (c.antes_de_decodificar) c.antes_de_decodificar();
   auto decodificado = decodificar(*c.modelo, c.estado, amostras, threads, c.prompt_inicial);
   if (!decodificado) return;
   concluir_trecho(c, fonte, amostras, amostra_inicial, *decodificado, recentes);

@@ -99,6 +99,8 @@ struct ContextoDoTrecho {
   // clock; tests give their own).
   EstruturarSePreciso estruturar_se_preciso;
   RelogioMonotonico agora;
+  // Tests only: called before every decoding (a slow processor, on purpose).
+  std::function<void()> antes_de_decodificar;
 };
 
 // The logical processors of the computer; 2 when the system cannot tell.

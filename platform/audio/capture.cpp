@@ -6,7 +6,6 @@ void FilaDeQuadros::por(Quadro q) {
   {
     std::lock_guard t(m_);
     if (fechada_) return;
-    if (capacidade_ > 0 && quadros_.size() >= capacidade_) quadros_.pop_front();
     quadros_.push_back(std::move(q));
   }
   cv_.notify_all();

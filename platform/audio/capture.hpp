@@ -81,11 +81,11 @@ class PlataformaDeAudio {
 
 // --- The queue between a capture thread and its reader ------------------------------
 
+// Unbounded: a frame stays until the reader takes it, however far behind the
+// reader is (the recording decodes a segment in seconds, and what the
+// captures heard meanwhile belongs in the recording file).
 class FilaDeQuadros {
  public:
-  // capacidade 0: unbounded (the microphone); otherwise the oldest frame is
-  // dropped when a new one finds the queue full (the computer's audio keeps 1 s).
-  explicit FilaDeQuadros(std::size_t capacidade = 0) : capacidade_(capacidade) {}
 
   void por(Quadro q);
   void avisar(Aviso a);
@@ -99,7 +99,6 @@ class FilaDeQuadros {
   std::condition_variable cv_;
   std::deque<Quadro> quadros_;
   std::vector<Aviso> avisos_;
-  std::size_t capacidade_;
   bool fechada_ = false;
 };
 

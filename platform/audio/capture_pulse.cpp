@@ -11,8 +11,6 @@ namespace quorlane {
 
 namespace {
 
-constexpr std::size_t kQuadrosDoComputador = 50;  // 1 s
-
 // --- Connection ---------------------------------------------------------------------
 
 // One threaded main loop and one context. Every call into the library is
@@ -238,8 +236,7 @@ FormatoDoDispositivo formato_do_dispositivo(pa_sample_format_t f) {
 // Destroyed with the streams first, under the loop's lock.
 class FontePulse final : public FonteDeAudio {
  public:
-  FontePulse(std::unique_ptr<ConexaoPulse> c, std::size_t capacidade, std::uint32_t taxa)
-      : conexao_(std::move(c)), fila_(capacidade), taxa_(taxa) {}
+  FontePulse(std::unique_ptr<ConexaoPulse> c, std::uint32_t taxa) : conexao_(std::move(c)), taxa_(taxa) {}
   ~FontePulse() override {
     FontePulse::parar();
     conexao_.reset();
@@ -278,7 +275,7 @@ class PlataformaPulse final : public PlataformaDeAudio {
   [[nodiscard]] Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
     auto conexao = ConexaoPulse::conectar();
     if (!conexao) return falha(std::string(kErroAoLerMicrofone) + conexao.error());
-    auto fonte = std::make_unique<FontePulse>(std::move(*conexao), 0, kTaxaDeCaptura);
+    auto fonte = std::make_unique<FontePulse>(std::move(*conexao), kTaxaDeCaptura);
     ConexaoPulse::Trava t(fonte->conexao());
 
     const std::string nome = fonte->conexao().padroes().fonte;
@@ -315,7 +312,7 @@ class PlataformaPulse final : public PlataformaDeAudio {
     const std::string prefixo(kErroDoAudioDoComputador);
     auto conexao = ConexaoPulse::conectar();
     if (!conexao) return falha(prefixo + conexao.error());
-    auto fonte = std::make_unique<FontePulse>(std::move(*conexao), kQuadrosDoComputador, kTaxaDeCaptura);
+    auto fonte = std::make_unique<FontePulse>(std::move(*conexao), kTaxaDeCaptura);
     ConexaoPulse::Trava t(fonte->conexao());
 
     const auto padroes = fonte->conexao().padroes();

@@ -8,6 +8,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -111,6 +113,106 @@ TEST_F(GravacaoPulse, DaFalaAoArquivoDoPaciente) {
   EXPECT_GT(segundos_gravados, segundos_falados);
   EXPECT_EQ(fs::file_size(pasta / "audio 2026-12-17 10h30.wav"),
             fs::file_size(dados() / "gravacoes" / "em-andamento.wav"));
+}
+
+// Loudness every 20 ms, the shape two recordings of one sound share even
+// through different resamplers.
+std::vector<double> envoltoria(const std::vector<float>& a) {
+  std::vector<double> e;
+  for (std::size_t i = 0; i + 320 <= a.size(); i += 320) {
+    double soma = 0;
+    for (std::size_t k = i; k < i + 320; ++k) soma += static_cast<double>(a[k]) * a[k];
+    e.push_back(std::sqrt(soma / 320.0));
+  }
+  return e;
+}
+
+double correlacao(const std::vector<double>& a, const std::vector<double>& b, std::size_t inicio_a,
+                  std::size_t inicio_b, std::size_t n) {
+  double ma = 0, mb = 0;
+  for (std::size_t i = 0; i < n; ++i) ma += a[inicio_a + i], mb += b[inicio_b + i];
+  ma /= n, mb /= n;
+  double sab = 0, saa = 0, sbb = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double x = a[inicio_a + i] - ma, y = b[inicio_b + i] - mb;
+    sab += x * y, saa += x * x, sbb += y * y;
+  }
+  return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0;
+}
+
+// A teleconsultation on a slow processor: every decoding takes 3 s, while the
+// computer's audio goes on. The recording file still holds every moment of
+// it, in place: the same length as the time recorded, and the played speech
+// whole, with no second missing or out of step.
+TEST_F(GravacaoPulse, TeleconsultaComDecodificacaoLentaNaoPerdeAudio) {
+  auto ambiente = std::make_shared<AmbienteDaGravacao>();
+  std::atomic<int> decodificacoes{0};
+  ambiente->antes_de_decodificar = [&decodificacoes] {
+    ++decodificacoes;
+    std::this_thread::sleep_for(3s);
+  };
+  app_->transcricao().ambiente = ambiente;
+
+  std::vector<float> clipe(16000 / 2, 0.0f);
+  for (const char* frase : {"Bom dia, doutora. Estou ouvindo bem.", "As pernas incham no fim do dia e doem ao toque.",
+                            "Comecei a usar a meia elástica na semana passada."}) {
+    auto fala = teste::fala_16k(frase);
+    ASSERT_TRUE(fala) << fala.error();
+    clipe.insert(clipe.end(), fala->begin(), fala->end());
+    clipe.insert(clipe.end(), 16000 * 3 / 2, 0.0f);  // a pause the detector ends a segment on
+  }
+  const fs::path arquivo_do_clipe = pasta_.caminho() / "clipe.wav";
+  teste::gravar_wav_16k(arquivo_do_clipe, clipe);
+
+  const auto antes = std::chrono::steady_clock::now();
+  const Resposta inicio = chamar("iniciar_transcricao", R"({"continuar":false,"teleconsulta":true,"retorno":false})");
+  ASSERT_TRUE(inicio.sucesso) << inicio.json;
+  const auto t0 = std::chrono::steady_clock::now();  // the captures run by now
+  for (int i = 0; i < 500 && de(kEventoDeNivel).empty(); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_FALSE(de(kEventoDeNivel).empty());
+  ASSERT_EQ(teste::executar({"paplay", "-d", "speakers", arquivo_do_clipe.string()}), 0);
+  std::this_thread::sleep_for(1s);
+  const auto t1 = std::chrono::steady_clock::now();
+  ASSERT_TRUE(chamar("parar_transcricao").sucesso);
+  const auto t2 = std::chrono::steady_clock::now();
+  EXPECT_GE(decodificacoes.load(), 2) << "the decoder was not slowed while the audio came in";
+
+  auto gravado = ler_wav_16k_mono(dados() / "gravacoes" / "em-andamento.wav");
+  ASSERT_TRUE(gravado) << gravado.error();
+  const double segundos = static_cast<double>(gravado->size()) / 16000.0;
+  const double antes_de_parar = std::chrono::duration<double>(t1 - t0).count();
+  const double ate_parar = std::chrono::duration<double>(t2 - antes).count();
+  EXPECT_GE(segundos, antes_de_parar - 0.5) << "the file lost audio";
+  EXPECT_LE(segundos, ate_parar + 0.5);
+
+  // The clip's loudness found in the file at one offset, and matching there
+  // second by second. A loaded machine may let the player stall a frame or
+  // two (the sound server then plays silence): a window may sit up to 3
+  // frames (60 ms) off; a lost stretch of audio puts every later second far
+  // off or nowhere.
+  const auto e_clipe = envoltoria(clipe);
+  const auto e_gravado = envoltoria(*gravado);
+  ASSERT_GT(e_gravado.size(), e_clipe.size());
+  std::size_t melhor = 0;
+  double melhor_r = -1;
+  for (std::size_t d = 0; d + e_clipe.size() <= e_gravado.size(); ++d) {
+    const double r = correlacao(e_clipe, e_gravado, 0, d, e_clipe.size());
+    if (r > melhor_r) melhor_r = r, melhor = d;
+  }
+  EXPECT_GT(melhor_r, 0.8);
+  int janelas = 0;
+  for (std::size_t j = 0; j + 50 <= e_clipe.size(); j += 50) {
+    if (teste::nivel(std::vector<float>(clipe.begin() + j * 320, clipe.begin() + (j + 50) * 320)) < 0.01) continue;
+    ++janelas;
+    double r_local = -1;
+    for (long d = -3; d <= 3; ++d) {
+      const long em = static_cast<long>(melhor + j) + d;
+      if (em < 0 || static_cast<std::size_t>(em) + 50 > e_gravado.size()) continue;
+      r_local = std::max(r_local, correlacao(e_clipe, e_gravado, j, static_cast<std::size_t>(em), 50));
+    }
+    EXPECT_GT(r_local, 0.9) << "second " << j / 50 << " of the clip";
+  }
+  EXPECT_GE(janelas, 6);
 }
 
 // Standard error into a pipe, read until a text shows up (or 20 s passed).

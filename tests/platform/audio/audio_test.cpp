@@ -203,16 +203,17 @@ TEST(AudioArquivo, MisturaEAusencias) {
 
 // --- The queue ------------------------------------------------------------------------
 
-TEST(AudioFila, AudioDoComputadorGuardaUmSegundo) {
-  FilaDeQuadros fila(50);
-  for (int i = 0; i < 60; ++i) fila.por(Quadro(kAmostrasPorQuadro, static_cast<float>(i)));
+// A reader busy decoding for seconds loses nothing: every frame waits, in order.
+TEST(AudioFila, GuardaCadaQuadroAteSerLido) {
+  FilaDeQuadros fila;
+  for (int i = 0; i < 600; ++i) fila.por(Quadro(kAmostrasPorQuadro, static_cast<float>(i)));
   fila.avisar({Aviso::Tipo::bloqueado, "negado"});
   fila.fechar();
   std::vector<float> primeiros;
   for (Leitura l = fila.tentar_ler(); l.tipo == Leitura::Tipo::quadro; l = fila.tentar_ler())
     primeiros.push_back(l.quadro[0]);
-  ASSERT_EQ(primeiros.size(), 50u);
-  EXPECT_EQ(primeiros.front(), 10.0f);  // the oldest went first
+  ASSERT_EQ(primeiros.size(), 600u);
+  for (int i = 0; i < 600; ++i) ASSERT_EQ(primeiros[i], static_cast<float>(i));
   EXPECT_EQ(fila.tentar_ler().tipo, Leitura::Tipo::fechado);
   const auto avisos = fila.avisos();
   ASSERT_EQ(avisos.size(), 1u);
