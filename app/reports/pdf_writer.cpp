@@ -237,13 +237,12 @@ double altura_extra(const std::vector<std::vector<std::string>>& linhas) {
 }  // namespace
 
 void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas) {
-  constexpr double kPontos = kPontosDaTabela;
-  const auto linhas = quebrar_celulas(celulas, FonteDoPdf::regular, kPontos);
+  const auto linhas = quebrar_celulas(celulas, FonteDoPdf::regular, kPontosDaTabela);
   const double extra = altura_extra(linhas);
   garantir_espaco(documento, extra);
   for (std::size_t k = 0; k < celulas.size(); ++k)
     for (std::size_t j = 0; j < linhas[k].size(); ++j)
-      escrever_texto(documento, FonteDoPdf::regular, kPontos, celulas[k].x_mm,
+      escrever_texto(documento, FonteDoPdf::regular, kPontosDaTabela, celulas[k].x_mm,
                      documento.cursor.y - static_cast<double>(j) * kEntrelinhaDaCelulaMm,
                      linhas[k][j]);
   descer(documento, 5.2 + extra);
