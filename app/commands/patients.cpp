@@ -130,7 +130,8 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(destino, args.texto("destino"));
   // A relative (or empty) destination would land in whatever folder the
   // program happens to run from.
-  if (!std::filesystem::path(destino).is_absolute()) return falha("escolha a pasta para onde exportar");
+  if (!std::filesystem::path(destino).is_absolute())
+    return falha("escolha a pasta para onde exportar");
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   std::string texto;

@@ -41,7 +41,8 @@ Resultado<std::filesystem::path> escrever_ficha_pdf(const std::filesystem::path&
                  9.5);
   if (!achados.empty()) {
     TabelaDoPdf t{"Achados", std::nullopt, {}, {}};
-    for (const auto& a : achados) t.linhas.push_back({{kColunasMm[0], a.label}, {kColunasMm[1], a.value}});
+    for (const auto& a : achados)
+      t.linhas.push_back({{kColunasMm[0], a.label}, {kColunasMm[1], a.value}});
     escrever_tabela(doc, t);
   }
   if (!alertas.empty()) {

@@ -53,7 +53,8 @@ void escrever_sintomas(DocumentoPdf& doc, const std::vector<const ConsultationMe
 void escrever_medidas(DocumentoPdf& doc, const std::vector<const ConsultationMetric*>& linhas) {
   bool quatro_colunas = false;
   for (const auto* l : linhas) quatro_colunas = quatro_colunas || l->change.has_value();
-  TabelaDoPdf t{"Medidas", std::nullopt, {{kColunasMm[0], "Medida"}, {kColunasMm[1], "Resultado"}}, {}};
+  TabelaDoPdf t{
+      "Medidas", std::nullopt, {{kColunasMm[0], "Medida"}, {kColunasMm[1], "Resultado"}}, {}};
   if (quatro_colunas) {
     t.colunas.push_back({kColunasMm[2], "Anterior"});
     t.colunas.push_back({kColunasMm[3], "Variação"});
@@ -70,16 +71,15 @@ void escrever_medidas(DocumentoPdf& doc, const std::vector<const ConsultationMet
 }
 
 void escrever_comparacao(DocumentoPdf& doc, const ConsultationComparison& comparacao) {
-  TabelaDoPdf t{"Desde a consulta de referência (" + formatar_dia(comparacao.from, "%d/%m/%Y") +
-                    ", " +
-                    std::to_string(comparacao.days < 0 ? -comparacao.days : comparacao.days) +
-                    " dias)",
-                std::nullopt,
-                {{kColunasMm[0], "Medida"},
-                 {kColunasMm[1], "Referência"},
-                 {kColunasMm[2], "Agora"},
-                 {kColunasMm[3], "Variação"}},
-                {}};
+  TabelaDoPdf t{
+      "Desde a consulta de referência (" + formatar_dia(comparacao.from, "%d/%m/%Y") + ", " +
+          std::to_string(comparacao.days < 0 ? -comparacao.days : comparacao.days) + " dias)",
+      std::nullopt,
+      {{kColunasMm[0], "Medida"},
+       {kColunasMm[1], "Referência"},
+       {kColunasMm[2], "Agora"},
+       {kColunasMm[3], "Variação"}},
+      {}};
   for (const auto& r : comparacao.rows) {
     if (!r.from || !r.to) continue;
     t.linhas.push_back(
@@ -149,10 +149,11 @@ void escrever_foto(DocumentoPdf& doc, const std::filesystem::path& foto) {
 
 void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
                      const std::optional<std::string>& aviso) {
-  TabelaDoPdf t{"Exames de sangue (" + formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")",
-                aviso,
-                {{kColunasMm[0], "Exame"}, {kColunasMm[1], "Resultado"}, {kColunasMm[2], "Referência"}},
-                {}};
+  TabelaDoPdf t{
+      "Exames de sangue (" + formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")",
+      aviso,
+      {{kColunasMm[0], "Exame"}, {kColunasMm[1], "Resultado"}, {kColunasMm[2], "Referência"}},
+      {}};
   for (const auto& m : sangue.metrics)
     t.linhas.push_back({{kColunasMm[0], m.label},
                         {kColunasMm[1], formatar_valor(m.value, m.unit)},
@@ -185,8 +186,7 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
     for (const auto* s : com_grafico) escrever_grafico(doc, *s, s == com_grafico.front());
   }
 
-  const Record* sangue =
-      extras.sangue && !extras.sangue->metrics.empty() ? extras.sangue : nullptr;
+  const Record* sangue = extras.sangue && !extras.sangue->metrics.empty() ? extras.sangue : nullptr;
   if (const auto achados = detalhes_da_avaliacao(consulta, sangue); !achados.empty()) {
     escrever_titulo_de_secao(doc, "Avaliação clínica");
     for (const auto* d : achados) quebrar_linhas(doc, d->label + ": " + d->value, 9.5);

@@ -253,12 +253,12 @@ void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
     // From the cursor down to the first row's last line.
     double altura = 3.0 + 5.38;
     if (tabela.nota)
-      altura += static_cast<double>(quebrar_em_linhas(*tabela.nota, 9.5).size()) *
-                    avanco_de_linha(9.5) +
-                1.5;
+      altura +=
+          static_cast<double>(quebrar_em_linhas(*tabela.nota, 9.5).size()) * avanco_de_linha(9.5) +
+          1.5;
     if (!tabela.colunas.empty()) altura += 5.5;
-    altura += altura_extra(
-        quebrar_celulas(tabela.linhas.front(), FonteDoPdf::regular, kPontosDaTabela));
+    altura +=
+        altura_extra(quebrar_celulas(tabela.linhas.front(), FonteDoPdf::regular, kPontosDaTabela));
     garantir_espaco(documento, altura);
   }
   escrever_titulo_de_secao(documento, tabela.titulo);
@@ -284,9 +284,9 @@ Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& 
   const auto pasta = caminho.has_parent_path() ? caminho.parent_path() : std::filesystem::path(".");
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
-  return gravar_arquivo_atomico(trava, caminho.filename().string(), *bytes,
-                                PrefixosDoErro{"não consegui criar " + caminho.string() + ": ",
-                                               nao_gravou});
+  return gravar_arquivo_atomico(
+      trava, caminho.filename().string(), *bytes,
+      PrefixosDoErro{"não consegui criar " + caminho.string() + ": ", nao_gravou});
 }
 
 }  // namespace quorlane

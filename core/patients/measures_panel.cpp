@@ -24,7 +24,8 @@ constexpr const char* kUltimoExame = "SELECT MAX(medido_em) FROM exames";
 constexpr const char* kExamesNoPeriodo =
     "SELECT COUNT(*) FROM exames WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2";
 constexpr const char* kPacientesNoPeriodo =
-    "SELECT COUNT(DISTINCT paciente_id) FROM exames WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2";
+    "SELECT COUNT(DISTINCT paciente_id) FROM exames "
+    "WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2";
 constexpr const char* kPorTipo =
     "SELECT tipo, COUNT(*) FROM exames WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2 "
     "GROUP BY tipo ORDER BY COUNT(*) DESC, tipo";

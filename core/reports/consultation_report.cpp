@@ -123,7 +123,8 @@ std::optional<std::string> referencia_do_exame(const Record& registro, const Met
   return std::nullopt;
 }
 
-std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta, const Record* sangue) {
+std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
+                                                 const Record* sangue) {
   // Where in its record's details the blood table finds each result's
   // reference: the first detail of that label.
   std::vector<std::size_t> na_tabela;

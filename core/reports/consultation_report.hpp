@@ -72,7 +72,8 @@ std::optional<std::string> referencia_do_exame(const Record& registro, const Met
 // prints beside their results (those of `sangue`, the record that table
 // shows; none when it shows none), so a result's reference is not printed
 // twice.
-std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta, const Record* sangue);
+std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
+                                                 const Record* sangue);
 
 // The blood record of a consultation day (the latest collected on or before
 // it) and its due notice, judged on that day for the interval in months.

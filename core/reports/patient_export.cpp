@@ -71,8 +71,9 @@ std::vector<std::string> arquivos_a_copiar(int pasta) {
 // Copies the entry `nome` as `destino`; a link put there since the listing is
 // refused by the open, and anything else that is no longer a regular file is
 // skipped.
-Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta, const std::filesystem::path& origem,
-                               const std::string& nome, const std::string& destino) {
+Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta,
+                               const std::filesystem::path& origem, const std::string& nome,
+                               const std::string& destino) {
   Descritor fonte{::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
     if (errno == ELOOP || errno == ENOENT) return false;
@@ -81,7 +82,8 @@ Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta, const std::
   struct stat st {};
   if (::fstat(fonte.fd, &st) != 0) return falha(erro("copiar", origem, texto_do_sistema(errno)));
   if (!S_ISREG(st.st_mode)) return false;
-  const auto copiado = copiar_arquivo_atomico(trava, fonte.fd, origem, destino, TextoDoErro::so_o_motivo);
+  const auto copiado =
+      copiar_arquivo_atomico(trava, fonte.fd, origem, destino, TextoDoErro::so_o_motivo);
   if (!copiado) return falha(erro("copiar", origem, copiado.error()));
   return true;
 }

@@ -46,6 +46,7 @@ namespace {
 
 // Glyph widths of the code page's bytes in thousandths of the size, as the
 // base fonts' metrics give them (0 where the code page has no character).
+// clang-format off
 constexpr std::uint16_t kLargurasRegular[256] = {
        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 00
        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 10
@@ -82,10 +83,12 @@ constexpr std::uint16_t kLargurasNegrito[256] = {
      556,  556,  556,  556,  556,  556,  889,  556,  556,  556,  556,  556,  278,  278,  278,  278,  // E0
      611,  611,  611,  611,  611,  611,  611,  584,  611,  611,  611,  611,  611,  556,  611,  556,  // F0
 };
+// clang-format on
 
 // Width in mm of code-page bytes.
 double largura_dos_bytes(FonteDoPdf fonte, double pontos, std::string_view bytes) {
-  const std::uint16_t* larguras = fonte == FonteDoPdf::negrito ? kLargurasNegrito : kLargurasRegular;
+  const std::uint16_t* larguras =
+      fonte == FonteDoPdf::negrito ? kLargurasNegrito : kLargurasRegular;
   std::uint32_t milesimos = 0;
   for (const unsigned char b : bytes) milesimos += larguras[b];
   return milesimos / 1000.0 * pontos * 25.4 / 72.0;
@@ -184,8 +187,8 @@ std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos
                        kLimiteDireitoMm - kMargemEsquerdaMm, caracteres_por_linha(pontos));
 }
 
-std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte,
-                                            double pontos, double largura_mm) {
+std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
+                                            double largura_mm) {
   const bool uma_linha = texto.find_first_of("\n\r") == std::string_view::npos;
   if (uma_linha && largura_do_texto(fonte, pontos, texto) <= largura_mm)
     return {std::string(texto)};
@@ -197,8 +200,8 @@ std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTa
                                                       FonteDoPdf fonte, double pontos) {
   std::vector<std::vector<std::string>> linhas;
   for (std::size_t k = 0; k < celulas.size(); ++k) {
-    const double fim = k + 1 < celulas.size() ? celulas[k + 1].x_mm - kEspacoEntreColunasMm
-                                              : kLimiteDireitoMm;
+    const double fim =
+        k + 1 < celulas.size() ? celulas[k + 1].x_mm - kEspacoEntreColunasMm : kLimiteDireitoMm;
     linhas.push_back(quebrar_na_largura(celulas[k].texto, fonte, pontos, fim - celulas[k].x_mm));
   }
   return linhas;
@@ -233,8 +236,9 @@ unsigned char byte_winansi(UChar32 c) {
 }
 
 // Letters and marks with no decomposition to a base letter, the dashes and
-// quotes that have a plain neighbour in the code page, and the signs written
-// in their usual plain form.
+// quotes that have a plain neighbour in the code page, and the signs of
+// clinical texts ("Compressão ≥ 30 mmHg", "μg/L") in their usual plain form,
+// whose meaning would change if they were left out.
 struct Substituto {
   char32_t de;
   std::string_view para;  // code-page bytes
@@ -246,11 +250,9 @@ constexpr Substituto kSubstitutos[] = {
     {U'Ɗ', "D"},      {U'ɗ', "d"},       {U'Ƙ', "K"},      {U'ƙ', "k"},       {U'Ɲ', "N"},
     {U'ɲ', "n"},      {U'Ƴ', "Y"},       {U'ƴ', "y"},      {U'Ə', "E"},       {U'ə', "e"},
     {U'\u2010', "-"}, {U'\u2011', "-"},  {U'\u2012', "-"}, {U'\u2212', "-"},  {U'\u2015', "\x97"},
-    {U'\u201B', "'"}, {U'\u201F', "\""}, {U'\u2032', "'"}, {U'\u2033', "\""},
-    // Signs of clinical texts ("Compressão ≥ 30 mmHg", "μg/L") whose meaning
-    // would change if they were left out.
-    {U'≥', ">="},     {U'≤', "<="},      {U'→', "->"},     {U'←', "<-"},      {U'↔', "<->"},
-    {U'≈', "~"},      {U'μ', "\xB5"},
+    {U'\u201B', "'"}, {U'\u201F', "\""}, {U'\u2032', "'"}, {U'\u2033', "\""}, {U'≥', ">="},
+    {U'≤', "<="},     {U'→', "->"},      {U'←', "<-"},     {U'↔', "<->"},     {U'≈', "~"},
+    {U'μ', "\xB5"},
 };
 
 const icu::Normalizer2& normalizador(bool nfc) {

@@ -81,8 +81,8 @@ std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos
 // as "%)", stays with the word before it), a word wider than a line cut
 // between characters. Used for table cells and heading lines, so nothing
 // runs into the next column or off the paper.
-std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte,
-                                            double pontos, double largura_mm);
+std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
+                                            double largura_mm);
 
 // One cell of a table row: its column's x and its text.
 struct CelulaDaTabela {

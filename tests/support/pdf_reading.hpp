@@ -164,8 +164,8 @@ inline std::vector<std::string> palavras_fora_ou_sobrepostas(const PalavrasDoPdf
   std::vector<std::string> problemas;
   const auto nome = [](const PalavraDoPdf& p) {
     return "\"" + p.texto + "\" (página " + std::to_string(p.pagina + 1) + ", x " +
-           std::to_string(p.x0) + "–" + std::to_string(p.x1) + ", y " + std::to_string(p.y0) +
-           "–" + std::to_string(p.y1) + " mm)";
+           std::to_string(p.x0) + "–" + std::to_string(p.x1) + ", y " + std::to_string(p.y0) + "–" +
+           std::to_string(p.y1) + " mm)";
   };
   const auto& v = pdf.palavras;
   for (std::size_t a = 0; a < v.size(); ++a) {
@@ -176,7 +176,8 @@ inline std::vector<std::string> palavras_fora_ou_sobrepostas(const PalavrasDoPdf
       if (v[a].pagina != v[b].pagina) continue;
       const double x = std::min(v[a].x1, v[b].x1) - std::max(v[a].x0, v[b].x0);
       const double y = std::min(v[a].y1, v[b].y1) - std::max(v[a].y0, v[b].y0);
-      if (x > kFolga && y > kFolga) problemas.push_back("sobrepostas: " + nome(v[a]) + " e " + nome(v[b]));
+      if (x > kFolga && y > kFolga)
+        problemas.push_back("sobrepostas: " + nome(v[a]) + " e " + nome(v[b]));
     }
   }
   return problemas;

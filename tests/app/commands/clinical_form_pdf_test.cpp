@@ -118,8 +118,8 @@ TEST_F(FichaPdf, FichaCompletaComCabecalho) {
 TEST_F(FichaPdf, SeisComorbidadesLongasCabemNoPapel) {
   definir_cabecalho({"Dra. Ana Lima", "CRM-SP 123456", "Clínica Vida Leve", "Rua das Acácias, 45",
                      "(11) 5555-0101", std::nullopt});
-  const Linhas comorbidades = {"Hipotireoidismo de Hashimoto",     "Enxaqueca crônica",
-                               "Hipertensão arterial sistêmica",   "Diabetes mellitus tipo 2",
+  const Linhas comorbidades = {"Hipotireoidismo de Hashimoto",      "Enxaqueca crônica",
+                               "Hipertensão arterial sistêmica",    "Diabetes mellitus tipo 2",
                                "Síndrome dos ovários policísticos", "Fibromialgia"};
   std::string lista, juntas;
   for (const auto& c : comorbidades) {
@@ -136,7 +136,8 @@ TEST_F(FichaPdf, SeisComorbidadesLongasCabemNoPapel) {
   EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), std::vector<std::string>{});
   // Every comorbidity in the value column, in order, from under its label.
   const auto& v = palavras->palavras;
-  const auto rotulo = std::find_if(v.begin(), v.end(), [](const auto& p) { return p.texto == "Comorbidades"; });
+  const auto rotulo =
+      std::find_if(v.begin(), v.end(), [](const auto& p) { return p.texto == "Comorbidades"; });
   ASSERT_NE(rotulo, v.end());
   std::string valor;
   for (auto p = rotulo + 1; p != v.end() && p->texto != "Atenção"; ++p) {
@@ -150,7 +151,8 @@ TEST_F(FichaPdf, SeisComorbidadesLongasCabemNoPapel) {
   const auto atencao = std::find_if(lido->linhas.begin(), lido->linhas.end(),
                                     [](const auto& l) { return l.texto == "Atenção"; });
   ASSERT_NE(atencao, lido->linhas.end());
-  EXPECT_EQ((atencao - 1)->texto.find("Fibromialgia") != std::string::npos, true) << (atencao - 1)->texto;
+  EXPECT_EQ((atencao - 1)->texto.find("Fibromialgia") != std::string::npos, true)
+      << (atencao - 1)->texto;
   EXPECT_NEAR((atencao - 1)->y_mm - atencao->y_mm, 5.2 + 3, 0.1);
 
   const std::filesystem::path artefatos = QUORLANE_ARTEFATOS;

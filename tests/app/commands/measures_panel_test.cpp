@@ -249,12 +249,15 @@ TEST_F(Painel, ResumoContaOUltimoInstanteDoDia) {
                   registro("a3", RecordKind::tape, "2025-03-02T00:00:00.000")});
   guardar("Bruno", {registro("b1", RecordKind::dexa, "2025-02-28T23:59:59.250")});
   resposta("reconstruir_banco");
-  for (const auto& [de, ate, totais] : std::vector<std::tuple<const char*, const char*, const char*>>{
-           {"2025-03-01", "2025-03-01", R"("patients":1,"exams":2,"byKind":[["Exame de sangue",1],["Fita métrica",1]])"},
-           {"2025-02-28", "2025-02-28", R"("patients":1,"exams":1,"byKind":[["DEXA",1]])"},
-           {"2025-02-28", "2025-03-02",
-            R"("patients":2,"exams":4,"byKind":[["Fita métrica",2],["DEXA",1],["Exame de sangue",1]])"},
-       }) {
+  for (
+      const auto& [de, ate, totais] :
+      std::vector<std::tuple<const char*, const char*, const char*>>{
+          {"2025-03-01", "2025-03-01",
+           R"("patients":1,"exams":2,"byKind":[["Exame de sangue",1],["Fita métrica",1]])"},
+          {"2025-02-28", "2025-02-28", R"("patients":1,"exams":1,"byKind":[["DEXA",1]])"},
+          {"2025-02-28", "2025-03-02",
+           R"("patients":2,"exams":4,"byKind":[["Fita métrica",2],["DEXA",1],["Exame de sangue",1]])"},
+      }) {
     const std::string pedido = std::string(R"({"de":")") + de + R"(","ate":")" + ate + "\"}";
     EXPECT_EQ(resposta("resumo_do_periodo", pedido),
               std::string(R"({"from":")") + de + R"(","to":")" + ate + "\"," + totais + "}")

@@ -136,22 +136,26 @@ TEST_F(PaginaPdf, CelulaLongaQuebraNaPropriaColuna) {
   const auto lido = teste::ler_pdf(salvar(std::move(doc)));
   ASSERT_TRUE(lido);
   const double e = kEntrelinhaDaCelulaMm, curta_y = 279 - 5.2 - 2 * e;
-  conferir_linhas(lido->linhas,
-                  {{0, 18, 279, "25-Hidroxivitamina D (25-OH vitamina D) por 18,0 ng/mL Deficiência: inferior a 20 ng/mL;"},
-                   {0, 18, 279 - e, "quimioluminescência Insuficiência: 20 a 29 ng/mL; Suficiência:"},
-                   {0, 140, 279 - 2 * e, "30 a 100 ng/mL"},
-                   {0, 18, curta_y, "Ferritina 22,0 ng/mL"},
-                   {0, 18, 30, "Ferritina 22,0 ng/mL"},
-                   {1, 18, 279, "25-Hidroxivitamina D (25-OH vitamina D) por 18,0 ng/mL Deficiência: inferior a 20 ng/mL;"},
-                   {1, 18, 279 - e, "quimioluminescência Insuficiência: 20 a 29 ng/mL; Suficiência:"},
-                   {1, 140, 279 - 2 * e, "30 a 100 ng/mL"}});
+  conferir_linhas(
+      lido->linhas,
+      {{0, 18, 279,
+        "25-Hidroxivitamina D (25-OH vitamina D) por 18,0 ng/mL Deficiência: inferior a 20 ng/mL;"},
+       {0, 18, 279 - e, "quimioluminescência Insuficiência: 20 a 29 ng/mL; Suficiência:"},
+       {0, 140, 279 - 2 * e, "30 a 100 ng/mL"},
+       {0, 18, curta_y, "Ferritina 22,0 ng/mL"},
+       {0, 18, 30, "Ferritina 22,0 ng/mL"},
+       {1, 18, 279,
+        "25-Hidroxivitamina D (25-OH vitamina D) por 18,0 ng/mL Deficiência: inferior a 20 ng/mL;"},
+       {1, 18, 279 - e, "quimioluminescência Insuficiência: 20 a 29 ng/mL; Suficiência:"},
+       {1, 140, 279 - 2 * e, "30 a 100 ng/mL"}});
 }
 
 TEST_F(PaginaPdf, CabecalhoLongoQuebraDentroDaPagina) {
   ReportHeader cabecalho;
-  cabecalho.address = "Avenida Brigadeiro Faria Lima, 1234, conjunto 56, bloco B, Jardim Paulistano, "
-                      "São Paulo, SP, CEP 01452-000, ao lado da estação Faria Lima da linha amarela do "
-                      "metrô";
+  cabecalho.address =
+      "Avenida Brigadeiro Faria Lima, 1234, conjunto 56, bloco B, Jardim Paulistano, "
+      "São Paulo, SP, CEP 01452-000, ao lado da estação Faria Lima da linha amarela do "
+      "metrô";
   auto doc = novo();
   escrever_cabecalho_do_pdf(doc, cabecalho, "Laudo", "Bia", Dia{2025, 3, 5});
   const auto arquivo = salvar(std::move(doc));

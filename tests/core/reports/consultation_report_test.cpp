@@ -148,7 +148,8 @@ TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
   Record sangue;
   sangue.id = "sangue-20250305T080000";
   sangue.kind = RecordKind::blood;
-  sangue.metrics = {{"sangue_ferritina", "Ferritina", 35, "ng/mL"}, {"sangue_tsh", "TSH", 2.1, "mUI/L"}};
+  sangue.metrics = {{"sangue_ferritina", "Ferritina", 35, "ng/mL"},
+                    {"sangue_tsh", "TSH", 2.1, "mUI/L"}};
   sangue.details = {{"Ferritina (referência)", "15 a 150 ng/mL"},
                     {"Jejum", "12 horas"},
                     {"Ferritina (referência)", "outra faixa"},  // the table prints only the first
@@ -168,9 +169,10 @@ TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
   };
   EXPECT_EQ(textos(detalhes_da_avaliacao(c, &c.records[1])),
             (std::vector<std::string>{"Ferritina (referência): 15 a 150 ng/mL", "Jejum: 12 horas",
-                                      "Ferritina (referência): outra faixa", "TSH (referência): 0,4 a 4,0 mUI/L",
-                                      "Jejum: 12 horas", "Ferritina (referência): outra faixa",
-                                      "Tipo: Tipo II", "TSH (referência): escrito à mão"}));
+                                      "Ferritina (referência): outra faixa",
+                                      "TSH (referência): 0,4 a 4,0 mUI/L", "Jejum: 12 horas",
+                                      "Ferritina (referência): outra faixa", "Tipo: Tipo II",
+                                      "TSH (referência): escrito à mão"}));
   // Without a blood table every detail is a finding.
   EXPECT_EQ(detalhes_da_avaliacao(c, nullptr).size(), 10u);
 }

@@ -52,8 +52,8 @@ TEST(PaginaPdf, LarguraDoTextoPelasMetricasDasFontes) {
   // "Peso": 667 + 556 + 500 + 556 thousandths of the size in Helvetica;
   // Helvetica-Bold is wider.
   EXPECT_NEAR(largura_do_texto(FonteDoPdf::regular, 10, "Peso"), 22.79 * 25.4 / 72, 1e-9);
-  EXPECT_NEAR(largura_do_texto(FonteDoPdf::negrito, 10, "Peso"), (667 + 556 + 556 + 611) / 100.0 * 25.4 / 72,
-              1e-9);
+  EXPECT_NEAR(largura_do_texto(FonteDoPdf::negrito, 10, "Peso"),
+              (667 + 556 + 556 + 611) / 100.0 * 25.4 / 72, 1e-9);
   // Measured as drawn: "≥" is two characters, a left-out one is nothing.
   EXPECT_DOUBLE_EQ(largura_do_texto(FonteDoPdf::regular, 9.5, "≥"),
                    largura_do_texto(FonteDoPdf::regular, 9.5, ">="));
@@ -96,17 +96,21 @@ TEST(PaginaPdf, CelulasDeUmaLinha) {
   const CelulaDaTabela linha[] = {
       {18, "25-Hidroxivitamina D (25-OH vitamina D) por quimioluminescência"},
       {105, "18,0 ng/mL"},
-      {140, "Deficiência: inferior a 20 ng/mL; Insuficiência: 20 a 29 ng/mL; Suficiência: 30 a 100 ng/mL"},
+      {140,
+       "Deficiência: inferior a 20 ng/mL; Insuficiência: 20 a 29 ng/mL; Suficiência: 30 a 100 "
+       "ng/mL"},
   };
   const auto celulas = quebrar_celulas(linha, FonteDoPdf::regular, 9.5);
   ASSERT_EQ(celulas.size(), 3u);
   EXPECT_EQ(celulas[0].size(), 2u);
   EXPECT_EQ(celulas[1], Linhas{"18,0 ng/mL"});
   // The last column reaches the right limit, 205 mm: 63 mm wide.
-  EXPECT_EQ(celulas[2], (Linhas{"Deficiência: inferior a 20 ng/mL;", "Insuficiência: 20 a 29 ng/mL; Suficiência:",
-                                "30 a 100 ng/mL"}));
-  for (const auto& l : celulas[2]) EXPECT_LE(140 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
-  for (const auto& l : celulas[0]) EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 103) << l;
+  EXPECT_EQ(celulas[2], (Linhas{"Deficiência: inferior a 20 ng/mL;",
+                                "Insuficiência: 20 a 29 ng/mL; Suficiência:", "30 a 100 ng/mL"}));
+  for (const auto& l : celulas[2])
+    EXPECT_LE(140 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
+  for (const auto& l : celulas[0])
+    EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 103) << l;
   // The same text in the middle column ends 2 mm before the next one.
   const CelulaDaTabela meio[] = {{105, linha[2].texto}, {140, ""}};
   const auto no_meio = quebrar_celulas(meio, FonteDoPdf::regular, 9.5);
@@ -121,7 +125,8 @@ TEST(PaginaPdf, ParagrafoNuncaPassaDaMargemDireita) {
   const std::string palavras = repetir("WWWWWWW ", 24);
   const Linhas linhas = quebrar_em_linhas(palavras, 9.5);
   EXPECT_GT(linhas.size(), 2u);
-  for (const auto& l : linhas) EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
+  for (const auto& l : linhas)
+    EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
   // A word wider than the page is cut; one merely longer than the count is not.
   const std::string enorme = repetir("W", 150);
   const Linhas cortada = quebrar_em_linhas("a " + enorme + " b", 9.5);
@@ -130,7 +135,8 @@ TEST(PaginaPdf, ParagrafoNuncaPassaDaMargemDireita) {
   std::string junto;
   for (std::size_t k = 1; k < cortada.size(); ++k) junto += cortada[k];
   EXPECT_EQ(junto, enorme + " b");  // the last piece takes the next word when it fits
-  for (const auto& l : cortada) EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
+  for (const auto& l : cortada)
+    EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
 }
 
 TEST(PaginaPdf, CursorNasBordas) {
