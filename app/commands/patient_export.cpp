@@ -23,10 +23,20 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   // A relative (or empty) destination would land in whatever folder the
   // program happens to run from.
   if (!std::filesystem::path(destino).is_absolute()) return falha("escolha a pasta para onde exportar");
-  // An export built from an unreadable history would look complete and hold
-  // no measure: the read error is the answer instead.
+  // Inside the patients folder the copy would be listed as a patient of its
+  // own ("Ana 2025-03-20"), and inside the patient's folder it would be
+  // copied into itself at the next export.
+  if (dentro_da_pasta(destino, pasta->path.parent_path()))
+    return falha("escolha uma pasta fora da pasta de pacientes para a cópia");
+  // An unreadable history is the moment a copy matters most: the export goes
+  // on without its records, the file itself is copied as it is, and the
+  // answer says so.
   History historico;
-  QL_TENTAR(historico, carregar_historico(pasta->path));
+  std::optional<std::string> aviso;
+  if (auto lido = carregar_historico(pasta->path))
+    historico = std::move(*lido);
+  else
+    aviso = aviso_de_historico_ilegivel(lido.error());
 
   const std::filesystem::path exportacao = std::filesystem::path(destino) / nome_da_exportacao(chave, relogio::hoje());
   const ResumirConsulta resumir = [&nome](const Consultation& consulta, const Record* sangue) {
@@ -34,6 +44,7 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   };
   ExportacaoFeita feita;
   QL_TENTAR(feita, exportar_para_pasta(pasta->path, exportacao, arquivos_da_exportacao(historico, resumir)));
+  feita.warning = std::move(aviso);
   return para_json(feita);
 }
 

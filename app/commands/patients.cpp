@@ -128,6 +128,10 @@ Resultado<Json> estado_do_banco(Aplicativo& app, const Argumentos&) {
 Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
   std::string destino;
   QL_TENTAR(destino, args.texto("destino"));
+  // A relative (or empty) destination would land in whatever folder the
+  // program happens to run from.
+  if (!std::filesystem::path(destino).is_absolute())
+    return falha("escolha a pasta para onde exportar");
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   std::string texto;

@@ -40,11 +40,10 @@ Resultado<std::filesystem::path> escrever_ficha_pdf(const std::filesystem::path&
                      " critérios avaliados estão presentes.",
                  9.5);
   if (!achados.empty()) {
-    escrever_titulo_de_secao(doc, "Achados");
-    for (const auto& a : achados) {
-      const CelulaDaTabela celulas[] = {{kColunasMm[0], a.label}, {kColunasMm[1], a.value}};
-      escrever_linha_de_tabela(doc, celulas);
-    }
+    TabelaDoPdf t{"Achados", std::nullopt, {}, {}};
+    for (const auto& a : achados)
+      t.linhas.push_back({{kColunasMm[0], a.label}, {kColunasMm[1], a.value}});
+    escrever_tabela(doc, t);
   }
   if (!alertas.empty()) {
     escrever_titulo_de_secao(doc, "Atenção");

@@ -32,67 +32,69 @@ void escrever_evorix(DocumentoPdf& doc, const ConsultationMetric& total) {
 }
 
 void escrever_sintomas(DocumentoPdf& doc, const std::vector<const ConsultationMetric*>& linhas) {
-  escrever_titulo_de_secao(doc, "Sintomas nas últimas 4 semanas (0 a 10)");
-  escrever_cabecalho_de_tabela(doc, Celulas{{kColunasMm[0], "Sintoma"},
-                                            {kColunasMm[1], "Hoje"},
-                                            {kColunasMm[2], "Antes"},
-                                            {kColunasMm[3], "Leitura"}});
+  TabelaDoPdf t{"Sintomas nas últimas 4 semanas (0 a 10)",
+                std::nullopt,
+                {{kColunasMm[0], "Sintoma"},
+                 {kColunasMm[1], "Hoje"},
+                 {kColunasMm[2], "Antes"},
+                 {kColunasMm[3], "Leitura"}},
+                {}};
   for (const auto* l : linhas) {
-    Celulas c{{kColunasMm[0], l->label}, {kColunasMm[1], numero_inteiro(l->value)}};
-    if (l->previous) {
-      c.push_back({kColunasMm[2], texto_do_sintoma_anterior(*l)});
-      if (auto leitura = symptom_change_text(*l->previous, l->value))
-        c.push_back({kColunasMm[3], std::move(*leitura)});
-    }
-    escrever_linha_de_tabela(doc, c);
+    std::string leitura;
+    if (l->previous) leitura = symptom_change_text(*l->previous, l->value).value_or("");
+    t.linhas.push_back({{kColunasMm[0], l->label},
+                        {kColunasMm[1], numero_inteiro(l->value)},
+                        {kColunasMm[2], texto_do_sintoma_anterior(*l)},
+                        {kColunasMm[3], std::move(leitura)}});
   }
+  escrever_tabela(doc, t);
 }
 
 void escrever_medidas(DocumentoPdf& doc, const std::vector<const ConsultationMetric*>& linhas) {
-  escrever_titulo_de_secao(doc, "Medidas");
   bool quatro_colunas = false;
   for (const auto* l : linhas) quatro_colunas = quatro_colunas || l->change.has_value();
-  Celulas titulos{{kColunasMm[0], "Medida"}, {kColunasMm[1], "Resultado"}};
+  TabelaDoPdf t{
+      "Medidas", std::nullopt, {{kColunasMm[0], "Medida"}, {kColunasMm[1], "Resultado"}}, {}};
   if (quatro_colunas) {
-    titulos.push_back({kColunasMm[2], "Anterior"});
-    titulos.push_back({kColunasMm[3], "Variação"});
+    t.colunas.push_back({kColunasMm[2], "Anterior"});
+    t.colunas.push_back({kColunasMm[3], "Variação"});
   }
-  escrever_cabecalho_de_tabela(doc, titulos);
   for (const auto* l : linhas) {
     Celulas c{{kColunasMm[0], l->label}, {kColunasMm[1], formatar_valor(l->value, l->unit)}};
     if (quatro_colunas) {
       c.push_back({kColunasMm[2], texto_do_valor_anterior(*l)});
       c.push_back({kColunasMm[3], texto_da_variacao_da_medida(*l)});
     }
-    escrever_linha_de_tabela(doc, c);
+    t.linhas.push_back(std::move(c));
   }
+  escrever_tabela(doc, t);
 }
 
 void escrever_comparacao(DocumentoPdf& doc, const ConsultationComparison& comparacao) {
-  std::vector<const ComparedMetric*> linhas;
-  for (const auto& r : comparacao.rows)
-    if (r.from && r.to) linhas.push_back(&r);
-  if (linhas.empty()) return;
-  escrever_titulo_de_secao(doc, "Desde a consulta de referência (" +
-                                    formatar_dia(comparacao.from, "%d/%m/%Y") + ", " +
-                                    std::to_string(comparacao.days < 0 ? -comparacao.days
-                                                                       : comparacao.days) +
-                                    " dias)");
-  escrever_cabecalho_de_tabela(doc, Celulas{{kColunasMm[0], "Medida"},
-                                            {kColunasMm[1], "Referência"},
-                                            {kColunasMm[2], "Agora"},
-                                            {kColunasMm[3], "Variação"}});
-  for (const auto* r : linhas) {
-    Celulas c{{kColunasMm[0], r->label},
-              {kColunasMm[1], formatar_valor(*r->from, r->unit)},
-              {kColunasMm[2], formatar_valor(*r->to, r->unit)}};
-    if (r->change)
-      c.push_back({kColunasMm[3], texto_da_variacao(*r->change, r->unit, r->changePercent)});
-    escrever_linha_de_tabela(doc, c);
+  TabelaDoPdf t{
+      "Desde a consulta de referência (" + formatar_dia(comparacao.from, "%d/%m/%Y") + ", " +
+          std::to_string(comparacao.days < 0 ? -comparacao.days : comparacao.days) + " dias)",
+      std::nullopt,
+      {{kColunasMm[0], "Medida"},
+       {kColunasMm[1], "Referência"},
+       {kColunasMm[2], "Agora"},
+       {kColunasMm[3], "Variação"}},
+      {}};
+  for (const auto& r : comparacao.rows) {
+    if (!r.from || !r.to) continue;
+    t.linhas.push_back(
+        {{kColunasMm[0], r.label},
+         {kColunasMm[1], formatar_valor(*r.from, r.unit)},
+         {kColunasMm[2], formatar_valor(*r.to, r.unit)},
+         {kColunasMm[3],
+          r.change ? texto_da_variacao(*r.change, r.unit, r.changePercent) : std::string()}});
   }
+  if (!t.linhas.empty()) escrever_tabela(doc, t);
 }
 
-void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie) {
+void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeiro) {
+  // The dates under a chart sit low: the next chart's title keeps clear of them.
+  if (!primeiro) descer(doc, kEspacoEntreGraficosMm);
   garantir_espaco(doc, kAlturaDoGraficoMm);
   escrever_texto(doc, FonteDoPdf::negrito, 9.0, kMargemEsquerdaMm, doc.cursor.y,
                  titulo_do_grafico(serie));
@@ -147,21 +149,16 @@ void escrever_foto(DocumentoPdf& doc, const std::filesystem::path& foto) {
 
 void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
                      const std::optional<std::string>& aviso) {
-  escrever_titulo_de_secao(doc, "Exames de sangue (" +
-                                    formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")");
-  if (aviso) {
-    quebrar_linhas(doc, *aviso, 9.5);
-    descer(doc, 1.5);
-  }
-  escrever_cabecalho_de_tabela(doc, Celulas{{kColunasMm[0], "Exame"},
-                                            {kColunasMm[1], "Resultado"},
-                                            {kColunasMm[2], "Referência"}});
-  for (const auto& m : sangue.metrics) {
-    Celulas c{{kColunasMm[0], m.label}, {kColunasMm[1], formatar_valor(m.value, m.unit)}};
-    if (auto referencia = referencia_do_exame(sangue, m))
-      c.push_back({kColunasMm[2], std::move(*referencia)});
-    escrever_linha_de_tabela(doc, c);
-  }
+  TabelaDoPdf t{
+      "Exames de sangue (" + formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")",
+      aviso,
+      {{kColunasMm[0], "Exame"}, {kColunasMm[1], "Resultado"}, {kColunasMm[2], "Referência"}},
+      {}};
+  for (const auto& m : sangue.metrics)
+    t.linhas.push_back({{kColunasMm[0], m.label},
+                        {kColunasMm[1], formatar_valor(m.value, m.unit)},
+                        {kColunasMm[2], referencia_do_exame(sangue, m).value_or("")}});
+  escrever_tabela(doc, t);
 }
 
 }  // namespace
@@ -186,15 +183,13 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
 
   if (const auto com_grafico = series_com_grafico(series); !com_grafico.empty()) {
     escrever_titulo_de_secao(doc, "Evolução");
-    for (const auto* s : com_grafico) escrever_grafico(doc, *s);
+    for (const auto* s : com_grafico) escrever_grafico(doc, *s, s == com_grafico.front());
   }
 
-  bool com_achados = false;
-  for (const auto& r : consulta.records) com_achados = com_achados || !r.details.empty();
-  if (com_achados) {
+  const Record* sangue = extras.sangue && !extras.sangue->metrics.empty() ? extras.sangue : nullptr;
+  if (const auto achados = detalhes_da_avaliacao(consulta, sangue); !achados.empty()) {
     escrever_titulo_de_secao(doc, "Avaliação clínica");
-    for (const auto& r : consulta.records)
-      for (const auto& d : r.details) quebrar_linhas(doc, d.label + ": " + d.value, 9.5);
+    for (const auto* d : achados) quebrar_linhas(doc, d->label + ": " + d->value, 9.5);
   }
   for (const auto& r : consulta.records) {
     if (!r.note) continue;
@@ -204,8 +199,7 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   }
 
   if (extras.foto) escrever_foto(doc, *extras.foto);
-  if (extras.sangue && !extras.sangue->metrics.empty())
-    escrever_sangue(doc, *extras.sangue, extras.aviso_do_sangue);
+  if (sangue) escrever_sangue(doc, *sangue, extras.aviso_do_sangue);
   if (consulta.plan && !so_espacos(*consulta.plan)) {
     escrever_titulo_de_secao(doc, "Conduta");
     quebrar_linhas(doc, aparar(*consulta.plan), 9.5);

@@ -8,6 +8,7 @@
 #include <qpdf/QPDFWriter.hh>
 #include <qpdf/QUtil.hh>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -106,7 +107,7 @@ void fechar_paginas(DocumentoPdf::Pdf& d) {
     const auto buffer = escritor.getBufferSharedPointer();
     return std::string(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
   } catch (const std::exception& e) {
-    return falha(std::string("não consegui gravar o PDF: ") + e.what());
+    return falha(std::string(e.what()));
   }
 }
 
@@ -143,8 +144,14 @@ Resultado<DocumentoPdf> novo_documento_pdf(std::string_view titulo) {
 void escrever_cabecalho_do_pdf(DocumentoPdf& documento, const ReportHeader& cabecalho,
                                std::string_view titulo, std::string_view paciente, Dia dia) {
   for (const auto& linha : linhas_do_cabecalho(cabecalho, titulo, paciente, dia)) {
-    escrever_texto(documento, linha.fonte, linha.pontos, kMargemEsquerdaMm, documento.cursor.y,
-                   linha.texto);
+    bool primeira = true;
+    for (const auto& parte : quebrar_na_largura(linha.texto, linha.fonte, linha.pontos,
+                                                kLimiteDireitoMm - kMargemEsquerdaMm)) {
+      if (!primeira) descer(documento, avanco_de_linha(linha.pontos));
+      primeira = false;
+      escrever_texto(documento, linha.fonte, linha.pontos, kMargemEsquerdaMm, documento.cursor.y,
+                     parte);
+    }
     descer(documento, linha.descida);
   }
 }
@@ -216,26 +223,70 @@ void escrever_cabecalho_de_tabela(DocumentoPdf& documento,
   descer(documento, 5.5);
 }
 
+namespace {
+
+constexpr double kPontosDaTabela = 9.5;
+
+// From a row's first baseline to its last (0 for a row of one line).
+double altura_extra(const std::vector<std::vector<std::string>>& linhas) {
+  std::size_t altura = 1;  // in lines
+  for (const auto& l : linhas) altura = std::max(altura, l.size());
+  return static_cast<double>(altura - 1) * kEntrelinhaDaCelulaMm;
+}
+
+}  // namespace
+
 void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas) {
-  for (const auto& c : celulas)
-    escrever_texto(documento, FonteDoPdf::regular, 9.5, c.x_mm, documento.cursor.y, c.texto);
-  descer(documento, 5.2);
+  const auto linhas = quebrar_celulas(celulas, FonteDoPdf::regular, kPontosDaTabela);
+  const double extra = altura_extra(linhas);
+  garantir_espaco(documento, extra);
+  for (std::size_t k = 0; k < celulas.size(); ++k)
+    for (std::size_t j = 0; j < linhas[k].size(); ++j)
+      escrever_texto(documento, FonteDoPdf::regular, kPontosDaTabela, celulas[k].x_mm,
+                     documento.cursor.y - static_cast<double>(j) * kEntrelinhaDaCelulaMm,
+                     linhas[k][j]);
+  descer(documento, 5.2 + extra);
+}
+
+void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
+  if (!tabela.linhas.empty()) {
+    // From the cursor down to the first row's last line.
+    double altura = 3.0 + 5.38;
+    if (tabela.nota)
+      altura +=
+          static_cast<double>(quebrar_em_linhas(*tabela.nota, 9.5).size()) * avanco_de_linha(9.5) +
+          1.5;
+    if (!tabela.colunas.empty()) altura += 5.5;
+    altura +=
+        altura_extra(quebrar_celulas(tabela.linhas.front(), FonteDoPdf::regular, kPontosDaTabela));
+    garantir_espaco(documento, altura);
+  }
+  escrever_titulo_de_secao(documento, tabela.titulo);
+  if (tabela.nota) {
+    quebrar_linhas(documento, *tabela.nota, 9.5);
+    descer(documento, 1.5);
+  }
+  if (!tabela.colunas.empty()) escrever_cabecalho_de_tabela(documento, tabela.colunas);
+  for (const auto& linha : tabela.linhas) escrever_linha_de_tabela(documento, linha);
 }
 
 // --- Saving -----------------------------------------------------------------------
 
 Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& caminho) {
+  // Every failure names the file, so the physician knows which document is
+  // missing and where it should have gone.
+  const std::string nao_gravou = "não consegui gravar o PDF " + caminho.string() + ": ";
   // Serialised before the file is touched: a failure here leaves the old one.
-  std::string bytes;
-  QL_TENTAR(bytes, serializar(*documento.pdf));
+  auto bytes = serializar(*documento.pdf);
   documento = DocumentoPdf();
+  if (!bytes) return falha(nao_gravou + bytes.error());
   QL_VERIFICAR(conferir_caminho(caminho));
   const auto pasta = caminho.has_parent_path() ? caminho.parent_path() : std::filesystem::path(".");
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
-  return gravar_arquivo_atomico(trava, caminho.filename().string(), bytes,
-                                PrefixosDoErro{"não consegui criar " + caminho.string() + ": ",
-                                               "não consegui gravar o PDF: "});
+  return gravar_arquivo_atomico(
+      trava, caminho.filename().string(), *bytes,
+      PrefixosDoErro{"não consegui criar " + caminho.string() + ": ", nao_gravou});
 }
 
 }  // namespace quorlane

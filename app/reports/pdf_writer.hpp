@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,7 +46,8 @@ struct DocumentoPdf {
 // the PDF library's text.
 [[nodiscard]] Resultado<DocumentoPdf> novo_documento_pdf(std::string_view titulo);
 
-// The heading block (linhas_do_cabecalho) from the cursor, on the first page.
+// The heading block (linhas_do_cabecalho) from the cursor, on the first page;
+// a line too wide for the page goes on in further lines of its size.
 void escrever_cabecalho_do_pdf(DocumentoPdf& documento, const ReportHeader& cabecalho,
                                std::string_view titulo, std::string_view paciente, Dia dia);
 
@@ -79,16 +81,27 @@ void tracar_linha(DocumentoPdf& documento, std::vector<PontoMm> pontos, double c
 // 3 mm of space, the title in bold 9 pt at the margin, then 5.38 mm.
 void escrever_titulo_de_secao(DocumentoPdf& documento, std::string_view titulo);
 
-struct CelulaDaTabela {
-  double x_mm = kMargemEsquerdaMm;
-  std::string texto;
-};
-
 // Column titles in bold 8.5 pt on the cursor line, then 5.5 mm.
 void escrever_cabecalho_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas);
 
-// Cells in regular 9.5 pt, never wrapped or clipped, then 5.2 mm.
+// Cells in regular 9.5 pt, then 5.2 mm. A cell too wide for its column
+// (quebrar_celulas) goes on in lines kEntrelinhaDaCelulaMm apart and the row
+// grows by them; such a row is kept whole on one page. Give every column of
+// the table a cell (an empty text draws nothing) so that each cell ends at
+// its own column.
 void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas);
+
+// A table section: the section title, an optional note under it (wrapped at
+// 9.5 pt, then 1.5 mm), the header row (none when `colunas` is empty) and
+// the rows. The title, note and header go to the next page together with the
+// first row rather than stay alone at the foot of a page.
+struct TabelaDoPdf {
+  std::string titulo;
+  std::optional<std::string> nota;
+  std::vector<CelulaDaTabela> colunas;
+  std::vector<std::vector<CelulaDaTabela>> linhas;
+};
+void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela);
 
 // --- Saving -----------------------------------------------------------------------
 
@@ -96,8 +109,8 @@ void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaT
 // in the same folder, flushed and renamed over the old one, so a failed save
 // never destroys an earlier document of that name. Errors: "não consegui
 // criar {path}: {system text}" when the file cannot be created, "não consegui
-// gravar o PDF: {text}" when serialising, writing or renaming fails, or the
-// folder lock's text. The document is consumed either way.
+// gravar o PDF {path}: {text}" when serialising, writing or renaming fails,
+// or the folder lock's text. The document is consumed either way.
 [[nodiscard]] Resultado<void> gravar_pdf(DocumentoPdf documento,
                                          const std::filesystem::path& caminho);
 

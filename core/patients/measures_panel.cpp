@@ -18,11 +18,16 @@ constexpr const char* kContarExames = "SELECT COUNT(*) FROM exames";
 constexpr const char* kContarMedidas = "SELECT COUNT(*) FROM medidas";
 constexpr const char* kUltimoExame = "SELECT MAX(medido_em) FROM exames";
 
-constexpr const char* kExamesNoPeriodo = "SELECT COUNT(*) FROM exames WHERE medido_em BETWEEN ?1 AND ?2";
+// An exam counts in the day it was measured: its time's day (the first ten
+// characters, in either stored form), so a time with a fraction of a second
+// ("23:59:59.500") is not lost at the period's end.
+constexpr const char* kExamesNoPeriodo =
+    "SELECT COUNT(*) FROM exames WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2";
 constexpr const char* kPacientesNoPeriodo =
-    "SELECT COUNT(DISTINCT paciente_id) FROM exames WHERE medido_em BETWEEN ?1 AND ?2";
+    "SELECT COUNT(DISTINCT paciente_id) FROM exames "
+    "WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2";
 constexpr const char* kPorTipo =
-    "SELECT tipo, COUNT(*) FROM exames WHERE medido_em BETWEEN ?1 AND ?2 "
+    "SELECT tipo, COUNT(*) FROM exames WHERE substr(medido_em, 1, 10) BETWEEN ?1 AND ?2 "
     "GROUP BY tipo ORDER BY COUNT(*) DESC, tipo";
 
 constexpr const char* kTodasAsMedidas =
@@ -122,8 +127,8 @@ std::optional<DataHora> ler_medido_em(std::string texto) {
 }
 
 [[nodiscard]] Resultado<TotaisDoPeriodo> contar_periodo(BancoSqlite& banco, Dia de, Dia ate) {
-  const std::string inicio = texto_do_dia(de) + " 00:00:00";
-  const std::string fim = texto_do_dia(ate) + " 23:59:59";
+  const std::string inicio = texto_do_dia(de);
+  const std::string fim = texto_do_dia(ate);
   TotaisDoPeriodo t{de, ate, 0, 0, {}};
   QL_TENTAR(t.exams, contar_no_periodo(banco, kExamesNoPeriodo, inicio, fim));
   QL_TENTAR(t.patients, contar_no_periodo(banco, kPacientesNoPeriodo, inicio, fim));

@@ -81,9 +81,9 @@ struct PacienteDoIndice {
 [[nodiscard]] Resultado<std::string> exportar_medidas_do_indice(const std::filesystem::path& indice,
                                                                 const std::filesystem::path& destino, Dia hoje);
 
-// Exams and distinct patients whose time falls from `de` 00:00:00 to `ate`
-// 23:59:59 (texts compared), and the exams by kind. An inverted period holds
-// nothing.
+// Exams and distinct patients measured on a day from `de` to `ate` (the day
+// of the stored time, whatever its fraction of a second), and the exams by
+// kind. An inverted period holds nothing.
 [[nodiscard]] Resultado<TotaisDoPeriodo> resumir_periodo(const std::filesystem::path& indice, Dia de, Dia ate);
 
 // {"from", "to", "patients", "exams", "byKind": [[label, count], ...]}.

@@ -123,6 +123,32 @@ std::optional<std::string> referencia_do_exame(const Record& registro, const Met
   return std::nullopt;
 }
 
+std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
+                                                 const Record* sangue) {
+  // Where in its record's details the blood table finds each result's
+  // reference: the first detail of that label.
+  std::vector<std::size_t> na_tabela;
+  if (sangue)
+    for (const auto& m : sangue->metrics) {
+      const std::string rotulo = rotulo_da_referencia(m.label);
+      for (std::size_t k = 0; k < sangue->details.size(); ++k)
+        if (sangue->details[k].label == rotulo) {
+          na_tabela.push_back(k);
+          break;
+        }
+    }
+  std::vector<const Detail*> r;
+  for (const auto& registro : consulta.records) {
+    // The consultation holds copies of the history's records: the blood
+    // table's own is the one with its identifier.
+    const bool da_tabela = sangue && registro.id == sangue->id;
+    for (std::size_t k = 0; k < registro.details.size(); ++k)
+      if (!da_tabela || std::find(na_tabela.begin(), na_tabela.end(), k) == na_tabela.end())
+        r.push_back(&registro.details[k]);
+  }
+  return r;
+}
+
 SangueDaConsulta sangue_da_consulta(const History& historico, Dia dia, std::uint32_t meses) {
   SangueDaConsulta r;
   r.registro = last_blood_record(historico.records, dia);

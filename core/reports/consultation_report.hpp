@@ -67,6 +67,14 @@ std::string linha_de_origem(const Record& registro);
 // with the metric's label and " (referência)"); none when the record has none.
 std::optional<std::string> referencia_do_exame(const Record& registro, const Metric& metrica);
 
+// The lines of the "Avaliação clínica" section: every detail of the
+// consultation's records in order, less the references that the blood table
+// prints beside their results (those of `sangue`, the record that table
+// shows; none when it shows none), so a result's reference is not printed
+// twice.
+std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
+                                                 const Record* sangue);
+
 // The blood record of a consultation day (the latest collected on or before
 // it) and its due notice, judged on that day for the interval in months.
 struct SangueDaConsulta {
@@ -78,6 +86,9 @@ SangueDaConsulta sangue_da_consulta(const History& historico, Dia dia, std::uint
 // --- Evolution chart ----------------------------------------------------------------
 
 inline constexpr double kAlturaDoGraficoMm = 52.0;  // kept on one page
+// Above every chart but the first, so its title keeps clear of the dates
+// under the chart before it.
+inline constexpr double kEspacoEntreGraficosMm = 3.0;
 inline constexpr std::size_t kMaximoDeGraficos = 3;
 
 // One chart, in page millimetres, from the line under its title (`topo`).

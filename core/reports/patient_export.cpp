@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -67,10 +68,12 @@ std::vector<std::string> arquivos_a_copiar(int pasta) {
   return nomes;
 }
 
-// Copies one entry; a link put there since the listing is refused by the
-// open, and anything else that is no longer a regular file is skipped.
-Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta, const std::filesystem::path& origem,
-                               const std::string& nome) {
+// Copies the entry `nome` as `destino`; a link put there since the listing is
+// refused by the open, and anything else that is no longer a regular file is
+// skipped.
+Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta,
+                               const std::filesystem::path& origem, const std::string& nome,
+                               const std::string& destino) {
   Descritor fonte{::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
     if (errno == ELOOP || errno == ENOENT) return false;
@@ -79,7 +82,8 @@ Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta, const std::
   struct stat st {};
   if (::fstat(fonte.fd, &st) != 0) return falha(erro("copiar", origem, texto_do_sistema(errno)));
   if (!S_ISREG(st.st_mode)) return false;
-  const auto copiado = copiar_arquivo_atomico(trava, fonte.fd, origem, nome, TextoDoErro::so_o_motivo);
+  const auto copiado =
+      copiar_arquivo_atomico(trava, fonte.fd, origem, destino, TextoDoErro::so_o_motivo);
   if (!copiado) return falha(erro("copiar", origem, copiado.error()));
   return true;
 }
@@ -127,8 +131,44 @@ std::string nome_da_exportacao(std::string_view chave, Dia hoje) {
 
 Json para_json(const ExportacaoFeita& e) {
   Json o = Json::objeto();
-  o.com("path", e.path.string()).com("files", e.files).com("copied", e.copied);
+  o.com("path", e.path.string())
+      .com("files", e.files)
+      .com("copied", e.copied)
+      .com("warning", valor_ou_nulo(e.warning));
   return o;
+}
+
+std::string aviso_de_historico_ilegivel(std::string_view erro) {
+  return "não consegui ler o histórico (" + std::string(erro) +
+         "): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico foi "
+         "copiado como está";
+}
+
+bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta) {
+  std::error_code erro;
+  const auto c = std::filesystem::weakly_canonical(caminho, erro);
+  if (erro) return false;
+  const auto p = std::filesystem::weakly_canonical(pasta, erro);
+  if (erro) return false;
+  auto i = c.begin();
+  for (auto j = p.begin(); j != p.end(); ++j, ++i) {
+    if (j->empty() && std::next(j) == p.end()) break;  // a trailing separator
+    if (i == c.end() || *i != *j) return false;
+  }
+  return true;
+}
+
+std::string nome_da_copia(const std::string& nome, const std::vector<std::string>& ocupados) {
+  const auto livre = [&](const std::string& n) {
+    return std::find(ocupados.begin(), ocupados.end(), n) == ocupados.end();
+  };
+  if (livre(nome)) return nome;
+  const std::filesystem::path p(nome);
+  const std::string base = p.stem().string() + " (da pasta do paciente)";
+  const std::string extensao = p.extension().string();
+  std::string candidato = base + extensao;
+  for (int n = 2; !livre(candidato); ++n) candidato = base + " " + std::to_string(n) + extensao;
+  return candidato;
 }
 
 Resultado<ExportacaoFeita> exportar_para_pasta(const std::filesystem::path& pasta_do_paciente,
@@ -147,7 +187,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const std::filesystem::path& past
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(provisoria.caminho));
 
-  ExportacaoFeita feita{exportacao, 0, 0};
+  ExportacaoFeita feita{exportacao, 0, 0, std::nullopt};
   std::vector<std::string> nomes;
   for (const ArquivoGerado& a : gerados) {
     const auto gravado = gravar_arquivo_atomico(trava, a.nome, a.conteudo, TextoDoErro::so_o_motivo);
@@ -158,12 +198,19 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const std::filesystem::path& past
 
   // A patient folder that is missing or cannot be opened has nothing to copy.
   if (Descritor pasta{::open(pasta_do_paciente.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; pasta.fd >= 0) {
-    for (const std::string& nome : arquivos_a_copiar(pasta.fd)) {
+    const std::vector<std::string> da_pasta = arquivos_a_copiar(pasta.fd);
+    for (const std::string& nome : da_pasta) {
+      // A file of the patient named like a generated one (an earlier export
+      // kept in the folder, say) goes beside it under a name of its own;
+      // the names of the folder's other files stay taken for themselves.
+      std::vector<std::string> ocupados = nomes;
+      for (const std::string& outro : da_pasta)
+        if (outro != nome) ocupados.push_back(outro);
+      const std::string destino = nome_da_copia(nome, ocupados);
       bool copiado = false;
-      QL_TENTAR(copiado, copiar_entrada(trava, pasta.fd, pasta_do_paciente / nome, nome));
+      QL_TENTAR(copiado, copiar_entrada(trava, pasta.fd, pasta_do_paciente / nome, nome, destino));
       if (!copiado) continue;
-      // A copy named like a generated file replaced it in place.
-      if (std::find(nomes.begin(), nomes.end(), nome) == nomes.end()) nomes.push_back(nome);
+      nomes.push_back(destino);
       ++feita.files;
       ++feita.copied;
     }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,15 +46,33 @@ struct ExportacaoFeita {
   std::filesystem::path path;
   std::size_t files = 0;   // written plus copied
   std::size_t copied = 0;
+  std::optional<std::string> warning;  // what the copy lacks, for the user
 };
 
-// {"path", "files", "copied"}.
+// {"path", "files", "copied", "warning" (text or null)}.
 Json para_json(const ExportacaoFeita& e);
+
+// The warning of an export whose history could not be read (`erro`, the
+// reader's text): the spreadsheets and summaries hold no record, the history
+// file itself is in the copy as it was.
+std::string aviso_de_historico_ilegivel(std::string_view erro);
+
+// Whether `caminho` is the folder `pasta` or lies inside it, both taken with
+// their links resolved (as far as they exist) and compared by whole
+// components.
+bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta);
+
+// The name under which a file of the patient folder is copied: its own, or,
+// when a generated file or another copy already has that name, the name with
+// " (da pasta do paciente)" (then " 2", " 3"…) before its extension, so that
+// neither replaces the other.
+std::string nome_da_copia(const std::string& nome, const std::vector<std::string>& ocupados);
 
 // Writes the generated files and copies the regular files of the patient
 // folder (names beginning with "." and links left out; sub-folders are not
-// entered; a folder that cannot be listed gives no copies) into `exportacao`,
-// creating its parents. Errors: "não consegui criar {folder}: {system text}",
+// entered; a folder that cannot be listed gives no copies; a file named like
+// a generated one under nome_da_copia) into `exportacao`, creating its
+// parents. Errors: "não consegui criar {folder}: {system text}",
 // "não consegui gravar {file}: {system text}", "não consegui copiar {source}:
 // {system text}"; on any of them the export folder is left as it was.
 [[nodiscard]] Resultado<ExportacaoFeita> exportar_para_pasta(const std::filesystem::path& pasta_do_paciente,

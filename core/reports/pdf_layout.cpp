@@ -3,9 +3,12 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
@@ -39,29 +42,168 @@ bool garantir_espaco(CursorDaPagina& cursor, double altura) {
 
 // --- Text ----------------------------------------------------------------------
 
+namespace {
+
+// Glyph widths of the code page's bytes in thousandths of the size, as the
+// base fonts' metrics give them (0 where the code page has no character).
+// clang-format off
+constexpr std::uint16_t kLargurasRegular[256] = {
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 00
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 10
+     278,  278,  355,  556,  556,  889,  667,  191,  333,  333,  389,  584,  278,  333,  278,  278,  // 20
+     556,  556,  556,  556,  556,  556,  556,  556,  556,  556,  278,  278,  584,  584,  584,  556,  // 30
+    1015,  667,  667,  722,  722,  667,  611,  778,  722,  278,  500,  667,  556,  833,  722,  778,  // 40
+     667,  778,  722,  667,  611,  722,  667,  944,  667,  667,  611,  278,  278,  278,  469,  556,  // 50
+     333,  556,  556,  500,  556,  556,  278,  556,  556,  222,  222,  500,  222,  833,  556,  556,  // 60
+     556,  556,  333,  500,  278,  556,  500,  722,  500,  500,  500,  334,  260,  334,  584,    0,  // 70
+     556,    0,  222,  556,  333, 1000,  556,  556,  333, 1000,  667,  333, 1000,    0,  611,    0,  // 80
+       0,  222,  222,  333,  333,  350,  556, 1000,  333, 1000,  500,  333,  944,    0,  500,  667,  // 90
+     278,  333,  556,  556,  556,  556,  260,  556,  333,  737,  370,  556,  584,  333,  737,  333,  // A0
+     400,  584,  333,  333,  333,  556,  537,  278,  333,  333,  365,  556,  834,  834,  834,  611,  // B0
+     667,  667,  667,  667,  667,  667, 1000,  722,  667,  667,  667,  667,  278,  278,  278,  278,  // C0
+     722,  722,  778,  778,  778,  778,  778,  584,  778,  722,  722,  722,  722,  667,  667,  611,  // D0
+     556,  556,  556,  556,  556,  556,  889,  500,  556,  556,  556,  556,  278,  278,  278,  278,  // E0
+     556,  556,  556,  556,  556,  556,  556,  584,  611,  556,  556,  556,  556,  500,  556,  500,  // F0
+};
+constexpr std::uint16_t kLargurasNegrito[256] = {
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 00
+       0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,  // 10
+     278,  333,  474,  556,  556,  889,  722,  238,  333,  333,  389,  584,  278,  333,  278,  278,  // 20
+     556,  556,  556,  556,  556,  556,  556,  556,  556,  556,  333,  333,  584,  584,  584,  611,  // 30
+     975,  722,  722,  722,  722,  667,  611,  778,  722,  278,  556,  722,  611,  833,  722,  778,  // 40
+     667,  778,  722,  667,  611,  722,  667,  944,  667,  667,  611,  333,  278,  333,  584,  556,  // 50
+     333,  556,  611,  556,  611,  556,  333,  611,  611,  278,  278,  556,  278,  889,  611,  611,  // 60
+     611,  611,  389,  556,  333,  611,  556,  778,  556,  556,  500,  389,  280,  389,  584,    0,  // 70
+     556,    0,  278,  556,  500, 1000,  556,  556,  333, 1000,  667,  333, 1000,    0,  611,    0,  // 80
+       0,  278,  278,  500,  500,  350,  556, 1000,  333, 1000,  556,  333,  944,    0,  500,  667,  // 90
+     278,  333,  556,  556,  556,  556,  280,  556,  333,  737,  370,  556,  584,  333,  737,  333,  // A0
+     400,  584,  333,  333,  333,  611,  556,  278,  333,  333,  365,  556,  834,  834,  834,  611,  // B0
+     722,  722,  722,  722,  722,  722, 1000,  722,  667,  667,  667,  667,  278,  278,  278,  278,  // C0
+     722,  722,  778,  778,  778,  778,  778,  584,  778,  722,  722,  722,  722,  667,  667,  611,  // D0
+     556,  556,  556,  556,  556,  556,  889,  556,  556,  556,  556,  556,  278,  278,  278,  278,  // E0
+     611,  611,  611,  611,  611,  611,  611,  584,  611,  611,  611,  611,  611,  556,  611,  556,  // F0
+};
+// clang-format on
+
+// Width in mm of code-page bytes.
+double largura_dos_bytes(FonteDoPdf fonte, double pontos, std::string_view bytes) {
+  const std::uint16_t* larguras =
+      fonte == FonteDoPdf::negrito ? kLargurasNegrito : kLargurasRegular;
+  std::uint32_t milesimos = 0;
+  for (const unsigned char b : bytes) milesimos += larguras[b];
+  return milesimos / 1000.0 * pontos * 25.4 / 72.0;
+}
+
+// A word wider than `largura_mm` in pieces that fit, cut between characters
+// (never before a combining mark, which belongs to the letter before it);
+// each piece holds at least one character.
+std::vector<std::string> cortar_palavra(std::string_view palavra, FonteDoPdf fonte, double pontos,
+                                        double largura_mm) {
+  std::vector<std::string> pedacos;
+  std::string pedaco;
+  const auto n = static_cast<std::int32_t>(palavra.size());
+  std::int32_t i = 0;
+  while (i < n) {
+    const std::int32_t inicio = i;
+    UChar32 c;
+    U8_NEXT(palavra.data(), i, n, c);
+    const std::string_view caractere =
+        palavra.substr(static_cast<std::size_t>(inicio), static_cast<std::size_t>(i - inicio));
+    const bool marca = c >= 0 && (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+    if (!pedaco.empty() && !marca &&
+        largura_do_texto(fonte, pontos, pedaco + std::string(caractere)) > largura_mm)
+      pedacos.push_back(std::move(pedaco)), pedaco.clear();
+    pedaco += caractere;
+  }
+  if (!pedaco.empty()) pedacos.push_back(std::move(pedaco));
+  return pedacos;
+}
+
+// The words of a cell, each sign standing alone ("%)", "—") joined to the
+// word before it, so that "(+59,1 %)" never ends a line at "(+59,1".
+std::vector<std::string> palavras_da_celula(std::string_view texto) {
+  std::vector<std::string> unidades;
+  for (const auto palavra : dividir_em_palavras(texto)) {
+    bool so_sinais = true;
+    for (const char32_t c : para_caracteres(palavra)) so_sinais = so_sinais && !letra_ou_digito(c);
+    if (so_sinais && !unidades.empty())
+      unidades.back() += " " + std::string(palavra);
+    else
+      unidades.emplace_back(palavra);
+  }
+  return unidades;
+}
+
+// Greedy filling: a word joins the open line after one space while the line
+// stays within `maximo` characters and `largura_mm`.
+template <class Palavras>
+std::vector<std::string> encher_linhas(const Palavras& palavras, FonteDoPdf fonte, double pontos,
+                                       double largura_mm, std::size_t maximo) {
+  const double espaco = largura_do_texto(fonte, pontos, " ");
+  std::vector<std::string> linhas;
+  std::string linha;
+  std::size_t tamanho = 0;  // characters of `linha`
+  double largura = 0;       // its width
+  for (const std::string_view palavra : palavras) {
+    const std::size_t n = contar_caracteres(palavra);
+    const double w = largura_do_texto(fonte, pontos, palavra);
+    if (tamanho > 0 && tamanho + 1 + n <= maximo && largura + espaco + w <= largura_mm) {
+      linha += ' ';
+      linha += palavra;
+      tamanho += 1 + n;
+      largura += espaco + w;
+      continue;
+    }
+    if (tamanho > 0) linhas.push_back(std::move(linha));
+    linha = std::string(palavra);
+    tamanho = n;
+    largura = w;
+    if (w > largura_mm) {
+      auto pedacos = cortar_palavra(palavra, fonte, pontos, largura_mm);
+      linha = std::move(pedacos.back());
+      pedacos.pop_back();
+      for (auto& p : pedacos) linhas.push_back(std::move(p));
+      tamanho = contar_caracteres(linha);
+      largura = largura_do_texto(fonte, pontos, linha);
+    }
+  }
+  if (tamanho > 0 || linhas.empty()) linhas.push_back(std::move(linha));
+  return linhas;
+}
+
+}  // namespace
+
+double largura_do_texto(FonteDoPdf fonte, double pontos, std::string_view texto) {
+  return largura_dos_bytes(fonte, pontos, texto_em_winansi(texto));
+}
+
 std::size_t caracteres_por_linha(double pontos) {
   const double n = std::floor(174.0 / (0.19 * pontos));
   return n >= 20.0 ? static_cast<std::size_t>(n) : 20;
 }
 
 std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos) {
-  const std::size_t maximo = caracteres_por_linha(pontos);
-  std::vector<std::string> linhas;
-  std::string linha;
-  std::size_t tamanho = 0;  // characters of `linha`
-  for (const auto palavra : dividir_em_palavras(texto)) {
-    const std::size_t n = contar_caracteres(palavra);
-    if (tamanho > 0 && tamanho + 1 + n <= maximo) {
-      linha += ' ';
-      linha += palavra;
-      tamanho += 1 + n;
-      continue;
-    }
-    if (tamanho > 0) linhas.push_back(std::move(linha));
-    linha = std::string(palavra);
-    tamanho = n;
+  return encher_linhas(dividir_em_palavras(texto), FonteDoPdf::regular, pontos,
+                       kLimiteDireitoMm - kMargemEsquerdaMm, caracteres_por_linha(pontos));
+}
+
+std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
+                                            double largura_mm) {
+  const bool uma_linha = texto.find_first_of("\n\r") == std::string_view::npos;
+  if (uma_linha && largura_do_texto(fonte, pontos, texto) <= largura_mm)
+    return {std::string(texto)};
+  return encher_linhas(palavras_da_celula(texto), fonte, pontos, largura_mm,
+                       std::numeric_limits<std::size_t>::max());
+}
+
+std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTabela> celulas,
+                                                      FonteDoPdf fonte, double pontos) {
+  std::vector<std::vector<std::string>> linhas;
+  for (std::size_t k = 0; k < celulas.size(); ++k) {
+    const double fim =
+        k + 1 < celulas.size() ? celulas[k + 1].x_mm - kEspacoEntreColunasMm : kLimiteDireitoMm;
+    linhas.push_back(quebrar_na_largura(celulas[k].texto, fonte, pontos, fim - celulas[k].x_mm));
   }
-  if (tamanho > 0 || linhas.empty()) linhas.push_back(std::move(linha));
   return linhas;
 }
 
@@ -93,8 +235,10 @@ unsigned char byte_winansi(UChar32 c) {
   return 0;
 }
 
-// Letters and marks with no decomposition to a base letter, and the dashes
-// and quotes that have a plain neighbour in the code page.
+// Letters and marks with no decomposition to a base letter, the dashes and
+// quotes that have a plain neighbour in the code page, and the signs of
+// clinical texts ("Compressão ≥ 30 mmHg", "μg/L") in their usual plain form,
+// whose meaning would change if they were left out.
 struct Substituto {
   char32_t de;
   std::string_view para;  // code-page bytes
@@ -106,7 +250,9 @@ constexpr Substituto kSubstitutos[] = {
     {U'Ɗ', "D"},      {U'ɗ', "d"},       {U'Ƙ', "K"},      {U'ƙ', "k"},       {U'Ɲ', "N"},
     {U'ɲ', "n"},      {U'Ƴ', "Y"},       {U'ƴ', "y"},      {U'Ə', "E"},       {U'ə', "e"},
     {U'\u2010', "-"}, {U'\u2011', "-"},  {U'\u2012', "-"}, {U'\u2212', "-"},  {U'\u2015', "\x97"},
-    {U'\u201B', "'"}, {U'\u201F', "\""}, {U'\u2032', "'"}, {U'\u2033', "\""},
+    {U'\u201B', "'"}, {U'\u201F', "\""}, {U'\u2032', "'"}, {U'\u2033', "\""}, {U'≥', ">="},
+    {U'≤', "<="},     {U'→', "->"},      {U'←', "<-"},     {U'↔', "<->"},     {U'≈', "~"},
+    {U'μ', "\xB5"},
 };
 
 const icu::Normalizer2& normalizador(bool nfc) {
@@ -142,7 +288,7 @@ void substituir(UChar32 c, std::string& saida) {
     if (const unsigned char b = byte_winansi(p); b != 0 && !marca_ou_invisivel(p))
       base += static_cast<char>(b);
   }
-  saida += base.empty() ? std::string("?") : base;
+  saida += base;  // nothing when there is no base letter
 }
 
 }  // namespace

@@ -27,8 +27,15 @@ inline constexpr double kAlturaDaPaginaMm = 297.0;
 inline constexpr double kTopoDoTextoMm = 279.0;    // first baseline of every page
 inline constexpr double kLimiteInferiorMm = 20.0;  // no baseline below this
 inline constexpr double kMargemEsquerdaMm = 18.0;
+// No text runs past this: 5 mm inside the paper's right edge, where every
+// printer still reaches.
+inline constexpr double kLimiteDireitoMm = 205.0;
 // The table columns of the documents.
 inline constexpr double kColunasMm[] = {18.0, 105.0, 140.0, 172.0};
+// A cell's text keeps this far from the next column.
+inline constexpr double kEspacoEntreColunasMm = 2.0;
+// The baselines of a table cell that takes more than one line (9.5 pt text).
+inline constexpr double kEntrelinhaDaCelulaMm = 4.2;
 
 double mm_para_pontos(double mm);
 
@@ -52,14 +59,42 @@ bool garantir_espaco(CursorDaPagina& cursor, double altura);
 
 // --- Text ----------------------------------------------------------------------
 
+enum class FonteDoPdf : std::uint8_t { regular, negrito };  // Helvetica, Helvetica-Bold
+
+// The width of a text as drawn (its code-page bytes, see texto_em_winansi)
+// in the font at the size, from the base fonts' glyph widths, in mm.
+double largura_do_texto(FonteDoPdf fonte, double pontos, std::string_view texto);
+
 // The widest line of a paragraph, in characters: floor(174 / (0.19 × size)),
 // at least 20.
 std::size_t caracteres_por_linha(double pontos);
 
-// Greedy wrapping at white space (the text's own line breaks are not kept);
-// a word longer than a line stands alone, unbroken. A text without words is
-// one empty line. Lengths count Unicode scalar values.
+// Greedy wrapping at white space (the text's own line breaks are not kept).
+// A line closes at the count of characters above (Unicode scalar values),
+// or earlier when its next word would pass the right limit; a word longer
+// than a line by count stands alone, and only one wider than the page is cut
+// between characters. A text without words is one empty line.
 std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos);
+
+// A text in lines no wider than `largura_mm`: the text as it stands when it
+// fits on one line, else greedy at white space (a sign standing alone, such
+// as "%)", stays with the word before it), a word wider than a line cut
+// between characters. Used for table cells and heading lines, so nothing
+// runs into the next column or off the paper.
+std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
+                                            double largura_mm);
+
+// One cell of a table row: its column's x and its text.
+struct CelulaDaTabela {
+  double x_mm = kMargemEsquerdaMm;
+  std::string texto;
+};
+
+// The lines of each cell of a row (cells in column order), each within its
+// column: up to the next cell's x less the gap, the last cell up to the
+// right limit. A short cell is one line holding its text unchanged.
+std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTabela> celulas,
+                                                      FonteDoPdf fonte, double pontos);
 
 // The number text of the consultation report: decimals by unit (see
 // valor_com_unidade), decimal comma, then " " and the unit when there is one.
@@ -67,14 +102,14 @@ std::string formatar_valor(double valor, std::string_view unidade);
 
 // UTF-8 text as bytes of the base fonts' code page (WinAnsiEncoding). A
 // character the code page lacks is written as its base letter ("Ș" → "S",
-// "Ł" → "L", "ﬁ" → "fi"), else as "?", so a name on a medical document stays
-// recognisable; white space becomes a plain space and invisible marks and
-// controls are left out.
+// "Ł" → "L", "ﬁ" → "fi") so a name on a medical document stays
+// recognisable, and the usual signs of clinical texts as their plain forms
+// ("≥" → ">=", "≤" → "<=", "−" → "-", "→" → "->", "μ" → "µ"); white space
+// becomes a plain space; anything else (invisible marks, controls, signs
+// with no plain form) is left out, never replaced by another sign.
 std::string texto_em_winansi(std::string_view texto);
 
 // --- Heading block ---------------------------------------------------------------
-
-enum class FonteDoPdf : std::uint8_t { regular, negrito };  // Helvetica, Helvetica-Bold
 
 // One line of a fixed block: its text (none for a plain gap) written at the
 // left margin on the cursor line, then the cursor moves down `descida` mm.

@@ -1,8 +1,9 @@
 #pragma once
 // Test helpers: a PDF read back with poppler-cpp, as lines of text with their
 // page and position in millimetres (x from the left edge, baseline y from
-// the bottom edge), the way the page writer placed them; its layers, read with
-// qpdf; and the command-line tools run on it. Header-only; the test program links poppler-cpp and
+// the bottom edge), the way the page writer placed them; its words and their
+// boxes as `pdftotext -bbox` finds them; its layers, read with qpdf; and the
+// command-line tools run on it. Header-only; the test program links poppler-cpp and
 // qpdf.
 
 #include <qpdf/QPDF.hh>
@@ -15,10 +16,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -92,6 +95,92 @@ inline std::optional<PdfLido> ler_pdf(const std::filesystem::path& arquivo) {
     lido.linhas.insert(lido.linhas.end(), prontas.begin(), prontas.end());
   }
   return lido;
+}
+
+// One word as `pdftotext -bbox` finds it: its page and box in millimetres,
+// x from the left edge and y from the TOP edge (as the tool gives them).
+struct PalavraDoPdf {
+  int pagina = 0;
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  std::string texto;
+};
+
+struct PalavrasDoPdf {
+  double largura_mm = 0, altura_mm = 0;  // of the first page (all are A4)
+  std::vector<PalavraDoPdf> palavras;    // page by page, in the tool's order
+};
+
+// Runs `pdftotext -bbox` on the file and reads its words back; none when the
+// tool fails.
+inline std::optional<PalavrasDoPdf> palavras_do_pdf(const std::filesystem::path& arquivo) {
+  const auto html = arquivo.parent_path() / (arquivo.stem().string() + ".bbox.html");
+  if (executar_ferramenta({"pdftotext", "-bbox", arquivo.string(), html.string()}) != 0)
+    return std::nullopt;
+  std::string texto;
+  {
+    std::FILE* f = std::fopen(html.c_str(), "rb");
+    if (!f) return std::nullopt;
+    char bloco[4096];
+    for (std::size_t n; (n = std::fread(bloco, 1, sizeof bloco, f)) > 0;) texto.append(bloco, n);
+    std::fclose(f);
+  }
+  std::filesystem::remove(html);
+  constexpr double kMmPorPonto = 25.4 / 72.0;
+  const auto atributo = [&](std::size_t de, std::string_view nome) {
+    const std::size_t i = texto.find(std::string(nome) + "=\"", de);
+    return std::stod(texto.substr(i + nome.size() + 2));
+  };
+  const auto sem_entidades = [](std::string t) {
+    const std::pair<std::string_view, std::string_view> entidades[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+    for (const auto& [de, para] : entidades)
+      for (std::size_t i; (i = t.find(de)) != std::string::npos;) t.replace(i, de.size(), para);
+    return t;
+  };
+  PalavrasDoPdf r;
+  int pagina = -1;
+  for (std::size_t i = 0; (i = texto.find('<', i)) != std::string::npos; ++i) {
+    if (texto.compare(i, 6, "<page ") == 0) {
+      if (++pagina == 0) {
+        r.largura_mm = atributo(i, "width") * kMmPorPonto;
+        r.altura_mm = atributo(i, "height") * kMmPorPonto;
+      }
+    } else if (texto.compare(i, 6, "<word ") == 0) {
+      const std::size_t inicio = texto.find('>', i) + 1, fim = texto.find("</word>", inicio);
+      r.palavras.push_back({pagina, atributo(i, "xMin") * kMmPorPonto,
+                            atributo(i, "yMin") * kMmPorPonto, atributo(i, "xMax") * kMmPorPonto,
+                            atributo(i, "yMax") * kMmPorPonto,
+                            sem_entidades(texto.substr(inicio, fim - inicio))});
+    }
+  }
+  return r;
+}
+
+// What is wrong with the words' places: one text per word that passes the
+// page's printable area (5 mm inside every edge) and per pair of words whose
+// boxes overlap. Empty when every word is on the paper and none covers another.
+inline std::vector<std::string> palavras_fora_ou_sobrepostas(const PalavrasDoPdf& pdf) {
+  constexpr double kBorda = 5.0, kFolga = 0.05;  // mm
+  std::vector<std::string> problemas;
+  const auto nome = [](const PalavraDoPdf& p) {
+    return "\"" + p.texto + "\" (página " + std::to_string(p.pagina + 1) + ", x " +
+           std::to_string(p.x0) + "–" + std::to_string(p.x1) + ", y " + std::to_string(p.y0) + "–" +
+           std::to_string(p.y1) + " mm)";
+  };
+  const auto& v = pdf.palavras;
+  for (std::size_t a = 0; a < v.size(); ++a) {
+    if (v[a].x0 < kBorda || v[a].y0 < kBorda || v[a].x1 > pdf.largura_mm - kBorda ||
+        v[a].y1 > pdf.altura_mm - kBorda)
+      problemas.push_back("fora da área impressa: " + nome(v[a]));
+    for (std::size_t b = a + 1; b < v.size(); ++b) {
+      if (v[a].pagina != v[b].pagina) continue;
+      const double x = std::min(v[a].x1, v[b].x1) - std::max(v[a].x0, v[b].x0);
+      const double y = std::min(v[a].y1, v[b].y1) - std::max(v[a].y0, v[b].y0);
+      if (x > kFolga && y > kFolga)
+        problemas.push_back("sobrepostas: " + nome(v[a]) + " e " + nome(v[b]));
+    }
+  }
+  return problemas;
 }
 
 // For each page, whether all it draws lies inside its layer "Laudo", a layer

@@ -115,6 +115,54 @@ TEST_F(FichaPdf, FichaCompletaComCabecalho) {
   EXPECT_GT(std::filesystem::file_size(artefatos / "ficha_clinica.png"), 10000u);
 }
 
+TEST_F(FichaPdf, SeisComorbidadesLongasCabemNoPapel) {
+  definir_cabecalho({"Dra. Ana Lima", "CRM-SP 123456", "Clínica Vida Leve", "Rua das Acácias, 45",
+                     "(11) 5555-0101", std::nullopt});
+  const Linhas comorbidades = {"Hipotireoidismo de Hashimoto",      "Enxaqueca crônica",
+                               "Hipertensão arterial sistêmica",    "Diabetes mellitus tipo 2",
+                               "Síndrome dos ovários policísticos", "Fibromialgia"};
+  std::string lista, juntas;
+  for (const auto& c : comorbidades) {
+    lista += (lista.empty() ? "\"" : ",\"") + c + "\"";
+    juntas += (juntas.empty() ? "" : ", ") + c;
+  }
+  const auto arquivo = salvar(
+      R"({"nome":"Conceição Araújo","data":"2025-02-28","ficha":{"quorlaneType":"two","stage":"three",)"
+      R"("findings":{"symmetricDisproportion":true,"pain":true,"easyBruising":true,"familyHistory":true,)"
+      R"("feetSpared":true,"stemmerNegative":false,"persistentPitting":false},"comorbidities":[)" +
+      lista + "]}}");
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), std::vector<std::string>{});
+  // Every comorbidity in the value column, in order, from under its label.
+  const auto& v = palavras->palavras;
+  const auto rotulo =
+      std::find_if(v.begin(), v.end(), [](const auto& p) { return p.texto == "Comorbidades"; });
+  ASSERT_NE(rotulo, v.end());
+  std::string valor;
+  for (auto p = rotulo + 1; p != v.end() && p->texto != "Atenção"; ++p) {
+    EXPECT_GE(p->x0, 105 - 0.1) << p->texto;
+    valor += (valor.empty() ? "" : " ") + p->texto;
+  }
+  EXPECT_EQ(valor, juntas);
+  // The row grew: the alerts' title comes after the comorbidities' last line.
+  const auto lido = teste::ler_pdf(arquivo);
+  ASSERT_TRUE(lido);
+  const auto atencao = std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                                    [](const auto& l) { return l.texto == "Atenção"; });
+  ASSERT_NE(atencao, lido->linhas.end());
+  EXPECT_EQ((atencao - 1)->texto.find("Fibromialgia") != std::string::npos, true)
+      << (atencao - 1)->texto;
+  EXPECT_NEAR((atencao - 1)->y_mm - atencao->y_mm, 5.2 + 3, 0.1);
+
+  const std::filesystem::path artefatos = QUORLANE_ARTEFATOS;
+  std::filesystem::create_directories(artefatos);
+  EXPECT_EQ(teste::executar_ferramenta({"pdftoppm", "-png", "-r", "80", "-f", "1", "-l", "1",
+                                        "-singlefile", arquivo.string(),
+                                        (artefatos / "ficha_clinica_comorbidades").string()}),
+            0);
+}
+
 TEST_F(FichaPdf, SecoesPelaFicha) {
   struct Caso {
     const char* porque;
@@ -165,6 +213,15 @@ TEST_F(FichaPdf, LetrasForaDoCodigoViramALetraBase) {
   ASSERT_TRUE(lido);
   EXPECT_EQ(lido->linhas.at(1).texto, "Stefan Lukasz (teste) · 05/03/2025");
   EXPECT_EQ(lido->titulo, "Ficha clínica — Ștefan Łukasz (teste)");
+}
+
+TEST_F(FichaPdf, FalhaAoGravarNomeiaOArquivo) {
+  // A folder holds the document's name: the rename over it fails.
+  const auto arquivo = pacientes_ / "Bia" / "Ficha clinica 2025-03-05.pdf";
+  std::filesystem::create_directories(arquivo / "x");
+  EXPECT_EQ(chamar("salvar_ficha_pdf", R"({"nome":"Bia","ficha":{}})").json,
+            texto_json("não consegui gravar o PDF " + arquivo.string() + ": Is a directory"));
+  EXPECT_TRUE(std::filesystem::is_directory(arquivo / "x"));
 }
 
 TEST_F(FichaPdf, Recusas) {

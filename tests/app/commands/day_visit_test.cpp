@@ -162,7 +162,7 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   const auto r = exportar("Ana");
   ASSERT_TRUE(r.sucesso) << r.json;
   const fs::path pasta = destino_ / "Ana 2025-03-14";
-  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":6,"copied":3})");
+  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":6,"copied":3,"warning":null})");
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});  // no temporary folder left
   EXPECT_EQ(nomes_em(pasta), (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json",
                                                      "prontuario.json", "laudo.pdf", "resumos.txt"}));
@@ -187,20 +187,112 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
 TEST_F(Exportacao, PacienteSemPasta) {
   const auto r = exportar("Nova");
   ASSERT_TRUE(r.sucesso) << r.json;
-  EXPECT_EQ(r.json, R"({"path":")" + (destino_ / "Nova 2025-03-14").string() + R"(","files":1,"copied":0})");
+  EXPECT_EQ(r.json, R"({"path":")" + (destino_ / "Nova 2025-03-14").string() +
+                        R"(","files":1,"copied":0,"warning":null})");
   EXPECT_EQ(ler_arquivo(destino_ / "Nova 2025-03-14" / "historico.csv"), "\xEF\xBB\xBF" "Data\n");
   EXPECT_FALSE(fs::exists(pacientes_ / "Nova"));
 }
 
-TEST_F(Exportacao, RecusasNaoDeixamPasta) {
-  // An unreadable history is the answer, not an empty spreadsheet.
-  escrever_arquivo(historico("Ana"), "{ nada");
+TEST_F(Exportacao, HistoricoIlegivelECopiadoComoEsta) {
+  // The moment a copy matters most: the history cannot be read.
+  const std::string quebrado =
+      R"({"version":1,"records":[{"id":"exame-20250110T0800)";  // cut mid-write
+  escrever_arquivo(historico("Ana"), quebrado);
   escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF");
-  const auto ilegivel = exportar("Ana");
-  EXPECT_FALSE(ilegivel.sucesso);
-  EXPECT_NE(ilegivel.json.find("historico-quorlane.json está ilegível: "), std::string::npos) << ilegivel.json;
-  EXPECT_FALSE(fs::exists(destino_));
+  const auto r = exportar("Ana");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const fs::path pasta = destino_ / "Ana 2025-03-14";
+  const auto resposta = ler_json(r.json, {.posicoes = false});
+  ASSERT_TRUE(resposta);
+  EXPECT_EQ(resposta->membro("path")->texto(), pasta.string());
+  EXPECT_EQ(resposta->membro("files")->numero().valor, 3);
+  EXPECT_EQ(resposta->membro("copied")->numero().valor, 2);
+  ASSERT_TRUE(resposta->membro("warning")->e_texto()) << r.json;
+  const std::string aviso = resposta->membro("warning")->texto();
+  EXPECT_TRUE(aviso.starts_with("não consegui ler o histórico (" + historico("Ana").string() +
+                                " está ilegível: "))
+      << aviso;
+  EXPECT_TRUE(aviso.ends_with(
+      "): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico foi "
+      "copiado como está"))
+      << aviso;
+  // The unreadable file itself, byte for byte, beside the other files.
+  EXPECT_EQ(nomes_em(pasta),
+            (std::set<std::string>{"historico.csv", "historico-quorlane.json", "laudo.pdf"}));
+  EXPECT_EQ(ler_arquivo(pasta / "historico-quorlane.json"), quebrado);
+  EXPECT_EQ(ler_arquivo(pasta / "laudo.pdf"), "%PDF");
+  EXPECT_EQ(ler_arquivo(pasta / "historico.csv"),
+            "\xEF\xBB\xBF"
+            "Data\n");
+  // The history itself is left as it was.
+  EXPECT_EQ(ler_arquivo(historico("Ana")), quebrado);
+}
 
+TEST_F(Exportacao, ArquivoDoPacienteComNomeDeGerado) {
+  History h;
+  h.records = {novo_registro("s", RecordKind::blood, em({2025, 1, 10}, 8))};
+  h.records[0].metrics = {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}};
+  guardar("Ana", h);
+  const fs::path ana = pacientes_ / "Ana";
+  // An earlier export kept in the folder, and a file already named like the
+  // place the first one would take.
+  escrever_arquivo(ana / "historico.csv", "a planilha antiga");
+  escrever_arquivo(ana / "resumos.txt", "os resumos antigos");
+  escrever_arquivo(ana / "historico (da pasta do paciente).csv", "outra planilha");
+
+  const auto r = exportar("Ana");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const fs::path pasta = destino_ / "Ana 2025-03-14";
+  // 3 generated, 4 copied: every file once, none in place of another.
+  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":7,"copied":4,"warning":null})");
+  EXPECT_EQ(nomes_em(pasta),
+            (std::set<std::string>{
+                "historico.csv", "exames-de-sangue.csv", "resumos.txt", "historico-quorlane.json",
+                "historico (da pasta do paciente).csv", "historico (da pasta do paciente) 2.csv",
+                "resumos (da pasta do paciente).txt"}));
+  EXPECT_EQ(ler_arquivo(pasta / "historico.csv"),
+            "\xEF\xBB\xBF"
+            "Data;Ferritina (ng/mL)\n10/01/2025;40,0\n");
+  EXPECT_TRUE(ler_arquivo(pasta / "resumos.txt").starts_with("Ana — consulta de 10/01/2025."));
+  EXPECT_EQ(ler_arquivo(pasta / "historico (da pasta do paciente).csv"), "outra planilha");
+  EXPECT_EQ(ler_arquivo(pasta / "historico (da pasta do paciente) 2.csv"), "a planilha antiga");
+  EXPECT_EQ(ler_arquivo(pasta / "resumos (da pasta do paciente).txt"), "os resumos antigos");
+  // Again the same day: the same names, the same count.
+  const auto r2 = exportar("Ana");
+  EXPECT_EQ(r2.json, r.json);
+  EXPECT_EQ(nomes_em(pasta).size(), 7u);
+}
+
+TEST_F(Exportacao, DestinoDentroDaPastaDePacientesRecusado) {
+  guardar("Ana", History{});
+  escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF");
+  fs::create_directories(raiz_ / "Atalhos");
+  fs::create_symlink(pacientes_, raiz_ / "Atalhos" / "pacientes");
+  const fs::path destinos[] = {
+      pacientes_,                                    // the patients folder: a look-alike patient
+      pacientes_ / "Ana",                            // the patient's own folder: copies nested
+      pacientes_ / "Ana" / "transcricoes",           // below it, even not yet made
+      pacientes_ / "Bia" / ".." / "Outra",           // a way round that ends inside
+      raiz_ / "Atalhos" / "pacientes" / "Exportar",  // through a link
+  };
+  for (const auto& d : destinos) {
+    const auto r =
+        chamar("exportar_paciente", R"({"nome":"Ana","destino":")" + d.string() + R"("})");
+    EXPECT_FALSE(r.sucesso) << d;
+    EXPECT_EQ(r.json, texto_json("escolha uma pasta fora da pasta de pacientes para a cópia")) << d;
+  }
+  EXPECT_EQ(nomes_em(pacientes_), std::set<std::string>{"Ana"});
+  EXPECT_EQ(nomes_em(pacientes_ / "Ana"),
+            (std::set<std::string>{"historico-quorlane.json", "laudo.pdf"}));
+  // Beside the patients folder, with a name that only begins like it, is fine.
+  const fs::path vizinha = raiz_ / "Pacientes-copias";
+  const auto r =
+      chamar("exportar_paciente", R"({"nome":"Ana","destino":")" + vizinha.string() + R"("})");
+  EXPECT_TRUE(r.sucesso) << r.json;
+  EXPECT_TRUE(fs::exists(vizinha / "Ana 2025-03-14" / "laudo.pdf"));
+}
+
+TEST_F(Exportacao, RecusasNaoDeixamPasta) {
   // The export folder's name taken by a file: nothing half-written beside it.
   guardar("Bia", History{});
   escrever_arquivo(destino_ / "Bia 2025-03-14", "um arquivo");

@@ -2,6 +2,8 @@
 // temporary data folder, rebuilt from real history documents.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/records/measures_index.hpp"
 #include "core/records/measures_index.hpp"
 #include "core/records/record_store.hpp"
@@ -237,6 +239,43 @@ TEST_F(Painel, ResumoDoPeriodo) {
               std::string(R"({"from":")") + c.de + R"(","to":")" + c.ate + "\"," + c.totais + "}")
         << c.de;
   }
+}
+
+// Stored times keep their fraction of a second: the last half-second of the
+// period's last day still belongs to it, and the next day's first instant not.
+TEST_F(Painel, ResumoContaOUltimoInstanteDoDia) {
+  guardar("Ana", {registro("a1", RecordKind::tape, "2025-03-01T23:59:59.500"),
+                  registro("a2", RecordKind::blood, "2025-03-01T23:59:59.999999999"),
+                  registro("a3", RecordKind::tape, "2025-03-02T00:00:00.000")});
+  guardar("Bruno", {registro("b1", RecordKind::dexa, "2025-02-28T23:59:59.250")});
+  resposta("reconstruir_banco");
+  for (
+      const auto& [de, ate, totais] :
+      std::vector<std::tuple<const char*, const char*, const char*>>{
+          {"2025-03-01", "2025-03-01",
+           R"("patients":1,"exams":2,"byKind":[["Exame de sangue",1],["Fita métrica",1]])"},
+          {"2025-02-28", "2025-02-28", R"("patients":1,"exams":1,"byKind":[["DEXA",1]])"},
+          {"2025-02-28", "2025-03-02",
+           R"("patients":2,"exams":4,"byKind":[["Fita métrica",2],["DEXA",1],["Exame de sangue",1]])"},
+      }) {
+    const std::string pedido = std::string(R"({"de":")") + de + R"(","ate":")" + ate + "\"}";
+    EXPECT_EQ(resposta("resumo_do_periodo", pedido),
+              std::string(R"({"from":")") + de + R"(","to":")" + ate + "\"," + totais + "}")
+        << de << " " << ate;
+  }
+}
+
+// A relative destination would land wherever the program runs from.
+TEST_F(Painel, ExportacaoRecusaDestinoRelativo) {
+  tres_pacientes();
+  resposta("reconstruir_banco");
+  for (const char* destino : {"", "relativa", "./", "Exportações/medidas"}) {
+    EXPECT_EQ(recusa("exportar_medidas", std::string(R"({"destino":")") + destino + "\"}"),
+              em_json("escolha a pasta para onde exportar"))
+        << destino;
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "Medidas 2025-03-20.csv"));
+  EXPECT_FALSE(fs::exists(fs::current_path() / "relativa"));
 }
 
 TEST_F(Painel, ResumoRecusaDiaInvalidoAntesDeAbrirOIndice) {

@@ -253,6 +253,133 @@ TEST_F(DocumentosDaConsulta, LaudoCompleto) {
   guardar_imagens(arquivo, "laudo_da_consulta");
 }
 
+// The laboratory's own wording, as long as it comes.
+const std::string kRotuloDaVitaminaD =
+    "25-Hidroxivitamina D (25-OH vitamina D) por quimioluminescência";
+const std::string kReferenciaDaVitaminaD =
+    "Deficiência: inferior a 20 ng/mL; Insuficiência: 20 a 29 ng/mL; Suficiência: 30 a 100 ng/mL";
+
+Record sangue_do_dia(Dia dia) {
+  Record r = registro("sangue", RecordKind::blood, dia, 8,
+                      {new_metric("sangue_vitamina_d", kRotuloDaVitaminaD, 18, "ng/mL"),
+                       new_metric("sangue_ferritina", "Ferritina", 35, "ng/mL")});
+  r.details = {{kRotuloDaVitaminaD + " (referência)", kReferenciaDaVitaminaD},
+               {"Ferritina (referência)", "15 a 150 ng/mL"}};
+  r.source = "Laboratório Central";
+  return r;
+}
+
+// The words from the word `de` up to the word `ate` whose left edge lies in
+// the column [x0, x1) mm, line after line (pages in order), joined by one
+// space: what a column of a table holds.
+std::string coluna(const teste::PalavrasDoPdf& pdf, std::string_view de, std::string_view ate,
+                   double x0, double x1) {
+  const auto& v = pdf.palavras;
+  const auto inicio =
+      std::find_if(v.begin(), v.end(), [&](const auto& p) { return p.texto == de; });
+  if (inicio == v.end()) return "(sem " + std::string(de) + ")";
+  const auto fim = std::find_if(inicio, v.end(), [&](const auto& p) { return p.texto == ate; });
+  std::vector<teste::PalavraDoPdf> dentro;
+  for (auto p = inicio; p != fim; ++p)
+    if (p->x0 >= x0 - 0.5 && p->x0 < x1 - 0.5) dentro.push_back(*p);
+  std::stable_sort(dentro.begin(), dentro.end(), [](const auto& a, const auto& b) {
+    if (a.pagina != b.pagina) return a.pagina < b.pagina;
+    return std::abs(a.y0 - b.y0) > 0.5 ? a.y0 < b.y0 : a.x0 < b.x0;
+  });
+  std::string r;
+  for (const auto& p : dentro) r += (r.empty() ? "" : " ") + p.texto;
+  return r;
+}
+
+TEST_F(DocumentosDaConsulta, LaudoComTextosLongosCabeNoPapel) {
+  mudar_historico([](History& h) {
+    h.records.push_back(sangue_do_dia(kDia4));
+    h.plans[kDia4] =
+        "Meia de compressão ≥ 30 mmHg → reavaliar; PA ≤ 130/80; perda de −2 kg ≈ meta; B12 200 μg.";
+    sort_records_by_date(h.records);
+  });
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_textos_longos");
+
+  // Every word on the paper, none on top of another (three charts included).
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), std::vector<std::string>{});
+
+  // The blood table: each column holds its own text whole.
+  const std::string secao = "Exames de sangue (05/03/2025)";
+  const Linhas l = textos(*lido);
+  ASSERT_TRUE(contem(l, secao));
+  const auto coluna_do_sangue = [&](double x0, double x1) {
+    return coluna(*palavras, "Exame", "Conduta", x0, x1);
+  };
+  EXPECT_EQ(coluna_do_sangue(18, 105), "Exame " + kRotuloDaVitaminaD + " Ferritina");
+  EXPECT_EQ(coluna_do_sangue(105, 140), "Resultado 18,0 ng/mL 35,0 ng/mL");
+  EXPECT_EQ(coluna_do_sangue(140, 210), "Referência " + kReferenciaDaVitaminaD + " 15 a 150 ng/mL");
+  // The label in the measures table keeps to its column as well.
+  EXPECT_EQ(
+      coluna(*palavras, "Medida", "Desde", 18, 105).find(kRotuloDaVitaminaD) != std::string::npos,
+      true);
+
+  // The signs the fonts lack, in their plain forms; no question mark anywhere.
+  EXPECT_EQ(
+      trecho(l, "Conduta", kSecoes),
+      (Linhas{
+          "Conduta",
+          "Meia de compressão >= 30 mmHg -> reavaliar; PA <= 130/80; perda de -2 kg ~ meta; B12 "
+          "200 µg."}));
+  for (const auto& t : l) EXPECT_EQ(t.find('?'), std::string::npos) << t;
+}
+
+TEST_F(DocumentosDaConsulta, DiaSoDeSangueListaCadaResultadoUmaVezPorSecao) {
+  const Dia dia{2025, 4, 2};
+  mudar_historico([&](History& h) {
+    h.records.push_back(sangue_do_dia(dia));
+    sort_records_by_date(h.records);
+  });
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-04-02"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_dia_de_sangue");
+  const Linhas l = textos(*lido);
+  const Linhas secoes = {"Medidas", "Avaliação clínica", "Exames de sangue (02/04/2025)",
+                         "Origem dos dados"};
+  // The results with their change in the measures table, then with their
+  // references in the blood table; the references are not repeated as findings.
+  EXPECT_FALSE(contem(l, "Avaliação clínica"));
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(coluna(*palavras, "Medida", "Evolução", 18, 105),
+            "Medida Ferritina " + kRotuloDaVitaminaD);
+  EXPECT_EQ(coluna(*palavras, "Exame", "Origem", 18, 105),
+            "Exame " + kRotuloDaVitaminaD + " Ferritina");
+  std::string tudo;
+  for (const auto& p : palavras->palavras) tudo += p.texto + " ";
+  std::size_t vezes = 0;
+  for (std::size_t i = 0; (i = tudo.find("quimioluminescência", i)) != std::string::npos; ++i)
+    ++vezes;
+  EXPECT_EQ(vezes, 2u);
+  std::size_t referencias = 0;
+  for (std::size_t i = 0; (i = tudo.find("Insuficiência:", i)) != std::string::npos; ++i)
+    ++referencias;
+  EXPECT_EQ(referencias, 1u);
+  // A finding of another kind on that day is still printed.
+  mudar_historico([&](History& h) {
+    for (auto& r : h.records)
+      if (r.kind == RecordKind::blood && r.measuredAt.dia == dia)
+        r.details.push_back({"Jejum", "12 horas"});
+  });
+  const auto outro =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-04-02"})");
+  ASSERT_TRUE(outro);
+  EXPECT_EQ(trecho(textos(*outro), "Avaliação clínica", secoes),
+            (Linhas{"Avaliação clínica", "Jejum: 12 horas"}));
+}
+
 TEST_F(DocumentosDaConsulta, SecoesDoLaudoPelosDados) {
   struct Caso {
     const char* porque;

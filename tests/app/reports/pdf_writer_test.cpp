@@ -119,6 +119,58 @@ TEST_F(PaginaPdf, CabecalhoVazioComecaPeloTitulo) {
                                  {0, 18, secao - 5.38, "Cacifo (persistente)\\ sim"}});
 }
 
+TEST_F(PaginaPdf, CelulaLongaQuebraNaPropriaColuna) {
+  const std::string rotulo = "25-Hidroxivitamina D (25-OH vitamina D) por quimioluminescência";
+  const std::string referencia =
+      "Deficiência: inferior a 20 ng/mL; Insuficiência: 20 a 29 ng/mL; Suficiência: 30 a 100 ng/mL";
+  auto doc = novo();
+  const CelulaDaTabela longa[] = {{18, rotulo}, {105, "18,0 ng/mL"}, {140, referencia}};
+  const CelulaDaTabela curta[] = {{18, "Ferritina"}, {105, "22,0 ng/mL"}, {140, ""}};
+  escrever_linha_de_tabela(doc, longa);
+  escrever_linha_de_tabela(doc, curta);
+  // Near the bottom: a one-line row stays, then a row of three lines does not
+  // fit above 20 mm and moves whole to the next page.
+  doc.cursor.y = 30;
+  escrever_linha_de_tabela(doc, curta);
+  escrever_linha_de_tabela(doc, longa);
+  const auto lido = teste::ler_pdf(salvar(std::move(doc)));
+  ASSERT_TRUE(lido);
+  const double e = kEntrelinhaDaCelulaMm, curta_y = 279 - 5.2 - 2 * e;
+  conferir_linhas(
+      lido->linhas,
+      {{0, 18, 279,
+        "25-Hidroxivitamina D (25-OH vitamina D) por 18,0 ng/mL Deficiência: inferior a 20 ng/mL;"},
+       {0, 18, 279 - e, "quimioluminescência Insuficiência: 20 a 29 ng/mL; Suficiência:"},
+       {0, 140, 279 - 2 * e, "30 a 100 ng/mL"},
+       {0, 18, curta_y, "Ferritina 22,0 ng/mL"},
+       {0, 18, 30, "Ferritina 22,0 ng/mL"},
+       {1, 18, 279,
+        "25-Hidroxivitamina D (25-OH vitamina D) por 18,0 ng/mL Deficiência: inferior a 20 ng/mL;"},
+       {1, 18, 279 - e, "quimioluminescência Insuficiência: 20 a 29 ng/mL; Suficiência:"},
+       {1, 140, 279 - 2 * e, "30 a 100 ng/mL"}});
+}
+
+TEST_F(PaginaPdf, CabecalhoLongoQuebraDentroDaPagina) {
+  ReportHeader cabecalho;
+  cabecalho.address =
+      "Avenida Brigadeiro Faria Lima, 1234, conjunto 56, bloco B, Jardim Paulistano, "
+      "São Paulo, SP, CEP 01452-000, ao lado da estação Faria Lima da linha amarela do "
+      "metrô";
+  auto doc = novo();
+  escrever_cabecalho_do_pdf(doc, cabecalho, "Laudo", "Bia", Dia{2025, 3, 5});
+  const auto arquivo = salvar(std::move(doc));
+  const auto lido = teste::ler_pdf(arquivo);
+  ASSERT_TRUE(lido);
+  ASSERT_EQ(lido->linhas.size(), 4u);
+  // The address's second line one 8.5 pt advance down, then the usual gap.
+  EXPECT_NEAR(lido->linhas[0].y_mm - lido->linhas[1].y_mm, 5.17, 0.1);
+  EXPECT_NEAR(lido->linhas[1].y_mm - lido->linhas[2].y_mm, 5.17 + 4, 0.1);
+  EXPECT_EQ(lido->linhas[0].texto + " " + lido->linhas[1].texto, cabecalho.address);
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), std::vector<std::string>{});
+}
+
 TEST_F(PaginaPdf, JpegELinhasDesenhados) {
   const std::string jpeg = teste::ler_arquivo(QUORLANE_FIXTURES "/images/red_blue.jpg");
   auto doc = novo();
@@ -175,7 +227,8 @@ TEST_F(PaginaPdf, FalhaAoGravarMantemODiaAnterior) {
   std::filesystem::remove_all(arquivo.string() + ".novo");
   const auto outro = pasta_.caminho() / "Laudo 2025-03-05.pdf";
   std::filesystem::create_directories(outro / "x");
-  EXPECT_EQ(gravar_pdf(novo(), outro).error(), "não consegui gravar o PDF: Is a directory");
+  EXPECT_EQ(gravar_pdf(novo(), outro).error(),
+            "não consegui gravar o PDF " + outro.string() + ": Is a directory");
   EXPECT_FALSE(std::filesystem::exists(outro.string() + ".novo"));
   EXPECT_EQ(teste::ler_arquivo(arquivo), "o PDF da manhã");
 }

@@ -144,5 +144,38 @@ TEST(LaudoDaConsulta, NoMaximoTresGraficos) {
   EXPECT_EQ(titulo_do_grafico(series[1]), "B");
 }
 
+TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
+  Record sangue;
+  sangue.id = "sangue-20250305T080000";
+  sangue.kind = RecordKind::blood;
+  sangue.metrics = {{"sangue_ferritina", "Ferritina", 35, "ng/mL"},
+                    {"sangue_tsh", "TSH", 2.1, "mUI/L"}};
+  sangue.details = {{"Ferritina (referência)", "15 a 150 ng/mL"},
+                    {"Jejum", "12 horas"},
+                    {"Ferritina (referência)", "outra faixa"},  // the table prints only the first
+                    {"TSH (referência)", "0,4 a 4,0 mUI/L"}};
+  Record ficha;
+  ficha.id = "ficha-20250305T100000";
+  ficha.kind = RecordKind::clinical;
+  ficha.details = {{"Tipo", "Tipo II"}, {"TSH (referência)", "escrito à mão"}};
+  Record anterior = sangue;  // an earlier blood test of the same day, not the table's
+  anterior.id = "sangue-20250305T070000";
+  Consultation c;
+  c.records = {anterior, sangue, ficha};
+  const auto textos = [](const std::vector<const Detail*>& d) {
+    std::vector<std::string> r;
+    for (const auto* x : d) r.push_back(x->label + ": " + x->value);
+    return r;
+  };
+  EXPECT_EQ(textos(detalhes_da_avaliacao(c, &c.records[1])),
+            (std::vector<std::string>{"Ferritina (referência): 15 a 150 ng/mL", "Jejum: 12 horas",
+                                      "Ferritina (referência): outra faixa",
+                                      "TSH (referência): 0,4 a 4,0 mUI/L", "Jejum: 12 horas",
+                                      "Ferritina (referência): outra faixa", "Tipo: Tipo II",
+                                      "TSH (referência): escrito à mão"}));
+  // Without a blood table every detail is a finding.
+  EXPECT_EQ(detalhes_da_avaliacao(c, nullptr).size(), 10u);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -48,6 +48,97 @@ TEST(PaginaPdf, QuebraDeLinhasA9e5) {
   for (const auto& c : casos) EXPECT_EQ(quebrar_em_linhas(c.texto, 9.5), c.linhas) << c.porque;
 }
 
+TEST(PaginaPdf, LarguraDoTextoPelasMetricasDasFontes) {
+  // "Peso": 667 + 556 + 500 + 556 thousandths of the size in Helvetica;
+  // Helvetica-Bold is wider.
+  EXPECT_NEAR(largura_do_texto(FonteDoPdf::regular, 10, "Peso"), 22.79 * 25.4 / 72, 1e-9);
+  EXPECT_NEAR(largura_do_texto(FonteDoPdf::negrito, 10, "Peso"),
+              (667 + 556 + 556 + 611) / 100.0 * 25.4 / 72, 1e-9);
+  // Measured as drawn: "≥" is two characters, a left-out one is nothing.
+  EXPECT_DOUBLE_EQ(largura_do_texto(FonteDoPdf::regular, 9.5, "≥"),
+                   largura_do_texto(FonteDoPdf::regular, 9.5, ">="));
+  EXPECT_DOUBLE_EQ(largura_do_texto(FonteDoPdf::regular, 9.5, "a中b"),
+                   largura_do_texto(FonteDoPdf::regular, 9.5, "ab"));
+  EXPECT_GT(largura_do_texto(FonteDoPdf::regular, 9.5, "WWWW"),
+            largura_do_texto(FonteDoPdf::regular, 9.5, "iiii") * 4);
+}
+
+TEST(PaginaPdf, QuebraPelaLarguraDaColuna) {
+  const double coluna = 105.0 - 2.0 - 18.0;  // the first column of a table
+  const auto cabe = [&](const Linhas& linhas, double largura) {
+    for (const auto& l : linhas)
+      if (largura_do_texto(FonteDoPdf::regular, 9.5, l) > largura) return false;
+    return true;
+  };
+  // A text that fits stays as it stands, its own spacing kept.
+  EXPECT_EQ(quebrar_na_largura("Ferritina  (sérica)", FonteDoPdf::regular, 9.5, coluna),
+            Linhas{"Ferritina  (sérica)"});
+  EXPECT_EQ(quebrar_na_largura("", FonteDoPdf::regular, 9.5, coluna), Linhas{""});
+  // The laboratory's own label: two lines, every word kept, in order.
+  const std::string rotulo = "25-Hidroxivitamina D (25-OH vitamina D) por quimioluminescência";
+  const Linhas duas = quebrar_na_largura(rotulo, FonteDoPdf::regular, 9.5, coluna);
+  EXPECT_EQ(duas, (Linhas{"25-Hidroxivitamina D (25-OH vitamina D) por", "quimioluminescência"}));
+  EXPECT_TRUE(cabe(duas, coluna));
+  // A word wider than its column is cut between characters, nothing lost.
+  const std::string longa = "https://laboratorio.example/resultados/2025/03/05/paciente/conceicao";
+  const Linhas partes = quebrar_na_largura(longa, FonteDoPdf::regular, 9.5, 30);
+  EXPECT_GT(partes.size(), 1u);
+  EXPECT_TRUE(cabe(partes, 30));
+  std::string junto;
+  for (const auto& p : partes) junto += p;
+  EXPECT_EQ(junto, longa);
+  // An accent sent apart stays with its letter.
+  const Linhas acento = quebrar_na_largura(repetir("e\xCC\x81", 40), FonteDoPdf::regular, 9.5, 10);
+  for (const auto& l : acento) EXPECT_FALSE(l.starts_with("\xCC\x81")) << l;
+}
+
+TEST(PaginaPdf, CelulasDeUmaLinha) {
+  const CelulaDaTabela linha[] = {
+      {18, "25-Hidroxivitamina D (25-OH vitamina D) por quimioluminescência"},
+      {105, "18,0 ng/mL"},
+      {140,
+       "Deficiência: inferior a 20 ng/mL; Insuficiência: 20 a 29 ng/mL; Suficiência: 30 a 100 "
+       "ng/mL"},
+  };
+  const auto celulas = quebrar_celulas(linha, FonteDoPdf::regular, 9.5);
+  ASSERT_EQ(celulas.size(), 3u);
+  EXPECT_EQ(celulas[0].size(), 2u);
+  EXPECT_EQ(celulas[1], Linhas{"18,0 ng/mL"});
+  // The last column reaches the right limit, 205 mm: 63 mm wide.
+  EXPECT_EQ(celulas[2], (Linhas{"Deficiência: inferior a 20 ng/mL;",
+                                "Insuficiência: 20 a 29 ng/mL; Suficiência:", "30 a 100 ng/mL"}));
+  for (const auto& l : celulas[2])
+    EXPECT_LE(140 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
+  for (const auto& l : celulas[0])
+    EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 103) << l;
+  // The same text in the middle column ends 2 mm before the next one.
+  const CelulaDaTabela meio[] = {{105, linha[2].texto}, {140, ""}};
+  const auto no_meio = quebrar_celulas(meio, FonteDoPdf::regular, 9.5);
+  EXPECT_GT(no_meio[0].size(), celulas[2].size());
+  for (const auto& l : no_meio[0])
+    EXPECT_LE(105 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 138) << l;
+}
+
+TEST(PaginaPdf, ParagrafoNuncaPassaDaMargemDireita) {
+  // 96 characters of capitals are wider than the page: the count alone would
+  // run off the paper, so the width closes the line earlier.
+  const std::string palavras = repetir("WWWWWWW ", 24);
+  const Linhas linhas = quebrar_em_linhas(palavras, 9.5);
+  EXPECT_GT(linhas.size(), 2u);
+  for (const auto& l : linhas)
+    EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
+  // A word wider than the page is cut; one merely longer than the count is not.
+  const std::string enorme = repetir("W", 150);
+  const Linhas cortada = quebrar_em_linhas("a " + enorme + " b", 9.5);
+  ASSERT_GE(cortada.size(), 3u);
+  EXPECT_EQ(cortada.front(), "a");
+  std::string junto;
+  for (std::size_t k = 1; k < cortada.size(); ++k) junto += cortada[k];
+  EXPECT_EQ(junto, enorme + " b");  // the last piece takes the next word when it fits
+  for (const auto& l : cortada)
+    EXPECT_LE(18 + largura_do_texto(FonteDoPdf::regular, 9.5, l), 205) << l;
+}
+
 TEST(PaginaPdf, CursorNasBordas) {
   struct Caso {
     const char* porque;
@@ -107,7 +198,10 @@ TEST(PaginaPdf, TextoEmWinAnsi) {
        "b\xE2\x80\x90"
        "c",
        "a-b-c"},
-      {"no base letter is a question mark", "中文 ✓", "?? ?"},
+      {"no plain form: left out, never a question mark", "中文 ✓ a", "  a"},
+      {"clinical signs in their plain forms",
+       "Compressão ≥ 30 mmHg; PA ≤ 120; −2 kg → reavaliar ← ↔ ≈ 5 μg/L",
+       "Compress\xE3o >= 30 mmHg; PA <= 120; -2 kg -> reavaliar <- <-> ~ 5 \xB5g/L"},
       {"white space is a space",
        "a\tb\xE2\x80\x83"
        "c",

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # quorlane-cli and the day's visit: what the visit still lacks with a fixed
 # clock, and the patient export that copies only the regular files of the
-# patient folder and leaves nothing behind when it refuses.
+# patient folder, never into the patients folder, and still copies them when
+# the history cannot be read.
 set -u
 . "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2025-03-14T10:00:00
@@ -32,17 +33,28 @@ confere "nome em branco" '{"items":[],"missing":[],"started":false}' "$(chama o_
 echo oculto > "$pacientes/Ana/.oculto"
 mkdir -p "$pacientes/Ana/transcricoes"; echo '{}' > "$pacientes/Ana/transcricoes/t.json"
 ln -s /etc/passwd "$pacientes/Ana/senhas"
-confere "exportar" "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":7,\"copied\":4}" \
+confere "exportar" "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":7,\"copied\":4,\"warning\":null}" \
   "$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$destino\"}")"
 confere "só os arquivos comuns e visíveis" \
   "$(printf '%s\n' '13.03.2025 costas.jpg' '2025-03-14 frente.jpg' IMG_0001.jpg exames-de-sangue.csv historico-quorlane.json historico.csv resumos.txt)" \
   "$(LC_ALL=C ls "$destino/Ana 2025-03-14")"
 
+# Inside the patients folder or the patient's own: refused, nothing made there.
+for dentro in "$pacientes" "$pacientes/Ana" "$pacientes/Ana/transcricoes"; do
+  chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$dentro\"}"
+  confere "dentro da pasta de pacientes: $dentro" "escolha uma pasta fora da pasta de pacientes para a cópia" "$(cat "$erro")"
+done
+confere "nada novo na pasta de pacientes" "Ana" "$(ls "$pacientes")"
+
+# An unreadable history: the copy goes on, the file itself copied byte for byte.
 echo '{ nada' > "$pacientes/Ana/historico-quorlane.json"
 rm -rf "$destino"
-chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$destino\"}"
-confere "histórico ilegível recusado" "$pacientes/Ana/historico-quorlane.json está ilegível" \
-  "$(cut -d: -f1 "$erro")"
-confere "nenhuma pasta de exportação" "" "$(ls -A "$destino" 2>/dev/null)"
+resposta="$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$destino\"}")"
+confere "histórico ilegível: a cópia é feita e avisa" \
+  "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":5,\"copied\":4,\"warning\":\"não consegui ler o histórico ($pacientes/Ana/historico-quorlane.json está ilegível" \
+  "${resposta%%: *}"
+confere "o arquivo ilegível copiado byte a byte" "0" \
+  "$(cmp -s "$pacientes/Ana/historico-quorlane.json" "$destino/Ana 2025-03-14/historico-quorlane.json"; echo $?)"
+confere "a planilha sem registros" "$(printf '\xef\xbb\xbfData')" "$(cat "$destino/Ana 2025-03-14/historico.csv")"
 
 exit $falhou

@@ -20,7 +20,7 @@ const pesagem = (id: string, measuredAt: string, peso: number, note: string | nu
 
 // A patient folder in memory that answers as the program does: the history
 // commands change it and answer it.
-function pastaFalsa(inicial: Partial<History> = {}) {
+function pastaFalsa(inicial: Partial<History> = {}, outras: Parameters<typeof instalarJanelaFalsa>[0] = {}) {
   const historico: History = {
     records: [
       pesagem("c", "2026-03-10T10:00:00", 70),
@@ -74,6 +74,7 @@ function pastaFalsa(inicial: Partial<History> = {}) {
       return copia();
     },
     "plugin:dialog|open": () => null,
+    ...outras,
   });
   return { historico, chamadas: janela.chamadas };
 }
@@ -298,4 +299,22 @@ test("um cadastro parecido: juntar manda a confirmação e recarrega o históric
   expect(screen.getByText("2 registros trazidos; a pasta antiga foi apagada.").className).toBe("nota");
   expect(confirmar.value).toBe("");
   expect(nomes(janela.chamadas, "ler_historico").length).toBe(leituras + 1);
+});
+
+test("a cópia feita sem o histórico legível fica como aviso", async () => {
+  const aviso =
+    "não consegui ler o histórico (/p/Ana/historico-quorlane.json está ilegível: fim inesperado): as planilhas e " +
+    "os resumos saíram sem os registros, e o arquivo do histórico foi copiado como está";
+  pastaFalsa(
+    {},
+    {
+      "plugin:dialog|open": () => "/copias",
+      exportar_paciente: () => ({ path: "/copias/Ana 2026-03-10", files: 2, copied: 1, warning: aviso }),
+    },
+  );
+  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  fireEvent.click(screen.getByText("Exportar tudo…"));
+  await esperarRespostas();
+  expect(document.querySelector(".avisos")?.textContent).toBe(`2 arquivos em /copias/Ana 2026-03-10; ${aviso}`);
 });

@@ -155,10 +155,13 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
     return executar("", async () => {
       const destino = await abrirDialogoDePasta(TITULO_DA_EXPORTACAO);
       if (!destino) return null;
-      const { path, files } = await invocar<Exportacao>("exportar_paciente", { nome: n, destino });
+      const { path, files, warning } = await invocar<Exportacao>("exportar_paciente", { nome: n, destino });
       // The copy is made; a file manager that does not open takes nothing from it.
       mostrarNaPasta(path).catch(() => {});
-      return `${contar(files, "arquivo", "arquivos")} em ${path}`;
+      const feito = `${contar(files, "arquivo", "arquivos")} em ${path}`;
+      // A copy that lacks something stays on screen as a warning, never as a passing note.
+      if (warning) throw `${feito}; ${warning}`;
+      return feito;
     });
   };
 

@@ -66,8 +66,10 @@ export interface Achado {
   text: string;
 }
 
-// `exportar_paciente`.
+// `exportar_paciente`: `warning` says what the copy lacks (an unreadable history).
 export interface Exportacao {
   path: string;
   files: number;
+  copied: number;
+  warning: string | null;
 }
