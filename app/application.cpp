@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/speech/engine/cpu_backend.hpp"
 #include "app/speech/recording.hpp"
 #include "core/common/files.hpp"
 #include "platform/audio/capture_pulse.hpp"
@@ -21,12 +20,7 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       argumentos_(std::move(opcoes.argumentos)),
       permitir_pasta_e_logo_(std::move(opcoes.permitir_pasta_e_logo)),
       abridor_(opcoes.abridor ? std::move(opcoes.abridor) : criar_abridor_do_sistema()),
-      tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {
-  // The speech library's processor kernels, chosen for this PC once, off the
-  // window's way (a model load waits for the choice); a failure is told when
-  // a recording starts.
-  tarefas_->executar([] { (void)carregar_plugin_da_cpu(); });
-}
+      tarefas_(std::make_unique<PoolDeTarefas>(opcoes.trabalhadores)) {}
 
 // The pool goes first, so that no task outlives the states it uses; then a
 // recording still running is stopped (its thread uses this handle) and the

@@ -15,6 +15,7 @@
 #include "app/config/app_config.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/llm/live_structuring.hpp"
+#include "app/speech/engine/cpu_backend.hpp"
 #include "app/speech/model_catalogue.hpp"
 #include "app/speech/segments.hpp"
 #include "app/startup.hpp"
@@ -280,7 +281,13 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   if (!linha.instalacao.empty()) atualizador.instalacao = linha.instalacao;
   registrar_servico_de_atualizacao(shell, app, std::move(atualizador));
 
+  // The speech library's processor kernels are chosen for this PC while the
+  // page's context is built, and joined before the window opens: no model
+  // loads before, and no choice is still loading when the program ends. (A
+  // first model load makes the choice itself where this did not run.)
+  std::thread plugins_da_cpu([] { (void)carregar_plugin_da_cpu(); });
   const ContextoDaAplicacao contexto = montar_contexto_em_thread(pecas.montar_contexto);
+  plugins_da_cpu.join();
 
   if (auto r = shell.construir(contexto); !r)
     terminar_com(1, "erro ao iniciar o Quorlane Tools: " + r.error());
