@@ -13,6 +13,7 @@
 
 #include "core/common/files.hpp"
 #include "core/common/numbers.hpp"
+#include "core/common/text.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace quorlane {
@@ -234,7 +235,7 @@ Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& 
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta));
   return gravar_arquivo_atomico(trava, caminho.filename().string(), bytes,
-                                PrefixosDoErro{"não consegui criar " + caminho.string() + ": ",
+                                PrefixosDoErro{"não consegui criar " + citar_valor(caminho.string()) + ": ",
                                                "não consegui gravar o PDF: "});
 }
 

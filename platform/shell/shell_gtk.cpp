@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "core/common/text.hpp"
 #include "platform/opener/opener.hpp"
 #include "platform/shell/channel.hpp"
 #include "platform/updater/updater.hpp"
@@ -172,7 +173,7 @@ struct Shell::Impl {
     const bool registrado = nome.plugin == "app" || nome.plugin == "window" ||
                             std::find(plugins.begin(), plugins.end(), nome.plugin) != plugins.end();
     if (!registrado) {
-      rejeitar_agora(p, "plugin " + nome.plugin + " not found");
+      rejeitar_agora(p, "plugin " + citar_valor(nome.plugin) + " not found");
       return;
     }
     if (!permitidas.contains(chave_da_operacao)) {
