@@ -177,7 +177,7 @@ struct Shell::Impl {
       return;
     }
     if (!permitidas.contains(chave_da_operacao)) {
-      rejeitar_agora(p, "operação não permitida: " + completo);
+      rejeitar_agora(p, "operação não permitida: " + citar_valor(completo));
       return;
     }
     CanalDeResposta canal = canal_para(p);
@@ -243,7 +243,7 @@ struct Shell::Impl {
     } else if (plugin == "updater") {
       return canal.rejeitar("a atualização ainda não está disponível");
     }
-    canal.rejeitar("operação não permitida: plugin:" + plugin + "|" + op);
+    canal.rejeitar("operação não permitida: " + citar_valor("plugin:" + plugin + "|" + op));
   }
 
   void abrir_endereco(const Argumentos& args, const Json& argumentos, CanalDeResposta canal) {
@@ -251,7 +251,7 @@ struct Shell::Impl {
     if (!url) return canal.rejeitar(url.error());
     if (const Json* com = argumentos.membro("with"); com && !com->nulo())
       return canal.rejeitar("o abridor não aceita escolher o programa");
-    if (!endereco_abrivel(*url)) return canal.rejeitar("o abridor não abre este endereço: " + *url);
+    if (!endereco_abrivel(*url)) return canal.rejeitar("o abridor não abre este endereço: " + citar_valor(*url));
     if (opcoes.automacao) {
       registrar("opener", Json::objeto().com("url", *url));
       return canal.aceitar(Json());
@@ -277,7 +277,7 @@ struct Shell::Impl {
     for (const auto& c : caminhos) {
       std::error_code ec;
       if (c.empty() || c.front() != '/' || !std::filesystem::exists(c, ec))
-        return canal.rejeitar("não encontrei o arquivo: " + c);
+        return canal.rejeitar("não encontrei o arquivo: " + citar_valor(c));
     }
     if (opcoes.automacao) {
       Json l = Json::lista();

@@ -310,9 +310,13 @@ TEST_F(Gravacao, CadaFalhaDaPartida) {
     std::string inicio_do_erro;  // the whole text when `exato`
     bool exato;
   };
+  // A damaged model file is deleted and said so, by the file's name.
+  auto danificado = [](const char* arquivo) {
+    return texto_de_modelo_danificado(ModeloDoCatalogo{arquivo, "", "", "teste", 0});
+  };
   const Caso casos[] = {
       {"modelo de fala", [this] { estragar(dados() / "modelos" / "ggml-minusculo.bin"); }, false,
-       std::string(kErroAoAbrirModeloDeFala), false},
+       danificado("ggml-minusculo.bin"), true},
       {"estado do reconhecedor",
        [this] {
          mudar_ambiente([](AmbienteDaGravacao& a) {
@@ -323,9 +327,9 @@ TEST_F(Gravacao, CadaFalhaDaPartida) {
        },
        false, "não consegui preparar o modelo de fala: Failed to create a new whisper context.", true},
       {"detector", [this] { estragar(dados() / "modelos" / "silero_vad.onnx"); }, false,
-       std::string(kErroDoDetectorDeFala), false},
+       danificado("silero_vad.onnx"), true},
       {"separador", [this] { estragar(dados() / "modelos" / "campplus.onnx"); }, false,
-       std::string(kErroDoSeparadorDeVozes), false},
+       danificado("campplus.onnx"), true},
       {"microfone", [this] { plataforma_->microfones.clear(); }, false,
        std::string(kNenhumMicrofone), true},
       {"áudio do computador", [this] { plataforma_->computador.reset(); }, true,
