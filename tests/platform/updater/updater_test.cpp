@@ -471,6 +471,29 @@ TEST_F(Instalacao, MembrosQueSaemSaoRecusadosAntesDeQualquerEscrita) {
   EXPECT_EQ(ler_arquivo(prefixo_ / "bin" / "quorlane-cli"), "novo");
 }
 
+// Archives written by tar itself (its own format: long names in extra
+// headers) read the same way: a long name inside passes, a link out does not.
+TEST(MembrosDoPacote, PacotesDoProprioTar) {
+  teste::PastaTemporaria pasta;
+  const fs::path arvore = pasta.caminho() / "arvore";
+  const std::string longo(150, 'n');
+  fs::create_directories(arvore / "lib" / longo);
+  escrever_arquivo(arvore / "lib" / longo / "arquivo", "x");
+  fs::create_symlink(longo + "/arquivo", arvore / "lib" / "curto");
+  auto empacotar = [&] {
+    const fs::path arquivo = pasta.caminho() / "p.tar.gz";
+    auto fim = executar_programa({"tar", "-czf", arquivo.string(), "-C", arvore.string(), "."}, std::chrono::seconds(30));
+    EXPECT_TRUE(fim && fim->status == 0);
+    return ler_arquivo(arquivo);
+  };
+  auto dentro = conferir_membros_do_pacote(empacotar());
+  EXPECT_TRUE(dentro) << dentro.error();
+  fs::create_symlink("../../" + longo, arvore / "lib" / "fora");
+  EXPECT_EQ(conferir_membros_do_pacote(empacotar()).error(),
+            "o pacote de atualização tem um atalho que aponta para fora da pasta da instalação: ./lib/fora -> ../../" +
+                longo);
+}
+
 TEST(MembrosDoPacote, PacotesIlegiveisNaoAbrem) {
   const std::string bom = teste::tar_gz_de({{"a", '0', "x"}});
   std::string cortado = teste::tar_de({{"a", '0', std::string(2000, 'x')}});
