@@ -211,8 +211,9 @@ class LeitorDeTar {
       dados = std::stoull(s);
     }
     pax_.clear();
-    // Links and folders carry no data, whatever their size field says.
-    if (m.tipo != Tipo::arquivo) dados = 0;
+    // Links and folders carry no data; one that says it does would be read
+    // one way here and perhaps another way by tar.
+    if (m.tipo != Tipo::arquivo && dados != 0) return falha(std::string(kPacoteNaoAbriu));
     if (m.tipo == Tipo::arquivo || m.tipo == Tipo::pasta) m.alvo.clear();
     membros_.push_back(std::move(m));
     a_pular_ = dados + (kBloco - dados % kBloco) % kBloco;

@@ -509,6 +509,9 @@ TEST(MembrosDoPacote, PacotesIlegiveisNaoAbrem) {
       {"tar cortado no meio de um arquivo", teste::gzip(cortado)},
       {"soma do cabeçalho errada", teste::gzip(soma_errada)},
       {"arquivo esparso", teste::tar_gz_de({{"a", 'S', ""}})},
+      {"pasta que diz ter dados", teste::tar_gz_de({{"PaxHeaders/a", 'x', teste::registro_pax("size", "512")},
+                                                    {"a/", '5', ""},
+                                                    {"b", '0', std::string(512, '\0')}})},
       {"nome global", teste::tar_gz_de({{"g", 'g', teste::registro_pax("path", "x")}, {"a", '0', "x"}})},
       {"lixo depois do gzip", bom + "lixo"},
   };
