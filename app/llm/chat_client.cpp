@@ -13,19 +13,14 @@ bool hospedado(const ia::Settings& a) {
   return a.provider != Provider::local;
 }
 
-// A server may echo what it was sent; the key never reaches a text.
-std::string sem_a_chave(std::string texto, const ia::Settings& a) {
-  const std::string chave = aparar(a.apiKey);
-  if (chave.size() < 4) return texto;
-  for (std::size_t i = texto.find(chave); i != std::string::npos; i = texto.find(chave, i)) {
-    texto.replace(i, chave.size(), "[chave]");
-    i += 7;
-  }
-  return texto;
+// A server may echo what it was sent; the key never reaches a text. Applied
+// to the finished text, after every cut of a detail.
+std::string sem_a_chave(std::string_view texto, const ia::Settings& a) {
+  return ocultar_chave(texto, a.apiKey);
 }
 
-std::unexpected<std::string> falha_sem_chave(std::string texto, const ia::Settings& a) {
-  return falha(sem_a_chave(std::move(texto), a));
+std::unexpected<std::string> falha_sem_chave(std::string_view texto, const ia::Settings& a) {
+  return falha(sem_a_chave(texto, a));
 }
 
 }  // namespace
@@ -76,7 +71,8 @@ Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json c
   RespostaDoModelo r;
   r.content = conteudo->texto();
   const Json* modelo = json->e_objeto() ? json->membro("model") : nullptr;
-  r.model = modelo && modelo->e_texto() ? modelo->texto() : effective_model(ajustes);
+  // The reported model is shown to the user like an error is.
+  r.model = sem_a_chave(modelo && modelo->e_texto() ? modelo->texto() : effective_model(ajustes), ajustes);
   return r;
 }
 
@@ -104,7 +100,10 @@ Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Setting
         mensagem_de_erro_da_ia(rotulo_do_provedor(ajustes.provider), resposta->status, resposta->corpo), ajustes);
   auto json = ler_json(resposta->corpo, {.posicoes = true});
   if (!json) return falha_sem_chave(json.error(), ajustes);
-  return ids_dos_modelos(*json);
+  std::vector<std::string> ids;
+  QL_TENTAR(ids, ids_dos_modelos(*json));
+  for (auto& id : ids) id = sem_a_chave(id, ajustes);
+  return ids;
 }
 
 }  // namespace quorlane

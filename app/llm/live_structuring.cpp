@@ -25,12 +25,14 @@ struct PedidoAoVivo {
 void tarefa_de_estruturacao(Aplicativo& app, const PedidoAoVivo& pedido) {
   const Resultado<std::string> resposta = pedir_campos_do_estruturado(
       app, mensagem_do_sistema_ao_vivo(), pedido.usuario, kTokensAoVivo);
+  bool final = false;
   {
     auto sessao = obter_estruturado(app).sessao.travar();
     // Switched off, or replaced by a note of another template: the answer is dropped.
     if (!sessao || !**sessao || (**sessao)->geracao != pedido.geracao) return;
     SessaoEstruturada& s = ***sessao;
     s.ocupado = false;
+    final = std::exchange(s.final_pendente, false);
     s.ultima_atualizacao = agora_do_estruturado(app);
     Resultado<void> aplicada;
     if (resposta)
@@ -48,7 +50,7 @@ void tarefa_de_estruturacao(Aplicativo& app, const PedidoAoVivo& pedido) {
     }
   }
   emitir_estruturado(app);
-  estruturar_se_preciso(app, false);
+  estruturar_se_preciso(app, final);
 }
 
 void lancar_estruturacao(Aplicativo& app, PedidoAoVivo pedido) {
@@ -118,6 +120,11 @@ void estruturar_se_preciso(Aplicativo& app, bool final) {
     auto sessao = obter_estruturado(app).sessao.travar();
     if (!sessao || !**sessao) return;
     SessaoEstruturada& s = ***sessao;
+    if (s.ocupado && final) {
+      // The end of the recording must not be lost behind the request in flight.
+      s.final_pendente = true;
+      return;
+    }
     if (s.ocupado || s.revisando || s.processados >= trechos.size()) return;
 
     const auto novos = trechos.subspan(s.processados);
@@ -127,8 +134,9 @@ void estruturar_se_preciso(Aplicativo& app, bool final) {
         0.0,
         std::chrono::duration<double>(agora_do_estruturado(app) - s.ultima_atualizacao).count());
     if (!deve_estruturar(caracteres, segundos, final)) return;
-    // A missing key or a server that is down fails at once: no tight loop of requests.
-    if (s.ultimo_pedido_falhou && segundos < kSegundosAposFalha) return;
+    // A missing key or a server that is down fails at once: no tight loop of
+    // requests. The final one still goes: the last segments would be lost.
+    if (s.ultimo_pedido_falhou && segundos < kSegundosAposFalha && !final) return;
 
     const std::size_t inicio_do_contexto =
         s.processados > kTrechosDeContexto ? s.processados - kTrechosDeContexto : 0;

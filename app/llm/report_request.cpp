@@ -12,6 +12,7 @@
 #include "app/llm/photo_conversion.hpp"
 #include "app/llm/report_photos.hpp"
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/llm/answers.hpp"
 #include "core/llm/report_request.hpp"
 
@@ -54,7 +55,7 @@ Resultado<std::string> ler_o_arquivo(const std::filesystem::path& caminho) {
   auto lido = ler_arquivo_inteiro(caminho);
   if (!lido) return falha(lido.error());
   if (!lido->conteudo)
-    return falha("não consegui ler " + caminho.string() + ": " + texto_do_sistema(ENOENT));
+    return falha("não consegui ler " + citar_valor(caminho.string()) + ": " + texto_do_sistema(ENOENT));
   return std::move(*lido->conteudo);
 }
 

@@ -31,6 +31,9 @@ struct SessaoEstruturada {
   bool revisando = false;             // the end-of-visit review is in flight
   std::uint64_t geracao = 0;          // which start installed this note
   bool ultimo_pedido_falhou = false;  // the live trigger then waits before asking again
+  // The recording ended while a request was in flight: its answer sends the
+  // last segments at once.
+  bool final_pendente = false;
 };
 
 inline constexpr std::string_view kEstruturadoDesligado =

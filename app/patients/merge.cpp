@@ -10,6 +10,7 @@
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/patients/merge.hpp"
 #include "core/patients/removal.hpp"
 #include "core/records/history_merge.hpp"
@@ -52,10 +53,10 @@ Resultado<std::uint64_t> juntar_pastas(const fs::path& fonte, const fs::path& al
     if (nome.starts_with('.') || nome == kArquivoDoHistorico) continue;
     const fs::path origem = fonte / nome;
     auto movido = mover_arquivo(origem, alvo, nome, antes_de_mover);
-    if (!movido) return falha("não consegui mover " + origem.string() + ": " + movido.error());
+    if (!movido) return falha("não consegui mover " + citar_valor(origem.string()) + ": " + movido.error());
     // Every name taken: the file stays where it is rather than replace one.
     if (!*movido)
-      return falha("não consegui mover " + origem.string() + ": " + texto_do_sistema(EEXIST));
+      return falha("não consegui mover " + citar_valor(origem.string()) + ": " + texto_do_sistema(EEXIST));
     ++movidos;
   }
   return movidos;

@@ -18,7 +18,7 @@ namespace {
 constexpr const char* kApagarPaciente = "DELETE FROM pacientes WHERE nome = ?1";
 
 std::string nao_movi_para(const fs::path& alvo, std::string_view motivo) {
-  return "não consegui mover para " + alvo.string() + ": " + std::string(motivo);
+  return "não consegui mover para " + citar_valor(alvo.string()) + ": " + std::string(motivo);
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ Resultado<fs::path> arquivar_pasta(const fs::path& pacientes, const fs::path& pa
 Resultado<void> apagar_pasta(const fs::path& pasta) {
   std::error_code ec;
   fs::remove_all(pasta, ec);
-  if (ec) return falha("não consegui apagar " + pasta.string() + ": " + ec.message());
+  if (ec) return falha("não consegui apagar " + citar_valor(pasta.string()) + ": " + ec.message());
   return {};
 }
 

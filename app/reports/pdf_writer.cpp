@@ -14,6 +14,7 @@
 
 #include "core/common/files.hpp"
 #include "core/common/numbers.hpp"
+#include "core/common/text.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace quorlane {
@@ -275,7 +276,7 @@ void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
 Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& caminho) {
   // Every failure names the file, so the physician knows which document is
   // missing and where it should have gone.
-  const std::string nao_gravou = "não consegui gravar o PDF " + caminho.string() + ": ";
+  const std::string nao_gravou = "não consegui gravar o PDF " + citar_valor(caminho.string()) + ": ";
   // Serialised before the file is touched: a failure here leaves the old one.
   auto bytes = serializar(*documento.pdf);
   documento = DocumentoPdf();
@@ -286,7 +287,7 @@ Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& 
   QL_TENTAR(trava, travar_pasta(pasta));
   return gravar_arquivo_atomico(
       trava, caminho.filename().string(), *bytes,
-      PrefixosDoErro{"não consegui criar " + caminho.string() + ": ", nao_gravou});
+      PrefixosDoErro{"não consegui criar " + citar_valor(caminho.string()) + ": ", nao_gravou});
 }
 
 }  // namespace quorlane

@@ -360,8 +360,12 @@ Resultado<void> ligar_gravacao(Aplicativo& app, bool continuar, bool teleconsult
   const bool leve = prefs.transcricao.model != SpeechModelChoice::precise;
   fs::path pasta;
   QL_TENTAR(pasta, pasta_dos_modelos(app));
-  for (const ModeloDoCatalogo& m : speech_models(app.modelos_de_fala(), leve))
-    if (!modelo_presente(pasta, m)) return falha(std::string(kModelosNaoBaixados));
+  for (const ModeloDoCatalogo& m : speech_models(app.modelos_de_fala(), leve)) {
+    if (modelo_presente(pasta, m)) continue;
+    // The warm-up may have found it damaged and deleted it a moment ago.
+    if (auto defeito = defeito_do_modelo(pasta, m)) return falha(std::move(*defeito));
+    return falha(std::string(kModelosNaoBaixados));
+  }
 
   if (!continuar) {
     {

@@ -29,9 +29,9 @@ auto abrir_conferido(const fs::path& pasta, const ModeloDoCatalogo& modelo, std:
                      Abertura abrir) -> decltype(abrir(pasta)) {
   const fs::path arquivo = pasta / modelo.file;
   std::error_code ec;
-  if (!fs::is_regular_file(arquivo, ec)) return falha(std::string(erro));
+  if (!fs::is_regular_file(arquivo, ec)) return falha(defeito_do_modelo(pasta, modelo).value_or(std::string(erro)));
   if (auto ok = conferir_antes_de_carregar(pasta, modelo); !ok)
-    return falha(std::string(erro) + ": " + ok.error());
+    return falha(defeito_do_modelo(pasta, modelo).value_or(std::string(erro) + ": " + ok.error()));
   return abrir(arquivo);
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "app/speech/engine/recognizer.hpp"
@@ -35,6 +36,25 @@ struct Descritor {
   }
 };
 
+// The files the digest check deleted in this run, by path.
+struct ApagadosPorDefeito {
+  std::mutex m;
+  std::set<std::string> caminhos;
+};
+
+ApagadosPorDefeito& apagados_por_defeito() {
+  static ApagadosPorDefeito a;
+  return a;
+}
+
+void marcar_apagado(const fs::path& arquivo, bool apagado) {
+  auto& a = apagados_por_defeito();
+  std::lock_guard t(a.m);
+  if (apagado)
+    a.caminhos.insert(arquivo.string());
+  else
+    a.caminhos.erase(arquivo.string());
+}
 
 }  // namespace
 
@@ -179,6 +199,7 @@ struct Cliente {
   std::error_code ec;
   fs::rename(t.parcial, pasta / m.file, ec);
   if (ec) return falha("não consegui guardar " + m.file + ": " + ec.message());
+  marcar_apagado(pasta / m.file, false);
   return {};
 }
 
@@ -222,13 +243,30 @@ struct ArquivoConferido {
 
 }  // namespace
 
+std::string texto_de_modelo_danificado(const ModeloDoCatalogo& modelo) {
+  return modelo.file + " (" + modelo.purpose +
+         ") estava danificado e foi apagado; ele será baixado de novo: volte à seção Transcrição e toque em "
+         "Baixar";
+}
+
+std::optional<std::string> defeito_do_modelo(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
+  auto& a = apagados_por_defeito();
+  std::lock_guard t(a.m);
+  if (!a.caminhos.contains((pasta / modelo.file).string())) return std::nullopt;
+  return texto_de_modelo_danificado(modelo);
+}
+
 Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDoCatalogo& modelo) {
   static std::mutex m;
   static std::map<std::string, ArquivoConferido> conferidos;
   const fs::path arquivo = pasta / modelo.file;
   std::error_code ec;
   const auto tamanho = fs::file_size(arquivo, ec);
-  if (ec) return falha(arquivo.string() + ": " + ec.message());
+  if (ec) {
+    // Deleted by an earlier check (the warm-up, say) while this caller waited.
+    if (auto defeito = defeito_do_modelo(pasta, modelo)) return falha(std::move(*defeito));
+    return falha(arquivo.string() + ": " + ec.message());
+  }
   const auto modificado = fs::last_write_time(arquivo, ec);
   if (ec) return falha(arquivo.string() + ": " + ec.message());
 
@@ -240,11 +278,14 @@ Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDo
   auto sha = sha256_do_arquivo(arquivo);
   if (!sha) return falha(arquivo.string() + ": " + sha.error());
   if (*sha != modelo.sha256) {
+    // Marked first: whoever finds it missing from now on knows why.
+    marcar_apagado(arquivo, true);
     std::error_code ignorado;
     fs::remove(arquivo, ignorado);
-    return falha(modelo.file + " está diferente do esperado e foi apagado; baixe os modelos de novo");
+    return falha(texto_de_modelo_danificado(modelo));
   }
   conferidos[arquivo.string()] = {modelo.sha256, tamanho, modificado};
+  marcar_apagado(arquivo, false);
   return {};
 }
 
@@ -257,8 +298,11 @@ Resultado<std::shared_ptr<ModeloCarregado>> carregar_modelo_de_fala(const Modelo
   if ((*guarda)->modelo_escolhido == escolha && (*guarda)->modelo) return (*guarda)->modelo;
 
   silenciar_log_do_reconhecedor();
-  if (auto ok = conferir_antes_de_carregar(pasta, modelo); !ok)
+  if (auto ok = conferir_antes_de_carregar(pasta, modelo); !ok) {
+    // Damaged and deleted, here or by a load before this one: said whole, as the start says it.
+    if (auto defeito = defeito_do_modelo(pasta, modelo)) return falha(std::move(*defeito));
     return falha(std::string(kErroAoAbrirModeloDeFala) + ok.error());
+  }
   auto carregado = abrir_modelo_de_fala(pasta / modelo.file);
   if (!carregado) return falha(std::string(kErroAoAbrirModeloDeFala) + carregado.error());
   (*guarda)->modelo_escolhido = escolha;

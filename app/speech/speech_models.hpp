@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -50,6 +51,14 @@ void emitir_progresso_do_download(const Aplicativo& app, const ProgressoDoDownlo
 // not match is deleted, so that the next download fetches it again. The
 // error describes the failure, without a caller's prefix.
 [[nodiscard]] Resultado<void> conferir_antes_de_carregar(const std::filesystem::path& pasta, const ModeloDoCatalogo& modelo);
+
+// A file the check above found damaged and deleted in this run, until it is
+// downloaded again: the text that says so ("… estava danificado e foi
+// apagado; ele será baixado de novo …"), or none. Whoever then finds the file
+// missing (the start, a load racing the warm-up) gives this text rather than
+// "never downloaded" or the system's "No such file or directory".
+std::optional<std::string> defeito_do_modelo(const std::filesystem::path& pasta, const ModeloDoCatalogo& modelo);
+std::string texto_de_modelo_danificado(const ModeloDoCatalogo& modelo);
 
 inline constexpr std::string_view kErroAoAbrirModeloDeFala = "não consegui abrir o modelo de fala: ";
 

@@ -12,13 +12,15 @@
 #include <system_error>
 #include <utility>
 
+#include "core/common/text.hpp"
+
 namespace quorlane {
 
 namespace {
 
 std::string mensagem(std::string_view verbo, const std::filesystem::path& caminho,
                      std::string_view motivo) {
-  return "não consegui " + std::string(verbo) + " " + caminho.string() + ": " + std::string(motivo);
+  return "não consegui " + std::string(verbo) + " " + citar_valor(caminho.string()) + ": " + std::string(motivo);
 }
 
 // Closes the descriptor on every path out.
@@ -71,7 +73,7 @@ std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
 
 Resultado<void> conferir_caminho(const std::filesystem::path& caminho) {
   if (caminho.native().find('\0') != std::string::npos)
-    return falha("caminho inválido (contém o caractere nulo): " + caminho.string());
+    return falha("caminho inválido (contém o caractere nulo): " + citar_valor(caminho.string()));
   return {};
 }
 
@@ -132,7 +134,7 @@ Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::ch
     QL_TENTAR(t, tentar_travar_pasta(pasta));
     if (t) return std::move(*t);
     if (std::chrono::steady_clock::now() >= limite)
-      return falha("a pasta " + pasta.string() + " está em uso por outra gravação; tente de novo em instantes");
+      return falha("a pasta " + citar_valor(pasta.string()) + " está em uso por outra gravação; tente de novo em instantes");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/common/numbers.hpp"
+#include "core/common/text.hpp"
 
 namespace quorlane {
 
@@ -19,7 +20,7 @@ std::string descrever_valor(const Json& v) {
       }
       return {};
     }
-    case Json::Tipo::texto: return "string " + texto_json(v.texto());
+    case Json::Tipo::texto: return "string " + texto_json(citar_valor(v.texto()));
     case Json::Tipo::lista: return "sequence";
     case Json::Tipo::objeto: return "map";
   }
@@ -38,7 +39,7 @@ std::unexpected<std::string> erro_de_valor(const Json& v, std::string_view esper
 
 std::unexpected<std::string> erro_de_variante(const Json& v, std::string_view texto,
                                               std::span<const std::string_view> nomes) {
-  std::string s = "unknown variant `" + std::string(texto) + "`, expected ";
+  std::string s = "unknown variant `" + citar_valor(texto) + "`, expected ";
   if (nomes.size() == 1) {
     s += "`" + std::string(nomes[0]) + "`";
   } else if (nomes.size() == 2) {
@@ -64,7 +65,7 @@ std::unexpected<std::string> erro_de_campo_ausente(const Json& objeto, std::stri
 }
 
 std::unexpected<std::string> erro_de_campo_duplicado(const Membro& m) {
-  return falha("duplicate field `" + m.chave + "`" + sufixo_de_posicao(m.pos_chave));
+  return falha("duplicate field `" + citar_valor(m.chave) + "`" + sufixo_de_posicao(m.pos_chave));
 }
 
 namespace detalhe {

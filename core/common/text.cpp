@@ -84,6 +84,12 @@ std::string primeiros_caracteres(std::string_view texto, std::size_t n) {
   return std::string(texto.substr(0, static_cast<std::size_t>(i)));
 }
 
+std::string citar_valor(std::string_view valor) {
+  std::string r = primeiros_caracteres(valor, kCaracteresCitados);
+  if (r.size() < valor.size()) r += "…";
+  return r;
+}
+
 std::vector<std::string_view> dividir_em_linhas(std::string_view texto) {
   std::vector<std::string_view> linhas;
   std::size_t inicio = 0;

@@ -28,6 +28,12 @@ std::string substituir_utf8_invalido(std::string_view bytes);
 // text; the whole text when it is that short.
 std::string primeiros_caracteres(std::string_view texto, std::size_t n);
 
+// A value from outside quoted in an error text: its first 200 characters,
+// followed by "…" when it went on (a 10 MB name must not give a 10 MB
+// message). Every message that repeats such a value goes through here.
+inline constexpr std::size_t kCaracteresCitados = 200;
+std::string citar_valor(std::string_view valor);
+
 // The text cut at every "\n" (the pieces keep any "\r"); an empty text is
 // one empty line, and a final "\n" leaves an empty last line.
 std::vector<std::string_view> dividir_em_linhas(std::string_view texto);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "core/common/numbers.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
@@ -229,6 +230,10 @@ Dial dial_entry(std::string_view key, std::string_view label, double value, std:
                 double minimo, double maximo, std::optional<double> faixa_baixa,
                 std::optional<double> faixa_alta, std::optional<double> reference,
                 std::string_view note) {
+  // A range turned around (an absurd height puts the weight's reference
+  // near zero) or past the doubles' limits is left out, not drawn backwards.
+  if (!(std::isfinite(minimo) && std::isfinite(maximo) && minimo < maximo))
+    minimo = maximo = std::numeric_limits<double>::quiet_NaN();
   Dial d;
   d.key = key;
   d.label = label;

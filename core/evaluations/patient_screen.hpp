@@ -24,7 +24,7 @@ struct Dial {
   double value = 0;
   std::string unit;
   double position = 0;  // 0..1 on [min, max]
-  double min = 0;
+  double min = 0;  // min < max, or both NaN (written null): no range
   double max = 0;
   std::optional<double> healthyLow;
   std::optional<double> healthyHigh;

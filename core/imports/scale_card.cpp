@@ -318,7 +318,7 @@ Resultado<Measurement> ler_linha_do_cartao(std::string_view linha) {
   const bool algum = ler_pares(campos_da_linha(linha), pares);
   if (!algum || !pares[DT] || pares[DT]->empty()) return falha("sem data (DT)");
   const auto dia = ler_data_da_balanca(*pares[DT]);
-  if (!dia) return falha("data inválida: " + *pares[DT] + " (esperado MM/DD/AAAA)");
+  if (!dia) return falha("data inválida: " + citar_valor(*pares[DT]) + " (esperado MM/DD/AAAA)");
 
   Measurement m;
   m.measuredAt.dia = *dia;
@@ -438,7 +438,7 @@ Resultado<CardReading> ler_cartao(const CardLocation& cartao) {
       case Leitura::ausente:
         continue;
       case Leitura::grande_demais:
-        return falha("o arquivo " + substituir_utf8_invalido(arquivo.string()) +
+        return falha("o arquivo " + citar_valor(substituir_utf8_invalido(arquivo.string())) +
                      " tem mais de 64 MiB e não parece ser da balança");
       case Leitura::lido:
         break;

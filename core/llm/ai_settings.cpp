@@ -1,8 +1,52 @@
 #include "core/llm/ai_settings.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "core/common/text.hpp"
 
 namespace quorlane {
+
+namespace {
+
+// Characters that show nothing: a server (or a copy through a web page) may
+// slip them into an echoed key.
+bool invisivel(UChar32 c) {
+  return u_charType(c) == U_FORMAT_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+}
+
+// One visible character of a text: its case-folded value and its bytes.
+struct CaractereVisivel {
+  char32_t dobrado;
+  std::size_t inicio, fim;
+};
+
+std::vector<CaractereVisivel> caracteres_visiveis(std::string_view texto) {
+  std::vector<CaractereVisivel> r;
+  const auto n = static_cast<std::int32_t>(texto.size());
+  for (std::int32_t i = 0; i < n;) {
+    const std::int32_t inicio = i;
+    UChar32 c;
+    U8_NEXT(texto.data(), i, n, c);
+    if (c < 0) {
+      // A malformed byte never matches a key character.
+      r.push_back({U'\uFFFD', static_cast<std::size_t>(inicio), static_cast<std::size_t>(i)});
+      continue;
+    }
+    if (invisivel(c)) continue;
+    r.push_back({static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)), static_cast<std::size_t>(inicio),
+                 static_cast<std::size_t>(i)});
+  }
+  return r;
+}
+
+}  // namespace
 
 std::string_view rotulo_do_provedor(Provider p) {
   return p == Provider::local ? "servidor local" : "OpenRouter";
@@ -82,6 +126,48 @@ Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta) {
   }
   if (ids.empty()) return falha("o servidor respondeu, mas não listou modelo nenhum");
   return ids;
+}
+
+std::string ocultar_chave(std::string_view texto, std::string_view chave) {
+  std::u32string dobrada;
+  for (const auto& c : caracteres_visiveis(aparar(chave))) dobrada.push_back(c.dobrado);
+  if (dobrada.size() < 4) return std::string(texto);
+  const std::size_t trecho = std::min<std::size_t>(8, dobrada.size());
+
+  // Every run of `trecho` characters of the key; a longer run of the key in
+  // the text is a chain of such windows.
+  std::unordered_set<std::u32string_view> janelas;
+  const std::u32string_view k(dobrada);
+  for (std::size_t i = 0; i + trecho <= k.size(); ++i) janelas.insert(k.substr(i, trecho));
+
+  const auto visiveis = caracteres_visiveis(texto);
+  std::u32string t;
+  t.reserve(visiveis.size());
+  for (const auto& c : visiveis) t.push_back(c.dobrado);
+  const std::u32string_view tv(t);
+  std::vector<bool> coberto(visiveis.size(), false);
+  for (std::size_t i = 0; i + trecho <= tv.size(); ++i)
+    if (janelas.contains(tv.substr(i, trecho)))
+      std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(i),
+                coberto.begin() + static_cast<std::ptrdiff_t>(i + trecho), true);
+
+  // Each covered stretch goes whole, the invisible characters inside it too.
+  std::string r;
+  std::size_t copiado = 0;
+  for (std::size_t i = 0; i < visiveis.size();) {
+    if (!coberto[i]) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j + 1 < visiveis.size() && coberto[j + 1]) ++j;
+    r.append(texto.substr(copiado, visiveis[i].inicio - copiado));
+    r.append(kChaveOculta);
+    copiado = visiveis[j].fim;
+    i = j + 1;
+  }
+  r.append(texto.substr(copiado));
+  return r;
 }
 
 }  // namespace quorlane

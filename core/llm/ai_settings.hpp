@@ -59,6 +59,15 @@ ia::Settings override_ai_settings(const ia::Settings& base, std::optional<Provid
 // detail is "/error/message" of a JSON body, else its first 200 characters.
 std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::string_view corpo);
 
+// What a server echoes of the API key never reaches a text: every run of at
+// least 8 characters of the (trimmed) key becomes "[chave]", letter case and
+// format characters (zero-width and the like) ignored, so a key cut short by
+// an earlier cut, upper-cased or split by an invisible character is caught
+// too. A key shorter than 8 characters is replaced whole; one shorter than 4
+// is left alone (it would eat ordinary words).
+inline constexpr std::string_view kChaveOculta = "[chave]";
+std::string ocultar_chave(std::string_view texto, std::string_view chave);
+
 // The identifiers of "data" of a model list, in order; the error when there
 // are none ("o servidor respondeu, mas não listou modelo nenhum").
 [[nodiscard]] Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta);

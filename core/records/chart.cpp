@@ -134,11 +134,11 @@ Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_pacie
   QL_TENTAR(lido, ler_arquivo_inteiro(caminho));
   if (!lido.conteudo) return Chart{};
   if (!utf8_valido(*lido.conteudo))
-    return falha("não consegui ler " + caminho.string() + ": o conteúdo não é texto UTF-8 válido");
+    return falha("não consegui ler " + citar_valor(caminho.string()) + ": o conteúdo não é texto UTF-8 válido");
   auto v = ler_json(*lido.conteudo);
-  if (!v) return falha(caminho.string() + " está ilegível: " + v.error());
+  if (!v) return falha(citar_valor(caminho.string()) + " está ilegível: " + v.error());
   auto chart = ler_chart(*v);
-  if (!chart) return falha(caminho.string() + " está ilegível: " + chart.error());
+  if (!chart) return falha(citar_valor(caminho.string()) + " está ilegível: " + chart.error());
   return chart;
 }
 

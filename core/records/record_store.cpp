@@ -86,7 +86,7 @@ Resultado<History> carregar_historico(const fs::path& pasta) {
   QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
   if (!lido.conteudo) return History{};
   auto historico = ler_historico(*lido.conteudo);
-  if (!historico) return falha(arquivo.string() + " está ilegível: " + historico.error());
+  if (!historico) return falha(citar_valor(arquivo.string()) + " está ilegível: " + historico.error());
   return std::move(*historico);
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/reports/csv.hpp"
 
 namespace quorlane {
@@ -43,7 +44,7 @@ struct PastaProvisoria {
 };
 
 std::string erro(std::string_view verbo, const std::filesystem::path& caminho, std::string_view motivo) {
-  return "não consegui " + std::string(verbo) + " " + caminho.string() + ": " + std::string(motivo);
+  return "não consegui " + std::string(verbo) + " " + citar_valor(caminho.string()) + ": " + std::string(motivo);
 }
 
 // The names of the regular files directly in the folder, in listing order;

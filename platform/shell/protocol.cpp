@@ -1,5 +1,7 @@
 #include "platform/shell/protocol.hpp"
 
+#include "core/common/text.hpp"
+
 namespace quorlane {
 
 CanalDeResposta::~CanalDeResposta() {
@@ -21,7 +23,7 @@ void CanalDeResposta::rejeitar(std::string_view mensagem) {
 }
 
 std::string texto_de_comando_inexistente(std::string_view nome) {
-  return "Command " + std::string(nome) + " not found";
+  return "Command " + citar_valor(nome) + " not found";
 }
 
 }  // namespace quorlane

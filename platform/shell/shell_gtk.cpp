@@ -15,6 +15,7 @@
 #include <set>
 #include <utility>
 
+#include "core/common/text.hpp"
 #include "platform/opener/opener.hpp"
 #include "platform/shell/channel.hpp"
 #include "platform/updater/updater.hpp"
@@ -172,11 +173,11 @@ struct Shell::Impl {
     const bool registrado = nome.plugin == "app" || nome.plugin == "window" ||
                             std::find(plugins.begin(), plugins.end(), nome.plugin) != plugins.end();
     if (!registrado) {
-      rejeitar_agora(p, "plugin " + nome.plugin + " not found");
+      rejeitar_agora(p, "plugin " + citar_valor(nome.plugin) + " not found");
       return;
     }
     if (!permitidas.contains(chave_da_operacao)) {
-      rejeitar_agora(p, "operação não permitida: " + completo);
+      rejeitar_agora(p, "operação não permitida: " + citar_valor(completo));
       return;
     }
     CanalDeResposta canal = canal_para(p);
@@ -242,7 +243,7 @@ struct Shell::Impl {
     } else if (plugin == "updater") {
       return canal.rejeitar("a atualização ainda não está disponível");
     }
-    canal.rejeitar("operação não permitida: plugin:" + plugin + "|" + op);
+    canal.rejeitar("operação não permitida: " + citar_valor("plugin:" + plugin + "|" + op));
   }
 
   void abrir_endereco(const Argumentos& args, const Json& argumentos, CanalDeResposta canal) {
@@ -250,7 +251,7 @@ struct Shell::Impl {
     if (!url) return canal.rejeitar(url.error());
     if (const Json* com = argumentos.membro("with"); com && !com->nulo())
       return canal.rejeitar("o abridor não aceita escolher o programa");
-    if (!endereco_abrivel(*url)) return canal.rejeitar("o abridor não abre este endereço: " + *url);
+    if (!endereco_abrivel(*url)) return canal.rejeitar("o abridor não abre este endereço: " + citar_valor(*url));
     if (opcoes.automacao) {
       registrar("opener", Json::objeto().com("url", *url));
       return canal.aceitar(Json());
@@ -276,7 +277,7 @@ struct Shell::Impl {
     for (const auto& c : caminhos) {
       std::error_code ec;
       if (c.empty() || c.front() != '/' || !std::filesystem::exists(c, ec))
-        return canal.rejeitar("não encontrei o arquivo: " + c);
+        return canal.rejeitar("não encontrei o arquivo: " + citar_valor(c));
     }
     if (opcoes.automacao) {
       Json l = Json::lista();

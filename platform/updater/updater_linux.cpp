@@ -17,6 +17,7 @@
 #include "platform/http/http_client.hpp"
 #include "platform/process/process.hpp"
 #include "platform/updater/minisign.hpp"
+#include "platform/updater/package_members.hpp"
 
 extern char** environ;
 
@@ -136,12 +137,12 @@ Resultado<std::optional<OfertaDeAtualizacao>> ler_manifesto(std::string_view tex
   oferta.versao = versao->texto();
   if (const Json* data = json->membro("pub_date"); data && !data->nulo()) {
     const std::string valor = data->e_texto() ? data->texto() : escrever_compacto(*data);
-    if (!data->e_texto() || !data_rfc3339(valor)) return falha("invalid value for `pub_date`: " + valor);
+    if (!data->e_texto() || !data_rfc3339(valor)) return falha("invalid value for `pub_date`: " + citar_valor(valor));
     oferta.data = valor;
   }
   if (const Json* notas = texto_em(*json, "notes")) oferta.notas = notas->texto();
   const auto comparacao = comparar_versoes(oferta.versao, versao_atual);
-  if (!comparacao) return falha("a versão oferecida não é uma versão: " + oferta.versao);
+  if (!comparacao) return falha("a versão oferecida não é uma versão: " + citar_valor(oferta.versao));
   if (*comparacao <= 0) return std::optional<OfertaDeAtualizacao>();
   const Json* plataformas = json->membro("platforms");
   const Json* entrada = plataformas && plataformas->e_objeto() ? plataformas->membro(plataforma) : nullptr;
@@ -166,6 +167,9 @@ Resultado<std::string> buscar(const OpcoesDoAtualizador& opcoes, const std::stri
   pedido.tempo_limite = tempo;
   pedido.autoridades = opcoes.autoridades;
   pedido.limite_do_corpo = limite;
+  // Release hosts commonly serve through a redirect; every hop is https with
+  // the same checks and cap.
+  pedido.redirecionamentos = 5;
   auto r = enviar_pedido_http(pedido);
   if (!r) return falha("não consegui falar com o servidor de atualização: " + r.error().texto);
   if (r->status < 200 || r->status > 299)
@@ -229,7 +233,10 @@ Resultado<void> instalar_atualizacao(const OpcoesDoAtualizador& opcoes, const Pa
   if (instalacao.empty() || !fs::is_regular_file(instalacao / kArquivoDaVersaoInstalada, ec))
     return falha("esta instalação não veio do pacote do Quorlane Tools: instale a versão nova pelo instalador");
   const auto comparacao = comparar_versoes(pacote.versao, opcoes.versao_atual);
-  if (!comparacao || *comparacao <= 0) return falha("a versão " + pacote.versao + " não é mais nova que a instalada");
+  if (!comparacao || *comparacao <= 0) return falha("a versão " + citar_valor(pacote.versao) + " não é mais nova que a instalada");
+  // Our own reading of the members, before anything is written: tar's
+  // defaults are not the only guard against a member that leaves the tree.
+  QL_VERIFICAR(conferir_membros_do_pacote(pacote.bytes));
 
   // The new tree is unpacked beside the old one, on the same disk, so that the
   // swap is one rename.
@@ -252,15 +259,16 @@ Resultado<void> instalar_atualizacao(const OpcoesDoAtualizador& opcoes, const Pa
   FimDoPrograma fim;
   QL_TENTAR(fim, executar_programa({"tar", "-xzf", arquivo.string(), "-C", arvore.string(), "--no-same-owner"},
                                    std::chrono::minutes(5), temporaria));
-  if (fim.tempo_esgotado || fim.status != 0) return falha("o pacote de atualização não abriu");
+  if (fim.tempo_esgotado || fim.status != 0) return falha(std::string(kPacoteNaoAbriu));
 
   // What the package says it is must be what the manifest offered: an older,
   // validly signed package under a newer label is refused.
   auto lida = ler_arquivo_inteiro(arvore / kArquivoDaVersaoInstalada);
   const std::string versao_do_pacote = lida && lida->conteudo ? aparar(*lida->conteudo) : std::string();
   if (versao_do_pacote != pacote.versao)
-    return falha("o pacote diz ser da versão " + (versao_do_pacote.empty() ? std::string("?") : versao_do_pacote) +
-                 ", não da " + pacote.versao + " oferecida");
+    return falha("o pacote diz ser da versão " +
+                 (versao_do_pacote.empty() ? std::string("?") : citar_valor(versao_do_pacote)) + ", não da " +
+                 citar_valor(pacote.versao) + " oferecida");
 
   if (::renameat2(AT_FDCWD, arvore.c_str(), AT_FDCWD, instalacao.c_str(), RENAME_EXCHANGE) != 0)
     return falha("não consegui trocar a instalação: " + texto_do_sistema(errno));

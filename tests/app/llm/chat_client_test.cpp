@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "app/records/preferences.hpp"
 #include "platform/credentials/credentials_memory.hpp"
 #include "tests/support/fake_llm_server.hpp"
@@ -234,6 +236,49 @@ TEST_F(TesteDaIa, AChaveNaoVazaParaNenhumLugar) {
   EXPECT_EQ(respostas.find(kChave), std::string::npos) << respostas;
   EXPECT_EQ(erros.find(kChave), std::string::npos) << erros;
   EXPECT_NE(respostas.find("[chave]"), std::string::npos);
+}
+
+// Each form in which a server may echo the key, through the commands that
+// show what the server said: cut short by the 200-character detail,
+// upper-cased, split by invisible characters, or as a model's name.
+TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
+  ServidorDeModeloFalso servidor;
+  salvar(local_em(servidor.base()));
+  const std::string chave = kChave;
+  std::string maiuscula = chave;
+  for (char& c : maiuscula) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string invisivel = chave.substr(0, 12) + "\u200b" + chave.substr(12, 8) + "\u2060" + chave.substr(20);
+  const std::string z190(190, 'z');
+  const std::string nota = R"({"subjective":"dor","objective":"","assessment":"","plan":[]})";
+  const std::string organizar = R"({"texto":"Pessoa 1: dor","nome":"Ana","retorno":false})";
+  const struct {
+    const char* forma;
+    const char* comando;
+    RespostaRoteirizada resposta;
+    std::string esperado;  // the whole reply or rejection, as JSON
+  } casos[] = {
+      {"cortada pelo detalhe de 200", "testar_ia", {500, z190 + chave, "text/plain"},
+       texto_json("o servidor local respondeu 500: " + z190 + "[chave]")},
+      {"em maiúsculas", "testar_ia", {401, R"({"error":{"message":"chave )" + maiuscula + R"( recusada"}})"},
+       texto_json("o servidor local recusou a chave: chave [chave] recusada")},
+      {"com caracteres invisíveis dentro", "testar_ia", {403, R"({"error":{"message":"eco )" + invisivel + R"("}})"},
+       texto_json("o servidor local recusou a chave: eco [chave]")},
+      {"nos nomes dos modelos", "testar_ia",
+       {200, R"({"data":[{"id":"llama3"},{"id":")" + chave + R"("},{"id":"eco-)" + maiuscula.substr(0, 12) + R"("}]})"},
+       R"(["llama3","[chave]","eco-[chave]"])"},
+      {"cortada, no pedido da nota", "organizar_transcricao", {500, z190 + maiuscula, "text/plain"},
+       texto_json("o servidor local respondeu 500: " + z190 + "[chave]")},
+      {"invisível, no pedido da nota", "organizar_transcricao",
+       {429, R"({"error":{"message":")" + invisivel + R"("}})"},
+       texto_json("o servidor local pediu para esperar um pouco: [chave]")},
+      {"no modelo que respondeu a nota", "organizar_transcricao", teste::resposta_do_chat(nota, maiuscula),
+       R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
+  };
+  for (const auto& c : casos) {
+    servidor.roteiro({c.resposta});
+    const Resposta r = teste::chamar(*app_, c.comando, std::string(c.comando) == "testar_ia" ? "{}" : organizar);
+    EXPECT_EQ(r.json, c.esperado) << c.forma;
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 using teste::alteracoes;
 using teste::resposta_do_chat;
+using teste::RespostaRoteirizada;
 
 class GatilhoAoVivo : public teste::ComNotaEstruturada {
  protected:
@@ -193,8 +194,8 @@ TEST_F(GatilhoAoVivo, FalhasEspacadas) {
   for (int passo = 1; passo <= 60; ++passo) {  // five minutes, a call every 5 s
     agora_ += 5s;
     if (passo % 6 == 3) falar(0, "nova fala " + std::to_string(passo));
-    estruturar_se_preciso(*app_, false);
-    estruturar_se_preciso(*app_, passo % 2 == 0);
+    estruturar_se_preciso(*app_, false);  // the worker's tick
+    estruturar_se_preciso(*app_, false);  // and a new segment's
   }
   EXPECT_EQ(pedidos(), 11u);  // at 0 s and every 30 s after
   for (std::size_t i = 0; i < pedidos(); ++i)
@@ -229,11 +230,51 @@ TEST_F(GatilhoAoVivo, SemChaveNadaSaiENaoRepete) {
       << vista();
   EXPECT_EQ(eventos_.de("estruturado").size(), 2u);
   agora_ += 29s;
-  estruturar_se_preciso(*app_, true);
+  estruturar_se_preciso(*app_, false);
   EXPECT_EQ(eventos_.de("estruturado").size(), 2u);
   agora_ += 1s;
   estruturar_se_preciso(*app_, false);
   EXPECT_EQ(eventos_.de("estruturado").size(), 4u);
+}
+
+// The request at the end of the recording always goes: within 30 s of a
+// failed one, and when it finds a request in flight (it then goes as soon as
+// that one answers). A final request that fails does not start a loop.
+TEST_F(GatilhoAoVivo, FinalDaGravacaoSempreVai) {
+  const RespostaRoteirizada erro{500, R"({"error":{"message":"caiu"}})"};
+  const RespostaRoteirizada certo = alteracoes({});
+  const std::string em_dia = R"("busy":false,"error":null,"pending":0})";
+  const struct {
+    const char* caso;
+    bool durante_o_pedido;  // the recording ends while the first request is in flight
+    std::vector<RespostaRoteirizada> respostas;
+    std::string fim_da_vista;
+  } casos[] = {
+      {"5 s depois de um pedido que falhou", false, {erro, certo}, em_dia},
+      {"durante um pedido que dá certo", true, {certo, certo}, em_dia},
+      {"durante um pedido que falha", true, {erro, certo}, em_dia},
+      {"e o próprio final falha", false, {erro, erro},
+       R"("busy":false,"error":"o servidor local respondeu 500: caiu","pending":2})"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    (*app_->transcricao().conversa->travar())->trechos.clear();
+    servidor_.roteiro(c.respostas);
+    const std::size_t antes = pedidos();
+    estacionar_ = c.durante_o_pedido;
+    falar(1, "alergia a camarão " + std::string(700, 'a'));
+    ASSERT_TRUE(iniciar_prontuario_estruturado(*app_, false));  // the first request
+    falar(0, "última fala");
+    agora_ += 5s;
+    estruturar_se_preciso(*app_, true);  // the recording ends
+    while (!estacionadas_.empty()) rodar_estacionada();
+    agora_ += 5s;
+    estruturar_se_preciso(*app_, false);  // a late tick sends nothing more
+    EXPECT_EQ(pedidos() - antes, 2u);
+    EXPECT_TRUE(mensagem_do_pedido(antes + 1).ends_with("\nPessoa 1: última fala")) << mensagem_do_pedido(antes + 1);
+    EXPECT_TRUE(vista().ends_with(c.fim_da_vista)) << vista();
+  }
+  estacionar_ = false;
 }
 
 TEST_F(GatilhoAoVivo, RespostaDeUmaNotaAnteriorNaoMudaANova) {

@@ -19,7 +19,9 @@
 #include "core/llm/structured.hpp"
 #include "app/startup.hpp"
 #include "platform/audio/capture_file.hpp"
+#include "app/llm/live_structuring.hpp"
 #include "tests/support/audio_support.hpp"
+#include "tests/support/fake_llm_server.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/speech_test_models.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -308,9 +310,13 @@ TEST_F(Gravacao, CadaFalhaDaPartida) {
     std::string inicio_do_erro;  // the whole text when `exato`
     bool exato;
   };
+  // A damaged model file is deleted and said so, by the file's name.
+  auto danificado = [](const char* arquivo) {
+    return texto_de_modelo_danificado(ModeloDoCatalogo{arquivo, "", "", "teste", 0});
+  };
   const Caso casos[] = {
       {"modelo de fala", [this] { estragar(dados() / "modelos" / "ggml-minusculo.bin"); }, false,
-       std::string(kErroAoAbrirModeloDeFala), false},
+       danificado("ggml-minusculo.bin"), true},
       {"estado do reconhecedor",
        [this] {
          mudar_ambiente([](AmbienteDaGravacao& a) {
@@ -321,9 +327,9 @@ TEST_F(Gravacao, CadaFalhaDaPartida) {
        },
        false, "não consegui preparar o modelo de fala: Failed to create a new whisper context.", true},
       {"detector", [this] { estragar(dados() / "modelos" / "silero_vad.onnx"); }, false,
-       std::string(kErroDoDetectorDeFala), false},
+       danificado("silero_vad.onnx"), true},
       {"separador", [this] { estragar(dados() / "modelos" / "campplus.onnx"); }, false,
-       std::string(kErroDoSeparadorDeVozes), false},
+       danificado("campplus.onnx"), true},
       {"microfone", [this] { plataforma_->microfones.clear(); }, false,
        std::string(kNenhumMicrofone), true},
       {"áudio do computador", [this] { plataforma_->computador.reset(); }, true,
@@ -703,6 +709,44 @@ TEST_F(Gravacao, NotaAoVivo) {
             (std::vector<std::string>{std::string(kEventoDeErroDaTranscricao) + " " +
                                           em_json("prontuário estruturado: " + std::string(kModeloSemCampos)),
                                       fim()}));
+}
+
+// The end of the recording sends the live note's last segments at once, even
+// right after a failed request (which otherwise holds the next one back 30 s).
+TEST_F(Gravacao, FimDaGravacaoMandaAsUltimasFalasANotaAoVivo) {
+  teste::ServidorDeModeloFalso servidor;
+  servidor.roteiro({{500, R"({"error":{"message":"caiu"}})"}, teste::resposta_do_chat(R"({"updates":[]})")});
+  {
+    Prefs p = carregar_preferencias_sem_chave(*app_);
+    p.patientsFolder = (pasta_->caminho() / "Pacientes").string();
+    p.ia = ia::Settings{Provider::local, "", "modelo-local", servidor.base()};
+    p.transcricao.liveEnabled = true;
+    p.transcricao.silenceStopMinutes = 100000;
+    ASSERT_TRUE(gravar_preferencias(*app_, p));
+  }
+  // The note's clock stands still: every request below falls within 30 s of the failure.
+  app_->estruturado().ambiente.agora = [] { return std::chrono::steady_clock::time_point{} + 1h; };
+  app_->estruturado().ambiente.lancar = [](std::move_only_function<void()> tarefa) { tarefa(); };
+  mudar_ambiente([](AmbienteDaGravacao& a) { a.estruturar = nullptr; });  // the real trigger
+  plataforma_->microfones = {so_chiado(3s)};
+  ASSERT_TRUE(iniciar().sucesso);
+  auto falar = [&](std::uint32_t pessoa, std::string texto) {
+    (*app_->transcricao().conversa->travar())->trechos.push_back(Segment{0, 0, pessoa, std::move(texto)});
+  };
+  falar(1, "tenho alergia a camarão " + std::string(700, 'a'));
+  estruturar_se_preciso(*app_, false);
+  ASSERT_EQ(servidor.pedidos().size(), 1u);
+  falar(0, "última fala");
+  estruturar_se_preciso(*app_, false);  // held back after the failure
+  EXPECT_EQ(servidor.pedidos().size(), 1u);
+
+  EXPECT_EQ(chamar("parar_transcricao").json, "null");
+  ASSERT_EQ(servidor.pedidos().size(), 2u);
+  auto corpo = ler_json(servidor.pedidos()[1].corpo);
+  ASSERT_TRUE(corpo);
+  EXPECT_TRUE(valor_no_ponteiro(*corpo, "/messages/1/content")->texto().ends_with("\nPessoa 1: última fala"));
+  EXPECT_TRUE(chamar("ver_estruturado").json.ends_with(R"("busy":false,"error":null,"pending":0})"))
+      << chamar("ver_estruturado").json;
 }
 
 // A fault inside the running thread: the stop reports it, the end still comes.

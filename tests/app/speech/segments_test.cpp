@@ -415,11 +415,14 @@ TEST_F(Trechos, ModelosConferidosAntesDeAbrir) {
     std::string bytes = teste::ler_arquivo(boa.caminho() / c.arquivo);
     bytes[bytes.size() / 2] ^= 0x5a;
     teste::escrever_arquivo(alterada.caminho() / c.arquivo, bytes);
-    EXPECT_EQ(c.abrir(alterada.caminho(), m),
-              c.erro + ": " + c.arquivo +
-                  " está diferente do esperado e foi apagado; baixe os modelos de novo");
+    const std::string danificado = std::string(c.arquivo) +
+                                   " (teste) estava danificado e foi apagado; ele será baixado de novo: volte à "
+                                   "seção Transcrição e toque em Baixar";
+    EXPECT_EQ(c.abrir(alterada.caminho(), m), danificado);
     EXPECT_FALSE(fs::exists(alterada.caminho() / c.arquivo)) << c.arquivo;
-    EXPECT_EQ(c.abrir(alterada.caminho(), m), c.erro) << "missing: the opening's own text";
+    EXPECT_EQ(c.abrir(alterada.caminho(), m), danificado) << "missing since: still why";
+    teste::PastaTemporaria vazia;
+    EXPECT_EQ(c.abrir(vazia.caminho(), m), c.erro) << "never there: the opening's own text";
   }
 }
 

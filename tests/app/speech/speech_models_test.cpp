@@ -539,6 +539,10 @@ TEST(BaixarModelos, OutroProgramaBaixandoNaMesmaPasta) {
 
 // --- Loading ------------------------------------------------------------------------
 
+constexpr std::string_view kDanificado =
+    "ggml-small-q5_1.bin (reconhecimento de fala, modelo leve) estava danificado e foi apagado; ele será baixado "
+    "de novo: volte à seção Transcrição e toque em Baixar";
+
 class CarregarModelo : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -651,14 +655,93 @@ TEST_F(CarregarModelo, ArquivoAlteradoNaoChegaABiblioteca) {
   Travado<CacheDoModeloDeFala> cache;
   auto r = carregar_modelo_de_fala(catalogo_.modelo_leve, true, pasta(), cache);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "não consegui abrir o modelo de fala: ggml-small-q5_1.bin está diferente do esperado e "
-                       "foi apagado; baixe os modelos de novo");
+  EXPECT_EQ(r.error(), kDanificado);
   EXPECT_FALSE(fs::exists(arquivo));
   EXPECT_FALSE((*cache.travar())->modelo);
 
+  // Whoever comes next finds the file gone and says why.
   auto sem_arquivo = carregar_modelo_de_fala(catalogo_.modelo_leve, true, pasta(), cache);
   ASSERT_FALSE(sem_arquivo);
-  EXPECT_TRUE(sem_arquivo.error().starts_with("não consegui abrir o modelo de fala: ")) << sem_arquivo.error();
+  EXPECT_EQ(sem_arquivo.error(), kDanificado);
+
+  // Whole again: a later loss is a plain missing file, not a damaged one.
+  gerar(catalogo_.modelo_leve, 1);
+  ASSERT_TRUE(carregar_modelo_de_fala(catalogo_.modelo_leve, true, pasta(), cache));
+  fs::remove(arquivo);
+  auto perdido = conferir_antes_de_carregar(pasta(), catalogo_.modelo_leve);
+  ASSERT_FALSE(perdido);
+  EXPECT_NE(perdido.error(), kDanificado);
+}
+
+// A recognition file of the right size and wrong content, through the
+// commands, in both orders: the warm-up deletes it and the start comes after,
+// or the start passes its presence check and then waits for the warm-up that
+// holds the model. Either way the start says the file was damaged, removed
+// and will be downloaded again, and the status lists it as missing.
+TEST_F(CarregarModelo, ArquivoDanificadoNaPartidaNasDuasOrdens) {
+  // The other two files only need their size for the start's presence check.
+  for (ModeloDoCatalogo* m : {&catalogo_.deteccao_de_fala, &catalogo_.separacao_de_vozes}) {
+    const std::string bytes = bytes_de_teste(1000, 7);
+    escrever_arquivo(pasta() / m->file, bytes);
+    m->bytes = bytes.size();
+    m->sha256 = sha256(bytes);
+  }
+  const fs::path arquivo = pasta() / catalogo_.modelo_leve.file;
+  const std::string inteiro = ler_arquivo(arquivo);
+  auto danificar = [&] {
+    std::string bytes = inteiro;
+    bytes[bytes.size() / 2] ^= 0x5a;
+    escrever_arquivo(arquivo, bytes);
+  };
+  auto thread_existe = [](const std::string& nome) {
+    for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(t.path() / "comm");
+      std::string n;
+      std::getline(comm, n);
+      if (n == nome) return true;
+    }
+    return false;
+  };
+  const std::string iniciar = R"({"continuar":false,"teleconsulta":false,"retorno":false})";
+
+  for (const bool corrida : {false, true}) {
+    SCOPED_TRACE(corrida ? "a partida corre com o preparo" : "o preparo apagou antes da partida");
+    danificar();
+    Eventos ev;
+    auto app = novo_app(dados_.caminho(), ev, catalogo_);
+    auto cache = app->transcricao().cache_do_modelo;
+    Resposta partida;
+    if (!corrida) {
+      EXPECT_EQ(chamar_e_esperar(*app, "preparar_transcricao").json, "null");
+      app->transcricao().preparos->esperar();
+      EXPECT_FALSE(fs::exists(arquivo));
+      partida = chamar_e_esperar(*app, "iniciar_transcricao", iniciar);
+    } else {
+      std::future<Resposta> futura;
+      {
+        // The model is held: the warm-up and the recording both wait for it,
+        // the recording having found the file in place.
+        auto segurado = cache->travar();
+        EXPECT_EQ(chamar_e_esperar(*app, "preparar_transcricao").json, "null");
+        futura = std::async(std::launch::async, [&] { return chamar_e_esperar(*app, "iniciar_transcricao", iniciar); });
+        const auto limite = std::chrono::steady_clock::now() + 20s;
+        while (!thread_existe("transcricao") && std::chrono::steady_clock::now() < limite)
+          std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(thread_existe("transcricao"));
+        EXPECT_TRUE(fs::exists(arquivo));
+      }
+      partida = futura.get();
+      app->transcricao().preparos->esperar();
+    }
+    EXPECT_FALSE(partida.sucesso);
+    EXPECT_EQ(partida.json, texto_json(kDanificado));
+    EXPECT_FALSE(fs::exists(arquivo));
+    const Resposta estado = chamar_e_esperar(*app, "estado_da_transcricao");
+    EXPECT_NE(estado.json.find(R"("missing":[{"file":"ggml-small-q5_1.bin")"), std::string::npos) << estado.json;
+    // Asked again, the start still says why.
+    EXPECT_EQ(chamar_e_esperar(*app, "iniciar_transcricao", iniciar).json, texto_json(kDanificado));
+    escrever_arquivo(arquivo, inteiro);
+  }
 }
 
 TEST_F(CarregarModelo, CacheTravado) {

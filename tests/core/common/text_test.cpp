@@ -86,6 +86,17 @@ TEST(Texto, PrimeirosCaracteres) {
   EXPECT_EQ(primeiros_caracteres("\xF0\x9F\x98\x80x", 1), "\xF0\x9F\x98\x80");  // outside the BMP
 }
 
+// A value quoted in an error: 200 characters (not bytes), and a mark that it went on.
+TEST(Texto, CitarValor) {
+  EXPECT_EQ(citar_valor(""), "");
+  EXPECT_EQ(citar_valor(std::string(200, 'a')), std::string(200, 'a'));
+  EXPECT_EQ(citar_valor(std::string(201, 'a')), std::string(200, 'a') + "…");
+  std::string acentos;
+  for (int i = 0; i < 300; ++i) acentos += "é";
+  EXPECT_EQ(citar_valor(acentos), acentos.substr(0, 400) + "…");
+  EXPECT_EQ(citar_valor(std::string(10u << 20, 'x')).size(), 200u + std::string("…").size());
+}
+
 TEST(Texto, CapitalizaSoOPrimeiroCaractere) {
   const struct {
     const char* entrada;

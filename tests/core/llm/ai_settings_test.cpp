@@ -80,5 +80,37 @@ TEST(AjustesDaIa, IdsDosModelos) {
         << vazio;
 }
 
+// What a server may echo of the key, and what must stay of the text.
+TEST(AjustesDaIa, OcultarChave) {
+  const std::string chave = "sk-or-v1-0123456789abcdef0123456789abcdef";
+  const std::string zw = "\u200b", wj = "\u2060", shy = "\u00ad", bom = "\ufeff";
+  const struct {
+    const char* caso;
+    std::string texto, esperado;
+  } casos[] = {
+      {"inteira", "chave " + chave + " recusada", "chave [chave] recusada"},
+      {"duas vezes", chave + "|" + chave, "[chave]|[chave]"},
+      {"cortada no fim", "...x" + chave.substr(0, 10), "...x[chave]"},
+      {"cortada no começo", chave.substr(chave.size() - 9) + " fim", "[chave] fim"},
+      {"um pedaço do meio", "a " + chave.substr(12, 8) + " b", "a [chave] b"},
+      {"em maiúsculas", "KEY SK-OR-V1-0123456789ABCDEF0123456789ABCDEF!", "KEY [chave]!"},
+      {"letras trocadas de caixa", "Sk-Or-V1-0123456789AbCdEf", "[chave]"},
+      {"espaço de largura zero dentro", "k=sk-or-v1" + zw + "-0123" + wj + "4567" + shy + "89ab" + bom + "cdef.",
+       "k=[chave]."},
+      {"invisível logo antes fica", zw + chave, zw + "[chave]"},
+      {"sete caracteres ficam", "abc " + chave.substr(20, 7) + " def", "abc " + chave.substr(20, 7) + " def"},
+      {"texto comum", "o OpenRouter respondeu 500: ação inválida", "o OpenRouter respondeu 500: ação inválida"},
+      {"bytes inválidos ficam", "\xff\xfe " + chave + " \xc3", "\xff\xfe [chave] \xc3"},
+      {"vazio", "", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ocultar_chave(c.texto, "  " + chave + "\n"), c.esperado) << c.caso;
+
+  // A short key goes whole; a tiny one would eat ordinary words.
+  EXPECT_EQ(ocultar_chave("a abcde12 b ABCDE12", "abcde12"), "a [chave] b [chave]");
+  EXPECT_EQ(ocultar_chave("a abcde1 b", "abcde12"), "a abcde1 b");
+  EXPECT_EQ(ocultar_chave("o nome", "nom"), "o nome");
+  EXPECT_EQ(ocultar_chave("o nome", ""), "o nome");
+}
+
 }  // namespace
 }  // namespace quorlane
