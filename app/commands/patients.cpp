@@ -52,7 +52,8 @@ Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos&) {
 Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  auto pasta = resolver_pasta_do_paciente(app, nome);
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
   if (!pasta) return falha("informe a pasta de pacientes e o nome");
   QL_VERIFICAR(criar_pasta(pasta->path));
   pasta->exists = true;
@@ -141,10 +142,13 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
 
 Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
   // Every history is read before the index is opened; one that cannot be
-  // read indexes its patient without records.
+  // read, or a folder that is a link, indexes its patient without records,
+  // as the list shows it.
   std::vector<PacienteDoIndice> pacientes;
   for (PacienteDaLista& p : listar_pacientes_em(app, relogio::hoje())) {
-    auto historico = carregar_historico(p.path);
+    const std::filesystem::path pasta(p.path);
+    Resultado<History> historico = History{};
+    if (conferir_pasta_real(pasta.parent_path(), pasta)) historico = carregar_historico(pasta);
     pacientes.push_back({std::move(p.name), std::move(p.path),
                          historico ? std::move(historico->records) : std::vector<Record>{}});
   }
@@ -237,10 +241,12 @@ Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args) {
 Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  const auto pasta = pasta_existente(app, nome);
-  if (!pasta) return Json();
+  // The plan of a removal that would be refused is that refusal.
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
+  if (!pasta || !pasta->exists) return Json();
   PlanoDeRemocao plano;
-  QL_TENTAR(plano, conferir_pasta_do_paciente(*pasta));
+  QL_TENTAR(plano, conferir_pasta_do_paciente(pasta->path));
   return para_json(plano);
 }
 
@@ -252,7 +258,8 @@ Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   const auto pacientes = ler_pasta_de_pacientes(prefs.patientsFolder);
   if (!pacientes) return falha("informe a pasta de pacientes em Configurações");
-  const auto pasta = resolver_pasta_em(prefs.patientsFolder, nome);
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(prefs.patientsFolder, nome));
   if (!pasta) return falha("paciente não encontrado");
   if (!pasta->exists) return falha("este paciente não tem pasta");
   std::string texto;
@@ -302,6 +309,8 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   }
   if (!fonte) return falha("cadastro de origem sem pasta");
   if (!fonte->exists) return falha("o cadastro de origem não tem pasta");
+  // Files are moved out of the source: never out of wherever a link points.
+  QL_VERIFICAR(conferir_pasta_real(*ler_pasta_de_pacientes(pasta_de_pacientes), fonte->path));
   std::filesystem::path alvo;
   QL_TENTAR(alvo, garantir_pasta_em(pasta_de_pacientes, para));
   std::string texto;

@@ -4,7 +4,6 @@
 #include <poppler-page.h>
 
 #include <cerrno>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -62,13 +61,11 @@ Resultado<std::string> ler_o_arquivo(const std::filesystem::path& caminho) {
 }  // namespace
 
 std::optional<std::string> texto_do_pdf(const std::filesystem::path& caminho) {
-  std::string inicio(kBytesDoTipo, '\0');
-  {
-    std::ifstream arquivo(caminho, std::ios::binary);
-    arquivo.read(inicio.data(), static_cast<std::streamsize>(inicio.size()));
-    inicio.resize(arquivo.bad() ? 0 : static_cast<std::size_t>(arquivo.gcount()));
-  }
-  if (detect_file_type(inicio, nome_do_arquivo(caminho)) != ReportFileType::Pdf)
+  // Through the shared reader's type check: a pipe or a device chosen as a
+  // report is no PDF, and is never waited on.
+  const auto inicio = ler_arquivo_inteiro(caminho, {.limite = kBytesDoTipo});
+  if (!inicio || !inicio->conteudo) return std::nullopt;
+  if (detect_file_type(*inicio->conteudo, nome_do_arquivo(caminho)) != ReportFileType::Pdf)
     return std::nullopt;
   const auto pdf = ler_o_arquivo(caminho);
   if (!pdf) return std::nullopt;

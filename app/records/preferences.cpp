@@ -81,7 +81,8 @@ class TravaDasPreferencias {
       erro_ = criada.error();
       return;
     }
-    auto trava = travar_pasta(caminho->parent_path());
+    // The data folder is the program's own, wherever the user keeps it.
+    auto trava = travar_pasta(caminho->parent_path(), kEsperaPelaPasta, LinkSimbolico::seguir);
     if (!trava) {
       erro_ = trava.error();
       return;

@@ -1,5 +1,7 @@
 #include "app/records/record_store.hpp"
 
+#include <unistd.h>
+
 #include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
 #include "core/common/files.hpp"
@@ -24,9 +26,9 @@ Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
-Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app,
-                                                              std::string_view nome) {
-  auto pasta = resolver_pasta_do_paciente(app, nome);
+Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
   return pasta->path;
 }
@@ -51,8 +53,9 @@ Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
     QL_TENTAR(trava, travar_pasta(pasta));
     return alterar_historico(app, nome, trava, mudar);
   }();
-  // Only an empty folder goes: whatever another writer put there stays.
-  if (nova) fs::remove(pasta, ec);
+  // Only an empty folder goes: whatever another writer put there stays, a
+  // link planted there (which the lock refused) included.
+  if (nova) ::rmdir(pasta.c_str());
   return feito;
 }
 

@@ -21,14 +21,16 @@ namespace quorlane {
 // Resolution against the preferences' patients folder, read anew.
 std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
-// The folder, created with every missing parent (see garantir_pasta_em).
+// The folder, created with every missing parent (see garantir_pasta_em; a
+// linked folder is refused).
 // Every storing command calls it before building its record.
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
 // The folder a store would use, created by nothing yet: the storing commands
 // check the name here and leave the creation to the store, so that a refusal
-// never leaves a new, empty patient folder behind. Error: "informe a pasta
-// de pacientes em Configurações e o nome do paciente".
+// never leaves a new, empty patient folder behind. Errors: "informe a pasta
+// de pacientes em Configurações e o nome do paciente", and a folder that is a
+// link or lies outside the patients folder (resolver_pasta_para_gravar).
 [[nodiscard]] Resultado<std::filesystem::path> localizar_pasta_do_paciente(Aplicativo& app,
                                                                            std::string_view nome);
 

@@ -213,9 +213,10 @@ std::mutex& download_em_andamento() {
 Resultado<void> baixar_modelos(const Aplicativo& app, const fs::path& pasta, std::span<const ModeloDoCatalogo> modelos) {
   std::lock_guard uma_por_vez(download_em_andamento());
   // Another running copy of the program shares the folder and its ".parcial"
-  // files: one download at a time there too.
+  // files: one download at a time there too. The folder may be a link to a
+  // larger disk.
   std::optional<TravaDePasta> pasta_travada;
-  QL_TENTAR(pasta_travada, tentar_travar_pasta(pasta));
+  QL_TENTAR(pasta_travada, tentar_travar_pasta(pasta, LinkSimbolico::seguir));
   if (!pasta_travada)
     return falha("os modelos já estão sendo baixados por outra janela do programa; espere terminar");
   std::optional<Cliente> cliente;

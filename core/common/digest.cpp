@@ -1,6 +1,5 @@
 #include "core/common/digest.hpp"
 
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -42,22 +41,21 @@ std::string hexadecimal_minusculo(std::span<const unsigned char> bytes) {
 }
 
 Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo) {
-  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return falha(texto_do_sistema(errno));
+  std::optional<ArquivoAberto> aberto;
+  QL_TENTAR(aberto, abrir_para_ler(arquivo));
+  if (!aberto) return falha(texto_do_sistema(ENOENT));
+  const int fd = aberto->descritor();
   Sha256 sha;
   std::vector<char> bloco(1 << 20);
   while (true) {
     const ssize_t n = ::read(fd, bloco.data(), bloco.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int erro = errno;
-      ::close(fd);
-      return falha(texto_do_sistema(erro));
+      return falha(texto_do_sistema(errno));
     }
     if (n == 0) break;
     sha.acrescentar(bloco.data(), static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return sha.hexadecimal();
 }
 

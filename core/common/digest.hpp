@@ -16,7 +16,8 @@ namespace quorlane {
 // Bytes as lower-case hexadecimal, two digits per byte.
 std::string hexadecimal_minusculo(std::span<const unsigned char> bytes);
 
-// SHA-256 of a file's bytes, read in pieces; the error is the system's text.
+// SHA-256 of a file's bytes, read in pieces once abrir_para_ler has checked
+// its type; the error is the reason alone.
 [[nodiscard]] Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo);
 
 // A digest fed piece by piece.

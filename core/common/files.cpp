@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 #include <vector>
@@ -38,31 +39,64 @@ std::string texto_do_sistema(int erro) {
   return std::system_category().message(erro);
 }
 
-Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho) {
+ArquivoAberto::ArquivoAberto(ArquivoAberto&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+
+ArquivoAberto& ArquivoAberto::operator=(ArquivoAberto&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(o.fd_, -1);
+  }
+  return *this;
+}
+
+ArquivoAberto::~ArquivoAberto() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const std::filesystem::path& caminho,
+                                                       LinkSimbolico link) {
   QL_VERIFICAR(conferir_caminho(caminho));
-  // Without waiting: a pipe or a device standing where a document should be
-  // would otherwise hold the read, and the command with it, for ever.
-  Descritor d{::open(caminho.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-  if (d.fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return LeituraDeArquivo{};
-    return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  if (link == LinkSimbolico::recusar) flags |= O_NOFOLLOW;
+  ArquivoAberto arquivo{::open(caminho.c_str(), flags)};
+  if (arquivo.descritor() < 0) {
+    const int erro = errno;
+    if (erro == ENOENT || erro == ENOTDIR) return std::optional<ArquivoAberto>();
+    if (erro == ELOOP && link == LinkSimbolico::recusar) return falha("é um link simbólico");
+    return falha(texto_do_sistema(erro));
   }
   struct stat estado {};
-  if (::fstat(d.fd, &estado) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
-  if (!S_ISREG(estado.st_mode) && !S_ISDIR(estado.st_mode))
-    return falha(mensagem("ler", caminho, "não é um arquivo comum"));
-  std::string conteudo;
+  if (::fstat(arquivo.descritor(), &estado) != 0) return falha(texto_do_sistema(errno));
+  if (!S_ISREG(estado.st_mode) && !S_ISDIR(estado.st_mode)) return falha("não é um arquivo comum");
+  return std::optional<ArquivoAberto>(std::move(arquivo));
+}
+
+Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho, const ComoLer& como) {
+  auto aberto = abrir_para_ler(caminho, como.link);
+  if (!aberto) return falha(mensagem("ler", caminho, aberto.error()));
+  if (!*aberto) return LeituraDeArquivo{};
+  const ArquivoAberto& arquivo = **aberto;
+  LeituraDeArquivo lido{std::string(), false};
+  std::string& conteudo = *lido.conteudo;
   char bloco[65536];
   while (true) {
-    const ssize_t n = ::read(d.fd, bloco, sizeof bloco);
+    // One byte past the limit tells a file that holds more.
+    const std::uint64_t falta = como.limite - std::min<std::uint64_t>(como.limite, conteudo.size());
+    const std::size_t pedir = falta >= sizeof bloco ? sizeof bloco : static_cast<std::size_t>(falta) + 1;
+    const ssize_t n = ::read(arquivo.descritor(), bloco, pedir);
     if (n < 0) {
       if (errno == EINTR) continue;
       return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
     }
     if (n == 0) break;
     conteudo.append(bloco, static_cast<std::size_t>(n));
+    if (conteudo.size() > como.limite) {
+      conteudo.resize(static_cast<std::size_t>(como.limite));
+      lido.cortado = true;
+      break;
+    }
   }
-  return LeituraDeArquivo{std::move(conteudo)};
+  return lido;
 }
 
 std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
@@ -97,23 +131,45 @@ TravaDePasta::~TravaDePasta() {
 
 namespace {
 
-// Whether the path still names the folder the descriptor was opened on.
-bool mesma_pasta(int fd, const std::filesystem::path& pasta) {
+// Whether the path still names the folder the descriptor was opened on; with
+// links refused, a link now standing at the path does not.
+bool mesma_pasta(int fd, const std::filesystem::path& pasta, LinkSimbolico link) {
   struct stat aberta {};
   struct stat no_caminho {};
-  return ::fstat(fd, &aberta) == 0 && ::stat(pasta.c_str(), &no_caminho) == 0 &&
-         aberta.st_dev == no_caminho.st_dev && aberta.st_ino == no_caminho.st_ino;
+  const int r = link == LinkSimbolico::recusar ? ::lstat(pasta.c_str(), &no_caminho)
+                                               : ::stat(pasta.c_str(), &no_caminho);
+  return ::fstat(fd, &aberta) == 0 && r == 0 && aberta.st_dev == no_caminho.st_dev &&
+         aberta.st_ino == no_caminho.st_ino;
+}
+
+bool e_link(const std::filesystem::path& caminho) {
+  struct stat estado {};
+  return ::lstat(caminho.c_str(), &estado) == 0 && S_ISLNK(estado.st_mode);
 }
 
 }  // namespace
 
-Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta) {
+std::string texto_de_pasta_ligada(const std::filesystem::path& pasta) {
+  return "a pasta " + pasta.string() +
+         " é um atalho (link simbólico) para outro lugar; por segurança, nada é gravado, movido ou apagado "
+         "através dela";
+}
+
+Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta, LinkSimbolico link) {
   QL_VERIFICAR(conferir_caminho(pasta));
+  int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  if (link == LinkSimbolico::recusar) flags |= O_NOFOLLOW;
   while (true) {
     TravaDePasta t;
     t.pasta_ = pasta;
-    t.fd_ = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (t.fd_ < 0) return falha(mensagem("abrir", pasta, texto_do_sistema(errno)));
+    t.fd_ = ::open(pasta.c_str(), flags);
+    if (t.fd_ < 0) {
+      const int erro = errno;
+      // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link, as for a file.
+      if (link == LinkSimbolico::recusar && (erro == ENOTDIR || erro == ELOOP) && e_link(pasta))
+        return falha(texto_de_pasta_ligada(pasta));
+      return falha(mensagem("abrir", pasta, texto_do_sistema(erro)));
+    }
     while (::flock(t.fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       if (errno == EWOULDBLOCK) return std::optional<TravaDePasta>();
@@ -122,16 +178,17 @@ Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem
     // The holder before us may have moved the folder away (a removal or a
     // merge): its lock must not let us write into the archive. Open the path
     // again, whatever it names now.
-    if (mesma_pasta(t.fd_, pasta)) return std::optional<TravaDePasta>(std::move(t));
+    if (mesma_pasta(t.fd_, pasta, link)) return std::optional<TravaDePasta>(std::move(t));
   }
 }
 
-Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera) {
+Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera,
+                                     LinkSimbolico link) {
   // flock has no time-out of its own: try, and sleep a little between tries.
   const auto limite = std::chrono::steady_clock::now() + espera;
   while (true) {
     std::optional<TravaDePasta> t;
-    QL_TENTAR(t, tentar_travar_pasta(pasta));
+    QL_TENTAR(t, tentar_travar_pasta(pasta, link));
     if (t) return std::move(*t);
     if (std::chrono::steady_clock::now() >= limite)
       return falha("a pasta " + citar_valor(pasta.string()) + " está em uso por outra gravação; tente de novo em instantes");
@@ -230,10 +287,13 @@ Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_vi
 
 Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, const std::filesystem::path& origem,
                                        std::string_view nome, TextoDoErro texto) {
-  QL_VERIFICAR(conferir_caminho(origem));
-  Descritor fonte{::open(origem.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (fonte.fd < 0) return relatar(FalhaAoGravar{origem, "ler", errno}, texto);
-  return copiar_arquivo_atomico(trava, fonte.fd, origem, nome, texto);
+  auto fonte = abrir_para_ler(origem);
+  if (fonte && !*fonte) return relatar(FalhaAoGravar{origem, "ler", ENOENT}, texto);
+  if (!fonte) {
+    if (texto == TextoDoErro::so_o_motivo) return falha(std::move(fonte).error());
+    return falha(mensagem("ler", origem, fonte.error()));
+  }
+  return copiar_arquivo_atomico(trava, (*fonte)->descritor(), origem, nome, texto);
 }
 
 Resultado<void> copiar_arquivo_atomico(const TravaDePasta& trava, int fonte, const std::filesystem::path& origem,

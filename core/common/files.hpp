@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,13 +24,51 @@ namespace quorlane {
 // The system's text for an errno value ("No such file or directory").
 std::string texto_do_sistema(int erro);
 
-struct LeituraDeArquivo {
-  std::optional<std::string> conteudo;  // none when the file (or a folder above it) does not exist
+// What a read or a lock does with a symbolic link at the path's last component.
+enum class LinkSimbolico : std::uint8_t { seguir, recusar };
+
+// --- Reading -------------------------------------------------------------------------
+
+// A file open for reading; closed when destroyed.
+class ArquivoAberto {
+ public:
+  explicit ArquivoAberto(int fd = -1) : fd_(fd) {}
+  ArquivoAberto(ArquivoAberto&& o) noexcept;
+  ArquivoAberto& operator=(ArquivoAberto&& o) noexcept;
+  ArquivoAberto(const ArquivoAberto&) = delete;
+  ArquivoAberto& operator=(const ArquivoAberto&) = delete;
+  ~ArquivoAberto();
+
+  int descritor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
 };
 
-// The whole file; a missing file is no error. The error is
-// "não consegui ler {path}: {system text}".
-[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho);
+// The first step of every read of a file: opened without waiting (a pipe or a
+// device standing where a file should be would hold the command for ever)
+// and its type checked before a byte is read. None when the file (or a folder
+// above it) does not exist. The error is the reason alone: "não é um arquivo
+// comum", "é um link simbólico" (with LinkSimbolico::recusar) or the system's
+// text. A folder passes; reading it fails with the system's text.
+[[nodiscard]] Resultado<std::optional<ArquivoAberto>> abrir_para_ler(
+    const std::filesystem::path& caminho, LinkSimbolico link = LinkSimbolico::seguir);
+
+struct LeituraDeArquivo {
+  std::optional<std::string> conteudo;  // none when the file (or a folder above it) does not exist
+  bool cortado = false;                 // the file holds more than the reading's limit
+};
+
+struct ComoLer {
+  LinkSimbolico link = LinkSimbolico::seguir;
+  // At most this many bytes are read (a file that holds more is `cortado`).
+  std::uint64_t limite = std::numeric_limits<std::uint64_t>::max();
+};
+
+// The whole file (or its first `limite` bytes), through abrir_para_ler; a
+// missing file is no error. The error is "não consegui ler {path}: {reason}".
+[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho,
+                                                              const ComoLer& como = {});
 
 // "<file>.novo", beside the file.
 std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo);
@@ -41,6 +80,11 @@ inline constexpr std::chrono::milliseconds kEsperaPelaPasta{10000};
 // The exclusive lock of a folder, held until destroyed. Every process and
 // every thread that opens its own lock waits for it; one thread must not take
 // the lock of a folder it already holds.
+//
+// Unless told to follow one, the lock refuses a folder that is a symbolic
+// link: everything written under it lands where the path says, never where a
+// link planted there points (a patient folder linked to /etc, say). The
+// refusal is texto_de_pasta_ligada.
 class TravaDePasta {
  public:
   TravaDePasta() = default;
@@ -54,20 +98,27 @@ class TravaDePasta {
   int descritor() const { return fd_; }
 
  private:
-  friend Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path&);
+  friend Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path&,
+                                                                    LinkSimbolico);
   std::filesystem::path pasta_;
   int fd_ = -1;
 };
 
-// One try: the lock, or none when another holder has it. Errors: "não
-// consegui abrir {path}: {system text}".
-[[nodiscard]] Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta);
+// "a pasta {path} é um atalho (link simbólico) para outro lugar; por
+// segurança, nada é gravado, movido ou apagado através dela".
+std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
-// Waits up to `espera` for the folder's lock. Errors: "não consegui abrir
-// {path}: {system text}", or "a pasta {path} está em uso por outra gravação;
+// One try: the lock, or none when another holder has it. Errors: "não
+// consegui abrir {path}: {system text}", texto_de_pasta_ligada.
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(
+    const std::filesystem::path& pasta, LinkSimbolico link = LinkSimbolico::recusar);
+
+// Waits up to `espera` for the folder's lock. Errors: those of
+// tentar_travar_pasta, or "a pasta {path} está em uso por outra gravação;
 // tente de novo em instantes" when the wait runs out.
 [[nodiscard]] Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta,
-                                                   std::chrono::milliseconds espera = kEsperaPelaPasta);
+                                                   std::chrono::milliseconds espera = kEsperaPelaPasta,
+                                                   LinkSimbolico link = LinkSimbolico::recusar);
 
 // --- Writing -------------------------------------------------------------------------
 

@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 
@@ -50,9 +50,11 @@ std::optional<std::string> nome_comum(const fs::path& p, std::span<const fs::pat
   return substituir_utf8_invalido(nome.string());
 }
 
+// A slot file counts only as a regular file itself: a link there is no data
+// file, wherever it points.
 bool arquivo_comum(const fs::path& p) {
   std::error_code ec;
-  return fs::is_regular_file(fs::status(p, ec));
+  return fs::is_regular_file(fs::symlink_status(p, ec));
 }
 
 bool tem_arquivo_de_slot(const fs::path& pasta) {
@@ -210,22 +212,16 @@ void para_cada_linha(std::string_view texto, F&& f) {
 
 enum class Leitura : std::uint8_t { lido, ausente, grande_demais };
 
-// The whole file, when it is a regular file no larger than the limit.
+// The whole file, when it is a regular file (not a link) no larger than the
+// limit. The shared reader checks the type again on what it opened, so a pipe
+// or a link put there meanwhile is never waited on nor followed.
 Leitura ler_arquivo_limitado(const fs::path& caminho, std::string& bytes) {
   if (!arquivo_comum(caminho)) return Leitura::ausente;
-  std::error_code ec;
-  if (const auto tamanho = fs::file_size(caminho, ec); !ec && tamanho > kMaiorArquivoDoCartao)
-    return Leitura::grande_demais;
-  std::ifstream f(caminho, std::ios::binary);
-  if (!f) return Leitura::ausente;
-  bytes.clear();
-  char bloco[1 << 16];
-  while (f.read(bloco, sizeof bloco) || f.gcount() > 0) {
-    bytes.append(bloco, static_cast<std::size_t>(f.gcount()));
-    if (bytes.size() > kMaiorArquivoDoCartao) return Leitura::grande_demais;  // it grew meanwhile
-  }
+  auto lido = ler_arquivo_inteiro(caminho, {.link = LinkSimbolico::recusar, .limite = kMaiorArquivoDoCartao});
   // A read that failed (a card pulled out) leaves the file out, as a missing one.
-  if (f.bad()) return Leitura::ausente;
+  if (!lido || !lido->conteudo) return Leitura::ausente;
+  if (lido->cortado) return Leitura::grande_demais;
+  bytes = std::move(*lido->conteudo);
   return Leitura::lido;
 }
 

@@ -32,7 +32,8 @@ struct CardLocation {
 // The data folder reached from `caminho` (the folder itself, its DATA,
 // GRAPHV1/DATA or TANITA/GRAPHV1/DATA; a file gives its own folder), or none.
 // `raizes` are the mount points of the media: each counts as a root with no
-// name, as a drive root does, when the label is chosen. Reads only metadata.
+// name, as a drive root does, when the label is chosen. A data file counts
+// only as a regular file of its own, never as a link. Reads only metadata.
 std::optional<CardLocation> achar_cartao_no_disco(
     const std::filesystem::path& caminho, std::span<const std::filesystem::path> raizes = {});
 
@@ -92,8 +93,8 @@ void ler_arquivo_do_cartao(std::string_view bytes, std::uint8_t slot, CardReadin
 // (more than 3 cm) and age (more than a year off what the dates imply).
 std::vector<IdentityCheck> conferir_identidades(std::span<const Measurement> pesagens);
 
-// Reads DATA1.CSV to DATA4.CSV of the location; missing or unreadable files
-// are skipped. A file larger than kMaiorArquivoDoCartao is refused:
+// Reads DATA1.CSV to DATA4.CSV of the location; missing or unreadable files,
+// and links, are skipped. A file larger than kMaiorArquivoDoCartao is refused:
 // "o arquivo {path} tem mais de 64 MiB e não parece ser da balança".
 [[nodiscard]] Resultado<CardReading> ler_cartao(const CardLocation& cartao);
 

@@ -233,7 +233,8 @@ Resultado<std::string> exportar_medidas_do_indice(const fs::path& indice, const 
   if (erro) return nao_gravou(erro.message());
   if (!fs::exists(estado)) return nao_gravou(texto_do_sistema(ENOENT));
   if (!fs::is_directory(estado)) return nao_gravou(texto_do_sistema(ENOTDIR));
-  auto trava = travar_pasta(destino);
+  // The user chose the folder, a link to another disk included.
+  auto trava = travar_pasta(destino, kEsperaPelaPasta, LinkSimbolico::seguir);
   if (!trava) return nao_gravou(trava.error());
   // Written beside and renamed over an older export: never half a file.
   const std::string conteudo = arquivo_de_planilha(measures_csv(linhas));

@@ -35,7 +35,8 @@ PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, 
 
 // One entry of the patients folder as a row, or none when it is no patient: not
 // a folder (links followed), a name beginning with ".", or the archive folder
-// "Arquivados" in any letter case.
+// "Arquivados" in any letter case. A folder that is a link (or lies outside
+// the patients folder) is listed as one whose history cannot be read: empty.
 std::optional<PacienteDaLista> ler_pacientes_da_pasta(const std::filesystem::directory_entry& entrada,
                                                       std::uint32_t intervalo_padrao, Dia hoje);
 

@@ -107,10 +107,10 @@ bool e_nome_de_foto(std::string_view nome) {
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
   std::vector<Foto> fotos;
   for (EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
-    std::string nome = substituir_utf8_invalido(e.nome);
-    if (!e_nome_de_foto(nome)) continue;
-    fotos.push_back(Foto{pasta / e.nome, std::move(nome), texto_do_instante(e.modificado),
-                         e.tamanho, e.modificado});
+    // A name that is not text can be neither shown nor sent back to open the
+    // photo: that one file is left out, never the whole list.
+    if (!utf8_valido(e.nome) || !e_nome_de_foto(e.nome)) continue;
+    fotos.push_back(Foto{pasta / e.nome, e.nome, texto_do_instante(e.modificado), e.tamanho, e.modificado});
   }
   std::stable_sort(fotos.begin(), fotos.end(),
                    [](const Foto& a, const Foto& b) { return a.instante > b.instante; });

@@ -23,7 +23,7 @@ namespace quorlane {
 
 struct Foto {
   std::filesystem::path path;           // the folder joined with the entry's own bytes
-  std::string name;                     // as text; bytes that are not UTF-8 become U+FFFD
+  std::string name;                     // the file name, always valid UTF-8
   std::optional<std::string> modified;  // "2024-01-15T13:05:09+00:00"; none before 1970
   std::uint64_t sizeBytes = 0;
   InstanteDoArquivo instante;  // full precision, for the order only
@@ -34,8 +34,8 @@ struct Foto {
 bool e_nome_de_foto(std::string_view nome);
 
 // The photos of the folder itself, newest first (full-precision last-write
-// time; equal times keep the listing's order). A folder that cannot be
-// listed gives none.
+// time; equal times keep the listing's order). A file whose name is not
+// valid UTF-8 is left out. A folder that cannot be listed gives none.
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta);
 
 // The reply of listar_fotos: [{"path", "name", "modified", "sizeBytes"}];

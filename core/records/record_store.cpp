@@ -1,5 +1,7 @@
 #include "core/records/record_store.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "core/common/files.hpp"
@@ -72,9 +74,34 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   return p;
 }
 
+Resultado<void> conferir_pasta_real(const fs::path& pacientes, const fs::path& pasta) {
+  struct stat estado {};
+  // Nothing there yet: it is made as a plain folder, and the folder lock
+  // refuses a link planted meanwhile.
+  if (::lstat(pasta.c_str(), &estado) != 0) return {};
+  if (S_ISLNK(estado.st_mode)) return falha(texto_de_pasta_ligada(pasta));
+  std::error_code ec;
+  const fs::path real_da_base = fs::canonical(pacientes, ec);
+  if (ec) return {};  // the step that uses the folder tells what is wrong
+  const fs::path real = fs::canonical(pasta, ec);
+  if (ec) return {};
+  if (real != real_da_base / pasta.filename())
+    return falha("a pasta " + pasta.string() +
+                 " fica fora da pasta de pacientes; por segurança, nada é gravado, movido ou apagado nela");
+  return {};
+}
+
+Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(
+    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome) {
+  auto pasta = resolver_pasta_em(pasta_de_pacientes, nome);
+  if (pasta) QL_VERIFICAR(conferir_pasta_real(*ler_pasta_de_pacientes(pasta_de_pacientes), pasta->path));
+  return pasta;
+}
+
 Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
                                       std::string_view nome) {
-  auto pasta = resolver_pasta_em(pasta_de_pacientes, nome);
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(pasta_de_pacientes, nome));
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
   QL_VERIFICAR(criar_pasta(pasta->path));
   return pasta->path;

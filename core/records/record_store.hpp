@@ -12,6 +12,12 @@
 // patient, and so does a patients folder that is not an absolute path. As on
 // the clinic's Windows PC, an existing child folder whose name equals the key
 // ignoring letter case is the patient's folder (an exact match first).
+//
+// Nothing is written into, moved out of or deleted through a patient folder
+// that is a symbolic link, or whose real path is not inside the real path of
+// the patients folder (which may itself be a link): every command that does
+// so resolves the folder with resolver_pasta_para_gravar (garantir_pasta_em
+// among them), and the folder lock refuses a link that appears afterwards.
 
 #include <filesystem>
 #include <optional>
@@ -49,9 +55,24 @@ std::optional<std::filesystem::path> ler_pasta_de_pacientes(
 std::optional<PastaDoPaciente> resolver_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
 
+// Whether the patient folder `pasta` may be written into, moved or deleted:
+// it is no symbolic link, and its real path is the real path of `pacientes`
+// followed by its name. A folder that does not exist yet passes (it is made
+// as a plain folder). Errors: texto_de_pasta_ligada, or "a pasta {path} fica
+// fora da pasta de pacientes; por segurança, nada é gravado, movido ou
+// apagado nela".
+[[nodiscard]] Resultado<void> conferir_pasta_real(const std::filesystem::path& pacientes,
+                                                  const std::filesystem::path& pasta);
+
+// The resolution of every write, move or deletion: resolver_pasta_em's
+// folder once conferir_pasta_real accepts it; none when no patient resolves.
+[[nodiscard]] Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(
+    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
+
 // The folder, created with every missing parent; the path, or
 // "informe a pasta de pacientes em Configurações e o nome do paciente" /
-// "não consegui criar {path}: {system text}".
+// "não consegui criar {path}: {system text}" / the refusals of
+// conferir_pasta_real.
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
 

@@ -145,6 +145,44 @@ TEST_F(ComandosDoCartao, AbrirSemCartaoOuSemArgumento) {
   }
 }
 
+// A slot file that is a symbolic link is no data file, wherever it points
+// (here at a real slot file of the example card): it neither makes a folder a
+// card nor is read when the folder is opened.
+TEST_F(ComandosDoCartao, ArquivoDeDadosQueEUmLinkNaoELido) {
+  const fs::path dados = kCartaoDeExemplo / "TANITA/GRAPHV1/DATA";
+  const fs::path so_link = raiz() / "SoLink", misto = raiz() / "Misto", so_tres = raiz() / "SoTres";
+  fs::create_directories(so_link);
+  fs::create_symlink(dados / "DATA1.CSV", so_link / "DATA1.CSV");
+  fs::create_directories(misto);
+  fs::create_symlink(dados / "DATA1.CSV", misto / "DATA1.CSV");
+  fs::copy_file(dados / "DATA3.CSV", misto / "DATA3.CSV");
+  fs::create_directories(so_tres);
+  fs::copy_file(dados / "DATA3.CSV", so_tres / "DATA3.CSV");
+  midias_->definir({so_link, misto});
+  auto& a = app();
+
+  // A media root is a root: its label is its whole path.
+  EXPECT_EQ(teste::chamar(a, "detectar_cartoes", "{}").json, "[" + json_de(misto, misto.string()) + "]");
+  const auto abrir = [&](const fs::path& caminho) {
+    return teste::chamar(a, "abrir_cartao", "{\"caminho\":" + texto_json(caminho.string()) + "}");
+  };
+  for (const fs::path& caminho : {so_link, so_link / "DATA1.CSV"}) {
+    const auto r = abrir(caminho);
+    EXPECT_FALSE(r.sucesso) << caminho;
+    EXPECT_EQ(r.json, texto_json("não encontrei DATA1.CSV a partir de " + caminho.string())) << caminho;
+  }
+  // Beside a real slot file, the link is left out: the reading is that of
+  // the real file alone.
+  const auto lido = abrir(misto), so_o_tres = abrir(so_tres);
+  ASSERT_TRUE(lido.sucesso) << lido.json;
+  ASSERT_TRUE(so_o_tres.sucesso) << so_o_tres.json;
+  const Json j = *ler_json(lido.json), esperado = *ler_json(so_o_tres.json);
+  ASSERT_FALSE(j.membro("measurements")->elementos().empty());
+  for (const Json& m : j.membro("measurements")->elementos()) EXPECT_EQ(escrever_compacto(*m.membro("slot")), "3");
+  for (const char* chave : {"measurements", "errors", "checks"})
+    EXPECT_EQ(escrever_compacto(*j.membro(chave)), escrever_compacto(*esperado.membro(chave))) << chave;
+}
+
 // --- The weighing picked from the card ---------------------------------------------
 
 class PesagemEscolhida : public teste::ComPacientes {

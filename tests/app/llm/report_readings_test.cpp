@@ -1,9 +1,14 @@
 // The blood, ultrasound and DEXA report readings through the real dispatcher,
 // against the fake language-model server as the local server: the request
 // that goes out, the reply in its key order, and the rejections.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "app/records/preferences.hpp"
 #include "core/common/numbers.hpp"
@@ -206,6 +211,43 @@ TEST_F(LeiturasDeLaudo, SangueRecusas) {
             texto_json("escolha o modelo do servidor local em Configurações: o nome precisa ser o mesmo que o "
                        "Ollama ou o LM Studio mostra"));
   EXPECT_EQ(servidor_.pedidos().size(), enviados);
+}
+
+// Should a reading wait on a pipe's other end, the watchdog plays that end:
+// it opens and closes it for writing, so the reading sees an empty file and
+// the test ends instead of hanging.
+void abrir_a_outra_ponta(const std::filesystem::path& pipe) {
+  for (int i = 0; i < 100; ++i) {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      ::close(fd);
+      return;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// A named pipe chosen as a report, with a PDF's name or none, is answered at
+// once by every reading, before anything is sent.
+TEST_F(LeiturasDeLaudo, PipeERecusadoNaHora) {
+  for (const char* nome : {"laudo.pdf", "fila"}) {
+    const std::filesystem::path pipe = laudos_ / nome;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* comando : {"ler_exame_de_sangue", "ler_laudo_de_ultrassom", "ler_laudo_de_dexa"}) {
+      auto resposta = std::async(std::launch::async, [&] { return ler(comando, {pipe}); });
+      bool preso = false;
+      while (resposta.wait_for(20s) == std::future_status::timeout) {
+        preso = true;
+        abrir_a_outra_ponta(pipe);
+      }
+      EXPECT_FALSE(preso) << comando << " esperou pelo pipe " << nome;
+      const Resposta r = resposta.get();
+      EXPECT_FALSE(r.sucesso) << comando << " " << nome;
+      EXPECT_EQ(r.json, texto_json("não consegui ler " + pipe.string() + ": não é um arquivo comum"))
+          << comando << " " << nome;
+    }
+  }
+  EXPECT_TRUE(servidor_.pedidos().empty());
 }
 
 TEST_F(LeiturasDeLaudo, Ultrassom) {

@@ -213,9 +213,44 @@ TEST_F(ComandosDaPasta, FotosSemPastaSaoListaVaziaENadaECriado) {
     EXPECT_EQ(chamar(comando, R"({"nome":"???"})"), aceita("[]")) << comando;
   }
   EXPECT_FALSE(fs::exists(pacientes_));
-  escrever_arquivo(pacientes_ / "Ana" / "\xff.jpg", "");
+}
+
+// A photo whose name is not valid UTF-8 (copied from an old camera or disk)
+// cannot be shown: that file is left out of the list and of the sessions, and
+// the others are listed as ever.
+TEST_F(ComandosDaPasta, FotoComNomeQueNaoETextoFicaDeFora) {
+  const fs::path ana = pacientes_ / "Ana";
+  const struct {
+    const char* nome;
+    std::int64_t instante;
+  } arquivos[] = {
+      {"2024-01-15 frente.jpg", utc(2024, 1, 20, 10, 0)},
+      {"\xff\xfe 2024-01-15 costas.jpg", utc(2024, 1, 20, 11, 0)},
+      {"Jos\xe9 2024-01-15 lado direito.png", utc(2024, 1, 20, 12, 0)},  // Latin-1
+      {"2024-01-15 costas.jpg", utc(2024, 1, 20, 9, 0)},
+      {"\xc3.jpg", utc(2024, 1, 20, 13, 0)},  // cut in the middle of a character
+  };
+  for (const auto& a : arquivos) {
+    escrever_arquivo(ana / a.nome, "xy");
+    definir_instante(ana / a.nome, a.instante);
+  }
+  const std::string p = ana.string();
   EXPECT_EQ(chamar("listar_fotos", R"({"nome":"Ana"})"),
-            recusa("path contains invalid UTF-8 characters"));
+            aceita("[{\"path\":\"" + p +
+                   "/2024-01-15 frente.jpg\",\"name\":\"2024-01-15 frente.jpg\","
+                   "\"modified\":\"2024-01-20T10:00:00+00:00\",\"sizeBytes\":2},"
+                   "{\"path\":\"" +
+                   p +
+                   "/2024-01-15 costas.jpg\",\"name\":\"2024-01-15 costas.jpg\","
+                   "\"modified\":\"2024-01-20T09:00:00+00:00\",\"sizeBytes\":2}]"));
+  EXPECT_EQ(chamar("sessoes_de_fotos", R"({"nome":"Ana"})"),
+            aceita("[{\"date\":\"2024-01-15\",\"photos\":["
+                   "{\"path\":\"" +
+                   p +
+                   "/2024-01-15 costas.jpg\",\"name\":\"2024-01-15 costas.jpg\",\"view\":\"back\"},"
+                   "{\"path\":\"" +
+                   p +
+                   "/2024-01-15 frente.jpg\",\"name\":\"2024-01-15 frente.jpg\",\"view\":\"front\"}]}]"));
 }
 
 }  // namespace

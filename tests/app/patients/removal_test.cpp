@@ -8,6 +8,7 @@
 
 #include "app/patients/merge.hpp"
 #include "app/records/measures_index.hpp"
+#include "core/common/files.hpp"
 #include "core/common/sqlite.hpp"
 #include "core/patients/merge.hpp"
 #include "core/records/measures_index.hpp"
@@ -353,11 +354,12 @@ TEST_F(RemocaoEJuncao, RecusasDaJuncaoNaoMudamNada) {
       {"Ana", "Arquivados", "Ana",
        "informe a pasta de pacientes em Configurações e o nome do paciente"},
       {"Nunca Veio", "Bia", "nunca veio", "o cadastro de origem não tem pasta"},
-      {"Ana Ligada", "Ana", "ana ligada", "os dois nomes apontam para a mesma pasta"},
   };
   const auto antes = retrato(pacientes_);
   for (const auto& c : casos)
     EXPECT_EQ(juntar(c.de, c.para, c.confirmacao), recusa(c.esperado)) << c.de << " → " << c.para;
+  // A link in the patients folder is no folder to merge, to itself or to any other.
+  EXPECT_EQ(juntar("Ana Ligada", "Ana", "ana ligada"), recusa(texto_de_pasta_ligada(pacientes_ / "Ana Ligada")));
   EXPECT_EQ(chamar("juntar_pacientes", R"({"de":"Ana","para":"Bia"})"),
             recusa("invalid args `confirmacao` for command `juntar_pacientes`: "
                    "command juntar_pacientes missing required key confirmacao"));

@@ -1,6 +1,7 @@
 #include "core/common/digest.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 
@@ -34,6 +35,16 @@ TEST(Digest, ArquivoAusenteDizOMotivo) {
   auto r = sha256_do_arquivo(p.caminho() / "nada");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "No such file or directory");
+}
+
+// A pipe standing where a model should be is refused before it is read (a
+// read would wait for a writer that never comes).
+TEST(Digest, PipeERecusado) {
+  teste::PastaTemporaria p;
+  ASSERT_EQ(::mkfifo((p.caminho() / "modelo.bin").c_str(), 0600), 0);
+  auto r = sha256_do_arquivo(p.caminho() / "modelo.bin");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "não é um arquivo comum");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <future>
+#include <limits>
 #include <thread>
 
 #include "tests/support/temp_folder.hpp"
@@ -37,6 +38,85 @@ TEST(LerArquivoInteiro, PipeNoLugarDoArquivoERecusado) {
   auto ausente = ler_arquivo_inteiro(tmp.caminho() / "nao-existe.json");
   ASSERT_TRUE(ausente);
   EXPECT_FALSE(ausente->conteudo);
+}
+
+// A limit reads the file's beginning and tells whether more follows; a link
+// is followed or refused as asked.
+TEST(LerArquivoInteiro, LimiteELink) {
+  teste::PastaTemporaria tmp;
+  const fs::path arquivo = tmp.caminho() / "dez.txt", atalho = tmp.caminho() / "atalho.txt";
+  escrever_arquivo(arquivo, "0123456789");
+  fs::create_symlink(arquivo, atalho);
+  const struct {
+    std::uint64_t limite;
+    const char* conteudo;
+    bool cortado;
+  } casos[] = {{0, "", true}, {3, "012", true}, {9, "012345678", true}, {10, "0123456789", false},
+               {11, "0123456789", false}, {std::numeric_limits<std::uint64_t>::max(), "0123456789", false}};
+  for (const auto& c : casos) {
+    auto lido = ler_arquivo_inteiro(arquivo, {.limite = c.limite});
+    ASSERT_TRUE(lido && lido->conteudo) << c.limite;
+    EXPECT_EQ(*lido->conteudo, c.conteudo) << c.limite;
+    EXPECT_EQ(lido->cortado, c.cortado) << c.limite;
+  }
+  auto seguido = ler_arquivo_inteiro(atalho);
+  ASSERT_TRUE(seguido && seguido->conteudo);
+  EXPECT_EQ(*seguido->conteudo, "0123456789");
+  auto recusado = ler_arquivo_inteiro(atalho, {.link = LinkSimbolico::recusar});
+  ASSERT_FALSE(recusado);
+  EXPECT_EQ(recusado.error(), "não consegui ler " + atalho.string() + ": é um link simbólico");
+
+  // The type is checked on what was opened, before a byte is read.
+  const fs::path pipe = tmp.caminho() / "fila";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const LinkSimbolico link : {LinkSimbolico::seguir, LinkSimbolico::recusar}) {
+    auto aberto = abrir_para_ler(pipe, link);
+    ASSERT_FALSE(aberto);
+    EXPECT_EQ(aberto.error(), "não é um arquivo comum");
+    auto limitado = ler_arquivo_inteiro(pipe, {.link = link, .limite = 32});
+    ASSERT_FALSE(limitado);
+    EXPECT_EQ(limitado.error(), "não consegui ler " + pipe.string() + ": não é um arquivo comum");
+  }
+  auto ausente = abrir_para_ler(tmp.caminho() / "nada");
+  ASSERT_TRUE(ausente);
+  EXPECT_FALSE(*ausente);
+}
+
+// The folder lock refuses a folder that is a link (to a folder, to a file or
+// to nothing), unless told to follow it; nothing is written where it points.
+TEST(TravaDePasta, LinkERecusadoSalvoQuandoSeguido) {
+  teste::PastaTemporaria tmp;
+  const fs::path real = tmp.caminho() / "real";
+  fs::create_directories(real);
+  escrever_arquivo(tmp.caminho() / "arquivo", "x");
+  const fs::path para_pasta = tmp.caminho() / "atalho", para_arquivo = tmp.caminho() / "atalho do arquivo",
+                 quebrado = tmp.caminho() / "quebrado";
+  fs::create_directory_symlink(real, para_pasta);
+  fs::create_symlink(tmp.caminho() / "arquivo", para_arquivo);
+  fs::create_symlink(tmp.caminho() / "ninguem", quebrado);
+  EXPECT_EQ(texto_de_pasta_ligada(para_pasta),
+            "a pasta " + para_pasta.string() +
+                " é um atalho (link simbólico) para outro lugar; por segurança, nada é gravado, movido ou "
+                "apagado através dela");
+  for (const fs::path& link : {para_pasta, para_arquivo, quebrado}) {
+    auto t = travar_pasta(link);
+    ASSERT_FALSE(t) << link;
+    EXPECT_EQ(t.error(), texto_de_pasta_ligada(link));
+    auto uma = tentar_travar_pasta(link);
+    ASSERT_FALSE(uma) << link;
+    EXPECT_EQ(uma.error(), texto_de_pasta_ligada(link));
+    auto avulsa = gravar_arquivo_atomico(link / "a.txt", "x");
+    ASSERT_FALSE(avulsa) << link;
+  }
+  EXPECT_TRUE(fs::is_empty(real));
+  // A plain file where the folder should be is no link.
+  EXPECT_EQ(travar_pasta(tmp.caminho() / "arquivo").error(),
+            "não consegui abrir " + (tmp.caminho() / "arquivo").string() + ": Not a directory");
+
+  auto seguida = travar_pasta(para_pasta, kEsperaPelaPasta, LinkSimbolico::seguir);
+  ASSERT_TRUE(seguida) << seguida.error();
+  ASSERT_TRUE(gravar_arquivo_atomico(*seguida, "a.txt", "x"));
+  EXPECT_EQ(ler_arquivo(real / "a.txt"), "x");
 }
 
 TEST(MoverSemSubstituir, MoveOuDeixaTudoComoEsta) {

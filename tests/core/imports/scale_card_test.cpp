@@ -232,14 +232,18 @@ TEST_F(CartaoNoDisco, QuatroPastasCandidatasEmOrdem) {
   EXPECT_FALSE(achar("nada"));
 }
 
-TEST_F(CartaoNoDisco, LigacaoContaComoOArquivoApontado) {
+// A slot file counts only as a regular file of its own: a link is no data
+// file, whether it points at a real slot file or nowhere.
+TEST_F(CartaoNoDisco, LigacaoNaoEArquivoDeDados) {
   dado("real/DATA1.CSV");
   fs::create_directories(raiz() / "ligado");
   fs::create_symlink(raiz() / "real/DATA1.CSV", raiz() / "ligado/DATA2.CSV");
   fs::create_symlink(raiz() / "nenhum", raiz() / "ligado/DATA3.CSV");
-  EXPECT_TRUE(achar("ligado"));
+  EXPECT_FALSE(achar("ligado")) << "a link to a real slot file";
   fs::remove(raiz() / "ligado/DATA2.CSV");
-  EXPECT_FALSE(achar("ligado")) << "a broken link is no data file";
+  EXPECT_FALSE(achar("ligado")) << "a broken link";
+  dado("ligado/DATA4.CSV");
+  EXPECT_EQ(achar("ligado")->dataDir, raiz() / "ligado") << "a real file beside the links";
 }
 
 TEST_F(CartaoNoDisco, RotulosComAMidiaComoRaiz) {

@@ -155,7 +155,9 @@ TEST(ListaDePacientes, DaPastaDePacientes) {
                 R"("lastVisit":null,"dueOn":null,"daysToDue":null,"status":"noVisits"},"contact":null})");
   EXPECT_EQ(ps[1].path, (base / "Jos\uFFFD").string());
   EXPECT_EQ(ps[2].records, 1u);
-  EXPECT_EQ(ps[3].records, 1u);  // a link to a folder is followed
+  // A link to a folder is listed, as a folder whose history cannot be read:
+  // nothing is read through it.
+  EXPECT_EQ(ps[3].records, 0u);
   EXPECT_EQ(escrever_compacto(para_json(ps[4])), escrever_compacto(para_json(montar_paciente_da_lista(
                                                      "Quebrado", (base / "Quebrado").string(), History{},
                                                      6, dia("2025-03-20")))));

@@ -184,12 +184,24 @@ TEST(ListarFotos, HorasIguaisMantemAOrdemDaListagem) {
   EXPECT_EQ(nomes_das_fotos(listar_fotos_da_pasta(p)), listagem);
 }
 
-TEST(ListarFotos, NomeQueNaoETexto) {
+// A file name that is not text is left out; the others stay.
+TEST(ListarFotos, NomeQueNaoETextoFicaDeFora) {
   teste::PastaTemporaria tmp;
   escrever_arquivo(tmp.caminho() / "\xff foto.jpg", "");
+  escrever_arquivo(tmp.caminho() / "foto \xe9.png", "");
+  escrever_arquivo(tmp.caminho() / "foto.jpg", "");
   const auto fotos = listar_fotos_da_pasta(tmp.caminho());
   ASSERT_EQ(fotos.size(), 1u);
-  EXPECT_EQ(fotos[0].name, "\uFFFD foto.jpg");
+  EXPECT_EQ(fotos[0].name, "foto.jpg");
+  EXPECT_TRUE(responder_fotos(fotos));
+}
+
+// A folder whose own path is not text still cannot be answered.
+TEST(ListarFotos, PastaQueNaoETexto) {
+  teste::PastaTemporaria tmp;
+  escrever_arquivo(tmp.caminho() / "Jos\xe9" / "foto.jpg", "");
+  const auto fotos = listar_fotos_da_pasta(tmp.caminho() / "Jos\xe9");
+  ASSERT_EQ(fotos.size(), 1u);
   EXPECT_EQ(responder_fotos(fotos).error(), "path contains invalid UTF-8 characters");
   const auto sessoes = group_photo_sessions(itens_das_fotos(fotos));
   EXPECT_EQ(responder_sessoes_de_fotos(sessoes, fotos).error(),

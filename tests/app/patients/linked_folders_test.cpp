@@ -1,0 +1,184 @@
+// Patient folders that are symbolic links, through the real dispatcher: every
+// command that writes into, moves out of or deletes through a patient folder
+// refuses a linked one, and what the link points at (and the patients folder
+// around it) is byte for byte what it was. The patients folder itself may be
+// a link.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "core/common/files.hpp"
+#include "core/records/record_store.hpp"
+#include "tests/support/patients_fixture.hpp"
+
+namespace quorlane::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every entry under a folder with its bytes (links as links, never entered),
+// leaving out the top-level names in `fora`.
+std::map<std::string, std::string> retrato(const fs::path& raiz, std::initializer_list<const char*> fora = {}) {
+  std::map<std::string, std::string> r;
+  if (!fs::exists(raiz)) return r;
+  for (auto it = fs::recursive_directory_iterator(raiz); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::path relativo = fs::relative(it->path(), raiz);
+    if (it.depth() == 0 && std::find(fora.begin(), fora.end(), relativo.string()) != fora.end()) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_symlink())
+      r[relativo.string()] = "-> " + fs::read_symlink(it->path()).string();
+    else
+      r[relativo.string()] = it->is_regular_file() ? ler_arquivo(it->path()) : "/";
+  }
+  return r;
+}
+
+class PastasLigadas : public ComPacientes {
+ protected:
+  std::string chamar_texto(const std::string& comando, std::string_view argumentos) {
+    const Resposta r = chamar(comando, argumentos);
+    return (r.sucesso ? "aceita " : "recusada ") + r.json;
+  }
+  void aceitar(const std::string& comando, std::string_view argumentos) {
+    const Resposta r = chamar(comando, argumentos);
+    ASSERT_TRUE(r.sucesso) << comando << ": " << r.json;
+  }
+};
+
+// The link's target holds a real patient's history (records, a blood test, a
+// plan), visit notes, a transcript and the user's own thesis beside them, so
+// that every command gets past its own checks and reaches the folder.
+TEST_F(PastasLigadas, NenhumComandoGravaMoveOuApagaAtravesDoLink) {
+  ASSERT_TRUE(alterar_preferencias(*app_, [](Prefs& p) {
+    p.reportHeader.clinician = "Dra. Ana";
+    p.reportHeader.credential = "CRM 123";
+  }));
+  aceitar("guardar_fita", R"({"nome":"Evil","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-05T09:00:00"})");
+  aceitar("guardar_sangue", R"({"nome":"Evil","data":"2025-03-05T08:00:00","resultados":[)"
+                            R"({"key":"ferritina","label":"Ferritina","value":30,"unit":"ng/mL","reference":null}]})");
+  aceitar("guardar_evolucao", R"({"nome":"Evil","evolucao":{"visitDate":null,"subjective":"dor","amends":null}})");
+  aceitar("guardar_transcricao", R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"Pessoa 1: oi"})");
+  escrever_arquivo(pacientes_ / "Evil" / "tese.docx", "a tese inteira");
+  const fs::path alvo = raiz_ / "Documentos";
+  fs::rename(pacientes_ / "Evil", alvo);
+  fs::create_directory_symlink(alvo, pacientes_ / "Evil");
+  // Two real patients to merge with, one holding a photo.
+  aceitar("guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":70},"sexo":"female","data":"2025-03-01T09:00:00"})");
+  aceitar("guardar_fita", R"({"nome":"Bia","medidas":{"waistCm":75},"sexo":"female","data":"2025-03-02T09:00:00"})");
+  escrever_arquivo(pacientes_ / "Bia" / "foto.jpg", "jpeg");
+
+  const std::string destino = (raiz_ / "Exportacoes").string();
+  const struct {
+    const char* comando;
+    std::string argumentos;
+  } casos[] = {
+      {"guardar_exame", R"({"nome":"Evil","exame":{"id":1,"slot":1,"measuredAt":"2025-03-06T08:00:00",)"
+                        R"("sex":"female","ageYears":40,"heightCm":165,"weightKg":70}})"},
+      {"guardar_sangue", R"({"nome":"Evil","data":"2025-03-06T08:00:00","resultados":[)"
+                         R"({"key":"ferritina","label":"Ferritina","value":31,"unit":"ng/mL","reference":null}]})"},
+      {"guardar_evorix", R"({"nome":"Evil","respostas":[[0,1,2,3,4,5,6,7,8,9,10,0,1,2,3]],"data":"2025-03-06T09:00:00"})"},
+      {"guardar_sintomas", R"({"nome":"Evil","sintomas":[6,2,null,0],"data":"2025-03-06T10:15:00"})"},
+      {"guardar_ultrassom", R"({"nome":"Evil","medidas":{"pretibialRightMm":11},"data":"2025-03-06T09:10:00"})"},
+      {"guardar_ficha", R"({"nome":"Evil","ficha":{},"data":"2025-03-06T09:20:00"})"},
+      {"guardar_fita", R"({"nome":"Evil","medidas":{"waistCm":81},"sexo":"female","data":"2025-03-06T09:00:00"})"},
+      // Another spelling reaches the same linked folder.
+      {"guardar_fita", R"({"nome":"EVIL","medidas":{"waistCm":82},"sexo":"female","data":"2025-03-07T09:00:00"})"},
+      {"guardar_dexa", R"({"nome":"Evil","input":{"fat":{"totalG":30000}},"data":"2025-03-06T12:00:00"})"},
+      {"guardar_volume_de_pernas",
+       R"({"nome":"Evil","direita":[[60,50,40,30],30],"esquerda":[[58,50,40,30],30],"data":"2025-03-06T09:30:00"})"},
+      {"anotar_registro", R"({"nome":"Evil","id":"fita-20250305T090000","nota":"x"})"},
+      {"marcar_referencia", R"({"nome":"Evil","data":"2025-03-05"})"},
+      {"definir_retorno", R"({"nome":"Evil","meses":3})"},
+      {"remover_registro", R"({"nome":"Evil","id":"fita-20250305T090000"})"},
+      {"definir_conduta", R"({"nome":"Evil","data":"2025-03-05","texto":"meia"})"},
+      {"definir_contato", R"({"nome":"Evil","contato":{"phone":"11 3456-7890"}})"},
+      {"guardar_evolucao", R"({"nome":"Evil","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})"},
+      {"guardar_transcricao", R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"Pessoa 1: de novo"})"},
+      {"guardar_estruturado", R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"QUEIXA"})"},
+      {"salvar_ficha_pdf", R"({"nome":"Evil","ficha":{},"data":"2025-03-05"})"},
+      {"salvar_laudo_pdf", R"({"nome":"Evil","data":"2025-03-05"})"},
+      {"salvar_orientacoes_pdf", R"({"nome":"Evil","data":"2025-03-05"})"},
+      {"salvar_planilha_de_sangue", R"({"nome":"Evil"})"},
+      {"abrir_pasta", R"({"nome":"Evil"})"},
+      {"criar_pasta_do_paciente", R"({"nome":"Evil"})"},
+      {"conferir_remocao", R"({"nome":"Evil"})"},
+      {"remover_paciente", R"({"nome":"Evil","confirmacao":"evil"})"},
+      {"exportar_paciente", R"({"nome":"Evil","destino":)" + texto_json(destino) + "}"},
+      // The linked folder as the merge's source, then as its target.
+      {"juntar_pacientes", R"({"de":"Evil","para":"Ana","confirmacao":"Evil"})"},
+      {"juntar_pacientes", R"({"de":"Bia","para":"Evil","confirmacao":"Bia"})"},
+  };
+  const std::string recusa = "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Evil"));
+  const auto alvo_antes = retrato(alvo);
+  const auto resto_antes = retrato(raiz_, {"dados"});
+  ASSERT_TRUE(alvo_antes.contains("tese.docx") && alvo_antes.contains("historico-quorlane.json") &&
+              alvo_antes.contains("prontuario.json") && alvo_antes.contains("transcricoes"));
+  for (const auto& c : casos) {
+    EXPECT_EQ(chamar_texto(c.comando, c.argumentos), recusa) << c.comando << " " << c.argumentos;
+    EXPECT_EQ(retrato(alvo), alvo_antes) << c.comando << " " << c.argumentos;
+    EXPECT_EQ(retrato(raiz_, {"dados"}), resto_antes) << c.comando << " " << c.argumentos;
+  }
+  EXPECT_FALSE(fs::exists(destino));
+}
+
+// The list shows a linked folder as one whose history cannot be read, and the
+// rebuilt index holds no record of it.
+TEST_F(PastasLigadas, ListaMostraAPastaLigadaComoIlegivel) {
+  aceitar("guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":70},"sexo":"female","data":"2025-03-01T09:00:00"})");
+  fs::create_directory_symlink(pacientes_ / "Ana", pacientes_ / "Ana Ligada");
+  const Json lista = *ler_json(chamar("listar_pacientes", "{}").json);
+  ASSERT_EQ(lista.elementos().size(), 2u);
+  EXPECT_EQ(lista.elementos()[0].membro("name")->texto(), "Ana");
+  EXPECT_EQ(escrever_compacto(*lista.elementos()[0].membro("records")), "1");
+  EXPECT_EQ(lista.elementos()[1].membro("name")->texto(), "Ana Ligada");
+  EXPECT_EQ(escrever_compacto(*lista.elementos()[1].membro("records")), "0");
+  EXPECT_EQ(escrever_compacto(*lista.elementos()[1].membro("lastVisit")), "null");
+
+  const Resposta r = chamar("reconstruir_banco", "{}");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const Json estado = *ler_json(r.json);
+  EXPECT_EQ(escrever_compacto(*estado.membro("patients")), "2");
+  EXPECT_EQ(escrever_compacto(*estado.membro("exams")), "1");
+}
+
+// A sub-folder of a real patient folder that is a link is refused by the
+// folder lock itself, where the transcripts and structured notes are written.
+TEST_F(PastasLigadas, SubpastaLigadaERecusadaPelaTrava) {
+  aceitar("guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":70},"sexo":"female","data":"2025-03-01T09:00:00"})");
+  const fs::path alvo = raiz_ / "Outra Coisa";
+  escrever_arquivo(alvo / "nota.txt", "de outra pessoa");
+  fs::create_directory_symlink(alvo, pacientes_ / "Ana" / "transcricoes");
+  const std::string recusa =
+      "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Ana" / "transcricoes"));
+  const auto antes = retrato(alvo);
+  EXPECT_EQ(chamar_texto("guardar_transcricao", R"({"nome":"Ana","inicio":"2025-03-05T10:30:00","texto":"oi"})"),
+            recusa);
+  EXPECT_EQ(chamar_texto("guardar_estruturado", R"({"nome":"Ana","inicio":"2025-03-05T10:30:00","texto":"QUEIXA"})"),
+            recusa);
+  EXPECT_EQ(retrato(alvo), antes);
+}
+
+// The patients folder itself may live elsewhere through a link: storing,
+// listing, merging and removing all work there.
+TEST_F(PastasLigadas, PastaDePacientesLigadaFunciona) {
+  const fs::path real = raiz_ / "Consultorio";
+  fs::create_directories(real);
+  fs::create_directory_symlink(real, pacientes_);
+  aceitar("guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":70},"sexo":"female","data":"2025-03-01T09:00:00"})");
+  aceitar("guardar_fita", R"({"nome":"Ana B","medidas":{"waistCm":71},"sexo":"female","data":"2025-03-02T09:00:00"})");
+  escrever_arquivo(pacientes_ / "Ana B" / "foto.jpg", "jpeg");
+  EXPECT_TRUE(fs::is_regular_file(real / "Ana" / "historico-quorlane.json"));
+  EXPECT_EQ(ler_json(chamar("listar_pacientes", "{}").json)->elementos().size(), 2u);
+
+  EXPECT_EQ(chamar_texto("juntar_pacientes", R"({"de":"Ana B","para":"Ana","confirmacao":"Ana B"})"),
+            "aceita " + texto_json("2 exames e 1 arquivo agora estão em Ana; a pasta antiga foi apagada."));
+  EXPECT_EQ(ler_arquivo(real / "Ana" / "foto.jpg"), "jpeg");
+  const Resposta r = chamar("remover_paciente", R"({"nome":"Ana","confirmacao":"ana"})");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  EXPECT_TRUE(fs::is_directory(real / "Arquivados" / "Ana"));
+}
+
+}  // namespace
+}  // namespace quorlane::teste
