@@ -640,6 +640,12 @@ TEST_F(Gravacao, ContinuarAMesmaConversa) {
 // conversation but the recording goes on; a stop joins; a second stop has
 // nothing to do.
 TEST_F(Gravacao, ComandosDuranteAGravacao) {
+  // The fake clock runs as fast as the worker reads: without the limits it
+  // could reach the silence stop while a loaded machine runs the test.
+  preferir([](transcricao::Settings& t) {
+    t.silenceStopMinutes = 0;
+    t.maxMinutes = 0;
+  });
   plataforma_->microfones = {so_chiado(1s)};
   ASSERT_TRUE(iniciar().sucesso);
   EXPECT_EQ(iniciar().json, "null");
