@@ -80,9 +80,11 @@ export function PainelDaTranscricao({ transcricao, aoGravar }: { transcricao: Tr
 
 // A minutes field that stores every edit that is a whole number of minutes.
 // While it is being typed in it shows the typed text, so that answers of
-// earlier keystrokes do not undo later ones; a text that is not a whole
-// number is not stored and the field says so, and a rejected save or
-// leaving the field shows the stored value again.
+// earlier keystrokes do not undo later ones. A text that is not a whole
+// number ("2,5") is never stored: the field says so, and the lock goes back
+// to what it was when the field was entered (typing "2,5" passes through
+// "2", which was stored on the way). A rejected save or leaving the field
+// shows the stored value again.
 function CampoDeMinutos({
   antes,
   depois,
@@ -96,6 +98,8 @@ function CampoDeMinutos({
 }) {
   const [digitado, setDigitado] = useState<string | null>(null);
   const [aviso, setAviso] = useState<string | null>(null);
+  // The stored value when the field was entered.
+  const [aoEntrar, setAoEntrar] = useState<number | null>(null);
   return (
     <span className="campo-de-minutos">
       <label className="marcador">
@@ -108,12 +112,15 @@ function CampoDeMinutos({
           className={aviso ? "invalido" : undefined}
           aria-invalid={aviso ? true : undefined}
           value={digitado ?? String(guardado)}
+          onFocus={() => setAoEntrar(guardado)}
           onChange={(e) => {
             const texto = e.target.value;
             setDigitado(texto);
             const minutos = minutosDoCampo(texto);
             if (minutos === null) {
-              setAviso(avisoDosMinutos(texto, guardado));
+              const valia = aoEntrar ?? guardado;
+              setAviso(avisoDosMinutos(texto, valia));
+              if (guardado !== valia) void aoMudar(valia);
               return;
             }
             setAviso(null);
@@ -121,7 +128,10 @@ function CampoDeMinutos({
               if (!ok) setDigitado(null);
             });
           }}
-          onBlur={() => setDigitado(null)}
+          onBlur={() => {
+            setDigitado(null);
+            setAoEntrar(null);
+          }}
         />
         {depois}
       </label>

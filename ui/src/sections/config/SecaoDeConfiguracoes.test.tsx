@@ -190,6 +190,18 @@ test("minutos com vírgula ou ponto não desligam a trava: o valor guardado fica
     fireEvent.blur(pergunta);
   });
   expect(pergunta.value).toBe("60");
+
+  // Typed key by key, "2,5" passes through "2", which is stored on the way;
+  // the comma takes the lock back to what it was when the field was entered.
+  await act(async () => {
+    fireEvent.focus(pergunta);
+  });
+  for (const texto of ["2", "2,", "2,5"]) await digitar(pergunta, texto);
+  expect(salvas().map((p) => p.transcricao.maxMinutes)).toEqual([2, 60]);
+  expect(estado.prefs.transcricao.maxMinutes).toBe(60);
+  expect(painel("Transcrição da consulta").querySelector(".erro-campo")?.textContent).toBe(
+    "“2,5” não é um número inteiro de minutos: a trava continua em 60 minutos.",
+  );
 });
 
 test("a leitura por IA só testa o que está guardado", async () => {
