@@ -75,7 +75,9 @@ export function MostruarioDoKit() {
                 Cancelar
               </button>
             </div>
-            <button type="button">Trocar…</button>
+            <button type="button" style={{ alignSelf: "flex-start" }}>
+              Trocar…
+            </button>
           </Painel>
           <Painel titulo="Evolução do peso">
             <GraficoDaSerie serie={PESO} faixa={{ de: 60, ate: 76 }} />
