@@ -45,6 +45,7 @@ test.each<[string, number, string]>([
   [" 2.5 ", 1, "“2.5” não é um número inteiro de minutos: a trava continua em 1 minuto."],
   ["", 10, "Sem número, nada muda: a trava continua em 10 minutos. Para desligar, digite 0."],
   ["dez", 0, "“dez” não é um número inteiro de minutos: a trava continua desligada."],
+  ["", 0, "Sem número, nada muda: a trava continua desligada."],
 ])("o aviso de %j com %i guardado", (texto, guardado, aviso) => {
   expect(avisoDosMinutos(texto, guardado)).toBe(aviso);
 });

@@ -38,7 +38,7 @@ export function minutosDoCampo(texto: string): number | null {
 export function avisoDosMinutos(texto: string, guardado: number): string {
   const vale = guardado === 0 ? "a trava continua desligada" : `a trava continua em ${contar(guardado, "minuto", "minutos")}`;
   const limpo = texto.trim();
-  if (limpo === "") return `Sem número, nada muda: ${vale}. Para desligar, digite 0.`;
+  if (limpo === "") return `Sem número, nada muda: ${vale}.${guardado === 0 ? "" : " Para desligar, digite 0."}`;
   return `“${limpo}” não é um número inteiro de minutos: ${vale}.`;
 }
 
