@@ -190,6 +190,10 @@ describe("o que sai no papel", () => {
     const laudo = await guardarImpressao(sessao, log, "laudo-consulta", () => clicarNoBotao(sessao, "Imprimir ou salvar PDF"));
     for (const esperado of ["Laudo da consulta", "Clínica Exemplo", PACIENTE, "70,0 kg"])
       assert.ok(laudo.texto.includes(esperado), `falta no laudo: ${esperado}\n${laudo.texto}`);
+    // Every measure stays beside its unit on its line of the table.
+    const linhas = laudo.paginas.join("\n").split("\n");
+    for (const valor of ["70,0 kg", "71,0 kg", "28,0 %", "29,0 %"])
+      assert.ok(linhas.some((l) => l.includes(valor)), `${valor} partido no laudo:\n${laudo.paginas[0]}`);
     for (const fora of ["Conduta desta consulta", "Antes de imprimir", "Copiar resumo", "Atalhos", "Imprimir ou salvar"])
       assert.ok(!laudo.texto.includes(fora), `não devia estar no laudo: ${fora}`);
   });
