@@ -37,7 +37,9 @@ export async function guardarImpressao(sessao, registro, nome, imprimir) {
 
   mkdirSync(ARTEFATOS, { recursive: true });
   const base = `impressao-${nome}`;
-  for (const velho of readdirSync(ARTEFATOS)) if (velho.startsWith(`${base}-`) && velho.endsWith(".png")) rmSync(join(ARTEFATOS, velho));
+  // The pages of an earlier run of this print go; a longer name is another print's.
+  const paginaAntiga = new RegExp(`^${base}-\\d+\\.png$`);
+  for (const velho of readdirSync(ARTEFATOS)) if (paginaAntiga.test(velho)) rmSync(join(ARTEFATOS, velho));
   const arquivo = join(ARTEFATOS, `${base}.pdf`);
   copyFileSync(impressao.path, arquivo);
   const paginas = textosDasPaginas(arquivo);

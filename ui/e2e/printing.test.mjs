@@ -162,6 +162,7 @@ describe("o que sai no papel", () => {
       await sessao.executar('return [...document.querySelectorAll(".painel-cabecalho button")].map((b) => b.textContent)'),
       ["Trazer as medidas de hoje"],
     );
+    await sessao.executar('document.querySelector(".painel .pendente").scrollIntoView({ block: "center" }); return true');
     await guardarCaptura(sessao, "tela-impressao-prontuario-periodo-vazio.png");
     const antes = linhasDoRegistro(log).length;
     await sessao.executar("document.activeElement.blur(); return true");
