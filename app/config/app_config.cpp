@@ -22,6 +22,8 @@ Resultado<ContextoDaAplicacao> montar_contexto_da_aplicacao() {
   c.janela.largura_minima = 960;
   c.janela.altura_minima = 640;
   c.janela.centralizada = true;
+  // The clinic reads dates day first, also on a PC set up in another language.
+  c.idioma_da_pagina = "pt-BR";
 
   const auto arquivos = arquivos_da_pagina_embutida();
   c.pagina.assign(arquivos.begin(), arquivos.end());

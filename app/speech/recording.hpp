@@ -45,8 +45,12 @@ inline constexpr std::string_view kErroAoIniciarTranscricao = "não consegui ini
 inline constexpr std::string_view kParouAntesDeComecar = "a transcrição parou antes de começar";
 inline constexpr std::string_view kTranscricaoTerminouComErro = "a transcrição terminou com erro";
 inline constexpr std::string_view kErroAoPrepararModelo = "não consegui preparar o modelo de fala: ";
+// The program runs on Linux: the Linux check comes first, then the other
+// systems' as clinics know them.
 inline constexpr std::string_view kMicrofoneEmSilencioAbsoluto =
-    "O microfone está mandando silêncio absoluto. No Mac, libere o Quorlane Tools em Ajustes do "
+    "O microfone está mandando silêncio absoluto. No Linux, confira em Configurações → Som → "
+    "Entrada se o microfone certo está escolhido, com volume e sem estar mudo (ou no pavucontrol, "
+    "na aba Dispositivos de entrada). No Mac, libere o Quorlane Tools em Ajustes do "
     "Sistema → Privacidade e Segurança → Microfone; no Windows, em Configurações → Privacidade → "
     "Microfone.";
 inline constexpr std::string_view kAudioDoComputadorBloqueado =

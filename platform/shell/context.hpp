@@ -32,6 +32,9 @@ struct ContextoDaAplicacao {
   std::string identificador;
   std::string versao;
   JanelaConfigurada janela;
+  // The language the web view uses for the page whatever the system's locale:
+  // it decides, among other things, how date fields write a day.
+  std::string idioma_da_pagina;
   std::vector<ArquivoDaPagina> pagina;
   std::string icone;  // path of the page file that is also the window's icon
   // Content-Security-Policy of every page file.

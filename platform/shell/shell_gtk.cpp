@@ -701,6 +701,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   }
 
   WebKitWebContext* web = webkit_web_context_get_default();
+  // Set before the web process starts: the page's language then stands in
+  // for the system's in what the engine draws itself (date fields among it).
+  if (!contexto.idioma_da_pagina.empty()) {
+    const char* idiomas[] = {contexto.idioma_da_pagina.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(web, idiomas);
+  }
   // The web process runs in bubblewrap's sandbox: what the page does cannot
   // reach the patients' files except through the commands.
   webkit_web_context_set_sandbox_enabled(web, TRUE);

@@ -11,6 +11,7 @@ import { after, before, describe, test } from "node:test";
 
 import { guardarCaptura, irParaSecao, textoDe, textosDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 // Ana Lima answered the questionnaire once, on 15/01/2026, for a total of 40;
 // Bruna Dias and Carla Souza have no record.
@@ -243,13 +244,8 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     const doPdf = execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
     assert.match(doPdf, /Bruna Dias/);
 
-    const antes = linhasDoRegistro(registro).length;
-    await clicarAcao("Imprimir ficha");
-    const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-    const impresso = JSON.parse(linha.slice("print ".length));
-    assert.equal(impresso.erro, undefined, linha);
-    assert.match(impresso.path, /impressao-\d+\.pdf$/);
-    const papel = execFileSync("pdftotext", ["-layout", impresso.path, "-"], { encoding: "utf8" });
+    const impresso = await guardarImpressao(sessao, registro, "ficha-clinica", () => clicarAcao("Imprimir ficha"));
+    const papel = impresso.paginas.join("\n");
     assert.match(papel, /Ficha clínica/);
     assert.match(papel, /2 de 3 avaliados/);
     assert.match(papel, /Stemmer positivo/i);

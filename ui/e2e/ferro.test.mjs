@@ -3,7 +3,6 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/ferro.test.mjs
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 
 import {
@@ -15,7 +14,8 @@ import {
   textoDe,
   textosDe,
 } from "./exam_window.mjs";
-import { esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { esperar } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 const COLETAS = [
   ["2025-01-05T08:00:00", 10.4, 20],
@@ -66,13 +66,10 @@ test("a última hemoglobina guardada dá o plano de 1508 mg; a impressão leva s
   assert.deepEqual(doses[7], ["8", "108 mg", "1,08", "108 mL", "16 min", "após 24 h da anterior"]);
   await guardarCaptura(sessao, "ferro-plano.png");
 
-  const antes = linhasDoRegistro(registro).length;
-  assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true);
-  const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-  assert.ok(linha, "a impressão não chegou ao registro");
-  const impressao = JSON.parse(linha.slice("print ".length));
-  assert.equal(impressao.erro, undefined, linha);
-  const texto = execFileSync("pdftotext", ["-layout", impressao.path, "-"], { encoding: "utf8" });
+  const impressao = await guardarImpressao(sessao, registro, "ferro-plano", async () =>
+    assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+  );
+  const texto = impressao.paginas.join("\n");
   for (const esperado of ["Reposição de ferro endovenoso", "Eva Rocha", "1.508 mg", "primeira aplicação", "Diluir em soro"])
     assert.ok(texto.includes(esperado), `falta ${esperado} em:\n${texto}`);
   for (const fora of ["Dados", "Hemoglobina atual", "Fórmula de Ganzoni", "Usar esta hemoglobina", "Quorlane Tools", "Imprimir ou salvar"])

@@ -14,6 +14,7 @@ import { after, before, describe, test } from "node:test";
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
 import { textoDe, textosDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 // The program names a patient's folder without accents; the look-alike is a
 // folder made by hand with them.
@@ -304,16 +305,12 @@ describe("o histórico de um paciente com várias consultas", () => {
     await sessao.executar('document.querySelector("article.laudo").scrollIntoView(); return true');
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "historico-ficha.png"), await sessao.captura());
-    assert.ok(await clicarNoBotao(sessao, ".painel-cabecalho", "Imprimir folha"));
-    const linha = await esperar(() => linhasDoRegistro(log).slice(antes).find((l) => l.startsWith("print ")));
-    assert.ok(linha, "a impressão não chegou ao registro");
-    const impressao = JSON.parse(linha.slice("print ".length));
-    assert.equal(impressao.erro, undefined, linha);
+    const impressao = await guardarImpressao(sessao, log, "historico-folha-juntada", async () =>
+      assert.ok(await clicarNoBotao(sessao, ".painel-cabecalho", "Imprimir folha")),
+    );
     assert.equal(impressao.landscape, true);
-    const info = execFileSync("pdfinfo", [impressao.path], { encoding: "utf8" });
-    const [, largura, altura] = info.match(/Page size:\s+([\d.]+) x ([\d.]+)/);
-    assert.ok(Number(largura) > Number(altura), info);
-    const texto = execFileSync("pdftotext", ["-layout", impressao.path, "-"], { encoding: "utf8" });
+    assert.ok(impressao.tamanho[0] > impressao.tamanho[1], String(impressao.tamanho));
+    const texto = impressao.paginas.join("\n");
     for (const esperado of ["Ficha de acompanhamento", PACIENTE, "Peso", "05/11/24", "10/03/26", "Variação"])
       assert.ok(texto.includes(esperado), `${esperado} não está na folha:\n${texto}`);
     for (const fora of ["Consultas por folha", "Imprimir folha", "Buscar no histórico"])

@@ -12,6 +12,7 @@ import { after, before, describe, test } from "node:test";
 
 import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
 const PACIENTE = "Ana Lima";
@@ -166,13 +167,10 @@ describe("o laudo da consulta", () => {
 
   test("a impressão leva só o laudo", async () => {
     const { sessao, registro } = janela;
-    const antes = linhasDoRegistro(registro).length;
-    assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true);
-    const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-    assert.ok(linha, "a impressão não chegou ao registro");
-    const impressao = JSON.parse(linha.slice("print ".length));
-    assert.equal(impressao.erro, undefined, linha);
-    const papel = textoDoPdf(impressao.path);
+    const impressao = await guardarImpressao(sessao, registro, "laudo-so-o-laudo", async () =>
+      assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+    );
+    const papel = textoDoPdf(impressao.arquivo);
     for (const esperado of [
       "Laudo da consulta",
       "Clínica Prado",

@@ -9,7 +9,8 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro, PAGINA } from "./webdriver.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar, PAGINA } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 const MOSTRUARIO = PAGINA + "#kit";
 
@@ -43,21 +44,42 @@ function prepararPacientes(dados) {
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
 }
 
-// Prints the page and answers the PDF's path, from the automation log.
-async function imprimir(sessao, registro) {
-  const antes = linhasDoRegistro(registro).length;
-  await sessao.executar("window.print(); return true");
-  const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-  assert.ok(linha, "a impressão não chegou ao registro");
-  const impressao = JSON.parse(linha.slice("print ".length));
-  assert.equal(impressao.erro, undefined, linha);
-  return impressao.path;
+// Prints the page, keeps the PDF as impressao-kit-<nome>.pdf and answers its path.
+async function imprimir(sessao, registro, nome) {
+  const impressao = await guardarImpressao(sessao, registro, `kit-${nome}`, () =>
+    sessao.executar("window.print(); return true"),
+  );
+  return impressao.arquivo;
 }
 
 const coresDoAviso = (sessao) =>
   sessao.executar(
     'const e = getComputedStyle(document.querySelector(".avisos")); return [e.color, e.backgroundColor];',
   );
+
+// The contrast of text on fill of each filled button shown, by its text
+// (WCAG relative luminance).
+function contrastesDosBotoes(sessao) {
+  return sessao.executar(
+    `const luz = (cor) => {
+       const [r, g, b] = cor.match(/\\d+(\\.\\d+)?/g).slice(0, 3).map((v) => {
+         const c = Number(v) / 255;
+         return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+       });
+       return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+     };
+     const fundo = getComputedStyle(document.querySelector(".painel")).backgroundColor;
+     const razoes = {};
+     for (const b of document.querySelectorAll(".conteudo button")) {
+       const c = getComputedStyle(b);
+       if (c.backgroundColor === fundo || c.backgroundColor === "rgba(0, 0, 0, 0)" || !b.textContent.trim()) continue;
+       if (b.classList.contains("secundario") || b.classList.contains("botao-ajuda")) continue;
+       const [l1, l2] = [luz(c.color), luz(c.backgroundColor)].sort((x, y) => y - x);
+       razoes[b.textContent] = (l1 + 0.05) / (l2 + 0.05);
+     }
+     return razoes;`,
+  );
+}
 
 const textoDoPdf = (pdf) => execFileSync("pdftotext", ["-layout", pdf, "-"], { encoding: "utf8" });
 
@@ -146,7 +168,17 @@ describe("as peças da página no tema claro", () => {
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "kit-claro.png"), await sessao.captura());
     assert.deepEqual(await coresDoAviso(sessao), ["rgb(107, 78, 0)", "rgb(253, 246, 227)"]);
-    const pdf = await imprimir(sessao, registro);
+    for (const [botao, razao] of Object.entries(await contrastesDosBotoes(sessao)))
+      assert.ok(razao >= 4.5, `${botao}: ${razao.toFixed(2)}:1`);
+    // A warning list's bullet sits inside its box: the marker starts right
+    // of the box's left edge (the list's padding holds it).
+    const [esquerdaDaCaixa, esquerdaDoTexto, recuo] = await sessao.executar(
+      `const ul = document.querySelector("ul.avisos");
+       const li = ul.querySelector("li");
+       return [ul.getBoundingClientRect().left, li.getBoundingClientRect().left, parseFloat(getComputedStyle(ul).paddingLeft)];`,
+    );
+    assert.ok(recuo >= 24 && esquerdaDoTexto - esquerdaDaCaixa >= 24, `${esquerdaDaCaixa} ${esquerdaDoTexto} ${recuo}`);
+    const pdf = await imprimir(sessao, registro, "claro");
     const texto = textoDoPdf(pdf);
     for (const esperado of ["Clínica Exemplo", "Dra. Helena Prado · CRM-SP 123456", "Laudo da consulta", "74,6 kg"])
       assert.ok(texto.includes(esperado), `falta ${esperado} em:\n${texto}`);
@@ -178,7 +210,7 @@ describe("as peças da página no tema claro", () => {
          laudo.appendChild(copia);
        }`,
     );
-    const folhas = textoDoPdf(await imprimir(sessao, registro)).split("\f").filter((f) => f.trim());
+    const folhas = textoDoPdf(await imprimir(sessao, registro, "secoes-longas")).split("\f").filter((f) => f.trim());
     assert.ok(folhas.length > 1, "o laudo longo devia ocupar mais de uma folha");
     let vistas = 0;
     for (const folha of folhas) {
@@ -193,19 +225,19 @@ describe("as peças da página no tema claro", () => {
 
   test("a folha deitada sai em A4 paisagem, e só naquela impressão", async () => {
     const { sessao, registro } = janela;
-    const folha = async () => {
-      const info = execFileSync("pdfinfo", [await imprimir(sessao, registro)], { encoding: "utf8" });
+    const folha = async (nome) => {
+      const info = execFileSync("pdfinfo", [await imprimir(sessao, registro, nome)], { encoding: "utf8" });
       const [, largura, altura] = /Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\)/.exec(info).map(Number);
       return largura > altura ? "deitada" : "em pé";
     };
     // The body's class alone, as the history section's landscape sheet sets it.
     await sessao.executar('document.body.classList.add("folha-deitada")');
-    assert.equal(await folha(), "deitada");
+    assert.equal(await folha("classe-deitada"), "deitada");
     await sessao.executar('document.body.classList.remove("folha-deitada")');
-    assert.equal(await folha(), "em pé");
+    assert.equal(await folha("em-pe"), "em pé");
     // An @page rule of the page's own asking for it.
     await sessao.executar('document.styleSheets[0].insertRule("@page { size: A4 landscape; }", document.styleSheets[0].cssRules.length)');
-    assert.equal(await folha(), "deitada");
+    assert.equal(await folha("regra-deitada"), "deitada");
     await sessao.executar("document.styleSheets[0].deleteRule(document.styleSheets[0].cssRules.length - 1)");
   });
 });
@@ -234,10 +266,14 @@ describe("as peças da página no tema escuro", () => {
       [true, "rgb(28, 28, 30)", "rgb(44, 44, 46)"],
     );
     assert.deepEqual(await coresDoAviso(sessao), ["rgb(240, 217, 154)", "rgb(58, 49, 32)"]);
+    // Primary buttons, inside an action row or not, read at 4.5:1 or more.
+    const contrastes = await contrastesDosBotoes(sessao);
+    assert.deepEqual(Object.keys(contrastes).sort(), ["Guardar", "Trocar…"]);
+    for (const [botao, razao] of Object.entries(contrastes)) assert.ok(razao >= 4.5, `${botao}: ${razao.toFixed(2)}:1`);
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "kit-escuro.png"), await sessao.captura());
 
-    const pdf = await imprimir(sessao, registro);
+    const pdf = await imprimir(sessao, registro, "escuro");
     assert.ok(textoDoPdf(pdf).includes("Laudo da consulta"));
     const branca = fracaoBranca(pdf);
     assert.ok(branca > 0.9, `só ${Math.round(branca * 100)} % da folha é branca`);

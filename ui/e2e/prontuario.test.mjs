@@ -14,6 +14,7 @@ import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
 import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
 import { guardarCaptura, irParaSecao, preencher } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 const ENTER = "\uE007";
 
@@ -49,13 +50,10 @@ async function digitarPaciente(sessao, nome) {
 }
 
 async function imprimir(sessao, registro) {
-  const antes = linhasDoRegistro(registro).length;
-  assert.equal(await clicarNoBotao(sessao, ".painel-cabecalho", "Imprimir prontuário"), true);
-  const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-  assert.ok(linha, "a impressão não chegou ao registro");
-  const impressao = JSON.parse(linha.slice("print ".length));
-  assert.equal(impressao.erro, undefined, linha);
-  return impressao.path;
+  const impressao = await guardarImpressao(sessao, registro, "prontuario-periodo", async () =>
+    assert.equal(await clicarNoBotao(sessao, ".painel-cabecalho", "Imprimir prontuário"), true),
+  );
+  return impressao.arquivo;
 }
 
 describe("o prontuário de uma paciente", () => {

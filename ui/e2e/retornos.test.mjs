@@ -10,6 +10,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 // Today is 10/03/2026 and the follow-up interval is the default six months.
 // Ana is the most overdue, Bruno overdue since February, Carla due in ten
@@ -99,15 +100,12 @@ describe("a lista de quem chamar", () => {
 
   test("a lista impressa leva o cabeçalho e a tabela, sem os botões", async () => {
     const { sessao, registro } = janela;
-    const antes = linhasDoRegistro(registro).length;
-    await sessao.clicarEm(".painel-cabecalho .acoes button");
-    const linha = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-    assert.ok(linha, "a impressão não chegou ao registro");
-    const impressao = JSON.parse(linha.slice("print ".length));
-    assert.equal(impressao.erro, undefined, linha);
+    const impressao = await guardarImpressao(sessao, registro, "retornos-sem-botoes", () =>
+      sessao.clicarEm(".painel-cabecalho .acoes button"),
+    );
     assert.equal(impressao.landscape, false);
     // Names wrap in the narrow column; the fonts join "fi" into one glyph.
-    const texto = execFileSync("pdftotext", [impressao.path, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
+    const texto = execFileSync("pdftotext", [impressao.arquivo, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
     for (const esperado of ["Retornos a chamar", "Ana Lima", "Bruno", "Carla", "(11) 98888-7777", "(11) 3333-4444", "falar com a"])
       assert.ok(texto.includes(esperado), `${esperado} não está na lista:\n${texto}`);
     for (const fora of ["WhatsApp", "Ligar", "Quem chamar", "Imprimir a lista", "Dora Alves", "Eva Rocha", "Fábio Nunes"])

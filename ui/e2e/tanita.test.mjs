@@ -15,6 +15,7 @@ import { after, before, test } from "node:test";
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
 import { textoDe, textosDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, erroDeReRender, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 
 const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
 const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
@@ -124,13 +125,10 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   await esperarVisto(sessao, "Copiado.");
 
   // The report prints alone.
-  const antes = linhasDoRegistro(registro).length;
-  await clicarNoBotao(sessao, "Imprimir ou salvar PDF");
-  const impressao = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")));
-  assert.ok(impressao, "a impressão não chegou ao registro");
-  const pdf = execFileSync("pdftotext", ["-layout", JSON.parse(impressao.slice("print ".length)).path, "-"], {
-    encoding: "utf8",
-  });
+  const impressao = await guardarImpressao(sessao, registro, "tanita-laudo", () =>
+    clicarNoBotao(sessao, "Imprimir ou salvar PDF"),
+  );
+  const pdf = impressao.paginas.join("\n");
   assert.match(pdf, /Composição corporal por bioimpedância/);
   assert.doesNotMatch(pdf, /Abrir pasta TANITA/);
 });

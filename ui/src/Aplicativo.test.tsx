@@ -92,9 +92,11 @@ test("atalhos: números, voltas nas duas pontas, vírgula, ajuda e Esc", async (
     expect([tecla, titulo()]).toEqual([tecla, esperado]);
   }
   expect(document.querySelector(".secoes button.ativa")?.textContent).toBe("Ficha clínica3");
-  expect(screen.getByText("Configurações").getAttribute("title")).toBe("Ctrl+,");
-  expect(screen.getByText("Retornos").getAttribute("title")).toBeNull();
-  expect(screen.getByText("Volume de perna").getAttribute("title")).toBe("Ctrl+9");
+  // The label sits in its own span inside the section's button.
+  const botao = (rotulo: string) => screen.getByText(rotulo).closest("button");
+  expect(botao("Configurações")?.getAttribute("title")).toBe("Ctrl+,");
+  expect(botao("Retornos")?.getAttribute("title")).toBeNull();
+  expect(botao("Volume de perna")?.getAttribute("title")).toBe("Ctrl+9");
 
   // "?" types in the name field, opens the list elsewhere; Esc closes it anywhere.
   fireEvent.keyDown(nomeDigitado(), { key: "?" });

@@ -1,4 +1,4 @@
-import { Fragment, useCallback, useEffect, useRef, useState } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "./bridge/bridge";
 import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
@@ -51,6 +51,7 @@ export function Aplicativo() {
   const [recado, setRecado] = useState<string | null>(null);
   const [deHoje, setDeHoje] = useState<string | null>(null);
   const campo = useRef<HTMLInputElement>(null);
+  const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
 
@@ -117,6 +118,12 @@ export function Aplicativo() {
   }, []);
 
   const irParaProntuario = useCallback(() => setSecao("prontuario"), []);
+
+  // The content area scrolls by itself: a section opens at its top, not
+  // where the previous one was left.
+  useLayoutEffect(() => {
+    if (conteudo.current) conteudo.current.scrollTop = 0;
+  }, [secao]);
 
   useAtalhos({
     secao,
@@ -197,7 +204,9 @@ export function Aplicativo() {
             title={dicaDaSecao(s.id)}
             onClick={() => setSecao(s.id)}
           >
-            {s.rotulo}
+            <span className="rotulo-da-secao" data-rotulo={s.rotulo}>
+              {s.rotulo}
+            </span>
             {i < 9 && <kbd>{i + 1}</kbd>}
           </button>
         ))}
@@ -229,7 +238,7 @@ export function Aplicativo() {
         </button>
         <BarraDeAtualizacao />
       </nav>
-      <main className="conteudo">
+      <main className="conteudo" ref={conteudo}>
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
           <AreaDaSecao

@@ -568,6 +568,21 @@ TEST_F(Gravacao, SilencioDigital) {
   }
 }
 
+// The warning tells first how to check the microphone on Linux, where the
+// program runs, and keeps the Mac and Windows steps after it.
+TEST(TextoDoSilencioDigital, LinuxPrimeiroDepoisMacEWindows) {
+  const std::string texto(kMicrofoneEmSilencioAbsoluto);
+  const auto do_linux = texto.find("No Linux, confira em Configurações → Som → Entrada");
+  const auto mac = texto.find("No Mac, libere o Quorlane Tools em Ajustes do Sistema → Privacidade e Segurança → Microfone");
+  const auto windows = texto.find("no Windows, em Configurações → Privacidade → Microfone.");
+  ASSERT_TRUE(texto.starts_with("O microfone está mandando silêncio absoluto. No Linux"));
+  ASSERT_NE(mac, std::string::npos);
+  ASSERT_NE(windows, std::string::npos);
+  EXPECT_LT(do_linux, mac);
+  EXPECT_LT(mac, windows);
+  EXPECT_TRUE(texto.ends_with("Microfone."));
+}
+
 // --- Teleconsultation ----------------------------------------------------------------------
 
 // The computer's blocked audio is told once; other notices are dropped. The

@@ -70,6 +70,7 @@ TEST(ContextoDaAplicacao, JanelaPaginaEPermissoes) {
   EXPECT_EQ(c->janela.rotulo, "main");
   EXPECT_EQ((std::pair{c->janela.largura, c->janela.altura}), (std::pair{1280, 860}));
   EXPECT_EQ((std::pair{c->janela.largura_minima, c->janela.altura_minima}), (std::pair{960, 640}));
+  EXPECT_EQ(c->idioma_da_pagina, "pt-BR");
   std::vector<std::string> caminhos;
   for (const auto& a : c->pagina) caminhos.emplace_back(a.caminho);
   ASSERT_EQ(caminhos.size(), 4u);

@@ -39,6 +39,11 @@ describe("números em pt-BR", () => {
     [812.6, "cm³", "813 cm³"],
     [1234567.891, "cm", "1.234.567,9 cm"],
     [-0.5, "%", "-0,5 %"],
+    // A value that rounds to zero carries no minus.
+    [-0.004, "", "0,00"],
+    [-0.04, "kg", "0,0 kg"],
+    [-0.4, "g", "0 g"],
+    [-0.005, "", "-0,01"],
   ])("formatarValor(%j, %j) = %j", (valor, unidade, esperado) => {
     expect(formatarValor(valor, unidade)).toBe(esperado);
   });
@@ -67,6 +72,10 @@ describe("formatarMudanca", () => {
     [{ change: 35, changePercent: null, unit: "cm³" }, "+35 cm³"],
     [{ change: 2, changePercent: 10, unit: "" }, "+2 (+10,0 %)"],
     [{ change: null, changePercent: null, unit: "kg" }, "—"],
+    // Changes that round to zero read as no change, whichever their sign.
+    [{ change: -0.001, changePercent: -0.004, unit: "" }, "0,00 (0,0 %)"],
+    [{ change: 0.02, changePercent: 0.03, unit: "kg" }, "0,0 kg (0,0 %)"],
+    [{ change: 0.04, changePercent: 0.06, unit: "kg" }, "0,0 kg (+0,1 %)"],
   ])("%j → %j", (linha, esperado) => {
     expect(formatarMudanca(linha)).toBe(esperado);
   });

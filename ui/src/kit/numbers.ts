@@ -13,13 +13,22 @@ export function lerNumero(texto: string): number | null {
 
 const formatadores = new Map<number, Intl.NumberFormat>();
 
+// A value that rounds to zero is written without a sign ("0,00", never
+// "-0,00"): a change too small to show is no fall.
 export function formatarNumero(valor: number, casas: number): string {
   let f = formatadores.get(casas);
   if (!f) {
     f = new Intl.NumberFormat("pt-BR", { minimumFractionDigits: casas, maximumFractionDigits: casas });
     formatadores.set(casas, f);
   }
-  return f.format(valor);
+  const texto = f.format(valor);
+  return texto.startsWith("-") && !/[1-9]/.test(texto) ? texto.slice(1) : texto;
+}
+
+// The text of a signed quantity with a plus sign when it shows a rise; a
+// fall brings its own minus and a change that rounds to zero no sign.
+export function comSinal(valor: number, texto: string): string {
+  return valor > 0 && /[1-9]/.test(texto) ? `+${texto}` : texto;
 }
 
 // "1 exame", "3 exames": a count with its noun as the count asks.
@@ -49,9 +58,8 @@ export interface Mudanca {
 // "+1,2 kg (+1,7 %)"; a fall brings its own minus, no change no sign.
 export function formatarMudanca(linha: Mudanca): string {
   if (linha.change === null || linha.change === undefined) return "—";
-  const sinal = linha.change > 0 ? "+" : "";
-  let texto = sinal + formatarValor(linha.change, linha.unit);
+  let texto = comSinal(linha.change, formatarValor(linha.change, linha.unit));
   if (linha.changePercent !== null && linha.changePercent !== undefined)
-    texto += ` (${sinal}${formatarNumero(linha.changePercent, 1)} %)`;
+    texto += ` (${comSinal(linha.changePercent, formatarNumero(linha.changePercent, 1))} %)`;
   return texto;
 }

@@ -66,6 +66,18 @@ export function MostruarioDoKit() {
             </table>
             <p className="pendente">Texto fora do laudo.</p>
             <Aviso estado={{ tipo: "erro", mensagem: "Um aviso de exemplo." }} />
+            <ul className="avisos">
+              <li>Um aviso em lista.</li>
+            </ul>
+            <div className="acoes">
+              <button type="button">Guardar</button>
+              <button type="button" className="secundario">
+                Cancelar
+              </button>
+            </div>
+            <button type="button" style={{ alignSelf: "flex-start" }}>
+              Trocar…
+            </button>
           </Painel>
           <Painel titulo="Evolução do peso">
             <GraficoDaSerie serie={PESO} faixa={{ de: 60, ate: 76 }} />

@@ -18,11 +18,31 @@ describe("geometria do gráfico", () => {
     expect(g.alto).toBeCloseTo(82.8);
   });
 
-  test("valores todos zero vão de -0,15 a 0,15", () => {
+  test("valores todos zero vão de 0 a 0,15: nada abaixo de zero", () => {
     const g = geometriaDaSerie(serie([["2024-01-01T08:00:00", 0], ["2024-02-01T08:00:00", 0]]));
-    expect([g.baixo, g.alto]).toEqual([-0.15, 0.15]);
+    expect([g.baixo, g.alto]).toEqual([0, 0.15]);
     expect(g.grade.map((l) => l.y)).toEqual([222, 122, 22]);
     expect(g.pontos.map((p) => p.x)).toEqual([58, 622]);
+  });
+
+  test("uma série sem valor negativo não tem eixo abaixo de zero; uma com negativo tem", () => {
+    // Ferritin 32 → 18 against the laboratory's 15–150: the margin would
+    // reach -5,3; it stops at 0 and the first grid line reads 0,0.
+    const ferritina = serie([["2025-09-15T08:00:00", 32], ["2026-03-10T08:00:00", 18]], "ng/mL");
+    const g = geometriaDaSerie(ferritina, { de: 15, ate: 150 });
+    expect(g.baixo).toBe(0);
+    expect(g.alto).toBeCloseTo(170.25);
+    expect(g.faixa && g.faixa.y + g.faixa.altura).toBeCloseTo(222 - (15 / 170.25) * 200);
+    const { container } = render(<GraficoDaSerie serie={ferritina} faixa={{ de: 15, ate: 150 }} />);
+    expect([...container.querySelectorAll("text.eixo")].slice(0, 3).map((t) => t.textContent)).toEqual([
+      "0,0",
+      "85,1",
+      "170,3",
+    ]);
+    // A margin that stays above zero is kept as it was.
+    expect(geometriaDaSerie(serie([["2024-01-01T00:00:00", 70], ["2024-02-01T00:00:00", 72]])).baixo).toBeCloseTo(69.7);
+    // A quantity that does go below zero keeps its margin below the lowest value.
+    expect(geometriaDaSerie(serie([["2024-01-01T00:00:00", -2], ["2024-02-01T00:00:00", 2]], "")).baixo).toBeCloseTo(-2.6);
   });
 
   test("o tempo decide x; a faixa entra na escala e nunca tem altura negativa", () => {
@@ -35,11 +55,12 @@ describe("geometria do gráfico", () => {
       { de: 0, ate: null },
     );
     expect(g.pontos.map((p) => Math.round(p.x))).toEqual([58, 622, 246]);
-    expect(g.baixo).toBeCloseTo(-4.5);
+    // The band's 0 is the lowest value: the axis starts there.
+    expect(g.baixo).toBe(0);
     expect(g.alto).toBeCloseTo(34.5);
-    // from the top of the plot down to y(0)
+    // from the top of the plot down to y(0), the bottom
     expect(g.faixa?.y).toBeCloseTo(22);
-    expect((g.faixa?.y ?? 0) + (g.faixa?.altura ?? 0)).toBeCloseTo(222 - (4.5 / 39) * 200);
+    expect((g.faixa?.y ?? 0) + (g.faixa?.altura ?? 0)).toBeCloseTo(222);
 
     const invertida = geometriaDaSerie(serie([["2024-01-01T00:00:00", 5]]), { de: 10, ate: 0 });
     expect(invertida.faixa?.altura).toBe(0);

@@ -41,7 +41,9 @@ export function geometriaDaSerie(serie: Serie, faixa?: FaixaDeReferencia | null)
   const lo = Math.min(...valores);
   const hi = Math.max(...valores);
   const margem = 0.15 * (hi - lo || Math.abs(hi) || 1);
-  const baixo = lo - margem;
+  // A series with nothing below zero (a weight, a ferritin, a score) gets no
+  // axis below zero either: its margin stops at 0.
+  const baixo = lo >= 0 ? Math.max(0, lo - margem) : lo - margem;
   const alto = hi + margem;
   const y = (v: number) => BASE - ((v - baixo) / (alto - baixo)) * ALTURA_DO_TRACADO;
 

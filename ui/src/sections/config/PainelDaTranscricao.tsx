@@ -3,7 +3,7 @@ import { useState } from "react";
 import type { Prefs } from "../../bridge/types";
 import { Painel } from "../../widgets/Painel";
 import type { Gravar } from "./SecaoDeConfiguracoes";
-import { minutosDoCampo } from "./settings_texts";
+import { avisoDosMinutos, minutosDoCampo } from "./settings_texts";
 
 type Transcricao = Prefs["transcricao"];
 
@@ -78,9 +78,13 @@ export function PainelDaTranscricao({ transcricao, aoGravar }: { transcricao: Tr
   );
 }
 
-// A minutes field that stores every edit. While it is being typed in it
-// shows the typed text, so that answers of earlier keystrokes do not undo
-// later ones; a rejected save or leaving the field shows the stored value.
+// A minutes field that stores every edit that is a whole number of minutes.
+// While it is being typed in it shows the typed text, so that answers of
+// earlier keystrokes do not undo later ones. A text that is not a whole
+// number ("2,5") is never stored: the field says so, and the lock goes back
+// to what it was when the field was entered (typing "2,5" passes through
+// "2", which was stored on the way). A rejected save or leaving the field
+// shows the stored value again.
 function CampoDeMinutos({
   antes,
   depois,
@@ -93,23 +97,49 @@ function CampoDeMinutos({
   aoMudar: (minutos: number) => Promise<boolean>;
 }) {
   const [digitado, setDigitado] = useState<string | null>(null);
+  const [aviso, setAviso] = useState<string | null>(null);
+  // The stored value when the field was entered.
+  const [aoEntrar, setAoEntrar] = useState<number | null>(null);
   return (
-    <label className="marcador">
-      {antes}
-      <input
-        type="number"
-        min={0}
-        step={1}
-        value={digitado ?? String(guardado)}
-        onChange={(e) => {
-          setDigitado(e.target.value);
-          void aoMudar(minutosDoCampo(e.target.value)).then((ok) => {
-            if (!ok) setDigitado(null);
-          });
-        }}
-        onBlur={() => setDigitado(null)}
-      />
-      {depois}
-    </label>
+    <span className="campo-de-minutos">
+      <label className="marcador">
+        {antes}
+        <input
+          type="text"
+          inputMode="numeric"
+          autoComplete="off"
+          size={5}
+          className={aviso ? "invalido" : undefined}
+          aria-invalid={aviso ? true : undefined}
+          value={digitado ?? String(guardado)}
+          onFocus={() => setAoEntrar(guardado)}
+          onChange={(e) => {
+            const texto = e.target.value;
+            setDigitado(texto);
+            const minutos = minutosDoCampo(texto);
+            if (minutos === null) {
+              const valia = aoEntrar ?? guardado;
+              setAviso(avisoDosMinutos(texto, valia));
+              if (guardado !== valia) void aoMudar(valia);
+              return;
+            }
+            setAviso(null);
+            void aoMudar(minutos).then((ok) => {
+              if (!ok) setDigitado(null);
+            });
+          }}
+          onBlur={() => {
+            setDigitado(null);
+            setAoEntrar(null);
+          }}
+        />
+        {depois}
+      </label>
+      {aviso && (
+        <small className="erro-campo" role="alert">
+          {aviso}
+        </small>
+      )}
+    </span>
   );
 }

@@ -151,20 +151,57 @@ test("sem modelos guardados mostra os de fábrica; salvar uma letra guarda todos
   expect(botao(modelos, "Salvar")).toBeUndefined();
 });
 
-test("os minutos guardam cada edição: vazio é zero, e 15 passa por 1", async () => {
+test("os minutos guardam cada número inteiro: 15 passa por 1, e vazio não guarda nada", async () => {
   const { salvas } = janela();
   await montar();
   const [silencio] = painel("Transcrição da consulta").querySelectorAll<HTMLInputElement>(".travas-da-gravacao input");
   expect(silencio.value).toBe("10");
   await digitar(silencio, "");
+  expect(painel("Transcrição da consulta").querySelector(".erro-campo")?.textContent).toBe(
+    "Sem número, nada muda: a trava continua em 10 minutos. Para desligar, digite 0.",
+  );
   await digitar(silencio, "1");
   await digitar(silencio, "15");
-  expect(salvas().map((p) => p.transcricao.silenceStopMinutes)).toEqual([0, 1, 15]);
+  expect(salvas().map((p) => p.transcricao.silenceStopMinutes)).toEqual([1, 15]);
   expect(salvas().at(-1)?.transcricao.maxMinutes).toBeNull();
+  expect(painel("Transcrição da consulta").querySelector(".erro-campo")).toBeNull();
   await act(async () => {
     fireEvent.blur(silencio);
   });
   expect(silencio.value).toBe("15");
+});
+
+test("minutos com vírgula ou ponto não desligam a trava: o valor guardado fica e o campo diz por quê", async () => {
+  const { salvas, estado } = janela({ transcricao: { ...PREFERENCIAS_PADRAO.transcricao, maxMinutes: 60 } });
+  await montar();
+  const [, pergunta] = painel("Transcrição da consulta").querySelectorAll<HTMLInputElement>(".travas-da-gravacao input");
+  expect(pergunta.value).toBe("60");
+  for (const texto of ["2,5", "2.5"]) {
+    await digitar(pergunta, texto);
+    expect(pergunta.value).toBe(texto);
+    expect(pergunta.getAttribute("aria-invalid")).toBe("true");
+    expect(painel("Transcrição da consulta").querySelector(".erro-campo")?.textContent).toBe(
+      `“${texto}” não é um número inteiro de minutos: a trava continua em 60 minutos.`,
+    );
+  }
+  expect(salvas()).toEqual([]);
+  expect(estado.prefs.transcricao.maxMinutes).toBe(60);
+  await act(async () => {
+    fireEvent.blur(pergunta);
+  });
+  expect(pergunta.value).toBe("60");
+
+  // Typed key by key, "2,5" passes through "2", which is stored on the way;
+  // the comma takes the lock back to what it was when the field was entered.
+  await act(async () => {
+    fireEvent.focus(pergunta);
+  });
+  for (const texto of ["2", "2,", "2,5"]) await digitar(pergunta, texto);
+  expect(salvas().map((p) => p.transcricao.maxMinutes)).toEqual([2, 60]);
+  expect(estado.prefs.transcricao.maxMinutes).toBe(60);
+  expect(painel("Transcrição da consulta").querySelector(".erro-campo")?.textContent).toBe(
+    "“2,5” não é um número inteiro de minutos: a trava continua em 60 minutos.",
+  );
 });
 
 test("a leitura por IA só testa o que está guardado", async () => {

@@ -2,6 +2,7 @@ import { expect, test } from "vitest";
 
 import {
   arquivoDaExportacao,
+  avisoDosMinutos,
   minutosDoCampo,
   notaDaConexao,
   textoDaConexao,
@@ -18,15 +19,35 @@ test.each<[number, number, string]>([
   expect(textoDaReconstrucao(exames, pacientes)).toBe(texto);
 });
 
-test.each<[string, number]>([
-  ["", 0],
-  ["abc", 0],
-  ["-3", 0],
+// Only a whole number of minutes is stored; every other entry reads as
+// null, so that no slip of typing turns a lock off.
+test.each<[string, number | null]>([
   ["15", 15],
   [" 7 ", 7],
-  ["1,5", 1.5],
+  ["0", 0],
+  ["060", 60],
+  ["4294967295", 4294967295],
+  ["", null],
+  ["   ", null],
+  ["2,5", null],
+  ["2.5", null],
+  ["-3", null],
+  ["+3", null],
+  ["1e3", null],
+  ["abc", null],
+  ["4294967296", null], // past what the program keeps
 ])("minutos de %j", (texto, minutos) => {
   expect(minutosDoCampo(texto)).toBe(minutos);
+});
+
+test.each<[string, number, string]>([
+  ["2,5", 60, "“2,5” não é um número inteiro de minutos: a trava continua em 60 minutos."],
+  [" 2.5 ", 1, "“2.5” não é um número inteiro de minutos: a trava continua em 1 minuto."],
+  ["", 10, "Sem número, nada muda: a trava continua em 10 minutos. Para desligar, digite 0."],
+  ["dez", 0, "“dez” não é um número inteiro de minutos: a trava continua desligada."],
+  ["", 0, "Sem número, nada muda: a trava continua desligada."],
+])("o aviso de %j com %i guardado", (texto, guardado, aviso) => {
+  expect(avisoDosMinutos(texto, guardado)).toBe(aviso);
 });
 
 test.each<[string, string | null, string]>([

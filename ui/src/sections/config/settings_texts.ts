@@ -1,6 +1,6 @@
 // Texts and small rules of the settings panels, kept apart so that they can
 // be checked without a window.
-import { contar, lerNumero } from "../../kit/numbers";
+import { contar } from "../../kit/numbers";
 
 // The hosted model the program uses when the model field is blank.
 export const MODELO_PADRAO_DA_IA = "google/gemini-2.5-flash";
@@ -23,11 +23,23 @@ export function primeiroDiaDoMes(dia: string): string {
   return `${dia.slice(0, 7)}-01`;
 }
 
-// A minutes field: the larger of 0 and the number typed; blank or
-// unreadable counts as 0.
-export function minutosDoCampo(texto: string): number {
-  const n = lerNumero(texto);
-  return n === null ? 0 : Math.max(0, n);
+// A minutes field holds a whole number of minutes ("0" turns its lock off).
+// Anything else (blank, "2,5", "2.5", "-3", "dez") reads as null and is
+// never stored: a safety lock must not turn itself off on a typing slip.
+export function minutosDoCampo(texto: string): number | null {
+  const limpo = texto.trim();
+  if (!/^\d+$/.test(limpo)) return null;
+  const n = Number(limpo);
+  // The program keeps minutes as a 32-bit whole number.
+  return n <= 4_294_967_295 ? n : null;
+}
+
+// What a minutes field says while it holds something that is not stored.
+export function avisoDosMinutos(texto: string, guardado: number): string {
+  const vale = guardado === 0 ? "a trava continua desligada" : `a trava continua em ${contar(guardado, "minuto", "minutos")}`;
+  const limpo = texto.trim();
+  if (limpo === "") return `Sem número, nada muda: ${vale}.${guardado === 0 ? "" : " Para desligar, digite 0."}`;
+  return `“${limpo}” não é um número inteiro de minutos: ${vale}.`;
 }
 
 // A text equal to the factory one (both trimmed) is stored empty, so that

@@ -1,6 +1,6 @@
 import { useState } from "react";
 
-import { formatarNumero, formatarValor } from "../../kit/numbers";
+import { comSinal, formatarNumero, formatarValor } from "../../kit/numbers";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
 import { Painel } from "../../widgets/Painel";
 import { textoDaVariacao } from "./history_view";
@@ -53,8 +53,7 @@ export function PainelEvolucao({ series }: { series: SerieDaEvolucao[] }) {
                 {s.changePercent !== null && (
                   <small>
                     {" ("}
-                    {s.changePercent > 0 ? "+" : ""}
-                    {formatarNumero(s.changePercent, 1)} %)
+                    {comSinal(s.changePercent, formatarNumero(s.changePercent, 1))} %)
                   </small>
                 )}
               </td>

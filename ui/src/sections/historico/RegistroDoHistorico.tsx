@@ -1,6 +1,7 @@
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora } from "../../kit/dates";
 import { formatarValor } from "../../kit/numbers";
+import { textoDoAchado } from "./history_view";
 import type { Achado, Record as Registro } from "./types";
 
 // One stored record with its actions, its note (or the note editor), the
@@ -82,7 +83,7 @@ export function RegistroDoHistorico({
         <ul className="achados">
           {achados.map((a, i) => (
             <li key={i}>
-              <span className="rotulo">{a.label}</span> {a.text}
+              <span className="rotulo">{a.label}</span> {textoDoAchado(a)}
             </li>
           ))}
         </ul>

@@ -10,6 +10,7 @@ import {
   diasPadrao,
   notaDaFicha,
   textoDaVariacao,
+  textoDoAchado,
   textoDosDias,
 } from "./history_view";
 import type { Record as Registro } from "./types";
@@ -79,4 +80,24 @@ test("os achados agrupados por registro, na ordem da resposta", () => {
   const grupos = agruparAchados([achado("a", "Peso"), achado("b", "Dor"), achado("a", "Gordura")]);
   expect([...grupos.keys()]).toEqual(["a", "b"]);
   expect(grupos.get("a")?.map((x) => x.label)).toEqual(["Peso", "Gordura"]);
+});
+
+test("o texto de um achado de medida se escreve como as medidas do registro", () => {
+  const achado = (field: string, text: string) => ({ recordId: "r", field, label: "x", text });
+  const casos: [string, string, string][] = [
+    ["metric", "0.7743362831858407", "0,77"],
+    ["metric", "72.5 kg", "72,5 kg"],
+    ["metric", "80 cm", "80,0 cm"],
+    ["metric", "1200 g", "1.200 g"],
+    ["metric", "812.6 cm³", "813 cm³"],
+    ["metric", "-0.004", "0,00"],
+    ["metric", "6", "6"],
+    ["metric", "32 ng/mL", "32,0 ng/mL"],
+    // Not a number with its unit: shown as the program wrote it.
+    ["metric", "alto", "alto"],
+    // Notes and details keep their own text, points and all.
+    ["note", "tomou 2.5 mg", "tomou 2.5 mg"],
+    ["detail", "0.5", "0.5"],
+  ];
+  for (const [campo, texto, esperado] of casos) expect(textoDoAchado(achado(campo, texto)), texto).toBe(esperado);
 });

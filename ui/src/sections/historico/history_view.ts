@@ -1,7 +1,7 @@
 // What the history section derives from the answers: consultation days, the
 // two days compared, hits by record, and the texts that count things.
 import type { PacienteDaLista } from "../../bridge/types";
-import { formatarMudanca } from "../../kit/numbers";
+import { formatarMudanca, formatarValor } from "../../kit/numbers";
 import { chaveDeBusca } from "../../kit/patient_search";
 import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types";
 
@@ -12,6 +12,15 @@ export const diaDoRegistro = (r: Registro) => r.measuredAt.slice(0, 10);
 // The distinct days of the records in record order: newest first.
 export function diasDasConsultas(registros: readonly Registro[]): string[] {
   return [...new Set(registros.map(diaDoRegistro))];
+}
+
+// A measure's hit comes with its value as the program writes numbers
+// ("0.7743362831858407", "72.5 kg"); on the page it reads as the record's
+// measures read below it ("0,77", "72,5 kg"). Other hits keep their text.
+export function textoDoAchado(achado: Achado): string {
+  if (achado.field !== "metric") return achado.text;
+  const partes = /^(-?\d+(?:\.\d+)?)(?: (.+))?$/.exec(achado.text);
+  return partes ? formatarValor(Number(partes[1]), partes[2] ?? "") : achado.text;
 }
 
 export function agruparAchados(achados: readonly Achado[]): Map<string, Achado[]> {

@@ -5,7 +5,7 @@ import { expect, test, vi } from "vitest";
 import type { ReportHeader } from "../../bridge/types";
 import { ProvedorDeGravacao, useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
-import { SecaoDeProntuario } from "./SecaoDeProntuario";
+import { NADA_NO_PERIODO, SecaoDeProntuario } from "./SecaoDeProntuario";
 import { entrada } from "./test_entries";
 import type { Chart, Entry } from "./types";
 
@@ -190,7 +190,7 @@ test("corrigir: o adendo aponta para a evolução; Corrigir abre e fecha; o text
   expect(editor()).toBeNull();
 });
 
-test("o período de impressão: 3 de 5, Todos os atendimentos; imprimir aparece com uma evolução mesmo escondida", async () => {
+test("o período de impressão: 3 de 5, Todos os atendimentos; um período vazio não oferece imprimir", async () => {
   const dias = ["2026-05-01", "2026-04-01", "2026-03-01", "2026-02-01", "2026-01-01"];
   montar({ ler_prontuario: () => prontuario(...dias.map((d, i) => evolucao(`e${i}`, d, `${d}T10:00:00`, { plan: "x" }))) });
   await assentar();
@@ -203,10 +203,12 @@ test("o período de impressão: 3 de 5, Todos os atendimentos; imprimir aparece 
   expect(linhaDoLaudo()).toMatch(/^Ana Lima · 5 atendimentos · impresso em /);
   expect(botao("Todos os atendimentos")).toBeNull();
 
-  // A range that hides everything hides the document, not the way back.
+  // A range that hides everything hides the document and the print button
+  // (there would be nothing on the sheet), not the way back.
   digitar(screen.getByLabelText("Imprimir de"), "2027-01-01");
   expect(document.querySelector(".laudo")).toBeNull();
-  expect(botao("Imprimir prontuário")).not.toBeNull();
+  expect(botao("Imprimir prontuário")).toBeNull();
+  expect(screen.getByText(NADA_NO_PERIODO).className).toBe("pendente");
   fireEvent.click(botao("Todos os atendimentos")!);
   expect(document.querySelectorAll("section.evolucao").length).toBe(5);
 

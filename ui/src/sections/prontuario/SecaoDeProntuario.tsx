@@ -29,6 +29,9 @@ import type { Chart, Entry, NewEntry, TextosDoSoap } from "./types";
 export type PropsDaSecaoDeProntuario = { nome: string; cabecalho: ReportHeader };
 
 export const NADA_PARA_TRAZER = "Nada guardado no histórico para trazer.";
+// With a range that leaves every evolution out there is nothing to print, so
+// printing is not offered until the range takes one in again.
+export const NADA_NO_PERIODO = "Nenhum atendimento entre essas datas: nada a imprimir.";
 
 // The visit note in SOAP form and the patient's printable chart. Stored notes
 // are never changed: a correction goes in as an addendum under its evolution.
@@ -164,7 +167,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
       <button type="button" className="secundario" onClick={trazerMedidas}>
         Trazer as medidas de hoje
       </button>
-      {todas.length > 0 && (
+      {noPeriodo.length > 0 && (
         <button
           type="button"
           className="secundario"
@@ -216,7 +219,10 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
               original. Quem assina sai do cabeçalho das Configurações.
             </p>
             {todas.length > 0 && noPeriodo.length === 0 && (
-              <div className="escolha-datas">{camposDoPeriodo}</div>
+              <>
+                <p className="pendente">{NADA_NO_PERIODO}</p>
+                <div className="escolha-datas">{camposDoPeriodo}</div>
+              </>
             )}
           </>
         )}

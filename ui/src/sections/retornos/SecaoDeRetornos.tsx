@@ -19,7 +19,7 @@ const abrir = (endereco: string) => {
 function TelefoneDaLinha({ linha }: { linha: LinhaDeRetorno }) {
   return (
     <>
-      {linha.phone ?? "—"}
+      <span className="telefone">{linha.phone ?? "—"}</span>
       {linha.contactNote && <small> · {linha.contactNote}</small>}
       {(linha.whatsapp || linha.tel) && (
         <span className="do-laudo acoes-do-contato">

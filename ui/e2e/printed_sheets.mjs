@@ -1,0 +1,67 @@
+// What the window tests do with a print: under automation the program prints
+// to a PDF beside its log and names the file there. This keeps every print in
+// ARTEFATOS as "impressao-<section>-<what>.pdf", with each page drawn beside it
+// as PNG, and fails when the print did not come or when a page is blank.
+import assert from "node:assert/strict";
+import { copyFileSync, mkdirSync, readdirSync, rmSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { join } from "node:path";
+
+import { ARTEFATOS, esperar, linhasDoRegistro } from "./webdriver.mjs";
+
+// The text of each page of a PDF, in reading layout.
+export function textosDasPaginas(pdf) {
+  const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });
+  const paginas = Number(info.match(/^Pages:\s+(\d+)/m)?.[1] ?? 0);
+  const textos = [];
+  for (let p = 1; p <= paginas; p++)
+    textos.push(execFileSync("pdftotext", ["-layout", "-f", String(p), "-l", String(p), pdf, "-"], { encoding: "utf8" }));
+  return textos;
+}
+
+// Runs `imprimir` (which makes the page print), waits for the printed file
+// and keeps it as impressao-<nome>.pdf. Answers { arquivo, paginas (the text
+// of each page), texto (all pages, blanks collapsed), landscape, tamanho
+// (width × height of the first page in points) }.
+export async function guardarImpressao(sessao, registro, nome, imprimir) {
+  assert.match(nome, /^[a-z0-9]+-[a-z0-9-]+$/, `nome de impressão fora do padrão <seção>-<o quê>: ${nome}`);
+  const antes = linhasDoRegistro(registro).length;
+  await imprimir();
+  const linha = await esperar(
+    () => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")),
+    30000,
+  );
+  assert.ok(linha, `a impressão ${nome} não chegou ao registro`);
+  const impressao = JSON.parse(linha.slice("print ".length));
+  assert.equal(impressao.erro, undefined, linha);
+
+  mkdirSync(ARTEFATOS, { recursive: true });
+  const base = `impressao-${nome}`;
+  // The pages of an earlier run of this print go; a longer name is another print's.
+  const paginaAntiga = new RegExp(`^${base}-\\d+\\.png$`);
+  for (const velho of readdirSync(ARTEFATOS)) if (paginaAntiga.test(velho)) rmSync(join(ARTEFATOS, velho));
+  const arquivo = join(ARTEFATOS, `${base}.pdf`);
+  copyFileSync(impressao.path, arquivo);
+  const paginas = textosDasPaginas(arquivo);
+  assert.ok(paginas.length > 0, `${arquivo} não tem página`);
+  const emBranco = paginas.flatMap((t, i) => (t.trim() === "" ? [i + 1] : []));
+  assert.deepEqual(emBranco, [], `${arquivo}: página em branco (de ${paginas.length})`);
+  // The pages as pictures, for a person to look at.
+  execFileSync("pdftoppm", ["-r", "60", "-png", arquivo, join(ARTEFATOS, base)]);
+  const info = execFileSync("pdfinfo", [arquivo], { encoding: "utf8" });
+  const [, largura, altura] = info.match(/Page size:\s+([\d.]+) x ([\d.]+)/) ?? [];
+  return {
+    arquivo,
+    paginas,
+    // NFKC undoes the "fi" ligature of the printed text.
+    texto: paginas.join("\n").normalize("NFKC").replace(/\s+/g, " "),
+    landscape: impressao.landscape,
+    tamanho: [Number(largura), Number(altura)],
+  };
+}
+
+// Asserts that nothing was printed since the log had `antes` lines.
+export function nadaImpresso(registro, antes) {
+  const impressos = linhasDoRegistro(registro).slice(antes).filter((l) => l.startsWith("print "));
+  assert.deepEqual(impressos, [], "não devia ter impresso");
+}
