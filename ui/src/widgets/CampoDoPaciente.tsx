@@ -2,6 +2,7 @@ import { useEffect, useId, useMemo, useRef, useState, type Ref } from "react";
 
 import { invocar } from "../bridge/bridge";
 import type { PacienteDaLista } from "../bridge/types";
+import { useVersaoDosDados } from "../kit/data_version";
 import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
 import { contar } from "../kit/numbers";
@@ -46,6 +47,7 @@ export function CampoDoPaciente({
   const bloco = useRef<HTMLDivElement>(null);
   const [pacientes, setPacientes] = useState<PacienteDaLista[]>([]);
   const [aberta, setAberta] = useState(false);
+  const versaoDosDados = useVersaoDosDados();
 
   useEffect(() => {
     let atual = true;
@@ -58,7 +60,8 @@ export function CampoDoPaciente({
     return () => {
       atual = false;
     };
-  }, [versaoDaPasta]);
+    // A store changes the counts and the last visits.
+  }, [versaoDaPasta, versaoDosDados]);
 
   useEffect(() => {
     if (!aberta) return;
