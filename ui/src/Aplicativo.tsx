@@ -7,6 +7,7 @@ import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
 import { DialogoTrocaDePaciente } from "./contexts/DialogoTrocaDePaciente";
 import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { useAvisoDeUso } from "./kit/command_hooks";
+import { useVersaoDosDados } from "./kit/data_version";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { abrirEndereco } from "./kit/opener";
@@ -24,6 +25,7 @@ import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
 import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
 import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
 import { SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
+import type { PesagemEscolhida } from "./sections/tanita/types";
 import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
@@ -53,6 +55,14 @@ export function Aplicativo() {
   const campo = useRef<HTMLInputElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
+  const versaoDosDados = useVersaoDosDados();
+  // The weighing picked in the bioimpedance section, kept while the section
+  // comes and goes; clearing the screen for another patient forgets it.
+  const [pesagem, setPesagem] = useState<{ versao: number; escolhida: PesagemEscolhida } | null>(null);
+  const escolherPesagem = useCallback(
+    (escolhida: PesagemEscolhida) => setPesagem({ versao: troca.versao, escolhida }),
+    [troca.versao],
+  );
 
   useEffect(() => {
     let atual = true;
@@ -80,7 +90,8 @@ export function Aplicativo() {
     return () => {
       atual = false;
     };
-  }, [versaoDaPasta]);
+    // What was stored today decides today's patient.
+  }, [versaoDaPasta, versaoDosDados]);
 
   // Each notice goes 3 s after it was set, taking whichever notice shows then.
   const relogios = useRef(new Set<ReturnType<typeof setTimeout>>());
@@ -240,6 +251,8 @@ export function Aplicativo() {
             aoDetectarSexo={setSexo}
             aoIrParaProntuario={irParaProntuario}
             aoMudarPrefs={mudarPrefs}
+            pesagem={pesagem?.versao === troca.versao ? pesagem.escolhida : null}
+            aoEscolherPesagem={escolherPesagem}
           />
         </Fragment>
       </main>
@@ -274,12 +287,32 @@ interface PropsDaArea {
   aoDetectarSexo: (s: Sexo) => void;
   aoIrParaProntuario: () => void;
   aoMudarPrefs: (p: Prefs) => void;
+  pesagem: PesagemEscolhida | null;
+  aoEscolherPesagem: (p: PesagemEscolhida) => void;
 }
 
-function AreaDaSecao({ secao, nome, sexo, cabecalho, aoDetectarSexo, aoIrParaProntuario, aoMudarPrefs }: PropsDaArea) {
+function AreaDaSecao({
+  secao,
+  nome,
+  sexo,
+  cabecalho,
+  aoDetectarSexo,
+  aoIrParaProntuario,
+  aoMudarPrefs,
+  pesagem,
+  aoEscolherPesagem,
+}: PropsDaArea) {
   switch (secao) {
     case "tanita":
-      return <SecaoDeBioimpedancia nome={nome} aoDetectarSexo={aoDetectarSexo} cabecalho={cabecalho} />;
+      return (
+        <SecaoDeBioimpedancia
+          nome={nome}
+          aoDetectarSexo={aoDetectarSexo}
+          cabecalho={cabecalho}
+          pesagem={pesagem}
+          aoEscolherPesagem={aoEscolherPesagem}
+        />
+      );
     case "historico":
       return <SecaoDeHistorico nome={nome} cabecalho={cabecalho} />;
     case "ficha":
