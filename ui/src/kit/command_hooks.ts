@@ -19,6 +19,9 @@ export interface OpcoesDoComando {
   pular?: boolean;
   // Raised by the caller to read again with the same arguments.
   versao?: number;
+  // A command about a patient is read again after every store; false keeps
+  // an answer that only starts a form off from reading again.
+  lerDeNovoAoGuardar?: boolean;
 }
 
 // What one read gave, and what it was read for.
@@ -43,12 +46,12 @@ const SEM_RESPOSTA = { dados: null, erro: null, emDia: false } as const;
 export function useComando<T = unknown>(
   nome: string,
   argumentos: Record<string, unknown>,
-  { pular = false, versao = 0 }: OpcoesDoComando = {},
+  { pular = false, versao = 0, lerDeNovoAoGuardar = true }: OpcoesDoComando = {},
 ): RespostaDoComando<T> {
   const texto = JSON.stringify(argumentos);
   const paciente = typeof argumentos.nome === "string" ? chaveDoPaciente(argumentos.nome) : null;
   const versaoDosDados = useVersaoDosDados();
-  const pedido = JSON.stringify([nome, texto, versao, paciente === null ? 0 : versaoDosDados]);
+  const pedido = JSON.stringify([nome, texto, versao, paciente !== null && lerDeNovoAoGuardar ? versaoDosDados : 0]);
   const [leitura, setLeitura] = useState<Leitura<T> | null>(null);
   useEffect(() => {
     if (pular) return;
