@@ -7,7 +7,6 @@ import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
 import { DialogoTrocaDePaciente } from "./contexts/DialogoTrocaDePaciente";
 import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { useAvisoDeUso } from "./kit/command_hooks";
-import { useVersaoDosDados } from "./kit/data_version";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { abrirEndereco } from "./kit/opener";
@@ -55,7 +54,6 @@ export function Aplicativo() {
   const campo = useRef<HTMLInputElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
-  const versaoDosDados = useVersaoDosDados();
   // The weighing picked in the bioimpedance section, kept while the section
   // comes and goes; clearing the screen for another patient forgets it.
   const [pesagem, setPesagem] = useState<{ versao: number; escolhida: PesagemEscolhida } | null>(null);
@@ -90,8 +88,7 @@ export function Aplicativo() {
     return () => {
       atual = false;
     };
-    // What was stored today decides today's patient.
-  }, [versaoDaPasta, versaoDosDados]);
+  }, [versaoDaPasta]);
 
   // Each notice goes 3 s after it was set, taking whichever notice shows then.
   const relogios = useRef(new Set<ReturnType<typeof setTimeout>>());

@@ -2,7 +2,6 @@ import { useEffect, useId, useMemo, useRef, useState, type Ref } from "react";
 
 import { invocar } from "../bridge/bridge";
 import type { PacienteDaLista } from "../bridge/types";
-import { useVersaoDosDados } from "../kit/data_version";
 import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
 import { contar } from "../kit/numbers";
@@ -47,7 +46,6 @@ export function CampoDoPaciente({
   const bloco = useRef<HTMLDivElement>(null);
   const [pacientes, setPacientes] = useState<PacienteDaLista[]>([]);
   const [aberta, setAberta] = useState(false);
-  const versaoDosDados = useVersaoDosDados();
 
   useEffect(() => {
     let atual = true;
@@ -60,8 +58,7 @@ export function CampoDoPaciente({
     return () => {
       atual = false;
     };
-    // A store changes the counts and the last visits.
-  }, [versaoDaPasta, versaoDosDados]);
+  }, [versaoDaPasta]);
 
   useEffect(() => {
     if (!aberta) return;
