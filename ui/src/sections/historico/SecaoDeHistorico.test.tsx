@@ -311,7 +311,8 @@ function duasPastas() {
     contact: { phone: "(11) 98888-7777", note: "só à tarde" },
   };
   const daMaria = <T,>(nome: unknown, resposta: () => T): T => {
-    if (String(nome).trim() === "Maria Souza") return resposta();
+    // The program finds her folder in any letter case.
+    if (String(nome).trim().toLowerCase() === "maria souza") return resposta();
     throw ILEGIVEL;
   };
   const dias = () => [...new Set(maria.records.map((r) => r.measuredAt.slice(0, 10)))].reverse();
@@ -415,4 +416,16 @@ test("remover um dia lê de novo a folha de acompanhamento, que não imprime enq
   expect(nomes(chamadas, "ficha_de_acompanhamento").length).toBe(folhas + 1);
   expect(dias()).toEqual(["Medida", "10/03/26", "Variação"]);
   expect((screen.getByText("Imprimir folha") as HTMLButtonElement).disabled).toBe(false);
+});
+
+test("no contato, o que foi digitado e não guardado passa ao nome novo; o guardado da Maria não", async () => {
+  duasPastas();
+  const tela = render(<SecaoDeHistorico nome="Maria Souza" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  fireEvent.change(screen.getByPlaceholderText("falar com a filha, só à tarde…"), { target: { value: "ligar depois das 14h" } });
+  tela.rerender(<SecaoDeHistorico nome="Paulo Quebrado" cabecalho={CABECALHO} />);
+  expect(telefoneERecado()).toEqual(["", "ligar depois das 14h"]);
+  await esperarRespostas();
+  expect(telefoneERecado()).toEqual(["", "ligar depois das 14h"]);
+  expect(mostradoDaMaria()).toEqual({ ...NADA_DA_MARIA, telefone: ["", "ligar depois das 14h"] });
 });

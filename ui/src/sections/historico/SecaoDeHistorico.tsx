@@ -25,15 +25,47 @@ export type PropsDaSecaoDeHistorico = { nome: string; cabecalho: ReportHeader };
 
 export const TITULO_DA_EXPORTACAO = "Onde salvar a cópia do paciente";
 
-// The phone and message being typed, and whether they were filled from the
-// patient's stored contact yet.
-interface CamposDoContato {
-  preenchido: boolean;
+// A phone and a message.
+interface Contato {
   telefone: string;
   recado: string;
 }
 
-const CONTATO_VAZIO: CamposDoContato = { preenchido: false, telefone: "", recado: "" };
+// The phone and message fields, the patient they stand for, and that
+// patient's stored contact once read (null before), which tells what in the
+// fields was typed here.
+interface CamposDoContato extends Contato {
+  paciente: string;
+  guardado: Contato | null;
+}
+
+const SEM_CONTATO: Contato = { telefone: "", recado: "" };
+
+// The fields for the patient now typed. Of the previous patient's, only what
+// was typed here and not stored stays (the patient-change question decides
+// about it); the stored contact shown goes. The first read of a patient's
+// history fills the fields not typed in; later reads (after a store) keep
+// the typing and only learn what is stored.
+function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: Contato | null): CamposDoContato {
+  if (c.paciente !== paciente) {
+    const base = c.guardado ?? SEM_CONTATO;
+    return {
+      paciente,
+      telefone: c.telefone !== base.telefone ? c.telefone : "",
+      recado: c.recado !== base.recado ? c.recado : "",
+      guardado: null,
+    };
+  }
+  if (guardadoAgora === null || (c.guardado?.telefone === guardadoAgora.telefone && c.guardado.recado === guardadoAgora.recado))
+    return c;
+  if (c.guardado !== null) return { ...c, guardado: guardadoAgora };
+  return {
+    paciente,
+    telefone: c.telefone === "" ? guardadoAgora.telefone : c.telefone,
+    recado: c.recado === "" ? guardadoAgora.recado : c.recado,
+    guardado: guardadoAgora,
+  };
+}
 
 function CampoDoContato(p: { rotulo: string; valor: string; dica: string; aoMudar: (texto: string) => void }) {
   return (
@@ -71,11 +103,10 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   const [erroDaAcao, setErroDaAcao] = useEstadoDaChave<string | null>(paciente, null);
   useEffect(() => setErroDaAcao(null), [historico, setErroDaAcao]);
   const erro = erroDaAcao ?? leitura.erro ?? evolucao.erro;
-  // The contact fields start empty for each patient and take the stored
-  // contact once the history has been read; after that they keep the typing.
-  const [contato, setContato] = useEstadoDaChave<CamposDoContato>(paciente, CONTATO_VAZIO);
-  if (historico && !contato.preenchido)
-    setContato({ preenchido: true, telefone: historico.contact?.phone ?? "", recado: historico.contact?.note ?? "" });
+  const guardado: Contato = { telefone: historico?.contact?.phone ?? "", recado: historico?.contact?.note ?? "" };
+  const [campos, setContato] = useState<CamposDoContato>({ paciente, ...SEM_CONTATO, guardado: null });
+  const contato = contatoDoPaciente(campos, paciente, historico ? guardado : null);
+  if (contato !== campos) setContato(contato);
 
   const ficha = useComando<FichaDeAcompanhamento>("ficha_de_acompanhamento", { nome, colunas }, { pular: emBranco });
   const achados = useComando<Achado[]>("buscar_no_historico", { nome, termo: busca }).dados ?? [];
@@ -118,7 +149,6 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
     });
   };
 
-  const guardado = { telefone: historico?.contact?.phone ?? "", recado: historico?.contact?.note ?? "" };
   const contatoMudou =
     contato.telefone.trim() !== guardado.telefone || contato.recado.trim() !== guardado.recado;
 
