@@ -39,8 +39,6 @@ function FotoAmpliada({ foto, aoFechar }: { foto: Foto; aoFechar: () => void }) 
   );
 }
 
-// The patient's folder: where it is, its photos, the comparison of two days
-// and the removal from the list.
 // What was read of one patient's folder.
 interface PastaLida {
   paciente: string;
@@ -51,6 +49,10 @@ interface PastaLida {
   erro: string | null;
 }
 
+const NADA_LIDO: Omit<PastaLida, "paciente"> = { pasta: null, respondida: false, fotos: [], erro: null };
+
+// The patient's folder: where it is, its photos, the comparison of two days
+// and the removal from the list.
 export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
   const [lida, setLida] = useState<PastaLida | null>(null);
   const [ampliada, setAmpliada] = useState<Foto | null>(null);
@@ -72,7 +74,7 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
     const doPedido = chaveDoPaciente(pedido);
     const atual = () => nomeAtual.current === pedido;
     const mudar = (mudanca: Partial<PastaLida>) =>
-      setLida((l) => ({ ...(l?.paciente === doPedido ? l : { pasta: null, respondida: false, fotos: [], erro: null }), ...mudanca, paciente: doPedido }));
+      setLida((l) => ({ ...(l?.paciente === doPedido ? l : NADA_LIDO), ...mudanca, paciente: doPedido }));
     try {
       const resposta = await invocar<PastaDoPaciente | null>("pasta_do_paciente", { nome: pedido });
       if (!atual()) return;

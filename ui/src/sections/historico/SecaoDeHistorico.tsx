@@ -56,8 +56,8 @@ function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: 
       guardado: null,
     };
   }
-  if (guardadoAgora === null || (c.guardado?.telefone === guardadoAgora.telefone && c.guardado.recado === guardadoAgora.recado))
-    return c;
+  const sabido = c.guardado?.telefone === guardadoAgora?.telefone && c.guardado?.recado === guardadoAgora?.recado;
+  if (guardadoAgora === null || sabido) return c;
   if (c.guardado !== null) return { ...c, guardado: guardadoAgora };
   return {
     paciente,
