@@ -51,7 +51,7 @@ const RESPOSTA =
 
 const janela = janelaDoArquivo({ "Dora Melo": [ANTERIOR] }, [respostaDoChat(RESPOSTA, "llama3:8b")]);
 
-test("o laudo lido mostra as marcas; guardado, aparece na tabela da próxima abertura; a planilha é revelada", async () => {
+test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxima abertura; a planilha é revelada", async () => {
   const { sessao, registro, laudos, pacientes } = janela;
   const laudo = join(laudos, "laboratorio.pdf");
   writeFileSync(
@@ -107,8 +107,14 @@ test("o laudo lido mostra as marcas; guardado, aparece na tabela da próxima abe
   assert.equal(await textoDe(sessao, aviso), null);
   const coletas = historico(pacientes, "Dora Melo");
   assert.deepEqual(coletas.map((r) => r.measuredAt).sort(), ["2025-01-05T08:00:00", "2025-03-05T08:00:00"]);
-  // The table of this opening is unchanged; the next opening shows the collection.
-  assert.deepEqual(await textosDe(sessao, ".acompanhamento thead th"), ["Exame", "05/01/2025"]);
+  // The stored collection is read back at once, and the next opening shows it too.
+  assert.deepEqual(
+    await esperar(async () => {
+      const t = await textosDe(sessao, ".acompanhamento thead th");
+      return t.length === 3 ? t : null;
+    }),
+    ["Exame", "05/01/2025", "05/03/2025"],
+  );
   await irParaSecao(sessao, "Fotos");
   await irParaSecao(sessao, "Exames de sangue");
   assert.deepEqual(

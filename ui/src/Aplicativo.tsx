@@ -24,6 +24,7 @@ import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
 import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
 import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
 import { SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
+import type { PesagemEscolhida } from "./sections/tanita/types";
 import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
@@ -54,6 +55,13 @@ export function Aplicativo() {
   const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
+  // The weighing picked in the bioimpedance section, kept while the section
+  // comes and goes; clearing the screen for another patient forgets it.
+  const [pesagem, setPesagem] = useState<{ versao: number; escolhida: PesagemEscolhida } | null>(null);
+  const escolherPesagem = useCallback(
+    (escolhida: PesagemEscolhida) => setPesagem({ versao: troca.versao, escolhida }),
+    [troca.versao],
+  );
 
   useEffect(() => {
     let atual = true;
@@ -249,6 +257,8 @@ export function Aplicativo() {
             aoDetectarSexo={setSexo}
             aoIrParaProntuario={irParaProntuario}
             aoMudarPrefs={mudarPrefs}
+            pesagem={pesagem?.versao === troca.versao ? pesagem.escolhida : null}
+            aoEscolherPesagem={escolherPesagem}
           />
         </Fragment>
       </main>
@@ -283,12 +293,32 @@ interface PropsDaArea {
   aoDetectarSexo: (s: Sexo) => void;
   aoIrParaProntuario: () => void;
   aoMudarPrefs: (p: Prefs) => void;
+  pesagem: PesagemEscolhida | null;
+  aoEscolherPesagem: (p: PesagemEscolhida) => void;
 }
 
-function AreaDaSecao({ secao, nome, sexo, cabecalho, aoDetectarSexo, aoIrParaProntuario, aoMudarPrefs }: PropsDaArea) {
+function AreaDaSecao({
+  secao,
+  nome,
+  sexo,
+  cabecalho,
+  aoDetectarSexo,
+  aoIrParaProntuario,
+  aoMudarPrefs,
+  pesagem,
+  aoEscolherPesagem,
+}: PropsDaArea) {
   switch (secao) {
     case "tanita":
-      return <SecaoDeBioimpedancia nome={nome} aoDetectarSexo={aoDetectarSexo} cabecalho={cabecalho} />;
+      return (
+        <SecaoDeBioimpedancia
+          nome={nome}
+          aoDetectarSexo={aoDetectarSexo}
+          cabecalho={cabecalho}
+          pesagem={pesagem}
+          aoEscolherPesagem={aoEscolherPesagem}
+        />
+      );
     case "historico":
       return <SecaoDeHistorico nome={nome} cabecalho={cabecalho} />;
     case "ficha":

@@ -53,9 +53,34 @@ export function invocar<T = unknown>(nome: string, argumentos: Record<string, un
     return Promise.reject(mensagemDoErro(e));
   }
   return canal.postMessage(mensagem).then(
-    (resposta) => abrirEnvelope<T>(resposta),
+    (resposta) => {
+      const valor = abrirEnvelope<T>(resposta);
+      contarFeito(nome);
+      return valor;
+    },
     (e: unknown) => Promise.reject(mensagemDoErro(e)),
   );
+}
+
+const feitos = new Set<(nome: string) => void>();
+
+// Listens to every command the program carried out (answered without a
+// rejection), told before the caller hears the answer.
+export function acompanharComandos(ouvinte: (nome: string) => void): Desinscrever {
+  feitos.add(ouvinte);
+  return () => {
+    feitos.delete(ouvinte);
+  };
+}
+
+function contarFeito(nome: string): void {
+  for (const ouvinte of [...feitos]) {
+    try {
+      ouvinte(nome);
+    } catch (e) {
+      console.error(e);
+    }
+  }
 }
 
 const ouvintes = new Map<string, Set<(dados: unknown) => void>>();

@@ -311,6 +311,44 @@ test("Limpar tudo durante a gravação para, limpa e remonta a seção", async (
   expect(troca.pendente).toBeNull();
 });
 
+test("a pergunta aberta segue o campo: outro nome toma o lugar, o nome aceito ou o campo vazio a fecham", async () => {
+  const { digitar } = montarGuarda();
+  await digitar("Carla Nova");
+  await esperarMs(900);
+  await evento("transcricao-trecho", trecho(0, "oi"));
+  await digitar("Ana Lima");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Ana Lima" });
+
+  // Changed again while the question is open: it names what the field holds, at once.
+  await digitar("Maria Souza");
+  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Maria Souza" });
+  await digitar("  Maria Souza ");
+  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Maria Souza" });
+  // "Manter" then keeps the name the field holds.
+  act(() => troca.manter());
+  expect(troca.pendente).toBeNull();
+
+  // Back to the accepted patient, in another spelling: no change of patient, no question.
+  await digitar("Paulo Quebrado");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Maria Souza", para: "Paulo Quebrado" });
+  await digitar("maria souza");
+  expect(troca.pendente).toBeNull();
+  await esperarMs(900);
+  expect(troca.pendente).toBeNull();
+
+  // A blank field closes it too; the next name asks again, from the accepted one.
+  await digitar("Paulo Quebrado");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "maria souza", para: "Paulo Quebrado" });
+  await digitar("");
+  expect(troca.pendente).toBeNull();
+  await digitar("Paulo Quebrado");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "maria souza", para: "Paulo Quebrado" });
+});
+
 test("mesmo_paciente que falha compara os textos", async () => {
   const { digitar } = montarGuarda({
     mesmo_paciente: () => {

@@ -17,6 +17,7 @@ import {
 import { escutar, invocar, mensagemDoErro } from "../bridge/bridge";
 import type { Prefs, VistaDoEstruturado } from "../bridge/types";
 import { agoraLocal, duracaoEmTexto } from "../kit/dates";
+import { chaveDoPaciente } from "../kit/patient_search";
 
 // One transcribed stretch of speech ("transcricao-trecho").
 export interface Segment {
@@ -357,6 +358,15 @@ export function useTrocaDePaciente(
       el.removeEventListener("blur", perdeu);
     };
   }, [campo]);
+
+  // An open question always names what the field holds: a later change puts
+  // the new name in it, and going back to the accepted patient (in any
+  // spelling) or to a blank field closes it.
+  const digitadoAgora = nome.trim();
+  if (pendente && digitadoAgora !== pendente.para) {
+    if (digitadoAgora === "" || chaveDoPaciente(digitadoAgora) === chaveDoPaciente(pendente.de)) setPendente(null);
+    else setPendente({ de: pendente.de, para: digitadoAgora });
+  }
 
   const temConversa =
     g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;

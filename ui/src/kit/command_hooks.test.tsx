@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 
+import { invocar } from "../bridge/bridge";
 import { adiada, instalarJanelaFalsa } from "../test_support/fake_window";
 import { useAcao, useAvisoDeUso, useComando, useOQueFalta } from "./command_hooks";
 
@@ -11,30 +12,31 @@ describe("useComando", () => {
   test("descarta a resposta de uma chamada substituída e mantém a anterior até a nova chegar", async () => {
     const respostas = new Map<string, ReturnType<typeof adiada>>();
     const { chamadas } = instalarJanelaFalsa({
-      historico: (a) => {
+      avaliar: (a) => {
         const d = adiada();
-        respostas.set(String(a.nome), d);
+        respostas.set(String(a.peso), d);
         return d.promessa;
       },
     });
-    const { result, rerender } = renderHook(({ nome }) => useComando<string>("historico", { nome }), {
-      initialProps: { nome: "Ana" },
+    const { result, rerender } = renderHook(({ peso }) => useComando<string>("avaliar", { peso }), {
+      initialProps: { peso: "70" },
     });
-    expect(result.current).toEqual({ dados: null, erro: null });
+    expect(result.current).toEqual({ dados: null, erro: null, emDia: false });
     await assentar();
-    respostas.get("Ana")!.resolver("de Ana");
+    respostas.get("70")!.resolver("de 70");
     await assentar();
-    expect(result.current.dados).toBe("de Ana");
+    expect(result.current).toEqual({ dados: "de 70", erro: null, emDia: true });
 
-    rerender({ nome: "Bia" });
-    rerender({ nome: "Carla" });
+    rerender({ peso: "71" });
+    rerender({ peso: "72" });
     await assentar();
-    expect(chamadas.map((c) => c.argumentos.nome)).toEqual(["Ana", "Bia", "Carla"]);
-    respostas.get("Carla")!.resolver("de Carla");
+    expect(chamadas.map((c) => c.argumentos.peso)).toEqual(["70", "71", "72"]);
+    expect(result.current).toEqual({ dados: "de 70", erro: null, emDia: false });
+    respostas.get("72")!.resolver("de 72");
     await assentar();
-    respostas.get("Bia")!.resolver("de Bia"); // late: Carla replaced it
+    respostas.get("71")!.resolver("de 71"); // late: 72 replaced it
     await assentar();
-    expect(result.current).toEqual({ dados: "de Carla", erro: null });
+    expect(result.current).toEqual({ dados: "de 72", erro: null, emDia: true });
   });
 
   test("um objeto novo com o mesmo conteúdo não chama de novo; a falha mantém os dados", async () => {
@@ -57,7 +59,112 @@ describe("useComando", () => {
     falhar = true;
     rerender({ args: { lista: [3] } });
     await assentar();
-    expect(result.current).toEqual({ dados: [1, 2], erro: "não consegui ler /p/historico.json: sem permissão" });
+    expect(result.current).toEqual({
+      dados: [1, 2],
+      erro: "não consegui ler /p/historico.json: sem permissão",
+      emDia: true,
+    });
+  });
+
+  test("a resposta é só do paciente para quem foi lida; outra grafia do mesmo paciente a mantém", async () => {
+    const respostas = new Map<string, ReturnType<typeof adiada>>();
+    instalarJanelaFalsa({
+      historico: (a) => {
+        const d = adiada();
+        respostas.set(String(a.nome), d);
+        return d.promessa;
+      },
+    });
+    const { result, rerender } = renderHook(({ nome }) => useComando<string>("historico", { nome }), {
+      initialProps: { nome: "Maria Souza" },
+    });
+    await assentar();
+    respostas.get("Maria Souza")!.resolver("de Maria");
+    await assentar();
+    expect(result.current).toEqual({ dados: "de Maria", erro: null, emDia: true });
+
+    // The same folder in another spelling: the answer stays while it is read again.
+    rerender({ nome: " maria  SOUZA " });
+    expect(result.current).toEqual({ dados: "de Maria", erro: null, emDia: false });
+    await assentar();
+    respostas.get(" maria  SOUZA ")!.resolver("de Maria outra vez");
+    await assentar();
+    expect(result.current.dados).toBe("de Maria outra vez");
+
+    // Another patient: nothing of Maria's from the first render on, and his
+    // failure shows alone.
+    rerender({ nome: "Paulo Quebrado" });
+    expect(result.current).toEqual({ dados: null, erro: null, emDia: false });
+    await assentar();
+    respostas.get("Paulo Quebrado")!.rejeitar("/p/Paulo Quebrado/historico-quorlane.json está ilegível: linha 1");
+    await assentar();
+    expect(result.current).toEqual({
+      dados: null,
+      erro: "/p/Paulo Quebrado/historico-quorlane.json está ilegível: linha 1",
+      emDia: true,
+    });
+
+    // Through a blank name, where nothing is asked, and back to Maria: her
+    // answer is read anew, Paulo's failure is gone at once.
+    rerender({ nome: "" });
+    await assentar();
+    respostas.get("")!.resolver("de ninguém");
+    await assentar();
+    rerender({ nome: "Maria Souza" });
+    expect(result.current).toEqual({ dados: null, erro: null, emDia: false });
+  });
+
+  test("pular não chama nada e não dá resposta nem falha", async () => {
+    const { chamadas } = instalarJanelaFalsa({ historico: () => "lido" });
+    const { result, rerender } = renderHook(({ pular }) => useComando<string>("historico", { nome: "Ana" }, { pular }), {
+      initialProps: { pular: true },
+    });
+    await assentar();
+    expect(chamadas).toHaveLength(0);
+    expect(result.current).toEqual({ dados: null, erro: null, emDia: false });
+    rerender({ pular: false });
+    await assentar();
+    expect(result.current).toEqual({ dados: "lido", erro: null, emDia: true });
+    rerender({ pular: true });
+    expect(result.current.dados).toBeNull();
+  });
+
+  test("depois de guardar, tudo o que é de paciente é lido de novo; o resto não", async () => {
+    let guardados = 0;
+    const respostas = new Map<string, ReturnType<typeof adiada>>();
+    const { chamadas } = instalarJanelaFalsa({
+      conferir_laudo: () => {
+        const d = adiada();
+        respostas.set(`conferir-${chamadas.length}`, d);
+        return d.promessa;
+      },
+      modelos_de_conduta: () => ["Compressão"],
+      definir_conduta: () => ++guardados,
+      buscar_no_historico: () => [],
+    });
+    const { result } = renderHook(() => ({
+      laudo: useComando<string>("conferir_laudo", { nome: "Ana", data: "2025-03-20" }),
+      modelos: useComando<string[]>("modelos_de_conduta", {}),
+    }));
+    await assentar();
+    [...respostas.values()][0].resolver("sem conduta");
+    await assentar();
+    expect(result.current.laudo).toEqual({ dados: "sem conduta", erro: null, emDia: true });
+
+    // A read that writes nothing changes nothing; a store reads the patient's answers again.
+    await act(() => invocar("buscar_no_historico", { nome: "Ana", termo: "x" }));
+    expect(chamadas.filter((c) => c.nome === "conferir_laudo")).toHaveLength(1);
+    await act(() => invocar("definir_conduta", { nome: "Ana", data: "2025-03-20", texto: "Compressão" }));
+    expect(chamadas.filter((c) => c.nome === "conferir_laudo")).toHaveLength(2);
+    expect(chamadas.filter((c) => c.nome === "modelos_de_conduta")).toHaveLength(1);
+    // Until the new answer arrives the old one stays, marked as not current.
+    expect(result.current.laudo).toEqual({ dados: "sem conduta", erro: null, emDia: false });
+    [...respostas.values()][1].resolver("completo");
+    await assentar();
+    expect(result.current.laudo).toEqual({ dados: "completo", erro: null, emDia: true });
+    // A store the program refused changes nothing either.
+    await act(() => invocar("guardar_fita", { nome: "Ana" }).catch(() => {}));
+    expect(chamadas.filter((c) => c.nome === "conferir_laudo")).toHaveLength(2);
   });
 
   test("a resposta que chega depois de desmontar é descartada", async () => {
@@ -159,6 +266,25 @@ describe("useOQueFalta", () => {
     pendentes[1].resolver(lista("Bia"));
     await assentar();
     expect(result.current).toEqual(lista("Bia"));
+  });
+});
+
+describe("useOQueFalta depois de guardar", () => {
+  test("pergunta de novo logo depois de um registro guardado ou removido", async () => {
+    vi.useFakeTimers();
+    let faltando = ["Sintomas", "Conduta"];
+    const { chamadas } = instalarJanelaFalsa({
+      o_que_falta: () => ({ items: [], missing: faltando, started: true }),
+      guardar_sintomas: () => ({ records: [] }),
+    });
+    const { result } = renderHook(() => useOQueFalta("Ana"));
+    await assentar();
+    expect(result.current?.missing).toEqual(["Sintomas", "Conduta"]);
+    faltando = ["Conduta"];
+    await act(() => invocar("guardar_sintomas", { nome: "Ana" }));
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "o_que_falta")).toHaveLength(2);
+    expect(result.current?.missing).toEqual(["Conduta"]);
   });
 });
 

@@ -3,33 +3,76 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "../bridge/bridge";
 import type { AvisoDeUso, OQueFalta } from "../bridge/types";
+import { useVersaoDosDados } from "./data_version";
+import { chaveDoPaciente } from "./patient_search";
 
 export interface RespostaDoComando<T> {
   dados: T | null;
   erro: string | null;
+  // The answer (or the failure) held was read for exactly these arguments
+  // and after the last store: false while a newer read is on its way.
+  emDia: boolean;
 }
+
+export interface OpcoesDoComando {
+  // Nothing is asked (a blank name, say): no answer and no failure.
+  pular?: boolean;
+  // Raised by the caller to read again with the same arguments.
+  versao?: number;
+  // A command about a patient is read again after every store; false keeps
+  // an answer that only starts a form off from reading again.
+  lerDeNovoAoGuardar?: boolean;
+}
+
+// What one read gave, and what it was read for.
+interface Leitura<T> {
+  pedido: string;
+  paciente: string | null;
+  dados: T | null;
+  erro: string | null;
+}
+
+const SEM_RESPOSTA = { dados: null, erro: null, emDia: false } as const;
 
 // Calls the command on mount and whenever the name or the arguments' content
 // changes. An answer that a newer call has replaced is dropped; until the new
 // one arrives the previous answer stays.
-export function useComando<T = unknown>(nome: string, argumentos: Record<string, unknown>): RespostaDoComando<T> {
+//
+// A command about a patient (its arguments carry `nome`) answers only for
+// that patient: once the name stands for another patient, nothing of the
+// previous one's answer or failure is given, and a failure keeps the last
+// answer only when it was this patient's. Such a command is also read again
+// after every store (`useVersaoDosDados`).
+export function useComando<T = unknown>(
+  nome: string,
+  argumentos: Record<string, unknown>,
+  { pular = false, versao = 0, lerDeNovoAoGuardar = true }: OpcoesDoComando = {},
+): RespostaDoComando<T> {
   const texto = JSON.stringify(argumentos);
-  const [resposta, setResposta] = useState<RespostaDoComando<T>>({ dados: null, erro: null });
+  const paciente = typeof argumentos.nome === "string" ? chaveDoPaciente(argumentos.nome) : null;
+  const versaoDosDados = useVersaoDosDados();
+  const pedido = JSON.stringify([nome, texto, versao, paciente !== null && lerDeNovoAoGuardar ? versaoDosDados : 0]);
+  const [leitura, setLeitura] = useState<Leitura<T> | null>(null);
   useEffect(() => {
+    if (pular) return;
     let atual = true;
     invocar<T>(nome, JSON.parse(texto) as Record<string, unknown>).then(
       (dados) => {
-        if (atual) setResposta({ dados, erro: null });
+        if (atual) setLeitura({ pedido, paciente, dados, erro: null });
       },
       (e: unknown) => {
-        if (atual) setResposta((r) => ({ dados: r.dados, erro: mensagemDoErro(e) }));
+        if (!atual) return;
+        const erro = mensagemDoErro(e);
+        setLeitura((l) => ({ pedido, paciente, dados: l?.paciente === paciente ? l.dados : null, erro }));
       },
     );
     return () => {
       atual = false;
     };
-  }, [nome, texto]);
-  return resposta;
+    // `pedido` holds the name, the arguments, the patient and both versions.
+  }, [pedido, pular]);
+  if (pular || leitura === null || leitura.paciente !== paciente) return SEM_RESPOSTA;
+  return { dados: leitura.dados, erro: leitura.erro, emDia: leitura.pedido === pedido };
 }
 
 export interface EstadoDaAcao {
@@ -81,21 +124,23 @@ export function useAcao(): {
 }
 
 // Asks a command about a patient after `esperaMs`, then every `intervaloMs`
-// counted from the change of name; a blank name asks nothing. An answer for
-// an earlier name is dropped; a failure counts as no answer.
+// counted from the change of name or from the last store (a store asks again
+// as a change of name does); a blank name asks nothing. An answer for another patient is dropped; a failure
+// counts as no answer.
 export function usePerguntaPeriodica<T>(comando: string, nome: string, esperaMs: number, intervaloMs: number): T | null {
-  const [resposta, setResposta] = useState<{ nome: string; valor: T | null } | null>(null);
-  const emBranco = nome.trim() === "";
+  const [resposta, setResposta] = useState<{ paciente: string; valor: T | null } | null>(null);
+  const paciente = chaveDoPaciente(nome);
+  const versaoDosDados = useVersaoDosDados();
   useEffect(() => {
-    if (emBranco) return;
+    if (paciente === "") return;
     let atual = true;
     const perguntar = () =>
       invocar<T>(comando, { nome }).then(
         (valor) => {
-          if (atual) setResposta({ nome, valor });
+          if (atual) setResposta({ paciente, valor });
         },
         () => {
-          if (atual) setResposta({ nome, valor: null });
+          if (atual) setResposta({ paciente, valor: null });
         },
       );
     // Zero asks at once, within the change itself.
@@ -106,8 +151,8 @@ export function usePerguntaPeriodica<T>(comando: string, nome: string, esperaMs:
       clearTimeout(primeira);
       clearInterval(seguintes);
     };
-  }, [comando, nome, emBranco, esperaMs, intervaloMs]);
-  if (emBranco || resposta?.nome !== nome) return null;
+  }, [comando, nome, paciente, esperaMs, intervaloMs, versaoDosDados]);
+  if (paciente === "" || resposta?.paciente !== paciente) return null;
   return resposta.valor;
 }
 

@@ -2,7 +2,7 @@ import { describe, expect, test } from "vitest";
 
 import type { RetornoDoPaciente } from "../bridge/types";
 import { paciente } from "../test_support/patients";
-import { chaveDeBusca, grafiaExistente, porUrgencia, sugerirPacientes, textoDoRetorno } from "./patient_search";
+import { chaveDeBusca, chaveDoPaciente, grafiaExistente, porUrgencia, sugerirPacientes, textoDoRetorno } from "./patient_search";
 
 const nomes = (lista: { name: string }[]) => lista.map((p) => p.name);
 
@@ -14,6 +14,22 @@ describe("chaveDeBusca", () => {
     ["", ""],
   ])("%j → %j", (texto, chave) => {
     expect(chaveDeBusca(texto)).toBe(chave);
+  });
+});
+
+describe("chaveDoPaciente: o paciente que o nome digitado encontra", () => {
+  test.each([
+    ["Maria Souza", "maria souza"],
+    ["  MARIA   souza ", "maria souza"], // blanks and case: the same folder
+    ["Joana Três", "joana tres"], // accents dropped, as in the folder's name
+    ["Ana/Lima", "ana lima"], // a character no folder name holds reads as a blank
+    ['Ana:Lima*?"<>|\\x', "ana lima x"],
+    ["Ana\u0007Lima", "ana lima"], // a control character too
+    ["Ana\u00a0Lima", "ana lima"], // a no-break space is a blank
+    ["///", ""], // no patient at all
+    ["", ""],
+  ])("%j → %j", (nome, chave) => {
+    expect(chaveDoPaciente(nome)).toBe(chave);
   });
 });
 

@@ -13,6 +13,22 @@ export function chaveDeBusca(texto: string): string {
     .join(" ");
 }
 
+// The patient a typed name stands for, as the program finds the folder:
+// accents dropped, the characters a folder name cannot hold and control
+// characters read as blanks, blanks collapsed and trimmed, letter case
+// ignored. Two names with the same key are the same patient; an empty key
+// is no patient.
+export function chaveDoPaciente(nome: string): string {
+  return nome
+    .normalize("NFD")
+    .replace(/\p{M}/gu, "")
+    .replace(/[\u0000-\u001f\u007f-\u009f/\\:*?"<>|]/g, " ")
+    .split(/\s+/)
+    .filter(Boolean)
+    .join(" ")
+    .toLowerCase();
+}
+
 const urgente = (p: PacienteDaLista) => p.followUp.status === "overdue" || p.followUp.status === "dueSoon";
 
 // Overdue and due-soon patients first, soonest due first; the rest after

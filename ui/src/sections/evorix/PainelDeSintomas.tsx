@@ -7,7 +7,7 @@ import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
-import { useEstadoDaChave } from "./keyed_state";
+import { useEstadoDaChave } from "../../kit/keyed_state";
 import { FAIXAS_DE_SINTOMA, ITENS_DE_SINTOMA, paresParaComparar, SINTOMAS_VAZIOS, ultimosSintomas } from "./evorix";
 import type { AvaliacaoDosSintomas, History, Sintomas } from "./types";
 
@@ -19,10 +19,12 @@ export function PainelDeSintomas({ nome }: { nome: string }) {
   const { dados: avaliacao } = useComando<AvaliacaoDosSintomas>("avaliar_sintomas", { sintomas });
   const guardados = ultimosSintomas(historia);
   const { pares, campos } = paresParaComparar(sintomas, guardados);
-  const { dados: mudancas } = useComando<(string | null)[]>("mudancas_de_sintomas", { itens: pares });
+  const lidas = useComando<(string | null)[]>("mudancas_de_sintomas", { itens: pares });
+  const mudancas = lidas.emDia ? lidas.dados : null;
   const { executar, estado } = useAcao();
 
-  // The answer is matched back by position; one for other pairs is not read.
+  // The answer is matched back by position; one for other pairs (typed
+  // before, or of the patient before) is not read.
   const mudancaDe = (campo: keyof Sintomas) => {
     if (!mudancas || mudancas.length !== campos.length) return null;
     const i = campos.indexOf(campo);

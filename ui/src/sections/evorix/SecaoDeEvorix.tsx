@@ -10,7 +10,7 @@ import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
-import { useEstadoDaChave } from "./keyed_state";
+import { useEstadoDaChave } from "../../kit/keyed_state";
 import { aplicacaoAnterior, aplicacoesGuardadas, mudancaDoEvorix, TOTAL_DO_EVORIX } from "./evorix";
 import type { AvaliacaoDoEvorix, History, PerguntasDoEvorix, SerieDaEvolucao } from "./types";
 import "./evorix.css";

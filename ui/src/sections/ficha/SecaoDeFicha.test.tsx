@@ -128,10 +128,15 @@ describe("ficha clínica", () => {
 
   test("guardar apaga a nota de origem e mantém a ficha depois de trocar de paciente", async () => {
     const guardadas: Record<string, unknown>[] = [];
-    abrir(
-      { Ana: ["2026-02-03", { quorlaneType: "one", findings: {} }] },
-      { guardar_ficha: (a) => (guardadas.push(a), { records: [] }) },
-    );
+    // As the program does, the form stored is the latest from then on.
+    const fichas: Record<string, unknown> = { Ana: ["2026-02-03", { quorlaneType: "one", findings: {} }] };
+    abrir(fichas, {
+      guardar_ficha: (a) => {
+        guardadas.push(a);
+        fichas.Ana = [String(a.data).slice(0, 10), a.ficha];
+        return { records: [] };
+      },
+    });
     const { rerender } = render(<SecaoDeFicha nome="Ana" cabecalho={CABECALHO} />);
     await screen.findByText(/^Partiu da ficha de/);
     fireEvent.click(screen.getByText("Guardar no histórico"));

@@ -42,7 +42,9 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
   // The form, and the day of the stored form it started from, if any.
   const [{ formulario, diaDeOrigem }, setEstado] = useState<EstadoDaFicha>(FICHA_LIMPA);
   const ficha = fichaDoFormulario(formulario);
-  const { dados: guardada } = useComando<FichaGuardada>("ultima_ficha", { nome });
+  // The stored form starts the form off once per patient: storing today's
+  // form does not bring it back as a starting point.
+  const { dados: guardada } = useComando<FichaGuardada>("ultima_ficha", { nome }, { lerDeNovoAoGuardar: false });
   const { dados: laudo, erro: erroDoLaudo } = useComando<LaudoDaFicha>("avaliar_ficha", { ficha });
   const { dados: achados } = useComando<LinhaDaFolha[]>("achados_da_ficha", { ficha });
   const { executar, estado } = useAcao();

@@ -29,6 +29,38 @@ function janela(respostas: Record<string, Responder>) {
 }
 
 describe("seção de fotos", () => {
+  test("outro nome não mostra as fotos nem a pasta do anterior; a falha dele aparece sozinha", async () => {
+    janela({
+      pasta_do_paciente: ({ nome }) => {
+        if (nome === "Paulo") throw "não consegui ler /p/Paulo: permissão negada";
+        return { path: "/p/Ana", exists: true, folderName: "Ana" };
+      },
+      listar_fotos: () => [foto("2025-03-20 frente.jpg")],
+    });
+
+    const { rerender } = render(<SecaoDeFotos nome="Ana" />);
+    await assentar();
+    expect(textos(".galeria span")).toEqual(["2025-03-20 frente.jpg"]);
+    expect(texto(".painel h2")).toBe("Pasta de Ana");
+
+    rerender(<SecaoDeFotos nome="Paulo" />);
+    const nadaDaAna = () => {
+      expect(document.querySelector(".galeria")).toBeNull();
+      expect(texto(".painel h2")).toBe("Fotos do paciente");
+      expect(botoes()).toEqual([]);
+    };
+    nadaDaAna();
+    await assentar();
+    nadaDaAna();
+    expect(textos(".painel > .avisos")).toEqual(["não consegui ler /p/Paulo: permissão negada"]);
+
+    // Back to Ana: her folder again, without his error.
+    rerender(<SecaoDeFotos nome="Ana" />);
+    await assentar();
+    expect(textos(".galeria span")).toEqual(["2025-03-20 frente.jpg"]);
+    expect(textos(".painel > .avisos")).toEqual([]);
+  });
+
   test("nome em branco: título, o pedido do nome e mais nada", async () => {
     janela({ pasta_do_paciente: () => null });
     render(<SecaoDeFotos nome="  " />);

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { enderecoDoArquivo, invocar, mensagemDoErro } from "../../bridge/bridge";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useComando } from "../../kit/command_hooks";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { Painel } from "../../widgets/Painel";
 import "./fotos.css";
 import { PainelCompararFotos } from "./PainelCompararFotos";
@@ -38,32 +39,50 @@ function FotoAmpliada({ foto, aoFechar }: { foto: Foto; aoFechar: () => void }) 
   );
 }
 
+// What was read of one patient's folder.
+interface PastaLida {
+  paciente: string;
+  // Null when the folder answer says there is no patients folder.
+  pasta: PastaDoPaciente | null;
+  respondida: boolean;
+  fotos: Foto[];
+  erro: string | null;
+}
+
+const NADA_LIDO: Omit<PastaLida, "paciente"> = { pasta: null, respondida: false, fotos: [], erro: null };
+
 // The patient's folder: where it is, its photos, the comparison of two days
 // and the removal from the list.
 export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
-  const [pasta, setPasta] = useState<PastaDoPaciente | null>(null);
-  const [fotos, setFotos] = useState<Foto[]>([]);
+  const [lida, setLida] = useState<PastaLida | null>(null);
   const [ampliada, setAmpliada] = useState<Foto | null>(null);
-  const [erro, setErro] = useState<string | null>(null);
-  const [semPastaDePacientes, setSemPastaDePacientes] = useState(false);
   const { dados: nuvem } = useComando<EstadoDaNuvem>("estado_da_nuvem", { nome });
 
-  // Only the load of the name still typed counts.
+  // Only the load of the name still typed counts, and what shows is that
+  // patient's folder alone: another name shows nothing until its own answer.
   const nomeAtual = useRef(nome);
   nomeAtual.current = nome;
+  const paciente = chaveDoPaciente(nome);
+  const daqui = lida?.paciente === paciente ? lida : null;
+  const pasta = daqui?.pasta ?? null;
+  const fotos = daqui?.fotos ?? [];
+  const erro = daqui?.erro ?? null;
+  const semPastaDePacientes = daqui?.respondida === true && daqui.pasta === null && nome.trim() !== "";
+
   const carregar = useCallback(async (mostrarErro: boolean) => {
     const pedido = nomeAtual.current;
+    const doPedido = chaveDoPaciente(pedido);
     const atual = () => nomeAtual.current === pedido;
-    setErro(null);
+    const mudar = (mudanca: Partial<PastaLida>) =>
+      setLida((l) => ({ ...(l?.paciente === doPedido ? l : NADA_LIDO), ...mudanca, paciente: doPedido }));
     try {
       const resposta = await invocar<PastaDoPaciente | null>("pasta_do_paciente", { nome: pedido });
       if (!atual()) return;
-      setPasta(resposta);
-      setSemPastaDePacientes(resposta === null && pedido.trim() !== "");
+      mudar({ pasta: resposta, respondida: true, erro: null });
       const lista = resposta?.exists ? await invocar<Foto[]>("listar_fotos", { nome: pedido }) : [];
-      if (atual()) setFotos(lista);
+      if (atual()) mudar({ fotos: lista });
     } catch (e) {
-      if (atual() && mostrarErro) setErro(mensagemDoErro(e));
+      if (atual()) mudar(mostrarErro ? { erro: mensagemDoErro(e) } : {});
     }
   }, []);
   useEffect(() => {
@@ -72,12 +91,17 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
   const recarregar = useCallback(() => void carregar(false), [carregar]);
 
   const criarPasta = () => {
-    invocar<PastaDoPaciente>("criar_pasta_do_paciente", { nome }).then(setPasta, (e: unknown) =>
-      setErro(mensagemDoErro(e)),
+    const doPedido = paciente;
+    invocar<PastaDoPaciente>("criar_pasta_do_paciente", { nome }).then(
+      (criada) => setLida((l) => (l?.paciente === doPedido ? { ...l, pasta: criada } : l)),
+      (e: unknown) => setLida((l) => (l?.paciente === doPedido ? { ...l, erro: mensagemDoErro(e) } : l)),
     );
   };
   const abrirPasta = () => {
-    invocar("abrir_pasta", { nome }).catch((e: unknown) => setErro(mensagemDoErro(e)));
+    const doPedido = paciente;
+    invocar("abrir_pasta", { nome }).catch((e: unknown) =>
+      setLida((l) => (l?.paciente === doPedido ? { ...l, erro: mensagemDoErro(e) } : l)),
+    );
   };
 
   const existe = pasta?.exists === true;

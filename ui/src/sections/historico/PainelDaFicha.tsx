@@ -6,17 +6,21 @@ import type { FichaDeAcompanhamento } from "./types";
 
 export const COLUNAS_POR_FOLHA = [4, 6, 8, 12] as const;
 
-// The follow-up sheet with its column count and its landscape print.
+// The follow-up sheet with its column count and its landscape print. The
+// print waits while the sheet shown is being read again (after a store, or
+// for another column count), so that the paper never has what was removed.
 export function PainelDaFicha({
   nome,
   cabecalho,
   ficha,
+  emDia = true,
   colunas,
   aoMudarColunas,
 }: {
   nome: string;
   cabecalho: ReportHeader;
   ficha: FichaDeAcompanhamento;
+  emDia?: boolean;
   colunas: number;
   aoMudarColunas: (n: number) => void;
 }) {
@@ -36,7 +40,7 @@ export function PainelDaFicha({
               ))}
             </select>
           </label>
-          <button type="button" className="secundario" onClick={imprimirFolhaDeitada}>
+          <button type="button" className="secundario" disabled={!emDia} onClick={imprimirFolhaDeitada}>
             Imprimir folha
           </button>
         </div>

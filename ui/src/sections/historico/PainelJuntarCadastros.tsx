@@ -10,8 +10,9 @@ import { contar } from "../../kit/numbers";
 
 // Look-alike folders of the current patient, and the merge into this one.
 // The list is read once per mount: the shell mounts the panel when a name
-// is typed.
-export function PainelJuntarCadastros({ nome, aoJuntar }: { nome: string; aoJuntar: () => void }) {
+// is typed. What the merge brought is read again by every answer about the
+// patient, as after any store.
+export function PainelJuntarCadastros({ nome, aoJuntar }: { nome: string; aoJuntar?: () => void }) {
   const { dados } = useComando<PacienteDaLista[]>("listar_pacientes", {});
   const { executar, estado } = useAcao();
   const [escolhido, setEscolhido] = useState<string | null>(null);
@@ -25,7 +26,7 @@ export function PainelJuntarCadastros({ nome, aoJuntar }: { nome: string; aoJunt
     executar("Cadastros juntados.", async () => {
       const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: nome, confirmacao });
       setConfirmacao("");
-      aoJuntar();
+      aoJuntar?.();
       return texto;
     });
 

@@ -318,3 +318,133 @@ test("a cópia feita sem o histórico legível fica como aviso", async () => {
   await esperarRespostas();
   expect(document.querySelector(".avisos")?.textContent).toBe(`2 arquivos em /copias/Ana 2026-03-10; ${aviso}`);
 });
+
+// Two patient folders as the program answers them: Maria's history, and
+// Paulo's, whose history file cannot be read.
+const ILEGIVEL = "/p/Paulo Quebrado/historico-quorlane.json está ilegível: linha 1, coluna 2";
+function duasPastas() {
+  const maria: History = {
+    records: [pesagem("c", "2026-03-10T10:00:00", 70), pesagem("a", "2025-06-02T10:00:00", 72.5)],
+    reference: null,
+    followUpMonths: 6,
+    contact: { phone: "(11) 98888-7777", note: "só à tarde" },
+  };
+  const daMaria = <T,>(nome: unknown, resposta: () => T): T => {
+    // The program finds her folder in any letter case.
+    if (String(nome).trim().toLowerCase() === "maria souza") return resposta();
+    throw ILEGIVEL;
+  };
+  const dias = () => [...new Set(maria.records.map((r) => r.measuredAt.slice(0, 10)))].reverse();
+  return instalarJanelaFalsa({
+    ler_historico: ({ nome }) => daMaria(nome, () => structuredClone(maria)),
+    evolucao: ({ nome }) =>
+      daMaria(nome, () => [
+        { key: "peso", label: "Peso", unit: "kg", points: [{ at: "2025-06-02T10:00:00", value: 72.5 }, { at: "2026-03-10T10:00:00", value: 70 }], first: 72.5, last: 70, change: -2.5, changePercent: -3.4 },
+      ]),
+    ficha_de_acompanhamento: ({ nome }) =>
+      daMaria(nome, () => ({
+        dates: dias(),
+        rows: [{ key: "peso", label: "Peso", unit: "kg", values: dias().map((d) => (d === "2026-03-10" ? 70 : 72.5)), change: null }],
+        omitted: 0,
+      })),
+    comparar_consultas: ({ nome, de, ate }) => daMaria(nome, () => ({ from: de, to: ate, days: 281, rows: [] })),
+    buscar_no_historico: ({ nome }) => daMaria(nome, () => []),
+    o_que_falta: ({ nome }) => daMaria(nome, () => ({ items: [], missing: [], started: false })),
+    listar_pacientes: () => [],
+    remover_registro: ({ nome, id }) =>
+      daMaria(nome, () => {
+        maria.records = maria.records.filter((r) => r.id !== id);
+        return structuredClone(maria);
+      }),
+  });
+}
+
+const telefoneERecado = () =>
+  [...document.querySelectorAll<HTMLInputElement>(".contato-do-paciente input")].map((i) => i.value);
+const mostradoDaMaria = () => ({
+  registros: document.querySelectorAll("article.registro").length,
+  folha: document.querySelector("article.laudo") !== null,
+  evolucao: document.querySelector(".grafico") !== null,
+  comparacao: titulos().includes("Comparar consultas"),
+  telefone: telefoneERecado(),
+  retorno:
+    [...document.querySelectorAll("select")].find((s) => s.options[0]?.textContent === "como nas configurações")?.value ??
+    null,
+});
+const NADA_DA_MARIA = { registros: 0, folha: false, evolucao: false, comparacao: false, telefone: ["", ""], retorno: null };
+
+test("outro paciente, num passo só: nada da Maria sob o nome dele, antes e depois da resposta", async () => {
+  duasPastas();
+  const tela = render(<SecaoDeHistorico nome="Maria Souza" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(mostradoDaMaria()).toEqual({
+    registros: 2,
+    folha: true,
+    evolucao: true,
+    comparacao: true,
+    telefone: ["(11) 98888-7777", "só à tarde"],
+    retorno: "6",
+  });
+
+  tela.rerender(<SecaoDeHistorico nome="Paulo Quebrado" cabecalho={CABECALHO} />);
+  expect(mostradoDaMaria()).toEqual(NADA_DA_MARIA);
+  await esperarRespostas();
+  expect(mostradoDaMaria()).toEqual(NADA_DA_MARIA);
+  expect([...document.querySelectorAll("p.avisos")].map((p) => p.textContent)).toEqual([ILEGIVEL]);
+  expect(titulos()).toEqual(["Consultas de Paulo Quebrado"]);
+  expect(screen.queryByText("Imprimir folha")).toBeNull();
+  expect(screen.queryByText("Remover")).toBeNull();
+});
+
+test("outro paciente pelo campo em branco: o telefone e o recado começam vazios", async () => {
+  duasPastas();
+  const tela = render(<SecaoDeHistorico nome="Maria Souza" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(telefoneERecado()).toEqual(["(11) 98888-7777", "só à tarde"]);
+  tela.rerender(<SecaoDeHistorico nome="" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  for (const parcial of ["P", "Paulo", "Paulo Quebrado"]) {
+    tela.rerender(<SecaoDeHistorico nome={parcial} cabecalho={CABECALHO} />);
+    await esperarRespostas();
+    expect(mostradoDaMaria()).toEqual(NADA_DA_MARIA);
+  }
+  expect(screen.queryByText("Guardar contato")).toBeNull();
+
+  // Back to Maria, in another spelling of her folder: her contact again.
+  tela.rerender(<SecaoDeHistorico nome="maria souza " cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(telefoneERecado()).toEqual(["(11) 98888-7777", "só à tarde"]);
+});
+
+test("remover um dia lê de novo a folha de acompanhamento, que não imprime enquanto isso", async () => {
+  const { chamadas } = duasPastas();
+  render(<SecaoDeHistorico nome="Maria Souza" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const dias = () => [...document.querySelectorAll("article.laudo thead th")].map((t) => t.textContent);
+  expect(dias()).toEqual(["Medida", "02/06/25", "10/03/26", "Variação"]);
+  const folhas = nomes(chamadas, "ficha_de_acompanhamento").length;
+  const remover = [...document.querySelectorAll<HTMLButtonElement>("article.registro button")].filter(
+    (b) => b.textContent === "Remover",
+  );
+  fireEvent.click(remover[1]);
+  // The store is answered; until the sheet is read again it cannot print.
+  await act(async () => {
+    await Promise.resolve();
+  });
+  await esperarRespostas();
+  expect(nomes(chamadas, "ficha_de_acompanhamento").length).toBe(folhas + 1);
+  expect(dias()).toEqual(["Medida", "10/03/26", "Variação"]);
+  expect((screen.getByText("Imprimir folha") as HTMLButtonElement).disabled).toBe(false);
+});
+
+test("no contato, o que foi digitado e não guardado passa ao nome novo; o guardado da Maria não", async () => {
+  duasPastas();
+  const tela = render(<SecaoDeHistorico nome="Maria Souza" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  fireEvent.change(screen.getByPlaceholderText("falar com a filha, só à tarde…"), { target: { value: "ligar depois das 14h" } });
+  tela.rerender(<SecaoDeHistorico nome="Paulo Quebrado" cabecalho={CABECALHO} />);
+  expect(telefoneERecado()).toEqual(["", "ligar depois das 14h"]);
+  await esperarRespostas();
+  expect(telefoneERecado()).toEqual(["", "ligar depois das 14h"]);
+  expect(mostradoDaMaria()).toEqual({ ...NADA_DA_MARIA, telefone: ["", "ligar depois das 14h"] });
+});

@@ -1,9 +1,11 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useState } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { OPCOES_DE_RETORNO, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
+import { useEstadoDaChave } from "../../kit/keyed_state";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
@@ -23,11 +25,46 @@ export type PropsDaSecaoDeHistorico = { nome: string; cabecalho: ReportHeader };
 
 export const TITULO_DA_EXPORTACAO = "Onde salvar a cópia do paciente";
 
-// The phone and message being typed, and the patient they were filled for.
-interface CamposDoContato {
-  nome: string | null;
+// A phone and a message.
+interface Contato {
   telefone: string;
   recado: string;
+}
+
+// The phone and message fields, the patient they stand for, and that
+// patient's stored contact once read (null before), which tells what in the
+// fields was typed here.
+interface CamposDoContato extends Contato {
+  paciente: string;
+  guardado: Contato | null;
+}
+
+const SEM_CONTATO: Contato = { telefone: "", recado: "" };
+
+// The fields for the patient now typed. Of the previous patient's, only what
+// was typed here and not stored stays (the patient-change question decides
+// about it); the stored contact shown goes. The first read of a patient's
+// history fills the fields not typed in; later reads (after a store) keep
+// the typing and only learn what is stored.
+function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: Contato | null): CamposDoContato {
+  if (c.paciente !== paciente) {
+    const base = c.guardado ?? SEM_CONTATO;
+    return {
+      paciente,
+      telefone: c.telefone !== base.telefone ? c.telefone : "",
+      recado: c.recado !== base.recado ? c.recado : "",
+      guardado: null,
+    };
+  }
+  const sabido = c.guardado?.telefone === guardadoAgora?.telefone && c.guardado?.recado === guardadoAgora?.recado;
+  if (guardadoAgora === null || sabido) return c;
+  if (c.guardado !== null) return { ...c, guardado: guardadoAgora };
+  return {
+    paciente,
+    telefone: c.telefone === "" ? guardadoAgora.telefone : c.telefone,
+    recado: c.recado === "" ? guardadoAgora.recado : c.recado,
+    guardado: guardadoAgora,
+  };
 }
 
 function CampoDoContato(p: { rotulo: string; valor: string; dica: string; aoMudar: (texto: string) => void }) {
@@ -47,66 +84,31 @@ function CampoDoContato(p: { rotulo: string; valor: string; dica: string; aoMuda
 
 // Everything stored for the patient: today's checklist, the evolution, two
 // consultations compared, the follow-up sheet and the records themselves.
+// Every answer is this patient's: a new name starts from nothing, and a
+// store anywhere reads them all again.
 export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
-  const [historico, setHistorico] = useState<History | null>(null);
-  const [series, setSeries] = useState<SerieDaEvolucao[]>([]);
-  const [erro, setErro] = useState<string | null>(null);
   const [editando, setEditando] = useState<string | null>(null);
   const [nota, setNota] = useState("");
   const [busca, setBusca] = useState("");
-  const [contato, setContato] = useState<CamposDoContato>({ nome: null, telefone: "", recado: "" });
   const [colunas, setColunas] = useState(8);
   const { executar, estado } = useAcao();
 
-  // Answers for a name that is no longer the one typed are dropped.
-  const nomeAtual = useRef(nome);
-  const atual = (n: string) => nomeAtual.current === n;
-
-  const carregarSeries = useCallback((n: string) => {
-    invocar<SerieDaEvolucao[]>("evolucao", { nome: n }).then(
-      (s) => {
-        if (nomeAtual.current === n) setSeries(s);
-      },
-      (e: unknown) => {
-        if (nomeAtual.current === n) setErro(mensagemDoErro(e));
-      },
-    );
-  }, []);
-
-  const carregar = useCallback(
-    (n: string) => {
-      setErro(null);
-      invocar<History>("ler_historico", { nome: n }).then(
-        (h) => {
-          if (nomeAtual.current !== n) return;
-          setHistorico(h);
-          // The contact fields show a newly chosen patient's stored contact.
-          setContato((c) =>
-            c.nome === n ? c : { nome: n, telefone: h.contact?.phone ?? "", recado: h.contact?.note ?? "" },
-          );
-          carregarSeries(n);
-        },
-        (e: unknown) => {
-          if (nomeAtual.current === n) setErro(mensagemDoErro(e));
-        },
-      );
-    },
-    [carregarSeries],
-  );
-
-  useEffect(() => {
-    nomeAtual.current = nome;
-    if (nome.trim() === "") {
-      setHistorico(null);
-      setSeries([]);
-      setErro(null);
-      return;
-    }
-    carregar(nome);
-  }, [nome, carregar]);
-
   const emBranco = nome.trim() === "";
-  const ficha = useComando<FichaDeAcompanhamento>("ficha_de_acompanhamento", { nome, colunas }).dados;
+  const paciente = chaveDoPaciente(nome);
+  const leitura = useComando<History>("ler_historico", { nome }, { pular: emBranco });
+  const historico = leitura.dados;
+  const evolucao = useComando<SerieDaEvolucao[]>("evolucao", { nome }, { pular: historico === null });
+  const series = evolucao.dados ?? [];
+  // A failed note or removal, shown under its patient until the history is read again.
+  const [erroDaAcao, setErroDaAcao] = useEstadoDaChave<string | null>(paciente, null);
+  useEffect(() => setErroDaAcao(null), [historico, setErroDaAcao]);
+  const erro = erroDaAcao ?? leitura.erro ?? evolucao.erro;
+  const guardado: Contato = { telefone: historico?.contact?.phone ?? "", recado: historico?.contact?.note ?? "" };
+  const [campos, setContato] = useState<CamposDoContato>({ paciente, ...SEM_CONTATO, guardado: null });
+  const contato = contatoDoPaciente(campos, paciente, historico ? guardado : null);
+  if (contato !== campos) setContato(contato);
+
+  const ficha = useComando<FichaDeAcompanhamento>("ficha_de_acompanhamento", { nome, colunas }, { pular: emBranco });
   const achados = useComando<Achado[]>("buscar_no_historico", { nome, termo: busca }).dados ?? [];
 
   const registros = historico?.records ?? [];
@@ -116,15 +118,9 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   const grupos = agruparAchados(buscando ? achados : []);
   const mostrados = buscando ? registros.filter((r) => grupos.has(r.id)) : registros;
 
-  // An action's history replaces the shown one while its patient is current.
-  const guardarComAviso = (mensagem: string, comando: string, argumentos: Record<string, unknown>) => {
-    const n = nome;
-    return executar(mensagem, async () => {
-      const h = await invocar<History>(comando, { nome: n, ...argumentos });
-      if (atual(n)) setHistorico(h);
-      return h;
-    });
-  };
+  // What an action stores is read back by every answer of the section.
+  const guardarComAviso = (mensagem: string, comando: string, argumentos: Record<string, unknown>) =>
+    executar(mensagem, () => invocar<History>(comando, { nome, ...argumentos }));
 
   const marcar = (r: Registro) => {
     const dia = diaDoRegistro(r);
@@ -134,20 +130,11 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   };
 
   // A note or a removal: its failure shows in the record panel.
-  const alterar = (comando: string, argumentos: Record<string, unknown>, depois: (n: string) => void) => {
-    const n = nome;
-    invocar<History>(comando, { nome: n, ...argumentos }).then(
-      (h) => {
-        if (!atual(n)) return;
-        setHistorico(h);
-        depois(n);
-      },
-      (e: unknown) => {
-        if (atual(n)) setErro(mensagemDoErro(e));
-      },
-    );
+  const alterar = (comando: string, argumentos: Record<string, unknown>, depois: () => void) => {
+    const falhou = setErroDaAcao;
+    invocar<History>(comando, { nome, ...argumentos }).then(depois, (e: unknown) => falhou(mensagemDoErro(e)));
   };
-  const remover = (r: Registro) => alterar("remover_registro", { id: r.id }, carregarSeries);
+  const remover = (r: Registro) => alterar("remover_registro", { id: r.id }, () => {});
   const salvarNota = () => alterar("anotar_registro", { id: editando, nota }, () => setEditando(null));
 
   const exportar = () => {
@@ -165,25 +152,24 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
     });
   };
 
-  const guardado = { telefone: historico?.contact?.phone ?? "", recado: historico?.contact?.note ?? "" };
   const contatoMudou =
     contato.telefone.trim() !== guardado.telefone || contato.recado.trim() !== guardado.recado;
 
   return (
     <div className="colunas-empilhadas">
-      {!emBranco && (
-        <PainelJuntarCadastros
-          nome={nome}
-          aoJuntar={() => {
-            if (atual(nome)) carregar(nome);
-          }}
-        />
-      )}
+      {!emBranco && <PainelJuntarCadastros nome={nome} />}
       {!emBranco && <PainelConsultaDeHoje nome={nome} />}
       {registros.length > 0 && <PainelEvolucao series={series} />}
       {datas.length >= 2 && <PainelCompararConsultas nome={nome} datas={datas} referencia={referencia} />}
-      {!emBranco && ficha && ficha.rows.length > 0 && (
-        <PainelDaFicha nome={nome} cabecalho={cabecalho} ficha={ficha} colunas={colunas} aoMudarColunas={setColunas} />
+      {ficha.dados && ficha.dados.rows.length > 0 && (
+        <PainelDaFicha
+          nome={nome}
+          cabecalho={cabecalho}
+          ficha={ficha.dados}
+          emDia={ficha.emDia}
+          colunas={colunas}
+          aoMudarColunas={setColunas}
+        />
       )}
       <Painel
         titulo={emBranco ? "Histórico" : `Consultas de ${nome.trim()}`}
@@ -233,13 +219,13 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
                 rotulo="Telefone"
                 valor={contato.telefone}
                 dica="(11) 98888-7777"
-                aoMudar={(telefone) => setContato({ ...contato, telefone })}
+                aoMudar={(telefone) => setContato((c) => ({ ...c, telefone }))}
               />
               <CampoDoContato
                 rotulo="Recado"
                 valor={contato.recado}
                 dica="falar com a filha, só à tarde…"
-                aoMudar={(recado) => setContato({ ...contato, recado })}
+                aoMudar={(recado) => setContato((c) => ({ ...c, recado }))}
               />
               {contatoMudou && (
                 <button

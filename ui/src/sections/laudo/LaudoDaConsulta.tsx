@@ -36,6 +36,8 @@ export interface PropsDoLaudoDaConsulta {
   evolucao: SerieDaEvolucao[] | null;
   desdeReferencia: Comparacao | null;
   sangue: SangueDoLaudo | null;
+  // The sentence that says what the report lacks, or null.
+  nota: string | null;
 }
 
 function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
@@ -73,13 +75,12 @@ export function LaudoDaConsulta({
   evolucao,
   desdeReferencia,
   sangue,
+  nota,
 }: PropsDoLaudoDaConsulta) {
   const metricas = consulta.metrics;
-  const { dados: respostasDosSintomas } = useComando<(string | null)[]>("mudancas_de_sintomas", {
-    itens: paresDeSintomas(metricas),
-  });
-  const leituras = leiturasDosSintomas(metricas, respostasDosSintomas);
-  const { dados: nota } = useComando<string | null>("nota_do_laudo", { nome, data: consulta.date });
+  // Readings of other scores (the day or the patient before) are not matched.
+  const leiturasDoDia = useComando<(string | null)[]>("mudancas_de_sintomas", { itens: paresDeSintomas(metricas) });
+  const leituras = leiturasDosSintomas(metricas, leiturasDoDia.emDia ? leiturasDoDia.dados : null);
   const evorix = metricas.find((m) => m.key === EVORIX_TOTAL);
   const sintomas = metricas.filter((m) => ehSintoma(m.key));
   const medidas = metricas.filter((m) => !ehSintoma(m.key) && m.key !== EVORIX_TOTAL);

@@ -339,3 +339,90 @@ test("referência de outro dia, gráficos até três, sangue com a referência d
   expect([...document.querySelectorAll(".laudo .nota-laudo")].map((p) => p.textContent)[0]).toBe("Nota do laudo.");
   expect(texto(".laudo .cabecalho-laudo strong")).toBe("Clínica");
 });
+
+describe("o laudo é sempre do nome digitado, e do que está guardado agora", () => {
+  const SEM_CONDUTA = { key: "conduta", label: "Consulta sem conduta escrita", hint: "Escreva a conduta.", severity: "missing" };
+  const NOTA_SEM_CONDUTA = "Este laudo não traz conduta.";
+
+  test("guardar a conduta lê de novo a lista de antes de imprimir e a nota; os documentos esperam", async () => {
+    let plano: string | null = null;
+    let notaLenta: ReturnType<typeof adiada> | null = null;
+    const { chamadas } = janela({
+      consultas: () => consultas(plano),
+      definir_conduta: (a) => {
+        plano = String(a.texto);
+        return null;
+      },
+      conferir_laudo: () => (plano ? [] : [SEM_CONDUTA]),
+      nota_do_laudo: () => {
+        if (!plano) return NOTA_SEM_CONDUTA;
+        notaLenta = adiada();
+        return notaLenta.promessa;
+      },
+    });
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    expect(texto(".conferencia li strong")).toBe("Consulta sem conduta escrita");
+    expect(texto(".laudo .nota-laudo")).toBe(NOTA_SEM_CONDUTA);
+    const imprimir = () => screen.getByText("Imprimir ou salvar PDF") as HTMLButtonElement;
+    expect(imprimir().disabled).toBe(false);
+
+    const conferidas = chamadas.filter((c) => c.nome === "conferir_laudo").length;
+    fireEvent.change(campo(), { target: { value: "Meia 20-30 mmHg." } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "conferir_laudo")).toHaveLength(conferidas + 1);
+    expect(texto(".conferido")).toBe("Laudo completo: nada pendente.");
+    expect(texto(".laudo")).toContain("Conduta");
+    // The note is still on its way: what would print is not one reading yet.
+    for (const botao of ["Imprimir ou salvar PDF", "Salvar PDF na pasta", "Folha da paciente", "Copiar resumo para o prontuário"])
+      expect((screen.getByText(botao) as HTMLButtonElement).disabled).toBe(true);
+    await act(async () => notaLenta!.resolver(null));
+    expect(imprimir().disabled).toBe(false);
+    expect(document.querySelectorAll(".laudo .nota-laudo")).toHaveLength(1); // only the footer
+  });
+
+  test("outro paciente: nada do laudo, da conduta, dos botões nem do PDF de antes; a falha dele sozinha", async () => {
+    const ILEGIVEL = "/p/Paulo Quebrado/historico-quorlane.json está ilegível: linha 1";
+    janela({
+      consultas: (a) => {
+        if (a.nome === "Paulo Quebrado") throw ILEGIVEL;
+        if (a.nome === "Bia Nova") return [{ ...consultas(null)[0], plan: null }];
+        return consultas("Meia da Ana.");
+      },
+      nota_do_laudo: (a) => (a.nome === "Paulo Quebrado" ? Promise.reject(ILEGIVEL) : "Nota da Ana."),
+      conferir_laudo: (a) => (a.nome === "Paulo Quebrado" ? Promise.reject(ILEGIVEL) : [SEM_CONDUTA]),
+      salvar_laudo_pdf: () => "/p/Ana/Laudo 2025-03-20.pdf",
+    });
+    const { rerender } = render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.click(screen.getByText("Salvar PDF na pasta"));
+    await assentar();
+    expect(campo().value).toBe("Meia da Ana.");
+    expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Laudo 2025-03-20.pdf");
+
+    rerender(<SecaoDeLaudo nome="Paulo Quebrado" cabecalho={vazio} />);
+    const nadaDaAna = () => {
+      expect(document.querySelector(".laudo")).toBeNull();
+      expect(document.querySelector(".conduta")).toBeNull();
+      expect(document.querySelector(".conferencia")).toBeNull();
+      expect(document.querySelectorAll("button")).toHaveLength(0);
+      expect(document.body.textContent).not.toContain("Laudo salvo em");
+    };
+    nadaDaAna();
+    await assentar();
+    nadaDaAna();
+    expect([...document.querySelectorAll(".avisos")].map((p) => p.textContent)).toEqual([ILEGIVEL]);
+
+    // A patient with a consultation on the same day: his own (empty) plan,
+    // not Ana's stored one; what is typed stays when the name is corrected.
+    rerender(<SecaoDeLaudo nome="Bia Nova" cabecalho={vazio} />);
+    await assentar();
+    expect(campo().value).toBe("");
+    expect(texto(".painel .avisos")).toBeNull();
+    fireEvent.change(campo(), { target: { value: "Drenagem." } });
+    rerender(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    expect(campo().value).toBe("Drenagem.");
+  });
+});

@@ -1,9 +1,11 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { DURACAO_DO_AVISO_MS, useAcao, useComando } from "../../kit/command_hooks";
+import { useEstadoDaChave } from "../../kit/keyed_state";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { formatarDia } from "../../kit/dates";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
@@ -19,61 +21,72 @@ export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader };
 export const SEM_CONSULTA =
   "O laudo da consulta reúne o que foi guardado no histórico naquele dia. Guarde ao menos um exame para montá-lo.";
 
-// The report of one consultation day: the plan, what is still missing, the
-// report on screen and its documents.
-export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
-  const [lista, setLista] = useState<Consulta[]>([]);
-  const [escolhido, setEscolhido] = useState<string | null>(null);
-  const [erro, setErro] = useState<string | null>(null);
-  const [copiado, setCopiado] = useState(false);
-  const [texto, setTexto] = useState("");
-  const [diaDoTexto, setDiaDoTexto] = useState<string | null>(null);
-  const [ultimoPdf, setUltimoPdf] = useState<string | null>(null);
-  const conduta = useAcao();
+// The plan text being written, the consultation (patient and day) it was
+// filled from and the stored plan it was filled with.
+interface TextoDaConduta {
+  texto: string;
+  paciente: string | null;
+  dia: string | null;
+  lido: string;
+}
 
-  // Only the answer for the name still typed counts.
-  const nomeAtual = useRef(nome);
-  nomeAtual.current = nome;
-  const carregar = useCallback(() => {
-    const pedido = nomeAtual.current;
-    if (pedido.trim() === "") {
-      setLista([]);
-      return;
-    }
-    setErro(null);
-    invocar<Consulta[]>("consultas", { nome: pedido }).then(
-      (l) => {
-        if (nomeAtual.current === pedido) setLista(l);
-      },
-      (e: unknown) => {
-        if (nomeAtual.current === pedido) setErro(mensagemDoErro(e));
-      },
-    );
-  }, []);
-  useEffect(carregar, [nome, carregar]);
+const SEM_CONDUTA: TextoDaConduta = { texto: "", paciente: null, dia: null, lido: "" };
+
+// The report of one consultation day: the plan, what is still missing, the
+// report on screen and its documents. Everything shown is the typed
+// patient's: a new name starts from nothing, and a store anywhere reads the
+// consultation again.
+export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
+  const [escolhido, setEscolhido] = useState<string | null>(null);
+  const [copiado, setCopiado] = useState(false);
+  const [conduta, setConduta] = useState<TextoDaConduta>(SEM_CONDUTA);
+  const acaoDaConduta = useAcao();
+
+  const emBranco = nome.trim() === "";
+  const paciente = chaveDoPaciente(nome);
+  const consultas = useComando<Consulta[]>("consultas", { nome }, { pular: emBranco });
+  const lista = useMemo(() => consultas.dados ?? [], [consultas.dados]);
+  // A failed summary or PDF shows under its patient until the list is read again.
+  const [erroDaAcao, setErroDaAcao] = useEstadoDaChave<string | null>(paciente, null);
+  useEffect(() => setErroDaAcao(null), [consultas.dados, setErroDaAcao]);
+  const erro = erroDaAcao ?? consultas.erro;
+  const [ultimoPdf, setUltimoPdf] = useEstadoDaChave<string | null>(paciente, null);
 
   const relogio = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(relogio.current), []);
 
   const mostrada = consultaMostrada(lista, escolhido);
   const dia = mostrada?.date ?? null;
-  // The field follows the shown day; unsaved text of another day is dropped.
-  if (mostrada && mostrada.date !== diaDoTexto) {
-    setDiaDoTexto(mostrada.date);
-    setTexto(mostrada.plan ?? "");
+  // The field follows the shown consultation; unsaved text of another day is
+  // dropped, and so is another patient's stored plan. Text typed here stays
+  // across a change of name on the same day (the patient-change question
+  // decides about it), and a store that reads the list again keeps it.
+  if (mostrada && (mostrada.date !== conduta.dia || paciente !== conduta.paciente)) {
+    const lido = mostrada.plan ?? "";
+    const digitado = mostrada.date === conduta.dia && conduta.texto !== conduta.lido;
+    setConduta({ texto: digitado ? conduta.texto : lido, paciente, dia: mostrada.date, lido });
+  } else if (mostrada && (mostrada.plan ?? "") !== conduta.lido) {
+    setConduta({ ...conduta, lido: mostrada.plan ?? "" });
   }
+  const texto = conduta.texto;
+  const setTexto = (mudanca: string | ((t: string) => string)) =>
+    setConduta((c) => ({ ...c, texto: typeof mudanca === "string" ? mudanca : mudanca(c.texto) }));
 
   const { dados: modelos } = useComando<Template[]>("modelos_de_conduta", {});
-  const { dados: evolucao } = useComando<SerieDaEvolucao[]>("evolucao_ate", { nome, data: dia });
-  const { dados: sangue } = useComando<SangueDoLaudo | null>("sangue_do_laudo", { nome, data: dia });
-  const { dados: conferencia } = useComando<ItemDaConferencia[]>("conferir_laudo", { nome, data: dia });
-  const { dados: historico } = useComando<{ reference: string | null }>("ler_historico", { nome });
-  const referencia = historico?.reference ?? null;
-  const { dados: desdeReferencia } = useComando<Comparacao | null>("comparar_consultas", {
+  const evolucao = useComando<SerieDaEvolucao[]>("evolucao_ate", { nome, data: dia });
+  const sangue = useComando<SangueDoLaudo | null>("sangue_do_laudo", { nome, data: dia });
+  const conferencia = useComando<ItemDaConferencia[]>("conferir_laudo", { nome, data: dia });
+  const nota = useComando<string | null>("nota_do_laudo", { nome, data: dia }, { pular: dia === null });
+  const historico = useComando<{ reference: string | null }>("ler_historico", { nome });
+  const referencia = historico.dados?.reference ?? null;
+  const desdeReferencia = useComando<Comparacao | null>("comparar_consultas", {
     nome,
     de: referencia && referencia !== dia ? referencia : null,
     ate: dia,
   });
+  // The documents wait while any part of the report is being read again
+  // (after a store, or for another day), so that what prints is one reading.
+  const emDia = [consultas, evolucao, sangue, nota, historico, desdeReferencia].every((r) => r.emDia);
 
   const copiarResumo = () => {
     if (!dia) return;
@@ -85,7 +98,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
         clearTimeout(relogio.current);
         relogio.current = setTimeout(() => setCopiado(false), DURACAO_DO_AVISO_MS);
       })
-      .catch((e: unknown) => setErro(mensagemDoErro(e)));
+      .catch((e: unknown) => setErroDaAcao(mensagemDoErro(e)));
   };
   const salvarPdf = (comando: "salvar_laudo_pdf" | "salvar_orientacoes_pdf") => {
     if (!dia) return;
@@ -94,36 +107,36 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
         setUltimoPdf(caminho);
         mostrarNaPasta(caminho).catch(() => {});
       },
-      (e: unknown) => setErro(mensagemDoErro(e)),
+      (e: unknown) => setErroDaAcao(mensagemDoErro(e)),
     );
   };
+  // The stored plan comes back with the consultations read after the store.
   const guardarConduta = () => {
     if (!dia) return;
-    void conduta.executar("", async () => {
+    void acaoDaConduta.executar("", async () => {
       await invocar("definir_conduta", { nome, data: dia, texto });
-      carregar();
       return null;
     });
   };
 
-  const emBranco = nome.trim() === "";
   const acoes = mostrada && (
     <div className="acoes">
-      <button type="button" className="secundario" onClick={copiarResumo}>
+      <button type="button" className="secundario" disabled={!emDia} onClick={copiarResumo}>
         {copiado ? "Resumo copiado" : "Copiar resumo para o prontuário"}
       </button>
-      <button type="button" className="secundario" onClick={() => salvarPdf("salvar_laudo_pdf")}>
+      <button type="button" className="secundario" disabled={!emDia} onClick={() => salvarPdf("salvar_laudo_pdf")}>
         Salvar PDF na pasta
       </button>
       <button
         type="button"
         className="secundario"
+        disabled={!emDia}
         title="Uma página com a conduta, o retorno e o que trazer, para a paciente levar."
         onClick={() => salvarPdf("salvar_orientacoes_pdf")}
       >
         Folha da paciente
       </button>
-      <button type="button" onClick={() => window.print()}>
+      <button type="button" disabled={!emDia} onClick={() => window.print()}>
         Imprimir ou salvar PDF
       </button>
     </div>
@@ -173,7 +186,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
               </button>
               <span className="nota">Sai no laudo, no PDF e no resumo do prontuário.</span>
             </div>
-            <Aviso estado={conduta.estado} />
+            <Aviso estado={acaoDaConduta.estado} />
           </div>
         )}
         {lista.length > 0 && (
@@ -191,10 +204,10 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
           </div>
         )}
       </Painel>
-      {conferencia && conferencia.length > 0 && (
+      {conferencia.dados && conferencia.dados.length > 0 && (
         <Painel titulo="Antes de imprimir" largo>
           <ul className="conferencia">
-            {conferencia.map((item) => (
+            {conferencia.dados.map((item) => (
               <li key={item.key} className={item.severity === "missing" ? "falta" : "recomenda"}>
                 <strong>{item.label}</strong> <span className="nota">{item.hint}</span>
               </li>
@@ -202,7 +215,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
           </ul>
         </Painel>
       )}
-      {mostrada && conferencia && conferencia.length === 0 && (
+      {mostrada && conferencia.dados && conferencia.dados.length === 0 && (
         <p className="nota conferido">Laudo completo: nada pendente.</p>
       )}
       {mostrada && (
@@ -210,9 +223,10 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
           consulta={mostrada}
           nome={nome}
           cabecalho={cabecalho}
-          evolucao={evolucao}
-          desdeReferencia={desdeReferencia}
-          sangue={sangue}
+          evolucao={evolucao.dados}
+          desdeReferencia={desdeReferencia.dados}
+          sangue={sangue.dados}
+          nota={nota.dados}
         />
       )}
     </div>

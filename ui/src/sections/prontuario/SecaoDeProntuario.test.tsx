@@ -83,9 +83,13 @@ test("sem nome: só o aviso, o texto curto do termo e o pedido do nome", async (
 
 test("guardar a evolução: textos como digitados, o dia da consulta; na falha o formulário fica", async () => {
   let resposta: Chart | string = prontuario(evolucao("e1", "2026-03-10", "2026-03-10T14:05:00", { subjective: "dor" }));
+  // The program's chart: what a store writes is what the next read gives.
+  let guardado = prontuario();
   const { chamadas } = montar({
+    ler_prontuario: () => guardado,
     guardar_evolucao: () => {
       if (typeof resposta === "string") throw resposta;
+      guardado = resposta;
       return resposta;
     },
   });
@@ -153,9 +157,10 @@ test("o prontuário: cabeçalho, evoluções com data e quem assina, adendos emb
 test("corrigir: o adendo aponta para a evolução; Corrigir abre e fecha; o texto é um só para a seção", async () => {
   const e1 = evolucao("e1", "2026-03-10", "2026-03-10T14:05:00", { subjective: "dor" });
   const e2 = evolucao("e2", "2026-03-11", "2026-03-11T14:05:00", { subjective: "melhor" });
+  let guardado = prontuario(e2, e1);
   const { chamadas } = montar({
-    ler_prontuario: () => prontuario(e2, e1),
-    guardar_evolucao: () => prontuario(e2, adendo("a1", "e1", "2026-03-12T10:00:00", "leia-se"), e1),
+    ler_prontuario: () => guardado,
+    guardar_evolucao: () => (guardado = prontuario(e2, adendo("a1", "e1", "2026-03-12T10:00:00", "leia-se"), e1)),
   });
   await assentar();
   const corrigir = () => screen.getAllByRole("button", { name: "Corrigir" });
@@ -323,18 +328,35 @@ test("troca de nome: o formulário volta ao vazio e uma leitura atrasada do nome
   expect(document.querySelector("section.evolucao")?.textContent).toContain("da Bia");
 });
 
-test("uma leitura que falha mostra o texto e deixa o prontuário anterior na tela", async () => {
+test("uma leitura que falha mostra só o texto para outro nome; a do mesmo nome deixa o prontuário", async () => {
   let falhar = false;
-  montar({
+  const { chamadas } = montar({
     ler_prontuario: () => {
-      if (falhar) throw "não consegui ler /p/Bia/prontuario.json: sem permissão";
+      if (falhar) throw "não consegui ler /p/prontuario.json: sem permissão";
       return prontuario(evolucao("a", "2026-03-10", "2026-03-10T10:00:00", { plan: "da Ana" }));
     },
+    guardar_evolucao: () => prontuario(),
   });
   await assentar();
   falhar = true;
+  // Another patient's failed read: her text alone, nothing of Ana's and nothing to print.
   act(() => trocarNome("Bia"));
+  expect(document.querySelector("section.evolucao")).toBeNull();
   await assentar();
-  expect(avisos()).toEqual(["não consegui ler /p/Bia/prontuario.json: sem permissão"]);
+  expect(avisos()).toEqual(["não consegui ler /p/prontuario.json: sem permissão"]);
+  expect(document.querySelector(".laudo")).toBeNull();
+  expect(botao("Imprimir prontuário")).toBeNull();
+
+  // Back to Ana: read again after a store, a failure leaves her chart as it was.
+  falhar = false;
+  act(() => trocarNome("Ana Lima"));
+  await assentar();
+  expect(avisos()).toEqual([]);
+  falhar = true;
+  digitar(campo("Subjetivo"), "dor");
+  fireEvent.click(botao("Guardar evolução")!);
+  await assentar();
+  expect(chamadas.filter((c) => c.nome === "ler_prontuario")).toHaveLength(4);
+  expect(avisos()).toEqual(["não consegui ler /p/prontuario.json: sem permissão"]);
   expect(document.querySelector("section.evolucao")?.textContent).toContain("da Ana");
 });

@@ -1,11 +1,11 @@
 import { useEffect, useRef, useState } from "react";
 
-import { invocar, mensagemDoErro } from "../../bridge/bridge";
+import { invocar } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
-import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso } from "../../kit/command_hooks";
+import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
@@ -41,8 +41,6 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   const { executar, estado } = useAcao();
   const [form, setForm] = useState<TextosDoSoap>(SOAP_VAZIO);
   const [dia, setDia] = useState(hojeLocal);
-  const [chart, setChart] = useState<Chart | null>(null);
-  const [erroDaLeitura, setErroDaLeitura] = useState<string | null>(null);
   const [corrigindo, setCorrigindo] = useState<string | null>(null);
   const [textoDoAdendo, setTextoDoAdendo] = useState("");
   const [copiado, setCopiado] = useState<string | null>(null);
@@ -61,26 +59,10 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
     setDia(hojeLocal());
   }, [nome]);
 
-  useEffect(() => {
-    if (semNome) {
-      setChart(null);
-      return;
-    }
-    let atual = true;
-    invocar<Chart>("ler_prontuario", { nome }).then(
-      (c) => {
-        if (!atual) return;
-        setChart(c);
-        setErroDaLeitura(null);
-      },
-      (e: unknown) => {
-        if (atual) setErroDaLeitura(mensagemDoErro(e));
-      },
-    );
-    return () => {
-      atual = false;
-    };
-  }, [nome, semNome]);
+  // The chart shown is the typed patient's alone, read again after every store.
+  const leitura = useComando<Chart>("ler_prontuario", { nome }, { pular: semNome });
+  const chart = leitura.dados;
+  const erroDaLeitura = leitura.erro;
 
   // Declared after the reset above, so that a draft arriving with a change
   // of patient lands in the emptied form. Each draft object is taken once.
@@ -97,7 +79,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
 
   const guardar = (evolucao: NewEntry, depois: () => void) =>
     executar("", async () => {
-      setChart(await invocar<Chart>("guardar_evolucao", { nome, evolucao }));
+      await invocar<Chart>("guardar_evolucao", { nome, evolucao });
       depois();
       return null;
     });
@@ -172,6 +154,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
           type="button"
           className="secundario"
           title="Sai com o cabeçalho da clínica e o espaço para assinar."
+          disabled={!leitura.emDia}
           onClick={() => window.print()}
         >
           Imprimir prontuário

@@ -83,6 +83,26 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
   expect(screen.queryByText("Guardar no histórico")).toBeNull();
 });
 
+test("a coleta guardada entra no acompanhamento sem trocar de paciente", async () => {
+  const guardados: ReturnType<typeof registro>[] = [registro("2025-01-05T08:00:00", 90, "mg/dL")];
+  janela({
+    ler_historico: () => ({ records: [...guardados] }),
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => ({ ...LEITURA, collectedAt: "2025-03-05" }),
+    guardar_sangue: () => {
+      guardados.push(registro("2025-03-05T08:00:00", 95, "mg/dL"));
+      return { records: guardados };
+    },
+  });
+  render(<SecaoDeSangue nome="Ana" />);
+  await act(async () => {});
+  const dias = () => [...document.querySelectorAll(".acompanhamento th")].map((th) => th.textContent);
+  expect(dias()).toEqual(["Exame", "05/01/2025"]);
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(dias()).toEqual(["Exame", "05/01/2025", "05/03/2025"]);
+});
+
 test("acompanhamento: uma coluna por dia, seta fora da faixa, asterisco de outra unidade; a planilha revelada", async () => {
   const { chamadas } = janela({
     ler_historico: () => ({

@@ -48,9 +48,11 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const series = seriesOferecidas(evolucao ?? []);
   const serie = series.find((s) => s.key === escolhida) ?? series[0] ?? null;
   const referencia = serie ? referenciaDaSerie(tabela, serie.label) : "";
-  const { dados: faixa } = useComando<{ low: number | null; high: number | null } | null>("faixa_de_referencia", {
+  // The band of the reference shown now, never of the one read before it.
+  const faixaLida = useComando<{ low: number | null; high: number | null } | null>("faixa_de_referencia", {
     texto: referencia,
   });
+  const faixa = faixaLida.emDia ? faixaLida.dados : null;
 
   const resultados = leitura?.results ?? [];
   const { dados: notasDaLeitura } = useComando<Classificacao[]>("conferir_referencias", {

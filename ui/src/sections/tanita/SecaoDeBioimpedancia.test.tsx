@@ -6,14 +6,14 @@ import type { ReportHeader } from "../../bridge/types";
 import { type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
 import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
-import type { Cartao, LocalDoCartao, Measurement } from "./types";
+import type { Cartao, LocalDoCartao, Measurement, PesagemEscolhida } from "./types";
 
 const SEM_CABECALHO: ReportHeader = { clinician: "", credential: "", clinic: "", address: "", contact: "", logoPath: null };
 const SDB = CARTAO_DE_EXEMPLO.location;
 const SDC: LocalDoCartao = { dataDir: "/media/clinica/sdc/DATA", label: "sdc" };
 const VAZIO: Cartao = { location: SDC, measurements: [], checks: [], errors: [] };
 
-function montar(respostas: Record<string, Responder> = {}, nome = "Maria") {
+function montar(respostas: Record<string, Responder> = {}, nome = "Maria", pesagem: PesagemEscolhida | null = null) {
   const janela = instalarJanelaFalsa({
     cartao_inicial: () => null,
     detectar_cartoes: () => [SDB],
@@ -29,10 +29,19 @@ function montar(respostas: Record<string, Responder> = {}, nome = "Maria") {
     ...respostas,
   });
   const aoDetectarSexo = vi.fn();
-  const tela = render(<SecaoDeBioimpedancia nome={nome} aoDetectarSexo={aoDetectarSexo} cabecalho={SEM_CABECALHO} />);
-  const rerender = (outroNome: string) =>
-    tela.rerender(<SecaoDeBioimpedancia nome={outroNome} aoDetectarSexo={aoDetectarSexo} cabecalho={SEM_CABECALHO} />);
-  return { ...janela, aoDetectarSexo, rerender, unmount: tela.unmount };
+  const aoEscolherPesagem = vi.fn();
+  const secao = (n: string) => (
+    <SecaoDeBioimpedancia
+      nome={n}
+      aoDetectarSexo={aoDetectarSexo}
+      cabecalho={SEM_CABECALHO}
+      pesagem={pesagem}
+      aoEscolherPesagem={aoEscolherPesagem}
+    />
+  );
+  const tela = render(secao(nome));
+  const rerender = (outroNome: string) => tela.rerender(secao(outroNome));
+  return { ...janela, aoDetectarSexo, aoEscolherPesagem, rerender, unmount: tela.unmount };
 }
 
 const assentar = () => act(async () => {});
@@ -70,8 +79,9 @@ test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas,
     "Imprimir ou salvar PDF",
   ]);
   expect(document.querySelector(".laudo h1")?.textContent).toBe("Composição corporal por bioimpedância");
-  // The chosen weighing is a man's: the shell's sex follows the scale.
-  expect(aoDetectarSexo).toHaveBeenLastCalledWith("male");
+  // The weighing chosen on opening is a man's, but nobody picked it: the
+  // shell's sex stays as it was.
+  expect(aoDetectarSexo).not.toHaveBeenCalled();
   expect(chamadasDe(chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: CARTAO_DE_EXEMPLO.measurements[3] });
 
   fireEvent.click(screen.getByText("20/03/2025 09:30"));
@@ -81,6 +91,39 @@ test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas,
     nome: "Maria",
     exame: CARTAO_DE_EXEMPLO.measurements[1],
   });
+});
+
+test("a pesagem que o médico escolheu volta ao entrar de novo, e só a escolha muda o sexo", async () => {
+  const primeira = montar();
+  await assentar();
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  expect(primeira.aoDetectarSexo.mock.calls).toEqual([["female"]]);
+  const escolhida = CARTAO_DE_EXEMPLO.measurements[1];
+  expect(primeira.aoEscolherPesagem.mock.calls).toEqual([
+    [{ dataDir: SDB.dataDir, id: escolhida.id, measuredAt: escolhida.measuredAt }],
+  ]);
+  primeira.unmount();
+
+  // Back in the section, the same card opens on the weighing picked, and
+  // the sex is not touched again.
+  const segunda = montar({}, "Maria", primeira.aoEscolherPesagem.mock.calls[0][0] as PesagemEscolhida);
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+  expect(chamadasDe(segunda.chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: escolhida });
+  expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
+  segunda.unmount();
+
+  // A pick on another card, or one the card no longer holds, opens on the last weighing.
+  for (const outra of [
+    { dataDir: SDC.dataDir, id: escolhida.id, measuredAt: escolhida.measuredAt },
+    { dataDir: SDB.dataDir, id: escolhida.id, measuredAt: "2025-03-21T09:30:00" },
+  ]) {
+    const terceira = montar({}, "Maria", outra);
+    await assentar();
+    expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+    terceira.unmount();
+  }
 });
 
 test("o cartão removido some da tela com o aviso; de volta, abre de novo", async () => {

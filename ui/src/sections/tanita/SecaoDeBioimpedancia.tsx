@@ -18,17 +18,49 @@ import {
   textoDaSuspeita,
 } from "./bioimpedance_texts";
 import { TelaDoPaciente } from "./TelaDoPaciente";
-import type { Avaliacao, Cartao, DuvidaDaPesagem, LocalDoCartao, Measurement, RespostaDaTela } from "./types";
+import type {
+  Avaliacao,
+  Cartao,
+  DuvidaDaPesagem,
+  LocalDoCartao,
+  Measurement,
+  PesagemEscolhida,
+  RespostaDaTela,
+} from "./types";
 import { copiarTexto } from "../../kit/clipboard";
 import { abrirDialogoDePasta } from "../../kit/dialog";
 
-export type PropsDaSecaoDeBioimpedancia = { nome: string; aoDetectarSexo: (s: Sexo) => void; cabecalho: ReportHeader };
+export type PropsDaSecaoDeBioimpedancia = {
+  nome: string;
+  aoDetectarSexo: (s: Sexo) => void;
+  cabecalho: ReportHeader;
+  // The weighing picked on an earlier visit to the section, and where a new
+  // pick goes; without them each visit starts at the card's last weighing.
+  pesagem?: PesagemEscolhida | null;
+  aoEscolherPesagem?: (p: PesagemEscolhida) => void;
+};
+
+// The weighing shown when a card opens: the one the clinician picked on this
+// card, while the card still has it, else the card's last.
+export function pesagemAoAbrir(cartao: Cartao, escolhida: PesagemEscolhida | null): number | null {
+  const lembrada =
+    escolhida && escolhida.dataDir === cartao.location.dataDir
+      ? cartao.measurements.find((m) => m.id === escolhida.id && m.measuredAt === escolhida.measuredAt)
+      : undefined;
+  return (lembrada ?? cartao.measurements.at(-1))?.id ?? null;
+}
 
 export const EVENTO_DE_CARTOES = "cartoes-alterados";
 
 // The scale's memory card: its weighings by slot, the chosen one's report,
 // storing and copying it, and the full-screen view for the patient.
-export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsDaSecaoDeBioimpedancia) {
+export function SecaoDeBioimpedancia({
+  nome,
+  aoDetectarSexo,
+  cabecalho,
+  pesagem = null,
+  aoEscolherPesagem,
+}: PropsDaSecaoDeBioimpedancia) {
   const [cartao, setCartao] = useState<Cartao | null>(null);
   const [cartoes, setCartoes] = useState<LocalDoCartao[]>([]);
   const [escolhido, setEscolhido] = useState<number | null>(null);
@@ -42,8 +74,8 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
   // Event handlers and late answers read these, not a stale render's values.
   const vivo = useRef(true);
   const cartaoAberto = useRef<Cartao | null>(null);
-  const detectarSexo = useRef(aoDetectarSexo);
-  detectarSexo.current = aoDetectarSexo;
+  const pesagemLembrada = useRef(pesagem);
+  pesagemLembrada.current = pesagem;
 
   useEffect(() => {
     vivo.current = true;
@@ -64,7 +96,7 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
     cartaoAberto.current = lido;
     setCartao(lido);
     setErro(lido.measurements.length === 0 ? CARTAO_SEM_PESAGENS : null);
-    setEscolhido(lido.measurements.at(-1)?.id ?? null);
+    setEscolhido(pesagemAoAbrir(lido, pesagemLembrada.current));
   }, []);
 
   useEffect(() => {
@@ -126,9 +158,7 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
     let atual = true;
     invocar<Avaliacao>("avaliar_exame", { exame }).then(
       (avaliacao) => {
-        if (!atual) return;
-        setLaudo(avaliacao);
-        detectarSexo.current(exame.sex);
+        if (atual) setLaudo(avaliacao);
       },
       (e: unknown) => {
         if (atual) setErro(mensagemDoErro(e));
@@ -179,6 +209,15 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
         return null;
       }
     });
+
+  // Only the clinician's pick says whose weighing this is: the header's sex
+  // follows it, and the next visit to the section opens on it again. The
+  // weighing chosen when a card opens changes neither.
+  const escolher = (p: Measurement) => {
+    setEscolhido(p.id);
+    aoDetectarSexo(p.sex);
+    if (cartao) aoEscolherPesagem?.({ dataDir: cartao.location.dataDir, id: p.id, measuredAt: p.measuredAt });
+  };
 
   const escolherPasta = async () => {
     let pasta: string | null;
@@ -290,7 +329,7 @@ export function SecaoDeBioimpedancia({ nome, aoDetectarSexo, cabecalho }: PropsD
                       key={p.id}
                       type="button"
                       className={p.id === escolhido ? "ativa" : undefined}
-                      onClick={() => setEscolhido(p.id)}
+                      onClick={() => escolher(p)}
                     >
                       {dataEHora(p.measuredAt)}
                       {marca && (

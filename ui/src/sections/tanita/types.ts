@@ -6,6 +6,14 @@ export interface LocalDoCartao {
   label: string;
 }
 
+// The weighing the clinician picked on a card, which the shell keeps while
+// the section comes and goes: the card's folder and the weighing's identity.
+export interface PesagemEscolhida {
+  dataDir: string;
+  id: number;
+  measuredAt: string;
+}
+
 // One weighing as the card reader gave it; sent back to the program as is.
 export interface Measurement {
   id: number;
