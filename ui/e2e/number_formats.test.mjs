@@ -8,10 +8,10 @@
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { escolherPaciente, guardarCaptura, irParaSecao, textoDe, textosDe } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
+import { guardarCaptura, irParaSecao, janelaParaOsTestes, textoDe, textosDe } from "./section_session.mjs";
+import { esperar } from "./webdriver.mjs";
 
 const PACIENTE = "Carla Souza";
 
@@ -41,20 +41,7 @@ function prepararPacientes(dados) {
 }
 
 describe("números como a página os escreve", () => {
-  let driver;
-  let janela;
-  before(async () => {
-    mkdirSync(ARTEFATOS, { recursive: true });
-    driver = await Driver.iniciar({ QUORLANE_AGORA: "2026-03-10T15:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    await janela.sessao.aceitarTermo();
-    await escolherPaciente(janela.sessao, PACIENTE);
-    await janela.sessao.executar("document.activeElement.blur(); return true");
-  });
-  after(async () => {
-    await janela?.sessao.fechar();
-    driver?.parar();
-  });
+  const janela = janelaParaOsTestes({ agora: "2026-03-10T15:00:00", preparar: prepararPacientes, paciente: PACIENTE });
 
   test("o achado da busca escreve a medida como o registro: 0,77, não 0.7743362831858407", async () => {
     const { sessao } = janela;

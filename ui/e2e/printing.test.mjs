@@ -7,11 +7,11 @@
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { guardarImpressao, nadaImpresso } from "./printed_sheets.mjs";
-import { escolherPaciente, guardarCaptura, irParaSecao, preencher, textoDe } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe } from "./section_session.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const PACIENTE = "Joana Tres";
 const DIAS = ["2026-03-10", "2025-12-01", "2025-09-15", "2025-06-02", "2025-03-03"];
@@ -68,20 +68,7 @@ const clicarNoBotao = (sessao, texto) =>
 const existe = (sessao, css) => sessao.executar("return document.querySelector(arguments[0]) !== null", [css]);
 
 describe("o que sai no papel", () => {
-  let driver;
-  let janela;
-  before(async () => {
-    mkdirSync(ARTEFATOS, { recursive: true });
-    driver = await Driver.iniciar({ QUORLANE_AGORA: "2026-03-10T15:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    await janela.sessao.aceitarTermo();
-    await escolherPaciente(janela.sessao, PACIENTE);
-    await janela.sessao.executar("document.activeElement.blur(); return true");
-  });
-  after(async () => {
-    await janela?.sessao.fechar();
-    driver?.parar();
-  });
+  const janela = janelaParaOsTestes({ agora: "2026-03-10T15:00:00", preparar: prepararPacientes, paciente: PACIENTE });
 
   test("a folha de acompanhamento de cinco consultas sai numa folha deitada, sem folhas em branco", async () => {
     const { sessao, registro: log } = janela;

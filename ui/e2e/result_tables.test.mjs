@@ -7,10 +7,10 @@
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
-import { escolherPaciente, guardarCaptura, irParaSecao, preencher } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
+import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher } from "./section_session.mjs";
+import { esperar } from "./webdriver.mjs";
 
 const PACIENTE = "Bia Souza";
 const LARGURAS = [1280, 1201, 1200, 1101, 1100, 1050];
@@ -82,20 +82,7 @@ async function largura(sessao, px) {
 }
 
 describe("as tabelas de resultado cabem em toda largura", () => {
-  let driver;
-  let janela;
-  before(async () => {
-    mkdirSync(ARTEFATOS, { recursive: true });
-    driver = await Driver.iniciar({ QUORLANE_AGORA: "2026-03-10T15:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    await janela.sessao.aceitarTermo();
-    await escolherPaciente(janela.sessao, PACIENTE);
-    await janela.sessao.executar("document.activeElement.blur(); return true");
-  });
-  after(async () => {
-    await janela?.sessao.fechar();
-    driver?.parar();
-  });
+  const janela = janelaParaOsTestes({ agora: "2026-03-10T15:00:00", preparar: prepararPacientes, paciente: PACIENTE });
 
   test("ultrassom: a interpretação inteira, com a leitura de repetir a medida, sem rolar de lado", async () => {
     const { sessao } = janela;

@@ -1,10 +1,11 @@
 // Small steps the section tests share: typing a patient in the header,
 // going to a section, setting a field, reading or pressing what a section
 // shows, and keeping a picture of the window.
-import { writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { after, before } from "node:test";
 
-import { ARTEFATOS, esperar } from "./webdriver.mjs";
+import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
 // Types the name into the patient field and closes its suggestions.
 export async function escolherPaciente(sessao, nome) {
@@ -71,5 +72,29 @@ export async function abrirNaSecao(driver, binario, { preparar, secao, paciente 
   await sessao.aceitarTermo();
   await irParaSecao(sessao, secao);
   await escolherPaciente(sessao, paciente);
+  return janela;
+}
+
+// One window for the tests of a file: started before them with the page's
+// clock at `agora`, the data folder made by `preparar`, the terms accepted
+// and, when given, `paciente` typed in; closed after them. The returned
+// object is filled in by then: { sessao, dados, registro }.
+export function janelaParaOsTestes({ agora, preparar, paciente }) {
+  const janela = {};
+  let driver;
+  before(async () => {
+    mkdirSync(ARTEFATOS, { recursive: true });
+    driver = await Driver.iniciar(agora ? { QUORLANE_AGORA: agora } : {});
+    Object.assign(janela, await driver.abrirJanela(BINARIO, { preparar }));
+    await janela.sessao.aceitarTermo();
+    if (paciente) {
+      await escolherPaciente(janela.sessao, paciente);
+      await janela.sessao.executar("document.activeElement.blur(); return true");
+    }
+  });
+  after(async () => {
+    await janela.sessao?.fechar();
+    driver?.parar();
+  });
   return janela;
 }
