@@ -19,7 +19,8 @@ import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriv
 
 const MARIA = "Maria Souza";
 const PAULO = "Paulo Quebrado";
-const TELEFONE = "(11) 98888-7777";
+// Not the phone field's placeholder, so a picture cannot mistake one for the other.
+const TELEFONE = "(11) 97777-1234";
 const RECADO = "falar com a filha, só à tarde";
 const DIGITADO = "ligar depois das 14h";
 
