@@ -75,7 +75,7 @@ const VISTO_NO_HISTORICO = `
     comparacao: Boolean(painel("Comparar consultas")),
     folha: Boolean(painel("Ficha de acompanhamento")) || document.querySelector("article.laudo") !== null,
     imprimir: [...document.querySelectorAll("button")].some((b) => b.textContent.startsWith("Imprimir")),
-    daMaria: ["70,0", "72,5", "Maria", "98888", "filha"].filter((t) => texto.includes(t)),
+    daMaria: ["70,0", "72,5", "Maria", "97777", "filha"].filter((t) => texto.includes(t)),
     avisos: [...document.querySelectorAll(".conteudo .avisos")].map((p) => p.textContent),
   };`;
 
