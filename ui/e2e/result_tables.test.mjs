@@ -114,6 +114,11 @@ describe("as tabelas de resultado cabem em toda largura", () => {
          return [td.textContent, r.left >= p.left && r.right <= p.right, r.right <= innerWidth];`,
       );
       assert.deepEqual(leitura, ["Um lado acima do corte e o outro abaixo: repetir a medida antes de concluir.", true, true], `${px} px`);
+      // Every thickness typed is read whole in its field.
+      const cortados = await sessao.executar(
+        `return [...document.querySelectorAll(".sitios input")].filter((i) => i.scrollWidth > i.clientWidth).map((i) => i.value);`,
+      );
+      assert.deepEqual(cortados, [], `${px} px: campos que escondem parte do número`);
       if (px === 1280 || px === 1050) {
         await sessao.executar('document.querySelector(".conteudo").scrollTop = 0; return true');
         await guardarCaptura(sessao, `tabelas-ultrassom-${px}.png`);
