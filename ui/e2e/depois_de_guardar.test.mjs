@@ -9,11 +9,19 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 
 import { guardarImpressao } from "./printed_sheets.mjs";
-import { escolherPaciente, guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
+import {
+  escolherPaciente,
+  guardarCaptura,
+  irParaSecao,
+  janelaParaOsTestes,
+  preencher,
+  textoDe,
+  textosDe,
+} from "./section_session.mjs";
+import { esperar } from "./webdriver.mjs";
 
 const PACIENTE = "Ana Lima";
 const CONDUTA = "Meia de compressão 20-30 mmHg e drenagem semanal.";
@@ -67,20 +75,11 @@ const notaDoLaudo = (sessao) =>
   sessao.executar('const n = document.querySelectorAll(".laudo .nota-laudo"); return n.length > 1 ? n[0].textContent : null');
 
 describe("depois de guardar ou remover, o que vem do histórico é lido de novo", () => {
-  let driver;
-  let janela;
+  const janela = janelaParaOsTestes({ agora: "2026-03-10T15:00:00", preparar: prepararPacientes });
   before(async () => {
-    mkdirSync(ARTEFATOS, { recursive: true });
-    driver = await Driver.iniciar({ QUORLANE_AGORA: "2026-03-10T15:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    await janela.sessao.aceitarTermo();
     await irParaSecao(janela.sessao, "Laudo da consulta");
     await escolherPaciente(janela.sessao, PACIENTE);
     await janela.sessao.esperarElemento(".laudo .secao-laudo", 20000);
-  });
-  after(async () => {
-    await janela?.sessao.fechar();
-    driver?.parar();
   });
 
   test("“Guardar conduta”: a lista, a nota e o “Falta hoje” mudam já, e o laudo impresso não se contradiz", async () => {

@@ -6,45 +6,17 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_escolhida.test.mjs
 import assert from "node:assert/strict";
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
+import { janelaComOCartao } from "./scale_card_window.mjs";
 import { escolherPaciente, guardarCaptura, irParaSecao, textoDe } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
+import { esperar } from "./webdriver.mjs";
 
-const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
 const PACIENTE = "Maria Souza";
 const DELA = "20/03/2025 09:3078,4 kg";
 const DO_HOMEM = "10/01/2025 00:00conferir84,6 kg";
 
-let driver;
-let janela;
-let midia;
-
-before(async () => {
-  mkdirSync(ARTEFATOS, { recursive: true });
-  midia = mkdtempSync(join(tmpdir(), "quorlane-midia-"));
-  const cartao = join(midia, "sdb");
-  cpSync(CARTAO_DE_EXEMPLO, cartao, { recursive: true });
-  driver = await Driver.iniciar({ QUORLANE_MIDIAS: cartao, QUORLANE_TOOLS_CARTAO: cartao });
-  janela = await driver.abrirJanela(BINARIO, {
-    preparar: (dados) => {
-      const pacientes = join(dados, "Pacientes");
-      mkdirSync(pacientes);
-      writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-    },
-  });
-  await janela.sessao.aceitarTermo();
-});
-
-after(async () => {
-  await janela?.sessao.fechar();
-  driver?.parar();
-  if (midia) rmSync(midia, { recursive: true, force: true });
-});
+const janela = janelaComOCartao();
 
 const sexo = (sessao) => sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
 const escolhida = (sessao) => textoDe(sessao, ".exames button.ativa");

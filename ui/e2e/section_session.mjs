@@ -76,15 +76,16 @@ export async function abrirNaSecao(driver, binario, { preparar, secao, paciente 
 }
 
 // One window for the tests of a file: started before them with the page's
-// clock at `agora`, the data folder made by `preparar`, the terms accepted
-// and, when given, `paciente` typed in; closed after them. The returned
-// object is filled in by then: { sessao, dados, registro }.
-export function janelaParaOsTestes({ agora, preparar, paciente }) {
+// clock at `agora` and the environment `ambiente(janela)` answers (called then),
+// the data folder made by `preparar`, the terms accepted and, when given,
+// `paciente` typed in; closed after them. The returned object is filled in
+// by then: { sessao, dados, registro }.
+export function janelaParaOsTestes({ agora, ambiente, preparar, paciente }) {
   const janela = {};
   let driver;
   before(async () => {
     mkdirSync(ARTEFATOS, { recursive: true });
-    driver = await Driver.iniciar(agora ? { QUORLANE_AGORA: agora } : {});
+    driver = await Driver.iniciar({ ...(agora ? { QUORLANE_AGORA: agora } : {}), ...ambiente?.(janela) });
     Object.assign(janela, await driver.abrirJanela(BINARIO, { preparar }));
     await janela.sessao.aceitarTermo();
     if (paciente) {

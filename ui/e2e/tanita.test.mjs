@@ -6,19 +6,17 @@
 //     QUORLANE_ARTEFATOS=build/artefatos xvfb-run -a node --test ui/e2e/tanita.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { textoDe, textosDe } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, erroDeReRender, esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
+import { janelaComOCartao } from "./scale_card_window.mjs";
+import { textoDe, textosDe } from "./section_session.mjs";
+import { ARTEFATOS, erroDeReRender, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
-const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
 const INTERVALO_DO_VIGIA_MS = 3000;
 
 const PACIENTE = "Maria Souza";
@@ -38,32 +36,9 @@ const VISITA_ANTERIOR = JSON.stringify({
 
 const botao = (rotulo) => `//button[normalize-space()=${JSON.stringify(rotulo)}]`;
 
-let driver;
-let janela;
-let midia;
-
-before(async () => {
-  mkdirSync(ARTEFATOS, { recursive: true });
-  midia = mkdtempSync(join(tmpdir(), "quorlane-midia-"));
-  const cartao = join(midia, "sdb");
-  cpSync(CARTAO_DE_EXEMPLO, cartao, { recursive: true });
-  driver = await Driver.iniciar({ QUORLANE_MIDIAS: cartao, QUORLANE_TOOLS_CARTAO: cartao });
-  janela = await driver.abrirJanela(BINARIO, {
-    preparar: (dados) => {
-      const pacientes = join(dados, "Pacientes");
-      mkdirSync(pacientes);
-      writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-      execFileSync(CLI, ["--data-dir", dados, "guardar-registro", PACIENTE, VISITA_ANTERIOR], { stdio: "ignore" });
-    },
-  });
-  await janela.sessao.aceitarTermo();
-});
-
-after(async () => {
-  await janela?.sessao.fechar();
-  driver?.parar();
-  if (midia) rmSync(midia, { recursive: true, force: true });
-});
+const janela = janelaComOCartao((dados) =>
+  execFileSync(CLI, ["--data-dir", dados, "guardar-registro", PACIENTE, VISITA_ANTERIOR], { stdio: "ignore" }),
+);
 
 // Clicks the button whose whole text is `rotulo`.
 async function clicarNoBotao(sessao, rotulo) {
@@ -88,7 +63,7 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   assert.equal((await textosDe(sessao, ".exames .etiqueta.atencao")).length, 2);
   assert.deepEqual(await textosDe(sessao, ".erros-do-cartao li"), ["Slot 1, linha 4: sem peso (Wk)"]);
   const [cartao] = (await sessao.invocar("detectar_cartoes")).valor;
-  assert.equal(cartao.dataDir, join(midia, "sdb", "TANITA", "GRAPHV1", "DATA"));
+  assert.equal(cartao.dataDir, join(janela.midia, "sdb", "TANITA", "GRAPHV1", "DATA"));
   assert.ok((await textosDe(sessao, ".tanita .acoes button")).includes(`Cartão em ${cartao.label}`));
   // The weighing shown is a man's, but the card chose it, not the clinician:
   // the header's sex stays as it was.
@@ -114,7 +89,7 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
 
   const linhaEsperada = (
     await sessao.invocar("linha_para_planilha", {
-      exame: (await sessao.invocar("abrir_cartao", { caminho: join(midia, "sdb") })).valor.measurements[3],
+      exame: (await sessao.invocar("abrir_cartao", { caminho: join(janela.midia, "sdb") })).valor.measurements[3],
       nome: PACIENTE,
       comCabecalho: false,
     })
@@ -176,7 +151,7 @@ test("a tela da paciente abre em tela cheia e fecha com Esc e com um clique", as
 
 test("tirar o cartão mostra que ele foi removido em uma passada do vigia", async () => {
   const { sessao } = janela;
-  rmSync(join(midia, "sdb", "TANITA"), { recursive: true, force: true });
+  rmSync(join(janela.midia, "sdb", "TANITA"), { recursive: true, force: true });
   const inicio = Date.now();
   const aviso = await esperar(async () => {
     const t = await textosDe(sessao, ".tanita > p.avisos");

@@ -11,11 +11,11 @@
 import assert from "node:assert/strict";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, describe, test } from "node:test";
+import { before, describe, test } from "node:test";
 
 import { guardarImpressao, nadaImpresso } from "./printed_sheets.mjs";
-import { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
-import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe, textosDe } from "./section_session.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const MARIA = "Maria Souza";
 const PAULO = "Paulo Quebrado";
@@ -110,19 +110,8 @@ async function capturar(sessao, arquivo) {
 }
 
 describe("o nome trocado para um paciente de histórico ilegível", () => {
-  let driver;
-  let janela;
-  before(async () => {
-    mkdirSync(ARTEFATOS, { recursive: true });
-    driver = await Driver.iniciar({ QUORLANE_AGORA: "2026-03-10T15:00:00" });
-    janela = await driver.abrirJanela(BINARIO, { preparar: prepararPacientes });
-    await janela.sessao.aceitarTermo();
-    await irParaSecao(janela.sessao, "Histórico");
-  });
-  after(async () => {
-    await janela?.sessao.fechar();
-    driver?.parar();
-  });
+  const janela = janelaParaOsTestes({ agora: "2026-03-10T15:00:00", preparar: prepararPacientes });
+  before(() => irParaSecao(janela.sessao, "Histórico"));
 
   const verHistorico = () => janela.sessao.executar(VISTO_NO_HISTORICO);
   const pergunta = () => textoDe(janela.sessao, ".troca-de-paciente p");

@@ -1,0 +1,36 @@
+// The window of the bioimpedance tests: a copy of the example memory card in
+// a media folder of its own, which the window watches as its removable
+// drive, and an empty patients folder set in the preferences.
+import { cpSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after } from "node:test";
+
+import { janelaParaOsTestes } from "./section_session.mjs";
+
+const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
+
+// Like janelaParaOsTestes, with `midia` (the folder holding the card, "sdb")
+// also filled in; `preparar` adds to the data folder after the patients
+// folder is set. The media folder goes after the window closes.
+export function janelaComOCartao(preparar = () => {}) {
+  const janela = janelaParaOsTestes({
+    ambiente: (aberta) => {
+      aberta.midia = mkdtempSync(join(tmpdir(), "quorlane-midia-"));
+      const cartao = join(aberta.midia, "sdb");
+      cpSync(CARTAO_DE_EXEMPLO, cartao, { recursive: true });
+      return { QUORLANE_MIDIAS: cartao, QUORLANE_TOOLS_CARTAO: cartao };
+    },
+    preparar: (dados) => {
+      const pacientes = join(dados, "Pacientes");
+      mkdirSync(pacientes);
+      writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+      preparar(dados);
+    },
+  });
+  after(() => {
+    if (janela.midia) rmSync(janela.midia, { recursive: true, force: true });
+  });
+  return janela;
+}
