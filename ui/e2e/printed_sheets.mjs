@@ -9,6 +9,16 @@ import { join } from "node:path";
 
 import { ARTEFATOS, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
+// The clinic header the printing tests set in the preferences.
+export const CABECALHO = {
+  clinician: "Dra. Helena Prado",
+  credential: "CRM-SP 123456",
+  clinic: "Clínica Exemplo",
+  address: "Rua das Acácias, 100",
+  contact: "(11) 5555-0100",
+  logoPath: null,
+};
+
 // The text of each page of a PDF, in reading layout.
 export function textosDasPaginas(pdf) {
   const info = execFileSync("pdfinfo", [pdf], { encoding: "utf8" });

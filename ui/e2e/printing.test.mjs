@@ -9,21 +9,12 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { guardarImpressao, nadaImpresso } from "./printed_sheets.mjs";
+import { CABECALHO, guardarImpressao, nadaImpresso } from "./printed_sheets.mjs";
 import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe } from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const PACIENTE = "Joana Tres";
 const DIAS = ["2026-03-10", "2025-12-01", "2025-09-15", "2025-06-02", "2025-03-03"];
-
-const CABECALHO = {
-  clinician: "Dra. Helena Prado",
-  credential: "CRM-SP 123456",
-  clinic: "Clínica Exemplo",
-  address: "Rua das Acácias, 100",
-  contact: "(11) 5555-0100",
-  logoPath: null,
-};
 
 const metrica = (key, label, value, unit) => ({ key, label, value, unit });
 const registro = (id, kind, measuredAt, metrics) => ({ id, kind, measuredAt, note: null, source: null, metrics, details: [] });

@@ -14,18 +14,9 @@ import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
 import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
 import { guardarCaptura, irParaSecao, preencher } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
-import { guardarImpressao } from "./printed_sheets.mjs";
+import { CABECALHO, guardarImpressao } from "./printed_sheets.mjs";
 
 const ENTER = "\uE007";
-
-const CABECALHO = {
-  clinician: "Dra. Helena Prado",
-  credential: "CRM-SP 123456",
-  clinic: "Clínica Exemplo",
-  address: "Rua das Acácias, 100",
-  contact: "(11) 5555-0100",
-  logoPath: null,
-};
 
 function prepararPasta(dados) {
   const pacientes = join(dados, "Pacientes");
