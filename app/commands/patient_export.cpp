@@ -3,7 +3,6 @@
 #include "app/commands/handlers.hpp"
 
 #include "app/commands/argument_readers.hpp"
-#include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/records/patient_name.hpp"
 #include "core/records/record_store.hpp"
@@ -19,7 +18,7 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(destino, ler_texto_do_argumento(args, "destino"));
   // Nothing is copied out through a folder that is a link.
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
   if (!pasta) return falha("informe o nome do paciente");
   const std::string chave = normalize_name(nome);
   if (chave.empty()) return falha("informe o nome do paciente");

@@ -53,7 +53,7 @@ Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args)
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
   if (!pasta) return falha("informe a pasta de pacientes e o nome");
   QL_VERIFICAR(criar_pasta(pasta->path));
   pasta->exists = true;
@@ -146,11 +146,8 @@ Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
   // as the list shows it.
   std::vector<PacienteDoIndice> pacientes;
   for (PacienteDaLista& p : listar_pacientes_em(app, relogio::hoje())) {
-    const std::filesystem::path pasta(p.path);
-    Resultado<History> historico = History{};
-    if (conferir_pasta_real(pasta.parent_path(), pasta)) historico = carregar_historico(pasta);
-    pacientes.push_back({std::move(p.name), std::move(p.path),
-                         historico ? std::move(historico->records) : std::vector<Record>{}});
+    History historico = historico_da_pasta_listada(p.path);
+    pacientes.push_back({std::move(p.name), std::move(p.path), std::move(historico.records)});
   }
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
@@ -243,7 +240,7 @@ Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   // The plan of a removal that would be refused is that refusal.
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
   if (!pasta || !pasta->exists) return Json();
   PlanoDeRemocao plano;
   QL_TENTAR(plano, conferir_pasta_do_paciente(pasta->path));

@@ -22,13 +22,17 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
   return resolver_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
+Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(Aplicativo& app, std::string_view nome) {
+  return resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+}
+
 Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
 Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
   return pasta->path;
 }

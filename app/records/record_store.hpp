@@ -21,6 +21,11 @@ namespace quorlane {
 // Resolution against the preferences' patients folder, read anew.
 std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
+// The same, for a command that writes into, moves out of or deletes the
+// folder: resolver_pasta_para_gravar, so a linked folder is refused.
+[[nodiscard]] Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(Aplicativo& app,
+                                                                                 std::string_view nome);
+
 // The folder, created with every missing parent (see garantir_pasta_em; a
 // linked folder is refused).
 // Every storing command calls it before building its record.

@@ -33,13 +33,8 @@ std::optional<PacienteDaLista> ler_pacientes_da_pasta(const fs::directory_entry&
   if (!entrada.is_directory(ec) || ec) return std::nullopt;
   std::string nome = substituir_utf8_invalido(entrada.path().filename().native());
   if (!pode_ser_paciente(nome)) return std::nullopt;
-  // A history that cannot be read or understood lists the folder as empty,
-  // and so does a folder that is a link: nothing is read through it.
-  Resultado<History> historico = History{};
-  if (conferir_pasta_real(entrada.path().parent_path(), entrada.path()))
-    historico = carregar_historico(entrada.path());
   return montar_paciente_da_lista(std::move(nome), substituir_utf8_invalido(entrada.path().native()),
-                                  historico ? *historico : History{}, intervalo_padrao, hoje);
+                                  historico_da_pasta_listada(entrada.path()), intervalo_padrao, hoje);
 }
 
 std::vector<PacienteDaLista> listar_pacientes_das_pastas(const std::optional<std::string>& pasta_de_pacientes,

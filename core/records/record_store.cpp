@@ -107,6 +107,12 @@ Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de
   return pasta->path;
 }
 
+History historico_da_pasta_listada(const fs::path& pasta) {
+  if (!conferir_pasta_real(pasta.parent_path(), pasta)) return History{};
+  auto historico = carregar_historico(pasta);
+  return historico ? std::move(*historico) : History{};
+}
+
 Resultado<History> carregar_historico(const fs::path& pasta) {
   const fs::path arquivo = pasta / kArquivoDoHistorico;
   LeituraDeArquivo lido;

@@ -83,6 +83,11 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 // records keep the file's order.
 [[nodiscard]] Resultado<History> carregar_historico(const std::filesystem::path& pasta);
 
+// The history of a folder found by listing the patients folder, for the
+// list and the index: empty when it cannot be read or understood, or when
+// the folder is a link (conferir_pasta_real): nothing is read through it.
+History historico_da_pasta_listada(const std::filesystem::path& pasta);
+
 // Writes the history (contour records left out) through
 // "historico-quorlane.json.novo", flushed and renamed over the old file, in
 // the folder whose lock the caller holds since it read the history.

@@ -294,20 +294,26 @@ Resultado<std::vector<MembroDoPacote>> ler_membros(std::string_view tar_gz) {
   return leitor.membros();
 }
 
-// The path's components, "." and empty ones dropped; none when a component is
-// ".." or the path is absolute or empty.
-std::optional<std::vector<std::string>> componentes_dentro(std::string_view nome) {
-  if (nome.empty() || nome.front() == '/' || nome.find('\0') != std::string_view::npos) return std::nullopt;
-  std::vector<std::string> r;
-  for (std::string_view resto = nome; !resto.empty();) {
+// The components of a relative path, "." and empty ones dropped (".." kept);
+// none when the path is absolute, empty or holds a NUL.
+std::optional<std::vector<std::string_view>> partes(std::string_view caminho) {
+  if (caminho.empty() || caminho.front() == '/' || caminho.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  std::vector<std::string_view> r;
+  for (std::string_view resto = caminho; !resto.empty();) {
     const std::size_t barra = resto.find('/');
     const std::string_view c = resto.substr(0, barra);
     resto = barra == std::string_view::npos ? std::string_view() : resto.substr(barra + 1);
-    if (c.empty() || c == ".") continue;
-    if (c == "..") return std::nullopt;
-    r.emplace_back(c);
+    if (!c.empty() && c != ".") r.push_back(c);
   }
   return r;
+}
+
+// The path's components; none when one is ".." or the path is absolute or empty.
+std::optional<std::vector<std::string>> componentes_dentro(std::string_view nome) {
+  const auto p = partes(nome);
+  if (!p || std::find(p->begin(), p->end(), "..") != p->end()) return std::nullopt;
+  return std::vector<std::string>(p->begin(), p->end());
 }
 
 std::string juntar(const std::vector<std::string>& c) {
@@ -336,12 +342,9 @@ class Atalhos {
   std::optional<std::vector<std::string>> seguir(std::vector<std::string> atual, std::string_view alvo,
                                                  int& passos) const {
     if (++passos > kMaximoDeAtalhos) return std::nullopt;
-    if (alvo.empty() || alvo.front() == '/' || alvo.find('\0') != std::string_view::npos) return std::nullopt;
-    for (std::string_view resto = alvo; !resto.empty();) {
-      const std::size_t barra = resto.find('/');
-      const std::string_view c = resto.substr(0, barra);
-      resto = barra == std::string_view::npos ? std::string_view() : resto.substr(barra + 1);
-      if (c.empty() || c == ".") continue;
+    const auto componentes = partes(alvo);
+    if (!componentes) return std::nullopt;
+    for (const std::string_view c : *componentes) {
       if (c == "..") {
         if (atual.empty()) return std::nullopt;
         atual.pop_back();
