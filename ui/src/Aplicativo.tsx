@@ -9,6 +9,7 @@ import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { useAvisoDeUso } from "./kit/command_hooks";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
+import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
 import { SecaoDeConfiguracoes } from "./sections/config/SecaoDeConfiguracoes";
 import { SecaoDeDexa } from "./sections/dexa/SecaoDeDexa";
@@ -57,11 +58,7 @@ export function Aplicativo() {
   const troca = useTrocaDePaciente(nome, secao, campo);
   // The weighing picked in the bioimpedance section, kept while the section
   // comes and goes; clearing the screen for another patient forgets it.
-  const [pesagem, setPesagem] = useState<{ versao: number; escolhida: PesagemEscolhida } | null>(null);
-  const escolherPesagem = useCallback(
-    (escolhida: PesagemEscolhida) => setPesagem({ versao: troca.versao, escolhida }),
-    [troca.versao],
-  );
+  const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.versao), null);
 
   useEffect(() => {
     let atual = true;
@@ -257,7 +254,7 @@ export function Aplicativo() {
             aoDetectarSexo={setSexo}
             aoIrParaProntuario={irParaProntuario}
             aoMudarPrefs={mudarPrefs}
-            pesagem={pesagem?.versao === troca.versao ? pesagem.escolhida : null}
+            pesagem={pesagem}
             aoEscolherPesagem={escolherPesagem}
           />
         </Fragment>

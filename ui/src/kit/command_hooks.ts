@@ -124,13 +124,21 @@ export function useAcao(): {
 }
 
 // Asks a command about a patient after `esperaMs`, then every `intervaloMs`
-// counted from the change of name or from the last store (a store asks again
-// as a change of name does); a blank name asks nothing. An answer for another patient is dropped; a failure
-// counts as no answer.
-export function usePerguntaPeriodica<T>(comando: string, nome: string, esperaMs: number, intervaloMs: number): T | null {
+// counted from the change of name (and, with `lerDeNovoAoGuardar`, from the
+// last store, which then asks again as a change of name does); a blank name
+// asks nothing. An answer for another patient is dropped; a failure counts as
+// no answer.
+export function usePerguntaPeriodica<T>(
+  comando: string,
+  nome: string,
+  esperaMs: number,
+  intervaloMs: number,
+  lerDeNovoAoGuardar = false,
+): T | null {
   const [resposta, setResposta] = useState<{ paciente: string; valor: T | null } | null>(null);
   const paciente = chaveDoPaciente(nome);
   const versaoDosDados = useVersaoDosDados();
+  const depoisDeGuardar = lerDeNovoAoGuardar ? versaoDosDados : 0;
   useEffect(() => {
     if (paciente === "") return;
     let atual = true;
@@ -151,16 +159,16 @@ export function usePerguntaPeriodica<T>(comando: string, nome: string, esperaMs:
       clearTimeout(primeira);
       clearInterval(seguintes);
     };
-  }, [comando, nome, paciente, esperaMs, intervaloMs, versaoDosDados]);
+  }, [comando, nome, paciente, esperaMs, intervaloMs, depoisDeGuardar]);
   if (paciente === "" || resposta?.paciente !== paciente) return null;
   return resposta.valor;
 }
 
 export const INTERVALO_DO_QUE_FALTA_MS = 8000;
 
-// The day's checklist of a patient, asked at once and every 8 s.
+// The day's checklist of a patient, asked at once, every 8 s and after every store.
 export function useOQueFalta(nome: string): OQueFalta | null {
-  return usePerguntaPeriodica<OQueFalta>("o_que_falta", nome, 0, INTERVALO_DO_QUE_FALTA_MS);
+  return usePerguntaPeriodica<OQueFalta>("o_que_falta", nome, 0, INTERVALO_DO_QUE_FALTA_MS, true);
 }
 
 // The terms of use, read on mount; `recarregar` reads them again.

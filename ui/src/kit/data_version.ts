@@ -8,7 +8,7 @@ import { acompanharComandos } from "../bridge/bridge";
 
 // The commands that write what a patient's answers are made of: the history,
 // the chart, the patient folder and the preferences they are read against.
-export const COMANDOS_QUE_GRAVAM: ReadonlySet<string> = new Set([
+const COMANDOS_QUE_GRAVAM: ReadonlySet<string> = new Set([
   "anotar_registro",
   "criar_pasta_do_paciente",
   "definir_conduta",

@@ -19,14 +19,7 @@ export function chaveDeBusca(texto: string): string {
 // ignored. Two names with the same key are the same patient; an empty key
 // is no patient.
 export function chaveDoPaciente(nome: string): string {
-  return nome
-    .normalize("NFD")
-    .replace(/\p{M}/gu, "")
-    .replace(/[\u0000-\u001f\u007f-\u009f/\\:*?"<>|]/g, " ")
-    .split(/\s+/)
-    .filter(Boolean)
-    .join(" ")
-    .toLowerCase();
+  return chaveDeBusca(nome.replace(/[\u0000-\u001f\u007f-\u009f/\\:*?"<>|]/g, " "));
 }
 
 const urgente = (p: PacienteDaLista) => p.followUp.status === "overdue" || p.followUp.status === "dueSoon";

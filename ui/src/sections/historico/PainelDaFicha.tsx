@@ -13,14 +13,14 @@ export function PainelDaFicha({
   nome,
   cabecalho,
   ficha,
-  emDia = true,
+  emDia,
   colunas,
   aoMudarColunas,
 }: {
   nome: string;
   cabecalho: ReportHeader;
   ficha: FichaDeAcompanhamento;
-  emDia?: boolean;
+  emDia: boolean;
   colunas: number;
   aoMudarColunas: (n: number) => void;
 }) {

@@ -12,7 +12,7 @@ import { contar } from "../../kit/numbers";
 // The list is read once per mount: the shell mounts the panel when a name
 // is typed. What the merge brought is read again by every answer about the
 // patient, as after any store.
-export function PainelJuntarCadastros({ nome, aoJuntar }: { nome: string; aoJuntar?: () => void }) {
+export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const { dados } = useComando<PacienteDaLista[]>("listar_pacientes", {});
   const { executar, estado } = useAcao();
   const [escolhido, setEscolhido] = useState<string | null>(null);
@@ -26,7 +26,6 @@ export function PainelJuntarCadastros({ nome, aoJuntar }: { nome: string; aoJunt
     executar("Cadastros juntados.", async () => {
       const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: nome, confirmacao });
       setConfirmacao("");
-      aoJuntar?.();
       return texto;
     });
 

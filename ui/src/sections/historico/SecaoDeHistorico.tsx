@@ -109,12 +109,12 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   if (contato !== campos) setContato(contato);
 
   const ficha = useComando<FichaDeAcompanhamento>("ficha_de_acompanhamento", { nome, colunas }, { pular: emBranco });
-  const achados = useComando<Achado[]>("buscar_no_historico", { nome, termo: busca }).dados ?? [];
+  const buscando = busca.trim().length >= 2;
+  const achados = useComando<Achado[]>("buscar_no_historico", { nome, termo: busca }, { pular: !buscando }).dados ?? [];
 
   const registros = historico?.records ?? [];
   const referencia = historico?.reference ?? null;
   const datas = diasDasConsultas(registros);
-  const buscando = busca.trim().length >= 2;
   const grupos = agruparAchados(buscando ? achados : []);
   const mostrados = buscando ? registros.filter((r) => grupos.has(r.id)) : registros;
 
@@ -130,11 +130,10 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   };
 
   // A note or a removal: its failure shows in the record panel.
-  const alterar = (comando: string, argumentos: Record<string, unknown>, depois: () => void) => {
-    const falhou = setErroDaAcao;
-    invocar<History>(comando, { nome, ...argumentos }).then(depois, (e: unknown) => falhou(mensagemDoErro(e)));
+  const alterar = (comando: string, argumentos: Record<string, unknown>, depois?: () => void) => {
+    invocar<History>(comando, { nome, ...argumentos }).then(depois, (e: unknown) => setErroDaAcao(mensagemDoErro(e)));
   };
-  const remover = (r: Registro) => alterar("remover_registro", { id: r.id }, () => {});
+  const remover = (r: Registro) => alterar("remover_registro", { id: r.id });
   const salvarNota = () => alterar("anotar_registro", { id: editando, nota }, () => setEditando(null));
 
   const exportar = () => {

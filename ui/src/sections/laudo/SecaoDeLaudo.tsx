@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Template } from "../../bridge/types";
@@ -45,7 +45,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   const emBranco = nome.trim() === "";
   const paciente = chaveDoPaciente(nome);
   const consultas = useComando<Consulta[]>("consultas", { nome }, { pular: emBranco });
-  const lista = useMemo(() => consultas.dados ?? [], [consultas.dados]);
+  const lista = consultas.dados ?? [];
   // A failed summary or PDF shows under its patient until the list is read again.
   const [erroDaAcao, setErroDaAcao] = useEstadoDaChave<string | null>(paciente, null);
   useEffect(() => setErroDaAcao(null), [consultas.dados, setErroDaAcao]);

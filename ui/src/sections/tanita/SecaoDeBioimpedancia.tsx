@@ -42,7 +42,7 @@ export type PropsDaSecaoDeBioimpedancia = {
 
 // The weighing shown when a card opens: the one the clinician picked on this
 // card, while the card still has it, else the card's last.
-export function pesagemAoAbrir(cartao: Cartao, escolhida: PesagemEscolhida | null): number | null {
+function pesagemAoAbrir(cartao: Cartao, escolhida: PesagemEscolhida | null): number | null {
   const lembrada =
     escolhida && escolhida.dataDir === cartao.location.dataDir
       ? cartao.measurements.find((m) => m.id === escolhida.id && m.measuredAt === escolhida.measuredAt)
