@@ -423,8 +423,8 @@ std::string tirar_caracteres_sem_desenho(std::string_view texto) {
   for (std::size_t k = 0; k < palavras.size(); ++k) {
     const Palavra& p = palavras[k];
     if (p.texto.empty()) continue;  // nothing of it is drawn: it goes with its blank
-    const bool perdeu_letras = p.perdeu_antes || p.perdeu_depois;
-    if (perdeu_letras && so_sinais(p.texto)) {
+    const bool perdeu_caracteres = p.perdeu_antes || p.perdeu_depois;
+    if (perdeu_caracteres && so_sinais(p.texto)) {
       if (par_vazio(p.texto)) continue;
       if (p.perdeu_depois && !p.perdeu_antes && sinal_de_abertura(p.texto)) {
         abertura += p.texto;
