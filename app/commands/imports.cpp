@@ -222,7 +222,9 @@ Resultado<Json> sangue_do_laudo(Aplicativo& app, const Argumentos& args) {
 
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
-  return responder_registro(last_blood_record(historico.records, *data));
+  // Every collection of the blood day: the report shows them all.
+  const auto sangue = juntar_coletas_do_dia(historico.records, *data);
+  return responder_registro(sangue ? &*sangue : nullptr);
 }
 
 Resultado<Json> sangue_vencido(Aplicativo& app, const Argumentos& args) {

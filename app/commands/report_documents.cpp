@@ -74,7 +74,7 @@ Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
   ExtrasDoLaudo extras;
   extras.pendencias = report_gaps_note(pendencias_do_laudo(prefs, historico, nome, dia));
   extras.foto = foto_do_laudo(prefs, pasta, dia);
-  extras.sangue = sangue.registro;
+  extras.sangue = sangue.registro ? &*sangue.registro : nullptr;
   if (sangue.aviso) extras.aviso_do_sangue = sangue.aviso->text;
 
   std::filesystem::path arquivo;

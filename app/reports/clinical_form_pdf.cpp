@@ -50,6 +50,8 @@ Resultado<std::filesystem::path> escrever_ficha_pdf(const std::filesystem::path&
     for (const auto& a : alertas) quebrar_linhas(doc, a.value, 9.5);
   }
   descer(doc, 4.0);
+  // The disclaimer and the footer close the form together on one page.
+  garantir_espaco(doc, altura_dos_paragrafos({{kAviso, 8.0}, {RODAPE, 8.0}}));
   quebrar_linhas(doc, kAviso, 8.0);
   quebrar_linhas(doc, RODAPE, 8.0);
 

@@ -92,12 +92,28 @@ void escrever_comparacao(DocumentoPdf& doc, const ConsultationComparison& compar
   if (!t.linhas.empty()) escrever_tabela(doc, t);
 }
 
+// The chart's title in lines across the page: a long label or unit goes on
+// in further lines rather than off the paper.
+std::vector<std::string> linhas_do_titulo(const MetricSeries& serie) {
+  return quebrar_na_largura(titulo_do_grafico(serie), FonteDoPdf::negrito, 9.0,
+                            kLimiteDireitoMm - kMargemEsquerdaMm);
+}
+
+// What a chart takes from the cursor down, kept on one page.
+double altura_do_grafico(const MetricSeries& serie) {
+  return kAlturaDoGraficoMm + static_cast<double>(linhas_do_titulo(serie).size() - 1) * 5.38;
+}
+
 void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeiro) {
   // The dates under a chart sit low: the next chart's title keeps clear of them.
   if (!primeiro) descer(doc, kEspacoEntreGraficosMm);
-  garantir_espaco(doc, kAlturaDoGraficoMm);
-  escrever_texto(doc, FonteDoPdf::negrito, 9.0, kMargemEsquerdaMm, doc.cursor.y,
-                 titulo_do_grafico(serie));
+  garantir_espaco(doc, altura_do_grafico(serie));
+  bool primeira = true;
+  for (const auto& linha : linhas_do_titulo(serie)) {
+    if (!primeira) descer(doc, 5.38);
+    primeira = false;
+    escrever_texto(doc, FonteDoPdf::negrito, 9.0, kMargemEsquerdaMm, doc.cursor.y, linha);
+  }
   descer(doc, 5.38);
   const auto grafico = montar_grafico(serie, doc.cursor.y);
   if (!grafico) return;
@@ -105,15 +121,18 @@ void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeir
     tracar_linha(doc, {{32, g.y}, {192, g.y}}, 0.75, 0.5);
     escrever_texto(doc, FonteDoPdf::regular, 7.0, kMargemEsquerdaMm, g.y - 1, g.valor);
   }
-  tracar_linha(doc, grafico->pontos, 0.0, 1.0);
-  for (const auto& p : grafico->pontos)
-    tracar_linha(doc,
-                 {{p.x - 0.7, p.y - 0.7},
-                  {p.x + 0.7, p.y - 0.7},
-                  {p.x + 0.7, p.y + 0.7},
-                  {p.x - 0.7, p.y + 0.7},
-                  {p.x - 0.7, p.y - 0.7}},
-                 0.0, 1.0);
+  for (const auto& [de, ate] : grafico->faixas) tracar_linha(doc, {de, ate}, 0.75, 0.5);
+  tracar_linha(doc, grafico->linha, 0.0, grafico->largura_da_linha);
+  const double m = grafico->meia_marca;
+  if (m > 0)
+    for (const auto& p : grafico->pontos)
+      tracar_linha(doc,
+                   {{p.x - m, p.y - m},
+                    {p.x + m, p.y - m},
+                    {p.x + m, p.y + m},
+                    {p.x - m, p.y + m},
+                    {p.x - m, p.y - m}},
+                   0.0, grafico->largura_da_marca);
   const double y_das_datas = grafico->base - 4;
   escrever_texto(doc, FonteDoPdf::regular, 7.0, 32, y_das_datas, grafico->primeira_data);
   if (grafico->ultima_data)
@@ -133,18 +152,34 @@ std::optional<std::string> jpeg_da_foto(const std::filesystem::path& foto) {
 }
 
 void escrever_foto(DocumentoPdf& doc, const std::filesystem::path& foto) {
-  escrever_titulo_de_secao(doc, "Foto da consulta");
   const auto jpeg = jpeg_da_foto(foto);
-  if (!jpeg) return;
-  const auto tamanho = ler_cabecalho_jpeg(*jpeg);
-  if (!tamanho || tamanho->largura == 0) return;
-  const double altura = kLarguraDaFotoMm * tamanho->altura / tamanho->largura;
-  garantir_espaco(doc, altura + 4);
-  if (!desenhar_jpeg(doc, *jpeg, kMargemEsquerdaMm, doc.cursor.y - altura, kLarguraDaFotoMm,
-                     altura))
+  std::optional<CabecalhoJpeg> tamanho;
+  if (jpeg)
+    if (auto t = ler_cabecalho_jpeg(*jpeg); t && t->largura > 0) tamanho = *t;
+  if (!tamanho) {
+    escrever_titulo_de_secao(doc, "Foto da consulta");
+    return;
+  }
+  const std::string legenda = substituir_utf8_invalido(foto.filename().string());
+  // Under the caption's first line, what the rest of it takes.
+  const double resto_da_legenda =
+      static_cast<double>(quebrar_em_linhas(legenda, 8.0).size() - 1) * avanco_de_linha(8.0);
+  // 70 mm wide by its proportions, made smaller to fit a page with its title
+  // and caption when it is taller than that.
+  double largura = kLarguraDaFotoMm;
+  double altura = largura * tamanho->altura / tamanho->largura;
+  const double maxima = kTopoDoTextoMm - kLimiteInferiorMm - kAlturaDoTituloDeSecaoMm - 3 -
+                        resto_da_legenda;
+  if (altura > maxima) {
+    largura *= maxima / altura;
+    altura = maxima;
+  }
+  // The title goes with the photo and its caption's first line.
+  escrever_titulo_de_secao(doc, "Foto da consulta", altura + 3 + resto_da_legenda);
+  if (!desenhar_jpeg(doc, *jpeg, kMargemEsquerdaMm, doc.cursor.y - altura, largura, altura))
     return;
   descer(doc, 3 + altura);
-  quebrar_linhas(doc, substituir_utf8_invalido(foto.filename().string()), 8.0);
+  quebrar_linhas(doc, legenda, 8.0);
 }
 
 void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
@@ -182,7 +217,7 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   if (comparacao) escrever_comparacao(doc, *comparacao);
 
   if (const auto com_grafico = series_com_grafico(series); !com_grafico.empty()) {
-    escrever_titulo_de_secao(doc, "Evolução");
+    escrever_titulo_de_secao(doc, "Evolução", altura_do_grafico(*com_grafico.front()));
     for (const auto* s : com_grafico) escrever_grafico(doc, *s, s == com_grafico.front());
   }
 
@@ -212,6 +247,8 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
     quebrar_linhas(doc, *extras.pendencias, 8.5);
   }
   descer(doc, 4.0);
+  // The disclaimer and the footer close the report together on one page.
+  garantir_espaco(doc, altura_dos_paragrafos({{kAviso, 8.0}, {RODAPE, 8.0}}));
   quebrar_linhas(doc, kAviso, 8.0);
   quebrar_linhas(doc, RODAPE, 8.0);
 

@@ -2,7 +2,7 @@
 // The consultation report as printed: the questionnaire total, the symptom
 // scores and the measures with their earlier values, the change since the
 // reference consultation, up to three evolution charts, the day's findings
-// and notes, the visit photo, the latest blood test, the plan, where each
+// and notes, the visit photo, the latest blood tests, the plan, where each
 // record came from, what the report lacks, the disclaimer and the footer.
 // Saved in the patient folder as "Laudo YYYY-MM-DD.pdf".
 
@@ -24,7 +24,7 @@ namespace quorlane {
 struct ExtrasDoLaudo {
   std::optional<std::string> pendencias;     // the checklist sentence
   std::optional<std::filesystem::path> foto;  // the visit photo
-  const Record* sangue = nullptr;             // the latest blood record
+  const Record* sangue = nullptr;              // the blood results (juntar_coletas_do_dia)
   std::optional<std::string> aviso_do_sangue;  // its due notice
 };
 

@@ -10,6 +10,10 @@ namespace {
 
 constexpr double kTexto = 11.0;  // the handout's running text
 
+constexpr std::string_view kQuandoProcurar =
+    "Se aparecer dor forte, vermelhidão, febre ou inchaço de um lado só, procure atendimento "
+    "antes do retorno.";
+
 void escrever_pares(DocumentoPdf& doc, std::string_view titulo,
                     const std::vector<LinhaDaOrientacao>& linhas) {
   if (linhas.empty()) return;
@@ -48,10 +52,9 @@ Resultado<std::filesystem::path> escrever_orientacoes_pdf(const std::filesystem:
   escrever_pares(doc, "Suas medidas de hoje", o.medidas);
   escrever_pares(doc, "O que você contou hoje, de 0 a 10", o.sintomas);
   descer(doc, 4.0);
-  quebrar_linhas(doc,
-                 "Se aparecer dor forte, vermelhidão, febre ou inchaço de um lado só, procure "
-                 "atendimento antes do retorno.",
-                 9.5);
+  // The closing advice whole on one page, never its last word alone.
+  garantir_espaco(doc, altura_dos_paragrafos({{kQuandoProcurar, 9.5}}));
+  quebrar_linhas(doc, kQuandoProcurar, 9.5);
 
   const auto caminho = pasta / nome_das_orientacoes_pdf(o.dia);
   QL_VERIFICAR(gravar_pdf(std::move(doc), caminho));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "core/common/files.hpp"
@@ -27,6 +28,10 @@ struct DocumentoPdf::Pdf {
   std::vector<QPDFObjectHandle> camadas;  // each page's layer "Laudo"
   std::vector<std::string> conteudos;     // each page's drawing operators
   unsigned imagens = 0;
+  // The cursor's page that the last page made stands for. The cursor may
+  // move on to a further page; that page is made only when something is
+  // drawn on it, so no document ends with, or holds, an empty sheet.
+  std::uint32_t pagina_feita = 1;
 };
 
 DocumentoPdf::DocumentoPdf() = default;
@@ -69,8 +74,14 @@ void acrescentar_pagina(DocumentoPdf::Pdf& d) {
   d.conteudos.emplace_back();
 }
 
+// The operators of the cursor's page, made now when it is not yet.
 std::string& conteudo_atual(DocumentoPdf& documento) {
-  return documento.pdf->conteudos.back();
+  auto& d = *documento.pdf;
+  if (d.pagina_feita != documento.cursor.paginas) {
+    acrescentar_pagina(d);
+    d.pagina_feita = documento.cursor.paginas;
+  }
+  return d.conteudos.back();
 }
 
 // "D:YYYYMMDDHHmmSS", local time without an offset.
@@ -158,16 +169,17 @@ void escrever_cabecalho_do_pdf(DocumentoPdf& documento, const ReportHeader& cabe
 }
 
 void descer(DocumentoPdf& documento, double mm) {
-  if (descer(documento.cursor, mm)) acrescentar_pagina(*documento.pdf);
+  descer(documento.cursor, mm);
 }
 
 void garantir_espaco(DocumentoPdf& documento, double altura) {
-  if (garantir_espaco(documento.cursor, altura)) acrescentar_pagina(*documento.pdf);
+  garantir_espaco(documento.cursor, altura);
 }
 
 void escrever_texto(DocumentoPdf& documento, FonteDoPdf fonte, double pontos, double x_mm,
                     double y_mm, std::string_view texto) {
-  conteudo_atual(documento) += operador_de_texto(fonte, pontos, x_mm, y_mm, texto);
+  const std::string operador = operador_de_texto(fonte, pontos, x_mm, y_mm, texto);
+  if (!operador.empty()) conteudo_atual(documento) += operador;
 }
 
 void quebrar_linhas(DocumentoPdf& documento, std::string_view texto, double pontos) {
@@ -178,15 +190,27 @@ void quebrar_linhas(DocumentoPdf& documento, std::string_view texto, double pont
   }
 }
 
+double altura_dos_paragrafos(
+    std::initializer_list<std::pair<std::string_view, double>> paragrafos) {
+  double altura = 0, ultimo = 0;
+  for (const auto& [texto, pontos] : paragrafos) {
+    ultimo = avanco_de_linha(pontos);
+    altura += static_cast<double>(quebrar_em_linhas(texto, pontos).size()) * ultimo;
+  }
+  return altura - ultimo;
+}
+
 void tracar_linha(DocumentoPdf& documento, std::vector<PontoMm> pontos, double cinza,
                   double largura_pt) {
-  conteudo_atual(documento) += operador_de_linha(pontos, cinza, largura_pt);
+  const std::string operador = operador_de_linha(pontos, cinza, largura_pt);
+  if (!operador.empty()) conteudo_atual(documento) += operador;
 }
 
 Resultado<void> desenhar_jpeg(DocumentoPdf& documento, std::string_view jpeg, double x_mm,
                               double y_mm, double largura_mm, double altura_mm) {
   CabecalhoJpeg c;
   QL_TENTAR(c, ler_cabecalho_jpeg(jpeg));
+  std::string& conteudo = conteudo_atual(documento);
   auto& d = *documento.pdf;
   const char* cores = c.componentes == 1   ? "/DeviceGray"
                       : c.componentes == 3 ? "/DeviceRGB"
@@ -204,13 +228,16 @@ Resultado<void> desenhar_jpeg(DocumentoPdf& documento, std::string_view jpeg, do
                            QPDFObjectHandle::newNull());
   const std::string recurso = "Im" + std::to_string(++d.imagens);
   d.paginas.back().getKey("/Resources").getKey("/XObject").replaceKey("/" + recurso, imagem);
-  conteudo_atual(documento) += operador_de_imagem(recurso, x_mm, y_mm, largura_mm, altura_mm);
+  conteudo += operador_de_imagem(recurso, x_mm, y_mm, largura_mm, altura_mm);
   return {};
 }
 
 // --- Layout shared by the documents --------------------------------------------------
 
-void escrever_titulo_de_secao(DocumentoPdf& documento, std::string_view titulo) {
+void escrever_titulo_de_secao(DocumentoPdf& documento, std::string_view titulo, double seguinte) {
+  // The title never stays alone at the foot of a page: it goes with what
+  // follows it.
+  garantir_espaco(documento, kAlturaDoTituloDeSecaoMm + seguinte);
   descer(documento, 3.0);
   escrever_texto(documento, FonteDoPdf::negrito, 9.0, kMargemEsquerdaMm, documento.cursor.y,
                  titulo);
@@ -227,39 +254,75 @@ void escrever_cabecalho_de_tabela(DocumentoPdf& documento,
 namespace {
 
 constexpr double kPontosDaTabela = 9.5;
+constexpr double kAlturaDoCabecalhoDeTabelaMm = 5.5;
+
+// The lines of a row: those of its tallest cell, at least one.
+std::size_t linhas_da_linha(const std::vector<std::vector<std::string>>& linhas) {
+  std::size_t n = 1;
+  for (const auto& l : linhas) n = std::max(n, l.size());
+  return n;
+}
 
 // From a row's first baseline to its last (0 for a row of one line).
 double altura_extra(const std::vector<std::vector<std::string>>& linhas) {
-  std::size_t altura = 1;  // in lines
-  for (const auto& l : linhas) altura = std::max(altura, l.size());
-  return static_cast<double>(altura - 1) * kEntrelinhaDaCelulaMm;
+  return static_cast<double>(linhas_da_linha(linhas) - 1) * kEntrelinhaDaCelulaMm;
+}
+
+// The room a fresh page has for a row under `cabecalho` mm of the table's
+// repeated heading.
+double altura_livre_da_pagina(double cabecalho) {
+  return kTopoDoTextoMm - kLimiteInferiorMm - cabecalho;
+}
+
+// A row's cells side by side, line after line. A row that fits on a fresh
+// page is kept whole on one page; a taller one goes on, line by line, over
+// as many pages as it needs, so every word of it is on the paper.
+// `continuar` runs before each line: it writes the table's heading again
+// when that line is the first on a new page.
+void escrever_celulas(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas,
+                      double cabecalho, const std::function<void()>& continuar) {
+  const auto linhas = quebrar_celulas(celulas, FonteDoPdf::regular, kPontosDaTabela);
+  const double extra = altura_extra(linhas);
+  continuar();
+  if (extra <= altura_livre_da_pagina(cabecalho) &&
+      documento.cursor.y - extra < kLimiteInferiorMm) {
+    garantir_espaco(documento, extra);
+    continuar();
+  }
+  const std::size_t n = linhas_da_linha(linhas);
+  for (std::size_t j = 0; j < n; ++j) {
+    if (j > 0) {
+      descer(documento, kEntrelinhaDaCelulaMm);
+      continuar();
+    }
+    for (std::size_t k = 0; k < celulas.size(); ++k)
+      if (j < linhas[k].size())
+        escrever_texto(documento, FonteDoPdf::regular, kPontosDaTabela, celulas[k].x_mm,
+                       documento.cursor.y, linhas[k][j]);
+  }
+  descer(documento, 5.2);
 }
 
 }  // namespace
 
 void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas) {
-  const auto linhas = quebrar_celulas(celulas, FonteDoPdf::regular, kPontosDaTabela);
-  const double extra = altura_extra(linhas);
-  garantir_espaco(documento, extra);
-  for (std::size_t k = 0; k < celulas.size(); ++k)
-    for (std::size_t j = 0; j < linhas[k].size(); ++j)
-      escrever_texto(documento, FonteDoPdf::regular, kPontosDaTabela, celulas[k].x_mm,
-                     documento.cursor.y - static_cast<double>(j) * kEntrelinhaDaCelulaMm,
-                     linhas[k][j]);
-  descer(documento, 5.2 + extra);
+  escrever_celulas(documento, celulas, 0, [] {});
 }
 
 void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
+  const double cabecalho =
+      kAlturaDoTituloDeSecaoMm + (tabela.colunas.empty() ? 0 : kAlturaDoCabecalhoDeTabelaMm);
   if (!tabela.linhas.empty()) {
-    // From the cursor down to the first row's last line.
-    double altura = 3.0 + 5.38;
+    // The title, note and header go down with the first row: with all of it
+    // when it fits on a page, else with its first line.
+    double altura = cabecalho;
     if (tabela.nota)
       altura +=
           static_cast<double>(quebrar_em_linhas(*tabela.nota, 9.5).size()) * avanco_de_linha(9.5) +
           1.5;
-    if (!tabela.colunas.empty()) altura += 5.5;
-    altura +=
+    const double primeira =
         altura_extra(quebrar_celulas(tabela.linhas.front(), FonteDoPdf::regular, kPontosDaTabela));
+    if (primeira <= altura_livre_da_pagina(cabecalho)) altura += primeira;
     garantir_espaco(documento, altura);
   }
   escrever_titulo_de_secao(documento, tabela.titulo);
@@ -268,7 +331,15 @@ void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
     descer(documento, 1.5);
   }
   if (!tabela.colunas.empty()) escrever_cabecalho_de_tabela(documento, tabela.colunas);
-  for (const auto& linha : tabela.linhas) escrever_linha_de_tabela(documento, linha);
+  // On every further page the table reaches, its title and header row first.
+  std::uint32_t pagina = documento.cursor.paginas;
+  const auto continuar = [&] {
+    if (documento.cursor.paginas == pagina) return;
+    escrever_titulo_de_secao(documento, tabela.titulo + " (continuação)");
+    if (!tabela.colunas.empty()) escrever_cabecalho_de_tabela(documento, tabela.colunas);
+    pagina = documento.cursor.paginas;
+  };
+  for (const auto& linha : tabela.linhas) escrever_celulas(documento, linha, cabecalho, continuar);
 }
 
 // --- Saving -----------------------------------------------------------------------
@@ -276,7 +347,7 @@ void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
 Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& caminho) {
   // Every failure names the file, so the physician knows which document is
   // missing and where it should have gone.
-  const std::string nao_gravou = "não consegui gravar o PDF " + citar_valor(caminho.string()) + ": ";
+  const std::string nao_gravou = "não consegui gravar o PDF " + citar_caminho(caminho) + ": ";
   // Serialised before the file is touched: a failure here leaves the old one.
   auto bytes = serializar(*documento.pdf);
   documento = DocumentoPdf();
@@ -287,7 +358,7 @@ Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& 
   QL_TENTAR(trava, travar_pasta(pasta));
   return gravar_arquivo_atomico(
       trava, caminho.filename().string(), *bytes,
-      PrefixosDoErro{"não consegui criar " + citar_valor(caminho.string()) + ": ", nao_gravou});
+      PrefixosDoErro{"não consegui criar " + citar_caminho(caminho) + ": ", nao_gravou});
 }
 
 }  // namespace quorlane

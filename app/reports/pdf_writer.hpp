@@ -11,11 +11,13 @@
 // PDF library stays behind this header.
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/date_time.hpp"
@@ -51,8 +53,9 @@ struct DocumentoPdf {
 void escrever_cabecalho_do_pdf(DocumentoPdf& documento, const ReportHeader& cabecalho,
                                std::string_view titulo, std::string_view paciente, Dia dia);
 
-// The cursor moved down, a new page (with its layer) begun below the bottom
-// limit; 0 mm only checks.
+// The cursor moved down, on to a new page below the bottom limit; 0 mm only
+// checks. A page (with its layer) is made only once something is drawn on
+// it, so a document never ends with, nor holds, a sheet without text.
 void descer(DocumentoPdf& documento, double mm);
 
 // A new page when `altura` mm does not fit above the bottom limit.
@@ -66,6 +69,12 @@ void escrever_texto(DocumentoPdf& documento, FonteDoPdf fonte, double pontos, do
 // its line advance; a text without words still takes one line.
 void quebrar_linhas(DocumentoPdf& documento, std::string_view texto, double pontos);
 
+// From the cursor's line down to the last line of these paragraphs (each a
+// text and its size), written one after the other by quebrar_linhas: what
+// garantir_espaco needs to keep a closing note whole on one page.
+double altura_dos_paragrafos(
+    std::initializer_list<std::pair<std::string_view, double>> paragrafos);
+
 // An open polyline on the current page (grey 0 black .. 1 white).
 void tracar_linha(DocumentoPdf& documento, std::vector<PontoMm> pontos, double cinza,
                   double largura_pt);
@@ -78,23 +87,33 @@ void tracar_linha(DocumentoPdf& documento, std::vector<PontoMm> pontos, double c
 
 // --- Layout shared by the documents --------------------------------------------------
 
-// 3 mm of space, the title in bold 9 pt at the margin, then 5.38 mm.
-void escrever_titulo_de_secao(DocumentoPdf& documento, std::string_view titulo);
+// From the cursor to the line under a section title.
+inline constexpr double kAlturaDoTituloDeSecaoMm = 3.0 + 5.38;
+
+// 3 mm of space, the title in bold 9 pt at the margin, then 5.38 mm. The
+// title goes to the next page rather than stay alone at the foot of one: it
+// keeps the line under it and `seguinte` mm below that line (a chart, a
+// photo) on its page.
+void escrever_titulo_de_secao(DocumentoPdf& documento, std::string_view titulo,
+                              double seguinte = 0);
 
 // Column titles in bold 8.5 pt on the cursor line, then 5.5 mm.
 void escrever_cabecalho_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas);
 
 // Cells in regular 9.5 pt, then 5.2 mm. A cell too wide for its column
 // (quebrar_celulas) goes on in lines kEntrelinhaDaCelulaMm apart and the row
-// grows by them; such a row is kept whole on one page. Give every column of
-// the table a cell (an empty text draws nothing) so that each cell ends at
-// its own column.
+// grows by them; such a row is kept whole on one page when a page can hold
+// it, else it goes on over the pages it needs. Give every column of the
+// table a cell (an empty text draws nothing) so that each cell ends at its
+// own column.
 void escrever_linha_de_tabela(DocumentoPdf& documento, std::span<const CelulaDaTabela> celulas);
 
 // A table section: the section title, an optional note under it (wrapped at
 // 9.5 pt, then 1.5 mm), the header row (none when `colunas` is empty) and
 // the rows. The title, note and header go to the next page together with the
-// first row rather than stay alone at the foot of a page.
+// first row rather than stay alone at the foot of a page. On each further
+// page the table reaches, the title followed by " (continuação)" and the
+// header row are written again before its rows go on.
 struct TabelaDoPdf {
   std::string titulo;
   std::optional<std::string> nota;

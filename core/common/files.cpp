@@ -21,7 +21,7 @@ namespace {
 
 std::string mensagem(std::string_view verbo, const std::filesystem::path& caminho,
                      std::string_view motivo) {
-  return "não consegui " + std::string(verbo) + " " + citar_valor(caminho.string()) + ": " + std::string(motivo);
+  return "não consegui " + std::string(verbo) + " " + citar_caminho(caminho) + ": " + std::string(motivo);
 }
 
 // Closes the descriptor on every path out.
@@ -37,6 +37,22 @@ struct Descritor {
 
 std::string texto_do_sistema(int erro) {
   return std::system_category().message(erro);
+}
+
+std::string citar_caminho(const std::filesystem::path& caminho) {
+  const std::string texto = caminho.string();
+  if (contar_caracteres(texto) <= kCaracteresCitados) return texto;
+  std::vector<std::filesystem::path> partes;
+  for (const auto& p : caminho.relative_path())
+    if (!p.empty()) partes.push_back(p);
+  // A part longer than a file name can be is no name: cut it too.
+  const auto parte = [&](std::size_t k) { return std::filesystem::path(citar_valor(partes[k].string())); };
+  if (partes.size() < 2) return citar_valor(texto);
+  const std::string fim = (parte(partes.size() - 2) / parte(partes.size() - 1)).string();
+  const std::size_t n = contar_caracteres(fim) + 1;  // with its separator
+  const std::string inicio =
+      n < kCaracteresCitados ? primeiros_caracteres(texto, kCaracteresCitados - n) : std::string();
+  return inicio + "…" + std::string(1, static_cast<char>(std::filesystem::path::preferred_separator)) + fim;
 }
 
 ArquivoAberto::ArquivoAberto(ArquivoAberto&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
@@ -191,7 +207,7 @@ Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::ch
     QL_TENTAR(t, tentar_travar_pasta(pasta, link));
     if (t) return std::move(*t);
     if (std::chrono::steady_clock::now() >= limite)
-      return falha("a pasta " + citar_valor(pasta.string()) + " está em uso por outra gravação; tente de novo em instantes");
+      return falha("a pasta " + citar_caminho(pasta) + " está em uso por outra gravação; tente de novo em instantes");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
 }

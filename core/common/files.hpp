@@ -24,6 +24,12 @@ namespace quorlane {
 // The system's text for an errno value ("No such file or directory").
 std::string texto_do_sistema(int erro);
 
+// A path quoted in an error text: whole up to 200 characters; a longer one
+// cut in its middle, its start, "…" and its last two parts whole (the
+// patient's folder and the file name), so the message still says whose
+// document and which.
+std::string citar_caminho(const std::filesystem::path& caminho);
+
 // What a read or a lock does with a symbolic link at the path's last component.
 enum class LinkSimbolico : std::uint8_t { seguir, recusar };
 

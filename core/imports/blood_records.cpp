@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "core/common/json_readers.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/records/follow_up.hpp"
+#include "core/records/history_queries.hpp"
 #include "core/records/patient_name.hpp"
 #include "core/records/record_store.hpp"
 
@@ -141,6 +143,46 @@ void guardar_exame_de_sangue(History& historico, Record novo) {
     novo.details = std::move(detalhes);
   }
   substituir_ou_acrescentar(historico, std::move(novo));
+}
+
+std::optional<Record> juntar_coletas_do_dia(const std::vector<Record>& records, Dia dia) {
+  const Record* ultima = last_blood_record(records, dia);
+  if (!ultima) return std::nullopt;
+  std::vector<const Record*> coletas;
+  for (const auto& r : records)
+    if (r.kind == RecordKind::blood && r.measuredAt.dia == ultima->measuredAt.dia)
+      coletas.push_back(&r);
+  if (coletas.size() == 1) return *ultima;
+  std::stable_sort(coletas.begin(), coletas.end(),
+                   [](const Record* a, const Record* b) { return a->measuredAt < b->measuredAt; });
+
+  // The labels found in more than one collection.
+  std::unordered_map<std::string, std::size_t> coletas_do_rotulo;
+  for (const Record* c : coletas) {
+    std::unordered_set<std::string> rotulos;
+    for (const auto& m : c->metrics) rotulos.insert(m.label);
+    for (const auto& r : rotulos) ++coletas_do_rotulo[r];
+  }
+
+  Record junto = *ultima;
+  junto.metrics.clear();
+  junto.details.clear();
+  for (const Record* c : coletas) {
+    const std::string hora = " (" + formatar_data_hora(c->measuredAt, "%H:%M") + ")";
+    std::unordered_map<std::string, std::string> novo_rotulo;  // reference label → new one
+    for (Metric m : c->metrics) {
+      if (coletas_do_rotulo[m.label] > 1) {
+        novo_rotulo.emplace(rotulo_da_referencia(m.label), rotulo_da_referencia(m.label + hora));
+        m.label += hora;
+      }
+      junto.metrics.push_back(std::move(m));
+    }
+    for (Detail d : c->details) {
+      if (const auto n = novo_rotulo.find(d.label); n != novo_rotulo.end()) d.label = n->second;
+      junto.details.push_back(std::move(d));
+    }
+  }
+  return junto;
 }
 
 // --- Due status ------------------------------------------------------------------------

@@ -63,6 +63,16 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
 // stored note stays when the new record has none; the records end sorted.
 void guardar_exame_de_sangue(History& historico, Record novo);
 
+// The blood results a consultation report shows for a day: those of the
+// latest collection on or before it together with those of the other
+// collections of that same day (fasting and after a load, two laboratories),
+// as one record of the latest collection's identifier, time, note and
+// source; the collections' results and details in time order. A label that
+// two collections share is followed by " (HH:MM)", its collection time, in
+// its result and in its reference detail, so each result keeps its own
+// reference. None without a blood record.
+std::optional<Record> juntar_coletas_do_dia(const std::vector<Record>& records, Dia dia);
+
 // --- Due status ------------------------------------------------------------------------
 
 struct BloodTestOverdue {

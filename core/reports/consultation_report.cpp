@@ -1,6 +1,7 @@
 #include "core/reports/consultation_report.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/common/numbers.hpp"
@@ -67,9 +68,14 @@ std::string texto_do_valor_anterior(const ConsultationMetric& linha) {
 
 std::string texto_da_variacao(double variacao, std::string_view unidade,
                               std::optional<double> percentual) {
-  const std::string sinal = variacao > 0 ? "+" : "";
-  std::string s = sinal + formatar_valor(variacao, unidade);
-  if (percentual) s += " (" + sinal + numero_com_ponto(*percentual, 1) + " %)";
+  // The sign as the rounded text shows it: "0,0 kg", never "+0,0" or "-0,0".
+  const auto com_sinal = [](double valor, std::string numero) {
+    numero = sem_sinal_no_zero(std::move(numero));
+    return (valor > 0 && mostra_algarismo(numero) ? "+" : "") + numero;
+  };
+  std::string s = com_sinal(variacao, valor_com_unidade(variacao, unidade));
+  if (!unidade.empty()) s += " " + std::string(unidade);
+  if (percentual) s += " (" + com_sinal(*percentual, numero_com_ponto(*percentual, 1)) + " %)";
   return com_virgulas(std::move(s));
 }
 
@@ -125,25 +131,23 @@ std::optional<std::string> referencia_do_exame(const Record& registro, const Met
 
 std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
                                                  const Record* sangue) {
-  // Where in its record's details the blood table finds each result's
-  // reference: the first detail of that label.
-  std::vector<std::size_t> na_tabela;
-  if (sangue)
-    for (const auto& m : sangue->metrics) {
-      const std::string rotulo = rotulo_da_referencia(m.label);
-      for (std::size_t k = 0; k < sangue->details.size(); ++k)
-        if (sangue->details[k].label == rotulo) {
-          na_tabela.push_back(k);
-          break;
-        }
-    }
   std::vector<const Detail*> r;
   for (const auto& registro : consulta.records) {
-    // The consultation holds copies of the history's records: the blood
-    // table's own is the one with its identifier.
-    const bool da_tabela = sangue && registro.id == sangue->id;
+    // Where in the record's details the blood table finds each result's
+    // reference: the first detail of that label.
+    std::vector<std::size_t> na_tabela;
+    if (sangue && registro.kind == RecordKind::blood &&
+        registro.measuredAt.dia == sangue->measuredAt.dia)
+      for (const auto& m : registro.metrics) {
+        const std::string rotulo = rotulo_da_referencia(m.label);
+        for (std::size_t k = 0; k < registro.details.size(); ++k)
+          if (registro.details[k].label == rotulo) {
+            na_tabela.push_back(k);
+            break;
+          }
+      }
     for (std::size_t k = 0; k < registro.details.size(); ++k)
-      if (!da_tabela || std::find(na_tabela.begin(), na_tabela.end(), k) == na_tabela.end())
+      if (std::find(na_tabela.begin(), na_tabela.end(), k) == na_tabela.end())
         r.push_back(&registro.details[k]);
   }
   return r;
@@ -151,7 +155,7 @@ std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
 
 SangueDaConsulta sangue_da_consulta(const History& historico, Dia dia, std::uint32_t meses) {
   SangueDaConsulta r;
-  r.registro = last_blood_record(historico.records, dia);
+  r.registro = juntar_coletas_do_dia(historico.records, dia);
   if (r.registro) r.aviso = blood_test_overdue(r.registro->measuredAt.dia, meses, dia);
   return r;
 }
@@ -172,6 +176,71 @@ std::vector<const MetricSeries*> series_com_grafico(const std::vector<MetricSeri
   return r;
 }
 
+namespace {
+
+bool cabem(const std::vector<std::string>& rotulos) {
+  for (const auto& r : rotulos)
+    if (largura_do_texto(FonteDoPdf::regular, 7.0, r) > kLarguraDoRotuloDaEscalaMm) return false;
+  return true;
+}
+
+// "1,23E+15" with `casas` decimals; "-0" never shows.
+std::string com_potencia_de_dez(double valor, int casas) {
+  char buf[64];
+  const auto [fim, ec] =
+      std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific, casas);
+  std::string s(buf, ec == std::errc() ? fim : buf);
+  for (char& c : s) c = c == 'e' ? 'E' : c == '.' ? ',' : c;
+  if (s.starts_with('-') && s.substr(0, s.find('E')).find_first_of("123456789") == std::string::npos)
+    s.erase(0, 1);
+  return s;
+}
+
+constexpr double kLarguraDaFaixaMm = 0.8;
+
+// The points in strips of kLarguraDaFaixaMm along x: one point per strip at
+// the mean of its points, and the strip's lowest-to-highest stroke.
+std::vector<PontoMm> resumir_em_faixas(const std::vector<PontoMm>& pontos,
+                                       std::vector<std::pair<PontoMm, PontoMm>>& faixas) {
+  std::vector<PontoMm> medias;
+  std::size_t k = 0;
+  while (k < pontos.size()) {
+    const auto faixa = std::floor((pontos[k].x - kEsquerdaDoGraficoMm) / kLarguraDaFaixaMm);
+    double soma_x = 0, soma_y = 0, menor = pontos[k].y, maior = pontos[k].y;
+    std::size_t n = 0;
+    for (; k < pontos.size() &&
+           std::floor((pontos[k].x - kEsquerdaDoGraficoMm) / kLarguraDaFaixaMm) == faixa;
+         ++k, ++n) {
+      soma_x += pontos[k].x;
+      soma_y += pontos[k].y;
+      menor = std::min(menor, pontos[k].y);
+      maior = std::max(maior, pontos[k].y);
+    }
+    const double x = soma_x / static_cast<double>(n);
+    medias.push_back({x, soma_y / static_cast<double>(n)});
+    if (maior > menor) faixas.push_back({{x, menor}, {x, maior}});
+  }
+  return medias;
+}
+
+}  // namespace
+
+std::vector<std::string> rotulos_da_escala(const double (&valores)[3], std::string_view unidade) {
+  std::vector<std::string> r;
+  for (const double v : valores) r.push_back(formatar_valor(v, unidade));
+  if (cabem(r)) return r;
+  // The number alone keeps the decimals its unit gives it.
+  for (std::size_t k = 0; k < 3; ++k)
+    r[k] = sem_sinal_no_zero(valor_com_unidade(valores[k], unidade));
+  if (cabem(r)) return r;
+  for (int casas = 2; casas >= 0; --casas) {
+    r.clear();
+    for (const double v : valores) r.push_back(com_potencia_de_dez(v, casas));
+    if (cabem(r) || casas == 0) break;
+  }
+  return r;
+}
+
 std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double topo) {
   std::vector<SeriesPoint> pontos;
   for (const auto& p : serie.points)
@@ -188,8 +257,9 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
   GraficoDaSerie g;
   g.base = topo - kTopoParaBaseMm;
   const double valores[3] = {lo, (lo + hi) / 2, hi};
-  for (int k = 0; k < 3; ++k)
-    g.grade[k] = {g.base + k * kAlturaDaCaixaMm / 2, formatar_valor(valores[k], serie.unit)};
+  const auto rotulos = rotulos_da_escala(valores, serie.unit);
+  for (std::size_t k = 0; k < 3; ++k)
+    g.grade[k] = {g.base + static_cast<double>(k) * kAlturaDaCaixaMm / 2, rotulos[k]};
 
   // Whole seconds: a fraction of a second never moves a point.
   const auto instante = [](const DataHora& t) { return segundos_desde_epoca(t); };
@@ -200,6 +270,21 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
                                                            static_cast<double>(t1 - t0) *
                                                            kLarguraDoGraficoMm;
     g.pontos.push_back({x, g.base + (p.value - lo) / (hi - lo) * kAlturaDaCaixaMm});
+  }
+  // The squares by the room between points: whole ones 2 mm apart or more,
+  // half ones down to 0.6 mm, then strips of the points' means.
+  g.linha = g.pontos;
+  if (pontos.size() > 1) {
+    const double espaco = kLarguraDoGraficoMm / static_cast<double>(pontos.size() - 1);
+    if (espaco < 0.6) {
+      g.meia_marca = 0;
+      g.largura_da_linha = 0.75;
+      g.linha = resumir_em_faixas(g.pontos, g.faixas);
+    } else if (espaco < 2.0) {
+      g.meia_marca = 0.35;
+      g.largura_da_marca = 0.5;
+      g.largura_da_linha = 0.75;
+    }
   }
   g.primeira_data = formatar_dia(pontos.front().at.dia, "%d/%m/%y");
   if (pontos.size() > 1) g.ultima_data = formatar_dia(pontos.back().at.dia, "%d/%m/%y");

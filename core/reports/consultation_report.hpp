@@ -44,8 +44,10 @@ std::string texto_do_sintoma_anterior(const ConsultationMetric& linha);
 // 365 days older; empty without one.
 std::string texto_do_valor_anterior(const ConsultationMetric& linha);
 
-// "+1,5 kg (+3,2 %)": "+" for a change above 0, the value as formatar_valor,
-// the percentage with one decimal when given, every "." then a ",".
+// "+1,5 kg (+3,2 %)": the change as formatar_valor with "+" when it shows a
+// rise, the percentage with one decimal when given (its own "+" likewise),
+// every "." then a ",". A change or percentage that rounds to zero has no
+// sign: "0,0 kg (0,0 %)".
 std::string texto_da_variacao(double variacao, std::string_view unidade,
                               std::optional<double> percentual);
 
@@ -69,16 +71,19 @@ std::optional<std::string> referencia_do_exame(const Record& registro, const Met
 
 // The lines of the "Avaliação clínica" section: every detail of the
 // consultation's records in order, less the references that the blood table
-// prints beside their results (those of `sangue`, the record that table
-// shows; none when it shows none), so a result's reference is not printed
-// twice.
+// prints beside their results, so a result's reference is not printed twice.
+// `sangue` is the record that table shows (juntar_coletas_do_dia; none when it
+// shows none): every collection of its day is in it, so the references left
+// out are those of the consultation's blood records of that day, each
+// result's own (the first detail of its label and " (referência)").
 std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
                                                  const Record* sangue);
 
-// The blood record of a consultation day (the latest collected on or before
-// it) and its due notice, judged on that day for the interval in months.
+// The blood results of a consultation day (juntar_coletas_do_dia: the
+// latest collection on or before it with the others of its day) and the
+// due notice, judged on that day for the interval in months.
 struct SangueDaConsulta {
-  const Record* registro = nullptr;
+  std::optional<Record> registro;
   std::optional<BloodTestOverdue> aviso;
 };
 SangueDaConsulta sangue_da_consulta(const History& historico, Dia dia, std::uint32_t meses);
@@ -91,6 +96,10 @@ inline constexpr double kAlturaDoGraficoMm = 52.0;  // kept on one page
 inline constexpr double kEspacoEntreGraficosMm = 3.0;
 inline constexpr std::size_t kMaximoDeGraficos = 3;
 
+// The scale labels stand between the margin and the plot (x = 32), 1 mm
+// clear of it, in regular 7 pt.
+inline constexpr double kLarguraDoRotuloDaEscalaMm = 32.0 - kMargemEsquerdaMm - 1.0;
+
 // One chart, in page millimetres, from the line under its title (`topo`).
 struct GraficoDaSerie {
   struct Grade {
@@ -98,18 +107,35 @@ struct GraficoDaSerie {
     std::string valor;  // at x = 18, 1 mm under the line
   };
   Grade grade[3];                 // lo, middle, hi, bottom up; lines from x = 32 to 192
-  std::vector<PontoMm> pontos;    // the polyline, oldest first
+  std::vector<PontoMm> pontos;    // every point, oldest first
+  // What is drawn of them. Points 2 mm apart or more: the polyline through
+  // them, a square of 1.4 mm around each. Closer: smaller squares, 0.7 mm.
+  // Closer than 0.6 mm, more than the plot can tell apart: the points go in
+  // strips of 0.8 mm, and the line runs through each strip's mean, a grey
+  // stroke from its lowest to its highest value behind it, without squares;
+  // so thousands of records stay a readable trend, never a black band.
+  std::vector<PontoMm> linha;
+  double largura_da_linha = 1.0;  // in points
+  double meia_marca = 0.7;        // half the square's side; 0: no squares
+  double largura_da_marca = 1.0;
+  std::vector<std::pair<PontoMm, PontoMm>> faixas;  // grey, lowest to highest
   std::string primeira_data;      // "%d/%m/%y" at x = 32
   std::optional<std::string> ultima_data;  // at x = 180, when there are two points or more
   double base = 0;                // the bottom of the plot box
 };
 
 // The chart of a series (values that are not numbers are left out); none
-// when no value is a number.
+// when no value is a number. Its scale labels fit left of the plot: the
+// value with its unit (formatar_valor) when the three do, else the number
+// alone (the unit is in the chart's title), else the number shortened to a
+// power of ten ("1,23E+15").
 std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double topo);
 
 // "Peso (kg)", or the label alone without a unit.
 std::string titulo_do_grafico(const MetricSeries& serie);
+
+// The three scale labels (lo, middle, hi) as montar_grafico chooses them.
+std::vector<std::string> rotulos_da_escala(const double (&valores)[3], std::string_view unidade);
 
 // The first three series with two points or more, in series order.
 std::vector<const MetricSeries*> series_com_grafico(const std::vector<MetricSeries>& series);

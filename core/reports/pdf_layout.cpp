@@ -182,13 +182,15 @@ std::size_t caracteres_por_linha(double pontos) {
   return n >= 20.0 ? static_cast<std::size_t>(n) : 20;
 }
 
-std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos) {
+std::vector<std::string> quebrar_em_linhas(std::string_view original, double pontos) {
+  const std::string texto = tirar_caracteres_sem_desenho(original);
   return encher_linhas(dividir_em_palavras(texto), FonteDoPdf::regular, pontos,
                        kLimiteDireitoMm - kMargemEsquerdaMm, caracteres_por_linha(pontos));
 }
 
-std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
-                                            double largura_mm) {
+std::vector<std::string> quebrar_na_largura(std::string_view original, FonteDoPdf fonte,
+                                            double pontos, double largura_mm) {
+  const std::string texto = tirar_caracteres_sem_desenho(original);
   const bool uma_linha = texto.find_first_of("\n\r") == std::string_view::npos;
   if (uma_linha && largura_do_texto(fonte, pontos, texto) <= largura_mm)
     return {std::string(texto)};
@@ -207,8 +209,17 @@ std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTa
   return linhas;
 }
 
+bool mostra_algarismo(std::string_view numero) {
+  return numero.find_first_of("123456789") != std::string_view::npos;
+}
+
+std::string sem_sinal_no_zero(std::string numero) {
+  if (numero.starts_with('-') && !mostra_algarismo(numero)) numero.erase(0, 1);
+  return numero;
+}
+
 std::string formatar_valor(double valor, std::string_view unidade) {
-  std::string texto = valor_com_unidade(valor, unidade);
+  std::string texto = sem_sinal_no_zero(valor_com_unidade(valor, unidade));
   if (!unidade.empty()) {
     texto += ' ';
     texto += unidade;
@@ -312,6 +323,127 @@ std::string texto_em_winansi(std::string_view texto) {
   return saida;
 }
 
+namespace {
+
+// Nothing of the character reaches the page.
+bool sem_desenho(UChar32 c) {
+  if (byte_winansi(c) != 0) return false;
+  std::string forma;
+  substituir(c, forma);
+  return forma.empty();
+}
+
+bool so_sinais(std::string_view palavra) {
+  for (const char32_t c : para_caracteres(palavra))
+    if (letra_ou_digito(c)) return false;
+  return true;
+}
+
+bool categoria(char32_t c, std::uint32_t mascara) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mascara) != 0;
+}
+
+// An opening bracket or quote: it belongs to the word after it.
+bool sinal_de_abertura(std::string_view palavra) {
+  const std::u32string c = para_caracteres(palavra);
+  return !c.empty() && categoria(c.front(), U_GC_PS_MASK | U_GC_PI_MASK);
+}
+
+// Brackets or quotes that opened and closed around what was left out: "()".
+bool par_vazio(std::string_view palavra) {
+  bool abre = false, fecha = false;
+  for (const char32_t c : para_caracteres(palavra)) {
+    if (categoria(c, U_GC_PS_MASK | U_GC_PI_MASK))
+      abre = true;
+    else if (categoria(c, U_GC_PE_MASK | U_GC_PF_MASK))
+      fecha = true;
+    else
+      return false;
+  }
+  return abre && fecha;
+}
+
+// A word that ends with a stop, comma, colon and the like.
+bool termina_em_pontuacao(std::string_view palavra) {
+  const std::u32string c = para_caracteres(palavra);
+  return !c.empty() && categoria(c.back(), U_GC_PO_MASK);
+}
+
+void acrescentar_utf8(std::string& saida, UChar32 c) {
+  char bytes[U8_MAX_LENGTH];
+  std::int32_t n = 0;
+  UBool erro = false;
+  U8_APPEND(bytes, n, U8_MAX_LENGTH, c, erro);
+  if (!erro) saida.append(bytes, static_cast<std::size_t>(n));
+}
+
+}  // namespace
+
+std::string tirar_caracteres_sem_desenho(std::string_view texto) {
+  UErrorCode erro = U_ZERO_ERROR;
+  const icu::UnicodeString composto =
+      normalizador(true).normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                       texto.data(), static_cast<int32_t>(texto.size()))),
+                                   erro);
+  struct Palavra {
+    std::string espaco_antes;  // the run of white space before it, as typed
+    std::string texto;         // what of it can be drawn
+    bool perdeu_antes = false;   // a character left out before the first kept one
+    bool perdeu_depois = false;  // one left out after a kept one
+  };
+  std::vector<Palavra> palavras;
+  std::string espaco;  // the run being read, or the text's end
+  bool em_palavra = false, perdeu = false;
+  for (int32_t i = 0; i < composto.length(); i = composto.moveIndex32(i, 1)) {
+    const UChar32 c = composto.char32At(i);
+    if (u_isUWhiteSpace(c)) {
+      em_palavra = false;
+      acrescentar_utf8(espaco, c);
+      continue;
+    }
+    if (!em_palavra) {
+      palavras.push_back({std::move(espaco), {}});
+      espaco.clear();
+      em_palavra = true;
+    }
+    Palavra& p = palavras.back();
+    if (sem_desenho(c)) {
+      perdeu = true;
+      (p.texto.empty() ? p.perdeu_antes : p.perdeu_depois) = true;
+    } else {
+      acrescentar_utf8(p.texto, c);
+    }
+  }
+  if (!perdeu) return std::string(texto);
+
+  std::string saida;
+  std::string ultima;      // the last word written, with what joined it
+  std::string abertura;    // opening signs waiting for the next word
+  bool escrita = false;    // a word was written
+  for (std::size_t k = 0; k < palavras.size(); ++k) {
+    const Palavra& p = palavras[k];
+    if (p.texto.empty()) continue;  // nothing of it is drawn: it goes with its blank
+    const bool perdeu_caracteres = p.perdeu_antes || p.perdeu_depois;
+    if (perdeu_caracteres && so_sinais(p.texto)) {
+      if (par_vazio(p.texto)) continue;
+      if (p.perdeu_depois && !p.perdeu_antes && sinal_de_abertura(p.texto)) {
+        abertura += p.texto;
+      } else if (escrita && !termina_em_pontuacao(ultima)) {
+        saida += p.texto;
+        ultima += p.texto;
+      }
+      continue;
+    }
+    if (escrita || k == 0) saida += p.espaco_antes;  // a dropped first word takes its blank
+    ultima = abertura + p.texto;
+    saida += ultima;
+    abertura.clear();
+    escrita = true;
+  }
+  if (escrita) saida += espaco;
+  return saida;
+}
+
 // --- Heading block ---------------------------------------------------------------
 
 std::vector<LinhaDoBloco> linhas_do_cabecalho(const ReportHeader& cabecalho,
@@ -351,8 +483,8 @@ std::string pontos_de(double mm) {
 
 std::string operador_de_texto(FonteDoPdf fonte, double pontos, double x_mm, double y_mm,
                               std::string_view texto) {
-  const std::string bytes = texto_em_winansi(texto);
-  if (bytes.empty()) return {};
+  const std::string bytes = texto_em_winansi(tirar_caracteres_sem_desenho(texto));
+  if (bytes.find_first_not_of(" \xA0") == std::string::npos) return {};
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string hex;
   hex.reserve(2 * bytes.size());

@@ -69,18 +69,30 @@ double largura_do_texto(FonteDoPdf fonte, double pontos, std::string_view texto)
 // at least 20.
 std::size_t caracteres_por_linha(double pontos);
 
+// The text without the characters the base fonts cannot draw (those
+// texto_em_winansi leaves out), so that none of them leaves a gap: a word
+// made only of them goes with its blank, and a word left with only signs
+// ("😣;" → ";") joins the word before it (an opening sign the word after
+// it); such signs go when that word already ends with a stop or comma, when
+// there is no such word, or when they are an emptied pair of brackets.
+// "relata dor 7/10 😣; 中文 ✓; fim" gives "relata dor 7/10; fim". A text that
+// loses nothing comes back as it is.
+std::string tirar_caracteres_sem_desenho(std::string_view texto);
+
 // Greedy wrapping at white space (the text's own line breaks are not kept).
 // A line closes at the count of characters above (Unicode scalar values),
 // or earlier when its next word would pass the right limit; a word longer
 // than a line by count stands alone, and only one wider than the page is cut
-// between characters. A text without words is one empty line.
+// between characters. A text without words is one empty line. Characters
+// the fonts lack are taken out first (tirar_caracteres_sem_desenho).
 std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos);
 
 // A text in lines no wider than `largura_mm`: the text as it stands when it
 // fits on one line, else greedy at white space (a sign standing alone, such
 // as "%)", stays with the word before it), a word wider than a line cut
 // between characters. Used for table cells and heading lines, so nothing
-// runs into the next column or off the paper.
+// runs into the next column or off the paper. Characters the fonts lack are
+// taken out first.
 std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
                                             double largura_mm);
 
@@ -98,7 +110,14 @@ std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTa
 
 // The number text of the consultation report: decimals by unit (see
 // valor_com_unidade), decimal comma, then " " and the unit when there is one.
+// A value that rounds to zero has no sign: "0,0 cm", never "-0,0 cm".
 std::string formatar_valor(double valor, std::string_view unidade);
+
+// A number text ("-0,00", "-0.0") without its minus when every digit is 0.
+std::string sem_sinal_no_zero(std::string numero);
+
+// Whether a number text shows a digit other than 0.
+bool mostra_algarismo(std::string_view numero);
 
 // UTF-8 text as bytes of the base fonts' code page (WinAnsiEncoding). A
 // character the code page lacks is written as its base letter ("Ș" → "S",
@@ -135,7 +154,8 @@ inline constexpr std::string_view kRecursoRegular = "F1";
 inline constexpr std::string_view kRecursoNegrito = "F2";
 
 // One string at (x, y): the text as a hex string of code-page bytes, so no
-// character of it can end the string early. Empty text draws nothing.
+// character of it can end the string early. A text that draws nothing but
+// blanks (empty, or only characters the fonts lack) gives no operator.
 std::string operador_de_texto(FonteDoPdf fonte, double pontos, double x_mm, double y_mm,
                               std::string_view texto);
 

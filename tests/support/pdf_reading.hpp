@@ -183,6 +183,111 @@ inline std::vector<std::string> palavras_fora_ou_sobrepostas(const PalavrasDoPdf
   return problemas;
 }
 
+// What is outside the text area of the documents: one text per word that
+// starts left of the left margin (18 mm), ends right of the right limit
+// (205 mm), or rises above the first baseline's line (18 mm from the top, its
+// letters' height allowed) or sinks below the last (20 mm from the bottom,
+// descenders allowed). Empty when every word is inside the margins.
+inline std::vector<std::string> palavras_fora_das_margens(const PalavrasDoPdf& pdf) {
+  constexpr double kEsquerda = 18.0, kDireita = 205.0, kFolga = 0.1;
+  constexpr double kAlto = 297.0 - 279.0 - 4.5, kBaixo = 297.0 - 20.0 + 1.5;  // from the top
+  std::vector<std::string> fora;
+  for (const auto& p : pdf.palavras)
+    if (p.x0 < kEsquerda - kFolga || p.x1 > kDireita + kFolga || p.y0 < kAlto || p.y1 > kBaixo)
+      fora.push_back("\"" + p.texto + "\" (página " + std::to_string(p.pagina + 1) + ", x " +
+                     std::to_string(p.x0) + "–" + std::to_string(p.x1) + ", y " +
+                     std::to_string(p.y0) + "–" + std::to_string(p.y1) + " mm do alto)");
+  return fora;
+}
+
+// The pages (from 1) whose last line is one of `titulos`, or begins with one
+// of `inicios`: a section title left alone at the foot of a page.
+inline std::vector<int> paginas_com_titulo_no_pe(const PdfLido& pdf,
+                                                 const std::vector<std::string>& titulos,
+                                                 const std::vector<std::string>& inicios = {}) {
+  std::vector<int> r;
+  for (std::size_t k = 0; k < pdf.linhas.size(); ++k) {
+    const auto& l = pdf.linhas[k];
+    const bool ultima = k + 1 == pdf.linhas.size() || pdf.linhas[k + 1].pagina != l.pagina;
+    if (!ultima) continue;
+    bool titulo = std::find(titulos.begin(), titulos.end(), l.texto) != titulos.end();
+    for (const auto& i : inicios) titulo = titulo || l.texto.starts_with(i);
+    if (titulo) r.push_back(l.pagina + 1);
+  }
+  return r;
+}
+
+// Each page's drawing operators, as the file holds them (decoded).
+inline std::vector<std::string> conteudos_das_paginas(const std::filesystem::path& arquivo) {
+  QPDF pdf;
+  pdf.processFile(arquivo.c_str());
+  std::vector<std::string> r;
+  for (auto& pagina : QPDFPageDocumentHelper(pdf).getAllPages()) {
+    const auto dados =
+        pagina.getObjectHandle().getKey("/Contents").getStreamData(qpdf_dl_generalized);
+    r.emplace_back(reinterpret_cast<const char*>(dados->getBuffer()), dados->getSize());
+  }
+  return r;
+}
+
+// Every string the pages draw, as the code-page bytes of its text operator
+// ("<hex> Tj"), page after page: what reaches the paper, blanks included.
+inline std::vector<std::string> textos_desenhados(const std::filesystem::path& arquivo) {
+  std::vector<std::string> r;
+  for (const auto& c : conteudos_das_paginas(arquivo))
+    for (std::size_t fim = 0; (fim = c.find("> Tj", fim)) != std::string::npos; ++fim) {
+      const std::size_t inicio = c.rfind('<', fim) + 1;
+      std::string bytes;
+      for (std::size_t i = inicio; i + 1 < fim; i += 2)
+        bytes += static_cast<char>(std::stoi(c.substr(i, 2), nullptr, 16));
+      r.push_back(std::move(bytes));
+    }
+  return r;
+}
+
+// An image as placed on a page: its lower-left corner and size in mm.
+struct ImagemDoPdf {
+  int pagina = 0;  // from 0
+  double x = 0, y = 0, largura = 0, altura = 0;
+};
+
+// The images the pages place ("q w 0 0 h x y cm /ImN Do Q", as the page
+// writer draws them).
+inline std::vector<ImagemDoPdf> imagens_do_pdf(const std::filesystem::path& arquivo) {
+  constexpr double kMmPorPonto = 25.4 / 72.0;
+  std::vector<ImagemDoPdf> r;
+  const auto conteudos = conteudos_das_paginas(arquivo);
+  for (std::size_t p = 0; p < conteudos.size(); ++p) {
+    const std::string& c = conteudos[p];
+    for (std::size_t fim = 0; (fim = c.find(" cm /Im", fim)) != std::string::npos; ++fim) {
+      const std::size_t inicio = c.rfind("q ", fim);
+      double w = 0, zero1 = 0, zero2 = 0, h = 0, x = 0, y = 0;
+      if (std::sscanf(c.c_str() + inicio, "q %lf %lf %lf %lf %lf %lf", &w, &zero1, &zero2, &h, &x,
+                      &y) == 6)
+        r.push_back({static_cast<int>(p), x * kMmPorPonto, y * kMmPorPonto, w * kMmPorPonto,
+                     h * kMmPorPonto});
+    }
+  }
+  return r;
+}
+
+// The file's pages drawn as "<nome>-<page>.png" in `pasta` at 80 dpi, for a
+// person to look at; the pages of an earlier drawing of that name go first,
+// so none of them is taken for this one's. The tool's exit status.
+inline int guardar_paginas_como_imagens(const std::filesystem::path& arquivo,
+                                        const std::filesystem::path& pasta,
+                                        const std::string& nome) {
+  std::filesystem::create_directories(pasta);
+  for (const auto& e : std::filesystem::directory_iterator(pasta)) {
+    const std::string n = e.path().filename().string();
+    if (n.starts_with(nome + "-") && n.ends_with(".png") &&
+        n.find_first_not_of("0123456789", nome.size() + 1) == n.size() - 4)
+      std::filesystem::remove(e.path());
+  }
+  return executar_ferramenta(
+      {"pdftoppm", "-png", "-r", "80", arquivo.string(), (pasta / nome).string()});
+}
+
 // For each page, whether all it draws lies inside its layer "Laudo", a layer
 // that the catalog lists.
 inline std::vector<bool> paginas_na_camada_laudo(const std::filesystem::path& arquivo) {

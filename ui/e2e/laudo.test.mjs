@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
+import { abrirNaSecao, clicarNoBotao, guardarCaptura, irParaSecao, janelaParaOsTestes, textoDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
 
@@ -203,5 +203,71 @@ describe("o laudo da consulta", () => {
     const historico = JSON.parse(readFileSync(join(dados, "Pacientes", PACIENTE, "historico-quorlane.json"), "utf8"));
     assert.match(historico.plans["2025-02-10"], /^Meia de compressão médica/);
     assert.match(await textoDe(sessao, ".laudo"), /Conduta(Meia de compressão médica)/);
+  });
+});
+
+// Two blood collections on one day (fasting, then after a load), each with
+// its references, and the day's form.
+const DUAS_COLETAS = "Bia Duas Coletas";
+function prepararDuasColetas(dados) {
+  const pacientes = join(dados, "Pacientes");
+  const pasta = join(pacientes, DUAS_COLETAS);
+  mkdirSync(pasta, { recursive: true });
+  const sangue = (hora, metricas, referencias) => ({
+    id: `sangue-20250305T${hora}0000`,
+    kind: "blood",
+    measuredAt: `2025-03-05T${hora}:00:00`,
+    note: null,
+    source: "Laboratório Central",
+    metrics: metricas.map(([key, label, value, unit]) => ({ key, label, value, unit })),
+    details: referencias.map(([label, value]) => ({ label: `${label} (referência)`, value })),
+  });
+  const historico = {
+    version: 1,
+    records: [
+      sangue("07", [["sangue_glicose", "Glicose", 90, "mg/dL"], ["sangue_ferritina", "Ferritina", 20, "ng/mL"]], [
+        ["Glicose", "70 a 99 mg/dL"],
+        ["Ferritina", "15 a 150 ng/mL"],
+      ]),
+      sangue("09", [["sangue_glicose", "Glicose", 140, "mg/dL"]], [["Glicose", "até 140 mg/dL"]]),
+      {
+        id: "ficha-20250305T100000",
+        kind: "clinical",
+        measuredAt: "2025-03-05T10:00:00",
+        note: null,
+        source: null,
+        metrics: [],
+        details: [{ label: "Tipo", value: "Tipo II, do quadril aos joelhos" }],
+      },
+    ],
+  };
+  writeFileSync(join(pasta, "historico-quorlane.json"), JSON.stringify(historico, null, 2));
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+describe("o laudo de um dia com duas coletas de sangue", () => {
+  const janela = janelaParaOsTestes({ agora: "2025-03-06T10:00:00", preparar: prepararDuasColetas, paciente: DUAS_COLETAS });
+
+  test("cada resultado uma vez por seção, na tela e no papel", async () => {
+    const { sessao, registro } = janela;
+    await irParaSecao(sessao, "Laudo da consulta");
+    // Both collections in the blood table, each result with its own reference.
+    assert.deepEqual(await esperar(() => linhasDaSecao(sessao, "Exames de sangue (05/03/2025)")), [
+      ["Glicose (07:00)", "90,0 mg/dL", "70 a 99 mg/dL"],
+      ["Ferritina", "20,0 ng/mL", "15 a 150 ng/mL"],
+      ["Glicose (09:00)", "140,0 mg/dL", "até 140 mg/dL"],
+    ]);
+    // No reference again among the findings.
+    assert.deepEqual(await linhasDaSecao(sessao, "Avaliação clínica"), [["Tipo", "Tipo II, do quadril aos joelhos"]]);
+    await ler(sessao, 'document.querySelector(".laudo .identificacao").scrollIntoView(); return true');
+    await guardarCaptura(sessao, "laudo-duas-coletas.png");
+
+    const impressao = await guardarImpressao(sessao, registro, "laudo-duas-coletas", async () =>
+      assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+    );
+    const papel = impressao.texto;
+    assert.ok(!papel.includes("(referência)"), papel);
+    assert.equal(papel.split("15 a 150 ng/mL").length - 1, 1, papel);
+    assert.match(papel, /AVALIAÇÃO CLÍNICA Tipo Tipo II, do quadril aos joelhos EXAMES DE SANGUE/i);
   });
 });

@@ -163,6 +163,99 @@ TEST_F(FichaPdf, SeisComorbidadesLongasCabemNoPapel) {
             0);
 }
 
+// The form's arguments with these comorbidities (stage 3 and a positive
+// Stemmer sign: two alerts under "Atenção").
+std::string ficha_com(const Linhas& comorbidades) {
+  std::string lista;
+  for (const auto& c : comorbidades) lista += (lista.empty() ? "\"" : ",\"") + c + "\"";
+  return R"({"nome":"Conceição Araújo","data":"2025-02-28","ficha":{"quorlaneType":"two","stage":"three",)"
+         R"("findings":{"pain":true,"stemmerNegative":false},"comorbidities":[)" +
+         lista + "]}}";
+}
+
+void guardar_paginas(const std::filesystem::path& arquivo, const std::string& nome) {
+  EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, nome), 0);
+}
+
+// A hundred and fifty long comorbidities need more than a page: the row goes
+// on over the pages, "Achados (continuação)" on each, every word inside the
+// margins.
+TEST_F(FichaPdf, ComorbidadesMaioresQueUmaPaginaContinuam) {
+  Linhas comorbidades;
+  std::string juntas;
+  for (int k = 1; k <= 150; ++k) {
+    comorbidades.push_back("Doença crônica número " + std::to_string(k) +
+                           " acompanhada por outro especialista");
+    juntas += (k > 1 ? ", " : "") + comorbidades.back();
+  }
+  const auto arquivo = salvar(ficha_com(comorbidades));
+  guardar_paginas(arquivo, "ficha_150_comorbidades");
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_das_margens(*palavras), Linhas{});
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), Linhas{});
+  // Every comorbidity in the value column, in order, up to the alerts.
+  const auto& v = palavras->palavras;
+  const auto rotulo =
+      std::find_if(v.begin(), v.end(), [](const auto& p) { return p.texto == "Comorbidades"; });
+  ASSERT_NE(rotulo, v.end());
+  std::string valor;
+  for (auto p = rotulo + 1; p != v.end() && p->texto != "Atenção"; ++p)
+    if (p->x0 >= 105 - 0.1) valor += (valor.empty() ? "" : " ") + p->texto;
+  EXPECT_EQ(valor, juntas);
+  const auto lido = teste::ler_pdf(arquivo);
+  ASSERT_TRUE(lido);
+  EXPECT_GE(lido->paginas, 3);
+  // Each page after the first opens with the table's title.
+  for (int p = 1; p < lido->paginas; ++p) {
+    const auto primeira = std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                                       [&](const auto& l) { return l.pagina == p; });
+    ASSERT_NE(primeira, lido->linhas.end());
+    if (p + 1 < lido->paginas) {
+      EXPECT_EQ(primeira->texto, "Achados (continuação)") << p;
+    }
+  }
+  EXPECT_EQ(textos(*lido).back(), std::string(RODAPE));
+}
+
+// "Atenção" never stays alone at the foot of a page: over growing lists of
+// comorbidities it comes to open a page, its first alert under it.
+TEST_F(FichaPdf, AtencaoVaiComSeuPrimeiroAlerta) {
+  bool no_alto = false;
+  for (int n = 220; n <= 250; ++n) {
+    Linhas comorbidades;
+    for (int k = 1; k <= n; ++k) comorbidades.push_back("doença " + std::to_string(k));
+    const auto arquivo = salvar(ficha_com(comorbidades));
+    const auto lido = teste::ler_pdf(arquivo);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(teste::paginas_com_titulo_no_pe(*lido, {"Achados", "Atenção"}), std::vector<int>{})
+        << n;
+    for (std::size_t k = 1; k < lido->linhas.size(); ++k) {
+      if (lido->linhas[k].texto == "Atenção" && lido->linhas[k - 1].pagina != lido->linhas[k].pagina) {
+        if (!no_alto) guardar_paginas(arquivo, "ficha_atencao_no_alto");
+        no_alto = true;
+        EXPECT_EQ(lido->linhas.at(k + 1).texto, "Stemmer positivo: pesquisar linfedema") << n;
+      }
+    }
+  }
+  EXPECT_TRUE(no_alto);
+}
+
+// A failed save with a long patients folder: the message keeps the patient's
+// folder and the file's name, within 200 characters of the path.
+TEST_F(FichaPdf, FalhaComPastaLongaCitaPacienteEArquivo) {
+  const auto longa = pacientes_ / std::string(120, 'a') / std::string(120, 'b') / "Pacientes";
+  Prefs p;
+  p.patientsFolder = longa.string();
+  ASSERT_TRUE(gravar_preferencias(*app_, p));
+  const auto arquivo = longa / "Bia" / "Ficha clinica 2025-03-05.pdf";
+  std::filesystem::create_directories(arquivo / "x");
+  const auto r = chamar("salvar_ficha_pdf", R"({"nome":"Bia","ficha":{}})");
+  const std::string fim = "…/Bia/Ficha clinica 2025-03-05.pdf: Is a directory";
+  const std::string caminho = arquivo.string();
+  EXPECT_EQ(r.json, texto_json("não consegui gravar o PDF " + caminho.substr(0, 200 - 33) + fim));
+}
+
 TEST_F(FichaPdf, SecoesPelaFicha) {
   struct Caso {
     const char* porque;

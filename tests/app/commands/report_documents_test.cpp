@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "core/common/json.hpp"
+#include "core/common/text.hpp"
 #include "core/patients/terms_of_use.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/record_store.hpp"
@@ -136,11 +139,7 @@ class DocumentosDaConsulta : public teste::ComPacientes {
   }
   // Every page as an image a person can look at.
   static void guardar_imagens(const fs::path& arquivo, const std::string& nome) {
-    const fs::path artefatos = QUORLANE_ARTEFATOS;
-    fs::create_directories(artefatos);
-    EXPECT_EQ(teste::executar_ferramenta(
-                  {"pdftoppm", "-png", "-r", "80", arquivo.string(), (artefatos / nome).string()}),
-              0);
+    EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, nome), 0);
   }
   void foto(const std::string& nome, int largura, int altura) {
     teste::escrever_arquivo(pasta_do_paciente_ / nome,
@@ -562,6 +561,296 @@ TEST_F(DocumentosDaConsulta, OrientacoesRetornoERecusa) {
   ASSERT_TRUE(gravar_preferencias(*app_, sem_pasta));
   EXPECT_EQ(chamar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})").json,
             texto_json("informe a pasta de pacientes em Configurações e o nome do paciente"));
+}
+
+// Every word between the word `de` and the word `ate`, in reading order,
+// joined by one space, less the words in `fora` (a table's repeated header).
+std::string palavras_entre(const teste::PalavrasDoPdf& pdf, std::string_view de,
+                           std::string_view ate, double x0, const Linhas& fora = {}) {
+  std::string r;
+  const std::string c = coluna(pdf, de, ate, x0, 210);
+  std::size_t i = 0;
+  for (const auto palavra : dividir_em_palavras(c)) {
+    if (i++ == 0 || contem(fora, palavra)) continue;  // `de` itself, the header
+    r += (r.empty() ? "" : " ") + std::string(palavra);
+  }
+  return r;
+}
+
+// A laboratory's reference of three hundred ranges: the cell goes on over
+// the pages it needs, the table's title and header written again on each.
+TEST_F(DocumentosDaConsulta, ReferenciaMaiorQueUmaPaginaContinuaNaSeguinte) {
+  std::string referencia;
+  for (int k = 1; k <= 300; ++k)
+    referencia += (k > 1 ? "; " : "") + std::string("faixa ") + std::to_string(k) + ": " +
+                  std::to_string(k) + ",5 a " + std::to_string(k + 1) + ",5 ng/mL";
+  mudar_historico([&](History& h) {
+    Record r = registro("sangue", RecordKind::blood, kDia4, 8,
+                        {new_metric("sangue_ferritina", "Ferritina", 35, "ng/mL"),
+                         new_metric("sangue_hemoglobina", "Hemoglobina", 12.8, "g/dL")});
+    r.details = {{"Ferritina (referência)", referencia},
+                 {"Hemoglobina (referência)", "12,0 a 16,0 g/dL"}};
+    h.records.push_back(std::move(r));
+    sort_records_by_date(h.records);
+  });
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_referencia_de_300_faixas");
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_das_margens(*palavras), Linhas{});
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), Linhas{});
+  // Every range on the paper, in order, in the reference column.
+  EXPECT_EQ(palavras_entre(*palavras, "Exame", "Conduta", 140, {"Referência"}),
+            referencia + " 12,0 a 16,0 g/dL");
+  // Each further page of the table opens with its title and header row.
+  const Linhas l = textos(*lido);
+  const std::string titulo = "Exames de sangue (05/03/2025)";
+  int paginas_da_tabela = 0;
+  for (std::size_t k = 0; k < lido->linhas.size(); ++k)
+    if (lido->linhas[k].texto == titulo + " (continuação)") {
+      ++paginas_da_tabela;
+      EXPECT_EQ(lido->linhas.at(k + 1).texto, "Exame Resultado Referência");
+      EXPECT_NEAR(lido->linhas[k].y_mm, 279 - 3, 0.1);
+    }
+  EXPECT_GE(paginas_da_tabela, 3);
+  EXPECT_TRUE(contem(l, "Hemoglobina 12,8 g/dL 12,0 a 16,0 g/dL"));
+}
+
+// The handout with a plan of a thousand words and a word longer than a line.
+TEST_F(DocumentosDaConsulta, OrientacoesLongasCabemNoPapel) {
+  std::string plano = "Endereço: https://exemplo.org/" + std::string(300, 'x') + " fim.";
+  for (int k = 0; k < 1000; ++k) plano += " palavra" + std::to_string(k);
+  mudar_historico([&](History& h) {
+    dia_de_orientacoes(h);
+    h.plans[Dia{2025, 8, 31}] = plano;
+  });
+  fs::path arquivo;
+  ASSERT_TRUE(salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})", &arquivo));
+  guardar_imagens(arquivo, "orientacoes_conduta_longa");
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_das_margens(*palavras), Linhas{});
+  // The plan whole: the long word cut between characters, nothing lost.
+  std::string lido, esperado;
+  const std::string no_papel = palavras_entre(*palavras, "hoje", "Seu", 18);
+  for (const auto p : dividir_em_palavras(no_papel)) lido += p;
+  for (const auto p : dividir_em_palavras(plano)) esperado += p;
+  EXPECT_TRUE(lido == esperado) << lido.substr(0, 400);
+}
+
+// A section title never stays alone at the foot of a page: over plans of
+// growing length, "Seu retorno" and "O que trazer na próxima consulta" each
+// come to stand at the top of a page with their first line, never at the
+// foot without it.
+TEST_F(DocumentosDaConsulta, TituloDaOrientacaoVaiComSuaPrimeiraLinha) {
+  const Linhas titulos = {"O que combinamos hoje", "Seu retorno", "O que trazer na próxima consulta",
+                          "Suas medidas de hoje", "O que você contou hoje, de 0 a 10"};
+  std::set<std::string> no_alto;
+  for (int palavras = 350; palavras <= 440; palavras += 2) {
+    std::string plano;
+    for (int k = 0; k < palavras; ++k) plano += (k ? " " : "") + std::string(k % 3 ? "meia" : "drenagem");
+    mudar_historico([&](History& h) {
+      dia_de_orientacoes(h);
+      h.plans[Dia{2025, 8, 31}] = plano;
+    });
+    fs::path arquivo;
+    const auto lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(teste::paginas_com_titulo_no_pe(*lido, titulos), std::vector<int>{}) << palavras;
+    for (std::size_t k = 1; k < lido->linhas.size(); ++k) {
+      if (lido->linhas[k].pagina != lido->linhas[k - 1].pagina && contem(titulos, lido->linhas[k].texto)) {
+        // The first handout of each case, for a person to look at.
+        if (no_alto.insert(lido->linhas[k].texto).second)
+          guardar_imagens(arquivo, lido->linhas[k].texto == "Seu retorno"
+                                       ? "orientacoes_retorno_no_alto"
+                                       : "orientacoes_o_que_trazer_no_alto");
+        EXPECT_EQ(lido->linhas.at(k + 1).pagina, lido->linhas[k].pagina) << palavras;
+      }
+    }
+  }
+  // The sweep does reach both cases of the fault.
+  EXPECT_TRUE(no_alto.contains("Seu retorno"));
+  EXPECT_TRUE(no_alto.contains("O que trazer na próxima consulta"));
+}
+
+// A photo far taller than wide: made smaller to fit a page, its title and
+// caption with it.
+TEST_F(DocumentosDaConsulta, FotoAltaCabeNaPaginaComSeuTitulo) {
+  foto("2025-03-05 frente.jpg", 100, 400);
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_foto_alta");
+  const auto imagens = teste::imagens_do_pdf(arquivo);
+  ASSERT_EQ(imagens.size(), 1u);
+  const auto& f = imagens[0];
+  const double altura = 279 - 20 - 3 - 5.38 - 3;  // a page less the title and the caption's gap
+  EXPECT_NEAR(f.altura, altura, 0.01);
+  EXPECT_NEAR(f.largura, altura / 4, 0.01);  // its proportions kept
+  EXPECT_NEAR(f.x, 18, 0.01);
+  const auto titulo = std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                                   [](const auto& l) { return l.texto == "Foto da consulta"; });
+  ASSERT_NE(titulo, lido->linhas.end());
+  EXPECT_EQ(titulo->pagina, f.pagina);
+  EXPECT_NEAR(titulo->y_mm - 5.38, f.y + f.altura, 0.01);
+  const auto legenda = titulo + 1;
+  EXPECT_EQ(legenda->texto, "2025-03-05 frente.jpg");
+  EXPECT_EQ(legenda->pagina, f.pagina);
+  EXPECT_NEAR(legenda->y_mm, f.y - 3, 0.01);
+  EXPECT_GE(legenda->y_mm, 20);
+}
+
+// Values and changes that round to zero are written as the screen writes
+// them: "0,0 cm", "0,00", never with a sign.
+TEST_F(DocumentosDaConsulta, ZeroArredondadoSemSinal) {
+  mudar_historico([](History& h) {
+    for (auto& r : h.records)
+      if (r.kind == RecordKind::tape && r.measuredAt.dia == kDia4)
+        r.metrics = {new_metric("cintura", "Cintura", 92.46, "cm"),
+                     new_metric("razao", "Razão", 0.9, "")};
+      else if (r.kind == RecordKind::tape)
+        r.metrics.push_back(new_metric("razao", "Razão", 0.904, ""));
+  });
+  fs::path arquivo;
+  const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+  ASSERT_TRUE(lido);
+  const Linhas l = textos(*lido);
+  EXPECT_TRUE(contem(l, "Cintura 92,5 cm 92,5 cm 0,0 cm (0,0 %)")) << ::testing::PrintToString(l);
+  EXPECT_TRUE(contem(l, "Razão 0,90 0,90 0,00 (-0,4 %)")) << ::testing::PrintToString(l);
+  for (const auto& t : teste::textos_desenhados(arquivo))
+    for (const char* sinal : {"-0,0 ", "+0,0 ", "-0,00", "+0,00", "(-0,0 %)", "(+0,0 %)"})
+      EXPECT_EQ(t.find(sinal), std::string::npos) << t;
+}
+
+// Two collections on one day: every result once in the blood table, each
+// with its own reference, and no reference again among the findings.
+TEST_F(DocumentosDaConsulta, DuasColetasNoMesmoDia) {
+  mudar_historico([](History& h) {
+    Record jejum = registro("sangue", RecordKind::blood, kDia4, 7,
+                            {new_metric("sangue_glicose", "Glicose", 90, "mg/dL"),
+                             new_metric("sangue_ferritina", "Ferritina", 20, "ng/mL")});
+    jejum.details = {{"Glicose (referência)", "70 a 99 mg/dL"},
+                     {"Ferritina (referência)", "15 a 150 ng/mL"}};
+    Record depois = registro("sangue", RecordKind::blood, kDia4, 9,
+                             {new_metric("sangue_glicose", "Glicose", 140, "mg/dL"),
+                              new_metric("sangue_zinco", "Zinco", 90, "µg/dL")});
+    depois.details = {{"Glicose (referência)", "até 140 mg/dL"}, {"Zinco (referência)", "70 a 120"}};
+    depois.source = "Laboratório B";
+    h.records.push_back(std::move(jejum));
+    h.records.push_back(std::move(depois));
+    sort_records_by_date(h.records);
+  });
+  const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  ASSERT_TRUE(lido);
+  const Linhas l = textos(*lido);
+  EXPECT_EQ(trecho(l, "Avaliação clínica", kSecoes),
+            (Linhas{"Avaliação clínica", "Tipo: Tipo II, do quadril aos joelhos",
+                    "Atenção: estágio 3: maior risco de lipolinfedema"}));
+  EXPECT_EQ(trecho(l, "Exames de sangue (05/03/2025)", kSecoes),
+            (Linhas{"Exames de sangue (05/03/2025)", "Exame Resultado Referência",
+                    "Glicose (07:00) 90,0 mg/dL 70 a 99 mg/dL", "Ferritina 20,0 ng/mL 15 a 150 ng/mL",
+                    "Glicose (09:00) 140,0 mg/dL até 140 mg/dL", "Zinco 90,0 µg/dL 70 a 120"}));
+  // Each analyte of the measures is in the blood table.
+  const Linhas medidas = trecho(l, "Medidas", kSecoes);
+  for (const std::string analito : {"Glicose 140,0 mg/dL", "Ferritina 20,0 ng/mL", "Zinco 90,0 µg/dL"})
+    EXPECT_EQ(std::count_if(medidas.begin(), medidas.end(),
+                            [&](const auto& m) { return m.starts_with(analito); }),
+              1)
+        << analito;
+  // The page's report is built from the same blood record.
+  const auto sangue = ler_json(chamar("sangue_do_laudo", R"({"nome":"Conceição Araújo","data":"2025-03-05"})").json);
+  ASSERT_TRUE(sangue);
+  Linhas rotulos;
+  for (const auto& m : sangue->membro("metrics")->elementos())
+    rotulos.push_back(m.membro("label")->texto());
+  EXPECT_EQ(rotulos, (Linhas{"Glicose (07:00)", "Ferritina", "Glicose (09:00)", "Zinco"}));
+  EXPECT_EQ(sangue->membro("measuredAt")->texto(), "2025-03-05T09:00:00");
+}
+
+// Characters the fonts lack leave no blank behind, nor a blank before a sign.
+TEST_F(DocumentosDaConsulta, CaracteresSemDesenhoNaoDeixamEspacos) {
+  mudar_historico([](History& h) {
+    h.plans[kDia4] = "… ő ŝ 中文 😀 ✓ fim. relata dor 7/10 😣; 中文 說明 ✓; Ångström";
+  });
+  fs::path arquivo;
+  const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(trecho(textos(*lido), "Conduta", kSecoes),
+            (Linhas{"Conduta", "… o s fim. relata dor 7/10; Ångström"}));
+  for (const auto& t : teste::textos_desenhados(arquivo)) {
+    EXPECT_EQ(t.find("  "), std::string::npos) << t;
+    for (const char* sinal : {" ;", " ,", " .", " :"}) EXPECT_EQ(t.find(sinal), std::string::npos) << t;
+  }
+}
+
+// Charts of extreme series: a unit of forty characters, values of sixteen
+// digits, three thousand records. The scale stays left of the plot and the
+// many points stay a line.
+TEST_F(DocumentosDaConsulta, GraficosExtremosLegiveis) {
+  mudar_historico([](History& h) {
+    h.records.clear();
+    h.plans.clear();
+    h.reference.reset();
+    const DataHora inicio{{2024, 11, 1}, 8, 0, 0, 0};
+    for (int k = 0; k < 3000; ++k) {
+      Record r = novo_registro("fita", RecordKind::tape,
+                               data_hora_de_segundos(segundos_desde_epoca(inicio) + k * 2400));
+      // A slow rise under the day's ups and downs.
+      r.metrics = {new_metric("c_muitos_pontos", "Circunferência da coxa",
+                              60 + k / 300.0 + (k * 7919 % 13) * 0.3, "cm")};
+      h.records.push_back(std::move(r));
+    }
+    for (const auto& [dia, marcador, contagem] :
+         {std::tuple{Dia{2024, 11, 1}, 96543.2, 1049382715604938.0},
+          std::tuple{Dia{2025, 1, 23}, 113580.2, 1234567890123456.0}}) {
+      Record r = registro("exame", RecordKind::bioimpedance, dia, 7,
+                          {new_metric("a_marcador", "Marcador inflamatório", marcador,
+                                      "unidades arbitrárias por mililitro de plasma"),
+                           new_metric("b_contagem", "Contagem", contagem, "")});
+      h.records.push_back(std::move(r));
+    }
+    sort_records_by_date(h.records);
+  });
+  fs::path arquivo;
+  const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_graficos_extremos");
+  const Linhas l = textos(*lido);
+  for (const char* titulo : {"Marcador inflamatório (unidades arbitrárias por mililitro de plasma)",
+                             "Contagem", "Circunferência da coxa (cm)"})
+    EXPECT_TRUE(contem(l, titulo)) << titulo;
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_das_margens(*palavras), Linhas{});
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), Linhas{});
+  // The scale labels, words on their baselines included, end left of the
+  // plot; a unit too long is said only in the title.
+  Linhas escala;
+  const auto& v = palavras->palavras;
+  for (const auto& p : v) {
+    if (p.x0 < 17.9 || p.x0 > 18.1 || !std::isdigit(static_cast<unsigned char>(p.texto[0])))
+      continue;
+    std::string rotulo;
+    for (const auto& q : v)
+      if (q.pagina == p.pagina && std::abs(q.y1 - p.y1) < 0.3 && q.x0 < 32) {
+        rotulo += (rotulo.empty() ? "" : " ") + q.texto;
+        EXPECT_LT(q.x1, 32) << q.texto;
+      }
+    escala.push_back(rotulo);
+  }
+  EXPECT_EQ(escala, (Linhas{"130617,2", "105061,7", "79506,2", "1,42E+15", "1,14E+15",
+                            "8,64E+14", "84,6 cm", "66,8 cm", "49,0 cm"}));
+  // Three thousand points: a line through 200 means, no square around each
+  // point (200 grey strokes of the spread, 9 grid lines, 2 lines with 4
+  // squares).
+  std::size_t tracos = 0;
+  for (const auto& c : teste::conteudos_das_paginas(arquivo))
+    for (std::size_t i = 0; (i = c.find(" S Q", i)) != std::string::npos; ++i) ++tracos;
+  EXPECT_LE(tracos, 201u + 9 + 3 + 4);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "platform/shell/protocol.hpp"
 #include "tests/support/patients_fixture.hpp"
@@ -18,7 +19,7 @@ TEST_F(ValoresLongos, ErrosCitamSoOComecoDoValor) {
   const std::string longo(10u << 20, 'x');
   const std::string citado = std::string(200, 'x') + "…";
   const std::string pasta = pacientes_.string() + "/";
-  const std::string na_pasta = citar_valor(pasta + longo);
+  const std::string na_pasta = citar_caminho(pasta + longo);
   const struct {
     const char* caso;
     std::string comando, argumentos, erro;

@@ -150,6 +150,41 @@ TEST_F(PaginaPdf, CelulaLongaQuebraNaPropriaColuna) {
        {1, 140, 279 - 2 * e, "30 a 100 ng/mL"}});
 }
 
+TEST_F(PaginaPdf, LinhaMaiorQueUmaPaginaContinuaComOCabecalho) {
+  // A cell of 70 lines (4.2 mm apart: more than a page) starts where it is
+  // and goes on over the next page, under the table's title and header again.
+  std::string longa;
+  for (int k = 1; k <= 70; ++k) longa += (k > 1 ? " " : "") + std::string("faixa") + repetir('x', 20) + std::to_string(k);
+  TabelaDoPdf t{"Exames de sangue (05/03/2025)",
+                std::nullopt,
+                {{18, "Exame"}, {105, "Resultado"}, {140, "Referência"}},
+                {{{18, "Ferritina"}, {105, "35,0 ng/mL"}, {140, longa}},
+                 {{18, "Zinco"}, {105, "90,0 µg/dL"}, {140, ""}}}};
+  auto doc = novo();
+  doc.cursor.y = 100;
+  escrever_tabela(doc, t);
+  const auto arquivo = salvar(std::move(doc));
+  const auto lido = teste::ler_pdf(arquivo);
+  ASSERT_TRUE(lido);
+  EXPECT_EQ(lido->paginas, 2);
+  const double e = kEntrelinhaDaCelulaMm, topo = 100 - 3 - 5.38 - 5.5;
+  // How many lines the first page holds above 20 mm.
+  const int na_primeira = static_cast<int>((topo - 20) / e) + 1;
+  std::vector<LinhaDoPdf> esperadas = {{0, 18, 100 - 3, "Exames de sangue (05/03/2025)"},
+                                       {0, 18, 100 - 3 - 5.38, "Exame Resultado Referência"},
+                                       {0, 18, topo, "Ferritina 35,0 ng/mL faixa" + repetir('x', 20) + "1"}};
+  for (int k = 2; k <= na_primeira; ++k)
+    esperadas.push_back({0, 140, topo - (k - 1) * e, "faixa" + repetir('x', 20) + std::to_string(k)});
+  esperadas.push_back({1, 18, 279 - 3, "Exames de sangue (05/03/2025) (continuação)"});
+  esperadas.push_back({1, 18, 279 - 3 - 5.38, "Exame Resultado Referência"});
+  const double continua = 279 - 3 - 5.38 - 5.5;
+  for (int k = na_primeira + 1; k <= 70; ++k)
+    esperadas.push_back(
+        {1, 140, continua - (k - na_primeira - 1) * e, "faixa" + repetir('x', 20) + std::to_string(k)});
+  esperadas.push_back({1, 18, continua - (70 - na_primeira - 1) * e - 5.2, "Zinco 90,0 µg/dL"});
+  conferir_linhas(lido->linhas, esperadas);
+}
+
 TEST_F(PaginaPdf, CabecalhoLongoQuebraDentroDaPagina) {
   ReportHeader cabecalho;
   cabecalho.address =

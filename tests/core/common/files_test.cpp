@@ -23,6 +23,21 @@ using teste::ler_arquivo;
 
 // A pipe where a document should be (a history, a contour session's file)
 // is refused at once: nobody will ever write into it.
+TEST(CitarCaminho, CorteGuardaAPastaDoPacienteEOArquivo) {
+  const std::string pacientes = "/home/ana/" + std::string(300, 'p') + "/Pacientes";
+  const std::string fim = "Conceição Araújo/Laudo 2025-03-05.pdf";
+  const std::string citado = citar_caminho(pacientes + "/" + fim);
+  // 200 characters of the path in all: its start, the cut, the last two parts.
+  EXPECT_EQ(citado, pacientes.substr(0, 200 - 38) + "…/" + fim);
+  // Short paths whole; a path of one long part as any value.
+  EXPECT_EQ(citar_caminho("/home/ana/Pacientes/" + fim), "/home/ana/Pacientes/" + fim);
+  EXPECT_EQ(citar_caminho("/" + std::string(300, 'x')), "/" + std::string(199, 'x') + "…");
+  // Parts longer than a name can be are cut as well: never a 10 MB message.
+  const std::string longo(10u << 20, 'x');
+  EXPECT_EQ(citar_caminho("/p/" + longo + "/Laudo.pdf"),
+            "…/" + std::string(200, 'x') + "…/Laudo.pdf");
+}
+
 TEST(LerArquivoInteiro, PipeNoLugarDoArquivoERecusado) {
   teste::PastaTemporaria tmp;
   const fs::path pipe = tmp.caminho() / "medidas.json";

@@ -157,6 +157,40 @@ TEST(RegistroDeSangue, DoisLaudosDoMesmoDiaSeJuntam) {
   EXPECT_EQ(h.records[1].id, "sangue-20250109T080000");
 }
 
+TEST(RegistroDeSangue, ColetasDoMesmoDiaNoLaudo) {
+  std::vector<Record> h = {
+      exame(coleta(2025, 1, 9), {resultado("tsh", "TSH", 2, "µUI/mL", "0,4 a 4,0")}),
+      // Fasting, then after a load, and a second laboratory the same day.
+      exame(coleta(2025, 3, 14, 7), {resultado("glicose", "Glicose", 90, "mg/dL", "70 a 99"),
+                                     resultado("ferritina", "Ferritina", 20, "ng/mL", "15 a 150")}),
+      exame(coleta(2025, 3, 14, 9), {resultado("glicose", "Glicose", 140, "mg/dL", "até 140"),
+                                     resultado("", "Zinco", 90, "µg/dL")}),
+      exame(coleta(2025, 3, 20), {resultado("tsh", "TSH", 3, "µUI/mL")}),
+  };
+  h[2].source = "Laboratório B";
+  h[2].details.push_back({"Jejum", "não"});
+  // The day of the 14th: both collections, in time order, as the later one.
+  const auto dia14 = juntar_coletas_do_dia(h, {2025, 3, 18});
+  ASSERT_TRUE(dia14);
+  EXPECT_EQ(dia14->id, "sangue-20250314T090000");
+  EXPECT_EQ(dia14->measuredAt, coleta(2025, 3, 14, 9));
+  EXPECT_EQ(dia14->source, "Laboratório B");
+  EXPECT_EQ(chaves(*dia14), (std::vector<std::string>{"sangue_glicose|Glicose (07:00)|90.000000",
+                                                      "sangue_ferritina|Ferritina|20.000000",
+                                                      "sangue_glicose|Glicose (09:00)|140.000000",
+                                                      "sangue_zinco|Zinco|90.000000"}));
+  // Each result keeps its own reference under its new label.
+  EXPECT_EQ(detalhes(*dia14), (std::vector<std::string>{"Glicose (07:00) (referência)=70 a 99",
+                                                        "Ferritina (referência)=15 a 150",
+                                                        "Glicose (09:00) (referência)=até 140",
+                                                        "Jejum=não"}));
+  // One collection on its day: that record as it is.
+  const auto dia20 = juntar_coletas_do_dia(h, {2025, 3, 20});
+  ASSERT_TRUE(dia20);
+  EXPECT_EQ(chaves(*dia20), (std::vector<std::string>{"sangue_tsh|TSH|3.000000"}));
+  EXPECT_FALSE(juntar_coletas_do_dia(h, {2025, 1, 8}));
+}
+
 TEST(VencimentoDoExame, Tabela) {
   struct Caso {
     std::optional<Dia> coleta;

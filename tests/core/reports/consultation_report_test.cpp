@@ -44,6 +44,13 @@ TEST(LaudoDaConsulta, TextoDaVariacao) {
   // The comparison passes its own percentage, or none.
   EXPECT_EQ(texto_da_variacao(2, "g", std::nullopt), "+2 g");
   EXPECT_EQ(texto_da_variacao(-1.25, "", -2.5), "-1,25 (-2,5 %)");
+  // What rounds to zero has no sign, as on screen; each part its own.
+  EXPECT_EQ(texto_da_variacao(0.004, "", 0.01), "0,00 (0,0 %)");
+  EXPECT_EQ(texto_da_variacao(-0.04, "cm", -0.04), "0,0 cm (0,0 %)");
+  EXPECT_EQ(texto_da_variacao(0.04, "kg", 0.06), "0,0 kg (+0,1 %)");
+  EXPECT_EQ(texto_da_variacao(-0.3, "g", std::nullopt), "0 g");
+  // A unit with digits does not make a zero change show a sign.
+  EXPECT_EQ(texto_da_variacao(0.01, "10^3/µL", std::nullopt), "0,0 10^3/µL");
 }
 
 TEST(LaudoDaConsulta, AnteriorAntigoPassadosUmAno) {
@@ -132,6 +139,67 @@ TEST(LaudoDaConsulta, GeometriaDoGrafico) {
   EXPECT_EQ(um->ultima_data, std::nullopt);
 }
 
+TEST(LaudoDaConsulta, RotulosDaEscalaFicamAEsquerdaDoGrafico) {
+  struct Caso {
+    const char* porque;
+    double valores[3];
+    const char* unidade;
+    std::vector<std::string> rotulos;
+  };
+  const Caso casos[] = {
+      {"value and unit fit", {64, 78, 92}, "kg", {"64,0 kg", "78,0 kg", "92,0 kg"}},
+      {"a long unit is said once, in the title",
+       {96543.2, 113580.2, 130617.2},
+       "unidades arbitrárias por mililitro de plasma",
+       {"96543,2", "113580,2", "130617,2"}},
+      {"sixteen digits in a power of ten",
+       {1049382715604938.0, 1234567890123456.0, 1419753064641975.0},
+       "",
+       {"1,05E+15", "1,23E+15", "1,42E+15"}},
+      {"negative zero never shows", {-0.004, 1, 2}, "", {"0,00", "1", "2"}},
+  };
+  for (const auto& c : casos) {
+    const auto r = rotulos_da_escala(c.valores, c.unidade);
+    EXPECT_EQ(r, c.rotulos) << c.porque;
+    for (const auto& t : r)
+      EXPECT_LE(largura_do_texto(FonteDoPdf::regular, 7, t), kLarguraDoRotuloDaEscalaMm) << t;
+  }
+}
+
+TEST(LaudoDaConsulta, MuitosPontosFicamLegiveis) {
+  struct Caso {
+    std::size_t pontos;
+    double meia_marca, largura_da_linha;
+  };
+  // 160 mm of plot: whole squares 2 mm apart or more, half ones down to
+  // 0.6 mm, then the line alone.
+  const Caso casos[] = {{2, 0.7, 1.0},   {81, 0.7, 1.0},     {82, 0.35, 0.75},
+                        {267, 0.35, 0.75}, {268, 0.0, 0.75}, {5000, 0.0, 0.75}};
+  for (const auto& c : casos) {
+    std::vector<std::pair<DataHora, double>> valores;
+    for (std::size_t k = 0; k < c.pontos; ++k)
+      valores.push_back({data_hora_de_segundos(1'700'000'000 + static_cast<std::int64_t>(k) * 3600),
+                         static_cast<double>(k % 7)});
+    const auto g = montar_grafico(serie("Peso", "kg", valores), 200);
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->pontos.size(), c.pontos);
+    EXPECT_DOUBLE_EQ(g->meia_marca, c.meia_marca) << c.pontos;
+    EXPECT_DOUBLE_EQ(g->largura_da_linha, c.largura_da_linha) << c.pontos;
+    if (c.pontos <= 267) {
+      EXPECT_EQ(g->linha.size(), c.pontos);
+      EXPECT_TRUE(g->faixas.empty());
+    } else {
+      // One mean per 0.8 mm strip: at most 201 along 160 mm; a strip whose
+      // values differ has its spread as a grey stroke.
+      EXPECT_LE(g->linha.size(), 201u);
+      EXPECT_GE(g->linha.size(), 190u);
+      EXPECT_LE(g->faixas.size(), g->linha.size());
+      EXPECT_GT(g->faixas.size(), 0u);
+      for (std::size_t k = 1; k < g->linha.size(); ++k) EXPECT_GT(g->linha[k].x, g->linha[k - 1].x);
+    }
+  }
+}
+
 TEST(LaudoDaConsulta, NoMaximoTresGraficos) {
   const DataHora a{{2025, 1, 1}, 8, 0, 0, 0}, b{{2025, 2, 1}, 8, 0, 0, 0};
   const std::vector<MetricSeries> series = {
@@ -148,6 +216,7 @@ TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
   Record sangue;
   sangue.id = "sangue-20250305T080000";
   sangue.kind = RecordKind::blood;
+  sangue.measuredAt = {{2025, 3, 5}, 8, 0, 0, 0};
   sangue.metrics = {{"sangue_ferritina", "Ferritina", 35, "ng/mL"},
                     {"sangue_tsh", "TSH", 2.1, "mUI/L"}};
   sangue.details = {{"Ferritina (referência)", "15 a 150 ng/mL"},
@@ -158,8 +227,9 @@ TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
   ficha.id = "ficha-20250305T100000";
   ficha.kind = RecordKind::clinical;
   ficha.details = {{"Tipo", "Tipo II"}, {"TSH (referência)", "escrito à mão"}};
-  Record anterior = sangue;  // an earlier blood test of the same day, not the table's
+  Record anterior = sangue;  // an earlier collection of the same day: in the table too
   anterior.id = "sangue-20250305T070000";
+  anterior.measuredAt.hora = 7;
   Consultation c;
   c.records = {anterior, sangue, ficha};
   const auto textos = [](const std::vector<const Detail*>& d) {
@@ -168,11 +238,13 @@ TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
     return r;
   };
   EXPECT_EQ(textos(detalhes_da_avaliacao(c, &c.records[1])),
-            (std::vector<std::string>{"Ferritina (referência): 15 a 150 ng/mL", "Jejum: 12 horas",
-                                      "Ferritina (referência): outra faixa",
-                                      "TSH (referência): 0,4 a 4,0 mUI/L", "Jejum: 12 horas",
-                                      "Ferritina (referência): outra faixa", "Tipo: Tipo II",
-                                      "TSH (referência): escrito à mão"}));
+            (std::vector<std::string>{"Jejum: 12 horas", "Ferritina (referência): outra faixa",
+                                      "Jejum: 12 horas", "Ferritina (referência): outra faixa",
+                                      "Tipo: Tipo II", "TSH (referência): escrito à mão"}));
+  // A table of an earlier day: the day's own blood records keep their details.
+  Record de_outro_dia = sangue;
+  de_outro_dia.measuredAt.dia = {2025, 2, 1};
+  EXPECT_EQ(detalhes_da_avaliacao(c, &de_outro_dia).size(), 10u);
   // Without a blood table every detail is a finding.
   EXPECT_EQ(detalhes_da_avaliacao(c, nullptr).size(), 10u);
 }

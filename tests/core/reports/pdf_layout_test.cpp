@@ -173,6 +173,9 @@ TEST(PaginaPdf, FormatarValor) {
       {72.46, "kg", "72,5 kg"}, {812.6, "g", "813 g"},     {3, "", "3"},
       {0.25, "", "0,25"},       {-2.04, "cm", "-2,0 cm"},  {2.5, "", "2,50"},
       {80, "kg", "80,0 kg"},    {900.4, "cm³", "900 cm³"},
+      // Rounded to zero: no sign, as the screen writes it.
+      {-0.04, "cm", "0,0 cm"},  {-0.004, "", "0,00"},    {-0.4, "g", "0 g"},
+      {-0.05, "cm", "-0,1 cm"},
   };
   for (const auto& c : casos) EXPECT_EQ(formatar_valor(c.valor, c.unidade), c.texto) << c.valor;
 }
@@ -213,6 +216,37 @@ TEST(PaginaPdf, TextoEmWinAnsi) {
   };
   for (const auto& c : casos)
     EXPECT_EQ(texto_em_winansi(c.texto), std::string(c.bytes)) << c.porque;
+}
+
+TEST(PaginaPdf, CaracteresSemDesenhoNaoDeixamEspacos) {
+  struct Caso {
+    const char* porque;
+    const char* texto;
+    const char* limpo;
+  };
+  const Caso casos[] = {
+      {"words of such characters go with their blanks", "… ő ŝ 中文 😀 ✓ fim.", "… ő ŝ fim."},
+      {"a sign left of a word joins the word before it; a repeated one goes",
+       "relata dor 7/10 😣; 中文 說明 ✓; Ångström", "relata dor 7/10; Ångström"},
+      {"an opening sign joins the word after it", "dor (😣 forte) hoje", "dor (forte) hoje"},
+      {"an emptied pair of brackets goes", "dor (😣) forte", "dor forte"},
+      {"the first word", "😀 início, 中文: fim", "início, fim"},
+      {"a sign with nothing before it goes", "✓; fim", "fim"},
+      {"inside a word", "dor😣forte", "dorforte"},
+      {"invisible marks", "a\u200Bb c", "ab c"},
+      {"nothing left out: the text as typed", "a  b ; c\n", "a  b ; c\n"},
+      {"letters with a base letter stay", "Ștefan Łukasz ≥ 30", "Ștefan Łukasz ≥ 30"},
+      {"only such characters", "中文 😀", ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(tirar_caracteres_sem_desenho(c.texto), c.limpo) << c.porque;
+  // Wrapped: no line begins with the sign, none holds two blanks.
+  const auto linhas = quebrar_em_linhas(
+      "relata dor 7/10 😣; 中文 說明 ✓; Ångström " + std::string(80, 'x'), 9.5);
+  EXPECT_EQ(linhas, (Linhas{"relata dor 7/10; Ångström", std::string(80, 'x')}));
+  EXPECT_EQ(quebrar_na_largura("a 😀 b", FonteDoPdf::regular, 9.5, 50), Linhas{"a b"});
+  // Nothing drawn, no operator (so no page is begun for it).
+  EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, 279, "中文 😀"), "");
+  EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, 279, "   "), "");
 }
 
 TEST(PaginaPdf, CabecalhoVazioTemSoTituloEPaciente) {

@@ -8,6 +8,7 @@ import { formatarNumero, formatarValor, valorOuTraco } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
 import {
+  detalhesDaAvaliacao,
   diaDoMomento,
   ehSintoma,
   EVORIX_TOTAL,
@@ -15,6 +16,7 @@ import {
   GRAFICOS_NO_LAUDO,
   leiturasDosSintomas,
   paresDeSintomas,
+  rotuloDaReferencia,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -87,7 +89,7 @@ export function LaudoDaConsulta({
   const comVariacao = medidas.some((m) => m.change !== null && m.change !== undefined);
   const linhasDaReferencia = (desdeReferencia?.rows ?? []).filter((l) => l.from !== null && l.to !== null);
   const series = (evolucao ?? []).filter((s) => s.points.length >= 2).slice(0, GRAFICOS_NO_LAUDO);
-  const detalhes = consulta.records.flatMap((r) => r.details);
+  const detalhes = detalhesDaAvaliacao(consulta.records, sangue);
   const plano = consulta.plan ?? "";
   const temPlano = plano.trim() !== "";
   const nomeAparado = nome.trim();
@@ -254,11 +256,12 @@ export function LaudoDaConsulta({
               </tr>
             </thead>
             <tbody>
-              {sangue.metrics.map((m) => (
-                <tr key={m.key}>
+              {sangue.metrics.map((m, i) => (
+                // Two collections of one day may each hold the same analyte.
+                <tr key={i}>
                   <td>{m.label}</td>
                   <td className="num">{formatarValor(m.value, m.unit)}</td>
-                  <td>{sangue.details.find((d) => d.label === `${m.label} (referência)`)?.value ?? "—"}</td>
+                  <td>{sangue.details.find((d) => d.label === rotuloDaReferencia(m.label))?.value ?? "—"}</td>
                 </tr>
               ))}
             </tbody>

@@ -3,6 +3,7 @@ import { describe, expect, test } from "vitest";
 import {
   acrescentarModelo,
   consultaMostrada,
+  detalhesDaAvaliacao,
   exameAntigo,
   leiturasDosSintomas,
   paresDeSintomas,
@@ -96,4 +97,56 @@ test("a consulta mostrada: o dia escolhido se houver, senão a mais recente", ()
   expect(consultaMostrada(lista, "2025-02-10")?.date).toBe("2025-02-10");
   expect(consultaMostrada(lista, "2024-01-01")?.date).toBe("2025-03-20");
   expect(consultaMostrada([], "2025-02-10")).toBeNull();
+});
+
+describe("avaliação clínica sem as referências da tabela de sangue", () => {
+  const sangue = (id: string, hora: string, metricas: string[], detalhes: [string, string][]): RegistroDaConsulta => ({
+    id,
+    kind: "blood",
+    measuredAt: `2025-03-05T${hora}:00`,
+    source: null,
+    note: null,
+    metrics: metricas.map((label) => ({ key: `sangue_${label}`, label, value: 1, unit: "" })),
+    details: detalhes.map(([label, value]) => ({ label, value })),
+  });
+  // Two collections of the day (fasting and after a load) and the form.
+  const registros: RegistroDaConsulta[] = [
+    sangue("s7", "07:00", ["Glicose", "Ferritina"], [
+      ["Glicose (referência)", "70 a 99"],
+      ["Ferritina (referência)", "15 a 150 ng/mL"],
+      ["Jejum", "12 horas"],
+    ]),
+    sangue("s9", "09:00", ["Glicose"], [
+      ["Glicose (referência)", "até 140"],
+      ["Glicose (referência)", "outra faixa"],
+    ]),
+    {
+      id: "f",
+      kind: "clinical",
+      measuredAt: "2025-03-05T10:00:00",
+      source: null,
+      note: null,
+      metrics: [],
+      details: [
+        { label: "Tipo", value: "Tipo II" },
+        { label: "Ferritina (referência)", value: "escrita à mão" },
+      ],
+    },
+  ];
+  const textos = (d: { label: string; value: string }[]) => d.map((x) => `${x.label}: ${x.value}`);
+  const tabela = (measuredAt: string) => ({ measuredAt, metrics: [{ key: "k", label: "Glicose (09:00)", value: 1, unit: "" }], details: [] });
+
+  test("a tabela do dia leva as referências de cada coleta; o resto fica", () => {
+    expect(textos(detalhesDaAvaliacao(registros, tabela("2025-03-05T09:00:00")))).toEqual([
+      "Jejum: 12 horas",
+      "Glicose (referência): outra faixa",
+      "Tipo: Tipo II",
+      "Ferritina (referência): escrita à mão",
+    ]);
+  });
+  test("sem tabela, ou com a tabela de outro dia, tudo é achado", () => {
+    expect(detalhesDaAvaliacao(registros, null)).toHaveLength(7);
+    expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(7);
+    expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(7);
+  });
 });

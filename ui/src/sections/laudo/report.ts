@@ -3,7 +3,14 @@
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia } from "../../kit/dates";
 import { formatarMudanca } from "../../kit/numbers";
-import type { Consulta, LinhaDaComparacao, MetricaDaConsulta, RegistroDaConsulta } from "./types";
+import type {
+  Consulta,
+  DetalheDoRegistro,
+  LinhaDaComparacao,
+  MetricaDaConsulta,
+  RegistroDaConsulta,
+  SangueDoLaudo,
+} from "./types";
 
 export const GRAFICOS_NO_LAUDO = 3;
 
@@ -67,3 +74,27 @@ export function tiposDoDia(registros: readonly RegistroDaConsulta[]): string {
 
 // The day of a local date-time, as a pt-BR date.
 export const diaDoMomento = (momento: string) => formatarDia(momento.slice(0, 10));
+
+// The reference detail of a blood result: "Ferritina (referência)".
+export const rotuloDaReferencia = (rotulo: string) => `${rotulo} (referência)`;
+
+// The "Avaliação clínica" lines: every detail of the day's records, less the
+// references the blood table prints beside their results. That table holds
+// every collection of its day (`sangue_do_laudo`), so the references left out
+// are those of the day's blood records of that day, each result's own (the
+// first detail of its label).
+export function detalhesDaAvaliacao(
+  registros: readonly RegistroDaConsulta[],
+  sangue: SangueDoLaudo | null,
+): DetalheDoRegistro[] {
+  const diaDoSangue = sangue && sangue.metrics.length > 0 ? sangue.measuredAt.slice(0, 10) : null;
+  return registros.flatMap((r) => {
+    const naTabela = new Set<number>();
+    if (r.kind === "blood" && r.measuredAt.slice(0, 10) === diaDoSangue)
+      for (const m of r.metrics) {
+        const i = r.details.findIndex((d) => d.label === rotuloDaReferencia(m.label));
+        if (i >= 0) naTabela.add(i);
+      }
+    return r.details.filter((_, i) => !naTabela.has(i));
+  });
+}
