@@ -20,6 +20,7 @@
 #include "app/locked.hpp"
 #include "core/speech/speakers.hpp"
 #include "core/speech/transcript.hpp"
+#include "platform/audio/capture.hpp"
 
 namespace quorlane {
 
@@ -55,6 +56,36 @@ struct CacheDoModeloDeFala {
   std::shared_ptr<ModeloCarregado> modelo;
 };
 
+// The captures of a running recording, reachable from the stop: the worker
+// may be decoding for many seconds when "Parar" comes, and nothing heard
+// after it may reach the recording file or the transcript. A stopped capture
+// still hands out what it captured before.
+class CapturasDaGravacao {
+ public:
+  // Stopped at once when the stop came first.
+  void incluir(FonteDeAudio& fonte) {
+    std::lock_guard t(m_);
+    if (paradas_) fonte.parar();
+    fontes_.push_back(&fonte);
+  }
+  // Every capture included, now and later.
+  void parar() {
+    std::lock_guard t(m_);
+    paradas_ = true;
+    for (FonteDeAudio* f : fontes_) f->parar();
+  }
+  // The worker, before it releases them.
+  void esquecer() {
+    std::lock_guard t(m_);
+    fontes_.clear();
+  }
+
+ private:
+  std::mutex m_;
+  std::vector<FonteDeAudio*> fontes_;
+  bool paradas_ = false;
+};
+
 // Shared by the recording commands and the worker thread "transcricao".
 struct ControleDaGravacao {
   std::atomic<std::uint64_t> perguntar_apos_segundos{3600};
@@ -63,6 +94,7 @@ struct ControleDaGravacao {
   std::atomic<bool> terminou{false};
   // The thread ended by a fault rather than in order (set before terminou).
   std::atomic<bool> falhou{false};
+  CapturasDaGravacao capturas;
 };
 
 struct SessaoDeGravacao {

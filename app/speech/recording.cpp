@@ -128,14 +128,22 @@ class Gravacao {
     // The platform converts the device's rate to 16 kHz itself (a converter
     // that cannot be made fails the opening with its own text).
     QL_TENTAR(microfone_, app_.audio().abrir_microfone());
+    p_.controle->capturas.incluir(*microfone_);
     if (p_.teleconsulta) {
       QL_TENTAR(computador_, app_.audio().abrir_audio_do_computador(AudioDoComputador::tudo));
+      p_.controle->capturas.incluir(*computador_);
       // Without the mixed capture the file gets the microphone alone.
-      if (auto m = app_.audio().abrir_audio_do_computador(AudioDoComputador::misturado)) mistura_ = std::move(*m);
+      if (auto m = app_.audio().abrir_audio_do_computador(AudioDoComputador::misturado)) {
+        mistura_ = std::move(*m);
+        p_.controle->capturas.incluir(*mistura_);
+      }
       trechos_.fonte_do_microfone = kFonteMicrofoneNaTeleconsulta;
     }
     return {};
   }
+
+  // The stop can no longer reach captures that are about to go.
+  ~Gravacao() { p_.controle->capturas.esquecer(); }
 
   // After the verdict: the file, the context, the loop and the end.
   void gravar() {
@@ -253,17 +261,18 @@ class Gravacao {
   }
 
   // Everything captured before the stop still reaches the detectors and the
-  // file, and is transcribed before the end is announced.
+  // file, and is transcribed before the end is announced. A stop asked by
+  // the page stopped the captures already (`parar_gravacao`); an end of the
+  // worker's own (silence, no answer, the microphone gone) stops them here.
   void terminar() {
-    microfone_->parar();
+    p_.controle->capturas.parar();
+    p_.controle->capturas.esquecer();
     if (computador_) {
-      computador_->parar();
       for (Leitura l = computador_->tentar_ler(); l.tipo == Leitura::Tipo::quadro; l = computador_->tentar_ler())
         trechos_.detector_do_computador.aceitar(l.quadro);
       computador_.reset();
     }
     if (mistura_) {
-      mistura_->parar();
       for (Leitura l = mistura_->tentar_ler(); l.tipo == Leitura::Tipo::quadro; l = mistura_->tentar_ler())
         gravar_amostras_wav(arquivo_, l.quadro);
       mistura_.reset();
@@ -425,7 +434,13 @@ Resultado<void> parar_gravacao(Aplicativo& app) {
   }
   // The slot is let go before waiting: a slow end never blocks the status.
   if (!sessao) return {};
-  if (sessao->controle) sessao->controle->parar.store(true);
+  if (sessao->controle) {
+    sessao->controle->parar.store(true);
+    // The recording ends now, not when the worker's decoding lets it look:
+    // what the captures hold is still written and transcribed, nothing more
+    // comes in.
+    sessao->controle->capturas.parar();
+  }
   if (sessao->tarefa.joinable()) sessao->tarefa.join();
   if (sessao->controle && sessao->controle->falhou.load()) return falha(std::string(kTranscricaoTerminouComErro));
   return {};

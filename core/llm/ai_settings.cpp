@@ -1,6 +1,8 @@
 #include "core/llm/ai_settings.hpp"
 
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
+#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -15,33 +17,68 @@ namespace quorlane {
 
 namespace {
 
-// Characters that show nothing: a server (or a copy through a web page) may
-// slip them into an echoed key.
-bool invisivel(UChar32 c) {
-  return u_charType(c) == U_FORMAT_CHAR || u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
+// Characters that show nothing, and the blanks and separators a server (or
+// a copy through a web page) may slip between the characters of an echoed
+// key: left out of the comparison.
+bool ignorado(UChar32 c) {
+  const std::int8_t tipo = static_cast<std::int8_t>(u_charType(c));
+  return tipo == U_FORMAT_CHAR || tipo == U_CONTROL_CHAR || tipo == U_SPACE_SEPARATOR ||
+         tipo == U_LINE_SEPARATOR || tipo == U_PARAGRAPH_SEPARATOR || u_isUWhiteSpace(c) ||
+         u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-// One visible character of a text: its case-folded value and its bytes.
-struct CaractereVisivel {
-  char32_t dobrado;
-  std::size_t inicio, fim;
+bool marca_combinante(UChar32 c) {
+  return (U_GET_GC_MASK(c) & U_GC_M_MASK) != 0;
+}
+
+// The characters one character of a text counts as: its compatibility form
+// (full-width "ｓ" is "s", "ﬁ" is "fi", "𝐬" is "s"), case-folded, without
+// combining marks ("é" is "e") and without what `ignorado` leaves out. May
+// be none.
+void dobrar(UChar32 c, std::u32string& saida) {
+  if (c < 0x80) {
+    if (!ignorado(c)) saida.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+    return;
+  }
+  UErrorCode erro = U_ZERO_ERROR;
+  static const icu::Normalizer2* const compatibilidade = icu::Normalizer2::getNFKDInstance(erro);
+  icu::UnicodeString s(c);
+  // Decomposed, folded, decomposed again: a folded character may itself
+  // have a compatibility form.
+  for (int passo = 0; passo < 2 && compatibilidade; ++passo) {
+    UErrorCode e = U_ZERO_ERROR;
+    icu::UnicodeString d = compatibilidade->normalize(s, e);
+    if (U_FAILURE(e)) break;
+    s = passo == 0 ? d.foldCase(U_FOLD_CASE_DEFAULT) : d;
+  }
+  for (std::int32_t i = 0; i < s.length();) {
+    const UChar32 x = s.char32At(i);
+    i += U16_LENGTH(x);
+    if (!ignorado(x) && !marca_combinante(x)) saida.push_back(static_cast<char32_t>(x));
+  }
+}
+
+// The folded form of a text, each folded character with the bytes of the
+// character it came from.
+struct TextoDobrado {
+  std::u32string caracteres;
+  std::vector<std::size_t> inicio, fim;  // per folded character
 };
 
-std::vector<CaractereVisivel> caracteres_visiveis(std::string_view texto) {
-  std::vector<CaractereVisivel> r;
+TextoDobrado dobrar_texto(std::string_view texto) {
+  TextoDobrado r;
   const auto n = static_cast<std::int32_t>(texto.size());
   for (std::int32_t i = 0; i < n;) {
     const std::int32_t inicio = i;
     UChar32 c;
     U8_NEXT(texto.data(), i, n, c);
     if (c < 0) {
-      // A malformed byte never matches a key character.
-      r.push_back({U'\uFFFD', static_cast<std::size_t>(inicio), static_cast<std::size_t>(i)});
-      continue;
+      r.caracteres.push_back(U'\uFFFD');  // a malformed byte never matches a key character
+    } else {
+      dobrar(c, r.caracteres);
     }
-    if (invisivel(c)) continue;
-    r.push_back({static_cast<char32_t>(u_foldCase(c, U_FOLD_CASE_DEFAULT)), static_cast<std::size_t>(inicio),
-                 static_cast<std::size_t>(i)});
+    r.inicio.resize(r.caracteres.size(), static_cast<std::size_t>(inicio));
+    r.fim.resize(r.caracteres.size(), static_cast<std::size_t>(i));
   }
   return r;
 }
@@ -129,8 +166,7 @@ Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta) {
 }
 
 std::string ocultar_chave(std::string_view texto, std::string_view chave) {
-  std::u32string dobrada;
-  for (const auto& c : caracteres_visiveis(aparar(chave))) dobrada.push_back(c.dobrado);
+  const std::u32string dobrada = dobrar_texto(aparar(chave)).caracteres;
   if (dobrada.size() < 4) return std::string(texto);
   const std::size_t trecho = std::min<std::size_t>(8, dobrada.size());
 
@@ -140,30 +176,41 @@ std::string ocultar_chave(std::string_view texto, std::string_view chave) {
   const std::u32string_view k(dobrada);
   for (std::size_t i = 0; i + trecho <= k.size(); ++i) janelas.insert(k.substr(i, trecho));
 
-  const auto visiveis = caracteres_visiveis(texto);
-  std::u32string t;
-  t.reserve(visiveis.size());
-  for (const auto& c : visiveis) t.push_back(c.dobrado);
-  const std::u32string_view tv(t);
-  std::vector<bool> coberto(visiveis.size(), false);
+  const TextoDobrado t = dobrar_texto(texto);
+  const std::u32string_view tv(t.caracteres);
+  std::vector<bool> coberto(tv.size(), false);
   for (std::size_t i = 0; i + trecho <= tv.size(); ++i)
     if (janelas.contains(tv.substr(i, trecho)))
       std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(i),
                 coberto.begin() + static_cast<std::ptrdiff_t>(i + trecho), true);
 
-  // Each covered stretch goes whole, the invisible characters inside it too.
+  // Each covered stretch goes whole, from the first byte of its first
+  // character to the last of its last: whatever was slipped in between
+  // (blanks, invisible characters, accents) and the accents on its last
+  // character go with it.
   std::string r;
   std::size_t copiado = 0;
-  for (std::size_t i = 0; i < visiveis.size();) {
+  for (std::size_t i = 0; i < tv.size();) {
     if (!coberto[i]) {
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (j + 1 < visiveis.size() && coberto[j + 1]) ++j;
-    r.append(texto.substr(copiado, visiveis[i].inicio - copiado));
-    r.append(kChaveOculta);
-    copiado = visiveis[j].fim;
+    while (j + 1 < tv.size() && coberto[j + 1]) ++j;
+    std::size_t fim = t.fim[j];
+    while (fim < texto.size()) {
+      const auto n = static_cast<std::int32_t>(texto.size());
+      auto p = static_cast<std::int32_t>(fim);
+      UChar32 c;
+      U8_NEXT(texto.data(), p, n, c);
+      if (c < 0 || !marca_combinante(c)) break;
+      fim = static_cast<std::size_t>(p);
+    }
+    if (t.inicio[i] >= copiado) {
+      r.append(texto.substr(copiado, t.inicio[i] - copiado));
+      r.append(kChaveOculta);
+    }
+    copiado = std::max(copiado, fim);
     i = j + 1;
   }
   r.append(texto.substr(copiado));

@@ -60,11 +60,14 @@ ia::Settings override_ai_settings(const ia::Settings& base, std::optional<Provid
 std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::string_view corpo);
 
 // What a server echoes of the API key never reaches a text: every run of at
-// least 8 characters of the (trimmed) key becomes "[chave]", letter case and
-// format characters (zero-width and the like) ignored, so a key cut short by
-// an earlier cut, upper-cased or split by an invisible character is caught
-// too. A key shorter than 8 characters is replaced whole; one shorter than 4
-// is left alone (it would eat ordinary words).
+// least 8 characters of the (trimmed) key becomes "[chave]", however it is
+// written. Key and text are compared in a folded form: compatibility forms
+// (full-width letters, ligatures, styled letters) as their plain letters,
+// letter case ignored, combining marks dropped (an accent on every few
+// characters), and format characters, controls, blanks and separators left
+// out (an invisible character or a space slipped in every few characters).
+// A key shorter than 8 characters is replaced whole; one shorter than 4 is
+// left alone (it would eat ordinary words).
 inline constexpr std::string_view kChaveOculta = "[chave]";
 std::string ocultar_chave(std::string_view texto, std::string_view chave);
 

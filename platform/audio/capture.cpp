@@ -50,6 +50,14 @@ void Misturador::do_computador(Quadro q, std::vector<Quadro>& saida) {
   juntar(saida);
 }
 
+void Misturador::esvaziar(std::vector<Quadro>& saida) {
+  juntar(saida);
+  for (auto* lado : {&microfone_, &computador_}) {
+    for (auto& q : *lado) saida.push_back(std::move(q));
+    lado->clear();
+  }
+}
+
 void Misturador::juntar(std::vector<Quadro>& saida) {
   while (!microfone_.empty() && !computador_.empty()) {
     Quadro soma = std::move(microfone_.front());

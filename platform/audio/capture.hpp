@@ -64,6 +64,7 @@ class FonteDeAudio {
 
   // Stops the capture: nothing new comes in, and the frames already captured
   // are still read, then `fechado`. The recording drains them at its end.
+  // May be called from any thread, while another one reads, and again.
   virtual void parar() = 0;
 
   // The device's own sample rate (frames always come at 16 kHz).
@@ -110,6 +111,9 @@ class Misturador {
   explicit Misturador(std::size_t folga = 10) : folga_(folga) {}
   void do_microfone(Quadro q, std::vector<Quadro>& saida);
   void do_computador(Quadro q, std::vector<Quadro>& saida);
+  // At the stop: the frames of the side that ran ahead go out alone (what
+  // the other side heard at that moment never came).
+  void esvaziar(std::vector<Quadro>& saida);
 
  private:
   void juntar(std::vector<Quadro>& saida);

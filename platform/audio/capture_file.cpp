@@ -1,5 +1,7 @@
 #include "platform/audio/capture_file.hpp"
 
+#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/audio/wav_file.hpp"
@@ -38,7 +40,8 @@ Resultado<std::vector<Quadro>> quadros_do_arquivo(const std::filesystem::path& a
 namespace {
 
 // Frame i is due 20 ms × (i + 1) after the source opened (real time), or at
-// once; nothing runs in the background.
+// once; nothing runs in the background. A stop (from any thread) keeps the
+// frames due by its moment: what a device had captured before it.
 class FonteDeArquivo final : public FonteDeAudio {
  public:
   FonteDeArquivo(std::vector<Quadro> quadros, std::uint32_t taxa, ArquivosDeAudio::Ritmo ritmo, bool fechar_no_fim)
@@ -46,32 +49,33 @@ class FonteDeArquivo final : public FonteDeAudio {
         inicio_(std::chrono::steady_clock::now()) {}
 
   Leitura ler_ate(std::chrono::steady_clock::time_point ate) override {
-    if (parada_) {
-      // What a device had captured before it was stopped.
-      if (proximo_ < quadros_.size() && ritmo_ == ArquivosDeAudio::Ritmo::tempo_real && devido(proximo_) <= parada_em_)
-        return {Leitura::Tipo::quadro, quadros_[proximo_++]};
-      return {Leitura::Tipo::fechado, {}};
-    }
-    if (proximo_ >= quadros_.size()) {
-      if (fechar_no_fim_) return {Leitura::Tipo::fechado, {}};
-      std::this_thread::sleep_until(ate);
-      return {Leitura::Tipo::nada, {}};
-    }
-    if (ritmo_ == ArquivosDeAudio::Ritmo::tempo_real) {
+    const bool tempo_real = ritmo_ == ArquivosDeAudio::Ritmo::tempo_real;
+    while (true) {
+      if (const auto parada = parada_em()) {
+        if (proximo_ < quadros_.size() && tempo_real && devido(proximo_) <= *parada) return entregar();
+        return {Leitura::Tipo::fechado, {}};
+      }
+      if (proximo_ >= quadros_.size()) {
+        if (fechar_no_fim_) return {Leitura::Tipo::fechado, {}};
+        std::this_thread::sleep_until(ate);
+        return {Leitura::Tipo::nada, {}};
+      }
+      if (!tempo_real) return entregar();
       const auto quando = devido(proximo_);
       if (quando > ate) {
         std::this_thread::sleep_until(ate);
         return {Leitura::Tipo::nada, {}};
       }
       std::this_thread::sleep_until(quando);
+      // A stop while waiting for this frame decides again.
+      if (const auto parada = parada_em(); !parada || quando <= *parada) return entregar();
     }
-    return {Leitura::Tipo::quadro, quadros_[proximo_++]};
   }
 
   std::vector<Aviso> avisos() override { return {}; }
   void parar() override {
-    parada_ = true;
-    parada_em_ = std::chrono::steady_clock::now();
+    std::lock_guard t(m_);
+    if (!parada_em_) parada_em_ = std::chrono::steady_clock::now();
   }
   std::uint32_t taxa_do_dispositivo() const override { return taxa_; }
 
@@ -79,15 +83,20 @@ class FonteDeArquivo final : public FonteDeAudio {
   std::chrono::steady_clock::time_point devido(std::size_t i) const {
     return inicio_ + std::chrono::milliseconds(20) * static_cast<long>(i + 1);
   }
+  std::optional<std::chrono::steady_clock::time_point> parada_em() {
+    std::lock_guard t(m_);
+    return parada_em_;
+  }
+  Leitura entregar() { return {Leitura::Tipo::quadro, quadros_[proximo_++]}; }
 
   std::vector<Quadro> quadros_;
   std::uint32_t taxa_;
   ArquivosDeAudio::Ritmo ritmo_;
   bool fechar_no_fim_;
   std::chrono::steady_clock::time_point inicio_;
-  std::size_t proximo_ = 0;
-  bool parada_ = false;
-  std::chrono::steady_clock::time_point parada_em_;
+  std::size_t proximo_ = 0;  // the reader's alone
+  std::mutex m_;
+  std::optional<std::chrono::steady_clock::time_point> parada_em_;
 };
 
 class PlataformaDeArquivos final : public PlataformaDeAudio {

@@ -242,10 +242,17 @@ class FontePulse final : public FonteDeAudio {
     conexao_.reset();
   }
 
+  // Called by the stop request itself (any thread), and again at the
+  // recording's end.
   void parar() override {
     {
       ConexaoPulse::Trava t(*conexao_);
       for (auto& f : fluxos_) f->desligar();
+      // No callback runs any more: what waited for the other side of the mix
+      // was captured before the stop too.
+      std::vector<Quadro> resto;
+      misturador.esvaziar(resto);
+      for (auto& q : resto) fila_.por(std::move(q));
     }
     fila_.fechar();
   }
@@ -259,7 +266,7 @@ class FontePulse final : public FonteDeAudio {
   FluxoDeGravacao& novo_fluxo() { return *fluxos_.emplace_back(std::make_unique<FluxoDeGravacao>()); }
   void definir_taxa(std::uint32_t t) { taxa_ = t; }
 
-  // Frames waiting for the mixer, touched on the loop's thread only.
+  // Frames waiting for the mixer, touched with the loop's lock held only.
   Misturador misturador;
   std::optional<ConversorDeEntrada> conversor_microfone, conversor_computador;
 

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,38 @@ int executar(const std::vector<std::string>& argumentos) {
     if (errno != EINTR) return -1;
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::optional<std::string> saida_de(const std::vector<std::string>& argumentos) {
+  int canos[2];
+  if (::pipe(canos) != 0) return std::nullopt;
+  posix_spawn_file_actions_t acoes;
+  posix_spawn_file_actions_init(&acoes);
+  posix_spawn_file_actions_adddup2(&acoes, canos[1], 1);
+  posix_spawn_file_actions_addclose(&acoes, canos[0]);
+  std::vector<char*> argv;
+  for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int criado = posix_spawnp(&pid, argv[0], &acoes, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&acoes);
+  ::close(canos[1]);
+  std::string saida;
+  if (criado == 0) {
+    char b[4096];
+    for (ssize_t n; (n = ::read(canos[0], b, sizeof b)) != 0;) {
+      if (n > 0) saida.append(b, static_cast<std::size_t>(n));
+      else if (errno != EINTR) break;
+    }
+  }
+  ::close(canos[0]);
+  if (criado != 0) return std::nullopt;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::nullopt;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return saida;
 }
 
 Resultado<void> falar(const std::string& texto, const std::filesystem::path& wav, const std::string& voz) {

@@ -3,6 +3,7 @@
 // running a program with an argument vector, WAV files.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ namespace quorlane::teste {
 // Runs a program (looked up on PATH) with these arguments and waits; the
 // exit status, or -1 when it could not run.
 int executar(const std::vector<std::string>& argumentos);
+// The same, and what it wrote to standard output; none when it could not run
+// or did not exit with 0.
+std::optional<std::string> saida_de(const std::vector<std::string>& argumentos);
 
 // Speech of espeak-ng: a WAV file (22,050 Hz mono, 16-bit), and the same as
 // 16 kHz mono samples.

@@ -1,9 +1,19 @@
 // quorlane-cli: runs one command through the real dispatcher against a data
 // folder, as the page would, and prints the answer.
 //
-//   quorlane-cli [--data-dir DIR] call NAME 'JSON' [NAME 'JSON' ...]
+//   quorlane-cli [--data-dir DIR] [--modelos-de-fala=FILE] call NAME 'JSON' [NAME 'JSON' ...]
+//   quorlane-cli [--data-dir DIR] [--modelos-de-fala=FILE] call -
 //   quorlane-cli versoes      (the speech libraries built in)
 //   quorlane-cli [--data-dir DIR] guardar-registro NOME 'RECORD'
+//
+// "call -" reads the commands from standard input, one "NAME JSON" per line,
+// and runs each as its line arrives, in one application: a script can start a
+// recording, play sound, and stop it when it chooses. --modelos-de-fala names
+// a catalogue of speech models (a JSON list of four entries with file, url,
+// sha256, purpose and bytes: detector, speaker model, precise model, light
+// model) in place of the program's own, so that a recording runs on the
+// synthetic test models (make-tiny-whisper-model, make-tiny-speaker-model)
+// placed in DIR/modelos.
 //
 // guardar-registro stores one record (the history document's form of a
 // record) for the patient NOME exactly as the storing commands end: the
@@ -37,6 +47,8 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +59,8 @@
 #include "app/records/record_store.hpp"
 #include "app/speech/engine/cpu_backend.hpp"
 #include "app/speech/engine/versions.hpp"
+#include "app/speech/model_catalogue.hpp"
+#include "core/common/text.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
 #include "platform/volumes/volumes_fixed.hpp"
@@ -54,7 +68,8 @@
 namespace {
 
 int uso() {
-  std::cerr << "uso: quorlane-cli [--data-dir PASTA] call NOME 'JSON' [NOME 'JSON' ...]\n"
+  std::cerr << "uso: quorlane-cli [--data-dir PASTA] [--modelos-de-fala=CATALOGO] call NOME 'JSON' [NOME 'JSON' ...]\n"
+               "     quorlane-cli [--data-dir PASTA] [--modelos-de-fala=CATALOGO] call -   (NOME JSON por linha)\n"
                "     quorlane-cli [--data-dir PASTA] guardar-registro PACIENTE 'REGISTRO'\n"
                "     quorlane-cli versoes\n";
   return 2;
@@ -120,17 +135,28 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::filesystem::path pasta;
+  std::optional<CatalogoDeModelos> catalogo;
   int i = 1;
   if (i + 1 < argc && std::string(argv[i]) == "--data-dir") {
     pasta = argv[i + 1];
     i += 2;
   }
-  if (argc - i < 3 || (argc - i) % 2 != 1) return uso();
+  if (i < argc && std::string_view(argv[i]).starts_with("--modelos-de-fala=")) {
+    auto lido = ler_catalogo_de_modelos(std::string_view(argv[i]).substr(18));
+    if (!lido) {
+      std::cerr << "--modelos-de-fala: " << lido.error() << "\n";
+      return 2;
+    }
+    catalogo = std::move(*lido);
+    ++i;
+  }
+  const bool da_entrada = argc - i == 2 && std::string(argv[i]) == "call" && std::string(argv[i + 1]) == "-";
+  if (!da_entrada && (argc - i < 3 || (argc - i) % 2 != 1)) return uso();
   const bool guardar = std::string(argv[i]) == "guardar-registro";
   if (!guardar && std::string(argv[i]) != "call") return uso();
   if (guardar && argc - i != 3) return uso();
   std::vector<std::pair<std::string, Json>> chamadas;
-  for (int k = i + 1; k + 1 < argc; k += 2) {
+  for (int k = i + 1; !da_entrada && k + 1 < argc; k += 2) {
     auto argumentos = ler_json(argv[k + 1], {.posicoes = false});
     if (!argumentos) {
       std::cerr << "argumentos não são JSON: " << argumentos.error() << "\n";
@@ -151,6 +177,7 @@ int main(int argc, char** argv) {
   opcoes.pasta_de_dados = pasta;
   opcoes.credenciais = criar_cofre_do_sistema();
   opcoes.volumes = volumes_do_ambiente();
+  if (catalogo) opcoes.modelos_de_fala = std::move(*catalogo);
   opcoes.emitir = [&saida](std::string_view evento, const Json& dados) {
     std::lock_guard trava(saida);
     std::cerr << "evento " << evento << " " << escrever_compacto(dados) << "\n";
@@ -162,5 +189,22 @@ int main(int argc, char** argv) {
   int codigo = 0;
   for (auto& [nome, argumentos] : chamadas)
     if (chamar(app, saida, nome, std::move(argumentos)) != 0) codigo = 1;
+  if (!da_entrada) return codigo;
+  // One command per line as it arrives; a line that is not "NAME JSON"
+  // counts as a rejection and the rest still runs.
+  for (std::string linha; std::getline(std::cin, linha);) {
+    const std::string_view l = aparar_inicio(linha);
+    if (l.empty()) continue;
+    const auto espaco = l.find(' ');
+    auto argumentos = ler_json(espaco == std::string_view::npos ? std::string_view("{}") : l.substr(espaco + 1),
+                               {.posicoes = false});
+    if (!argumentos) {
+      std::lock_guard trava(saida);
+      std::cerr << "argumentos não são JSON: " << argumentos.error() << "\n";
+      codigo = 1;
+      continue;
+    }
+    if (chamar(app, saida, std::string(l.substr(0, espaco)), std::move(*argumentos)) != 0) codigo = 1;
+  }
   return codigo;
 }

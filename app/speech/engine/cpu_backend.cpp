@@ -53,6 +53,13 @@ std::string texto_sem_plugin(const fs::path& pasta) {
          "); reinstale o Quorlane Tools";
 }
 
+std::string texto_nenhum_carregou(const fs::path& pasta, const std::vector<std::string>& tentadas) {
+  std::string nomes;
+  for (const auto& n : tentadas) nomes += (nomes.empty() ? "" : ", ") + n;
+  return "nenhuma versão do reconhecedor de fala deste processador carregou (tentei " + nomes + " em " +
+         pasta.string() + "); reinstale o Quorlane Tools";
+}
+
 // Lock held.
 Resultado<std::string> registrar(Carga& c, const fs::path& arquivo) {
   ggml_backend_reg_t r = ggml_backend_load(arquivo.c_str());
@@ -96,12 +103,18 @@ Resultado<std::string> carregar_plugin_da_cpu() {
   if (c.resultado) return *c.resultado;
   silenciar_log_do_reconhecedor();  // ggml tells every load on standard error otherwise
   const fs::path pasta = c.pasta_de_teste ? *c.pasta_de_teste : pasta_das_bibliotecas_de_fala();
-  const auto plugins = avaliar_plugins_da_cpu(pasta);
-  if (plugins.empty() || plugins.front().nota <= 0) {
-    c.resultado = falha(texto_sem_plugin(pasta));
-  } else {
-    c.resultado = registrar(c, plugins.front().arquivo);
+  // Best first; one that scores but cannot be registered (a damaged file)
+  // costs speed, not speech: the next best is tried.
+  std::vector<std::string> tentadas;
+  for (const PluginDaCpu& p : avaliar_plugins_da_cpu(pasta)) {
+    if (p.nota <= 0) break;
+    if (auto r = registrar(c, p.arquivo)) {
+      c.resultado = std::move(r);
+      return *c.resultado;
+    }
+    tentadas.push_back(p.arquivo.filename().string());
   }
+  c.resultado = falha(tentadas.empty() ? texto_sem_plugin(pasta) : texto_nenhum_carregou(pasta, tentadas));
   return *c.resultado;
 }
 

@@ -35,8 +35,10 @@ std::filesystem::path pasta_das_bibliotecas_de_fala();
 // A file that does not load or has no score counts 0.
 std::vector<PluginDaCpu> avaliar_plugins_da_cpu(const std::filesystem::path& pasta);
 
-// Loads the best plug-in of the library folder once per process and answers
-// its variant name; later calls answer the same (the failure included).
+// Loads the best plug-in of the library folder that registers, once per
+// process, and answers its variant name; later calls answer the same (the
+// failure included). A plug-in that runs here but does not register (a
+// damaged file) gives way to the next best.
 [[nodiscard]] Resultado<std::string> carregar_plugin_da_cpu();
 
 // The variant in use, loading it when no call did yet.

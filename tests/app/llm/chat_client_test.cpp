@@ -10,6 +10,7 @@
 #include "app/records/preferences.hpp"
 #include "platform/credentials/credentials_memory.hpp"
 #include "tests/support/fake_llm_server.hpp"
+#include "tests/support/key_disguises.hpp"
 #include "tests/support/patients_fixture.hpp"
 
 namespace quorlane {
@@ -240,7 +241,9 @@ TEST_F(TesteDaIa, AChaveNaoVazaParaNenhumLugar) {
 
 // Each form in which a server may echo the key, through the commands that
 // show what the server said: cut short by the 200-character detail,
-// upper-cased, split by invisible characters, or as a model's name.
+// upper-cased, split by invisible characters, with an accent every few
+// characters, in full-width letters, with a blank every few characters, or as
+// a model's name.
 TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
   ServidorDeModeloFalso servidor;
   salvar(local_em(servidor.base()));
@@ -248,7 +251,12 @@ TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
   std::string maiuscula = chave;
   for (char& c : maiuscula) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string invisivel = chave.substr(0, 12) + "\u200b" + chave.substr(12, 8) + "\u2060" + chave.substr(20);
-  const std::string z190(190, 'z');
+  const std::string z190(190, 'z'), z181(181, 'z');
+  const std::string acentuada = teste::acentuar_a_cada(chave, 3);
+  const std::string larga = teste::alargar(chave);
+  const std::string espacada = teste::espacar_a_cada(chave, 7);
+  // Full-width, an accent every other letter, a no-break space every 4.
+  const std::string tudo = teste::espacar_a_cada(teste::alargar(teste::acentuar_a_cada(chave, 2)), 4, "\u00a0");
   const std::string nota = R"({"subjective":"dor","objective":"","assessment":"","plan":[]})";
   const std::string organizar = R"({"texto":"Pessoa 1: dor","nome":"Ana","retorno":false})";
   const struct {
@@ -272,6 +280,23 @@ TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
        {429, R"({"error":{"message":")" + invisivel + R"("}})"},
        texto_json("o servidor local pediu para esperar um pouco: [chave]")},
       {"no modelo que respondeu a nota", "organizar_transcricao", teste::resposta_do_chat(nota, maiuscula),
+       R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
+      {"acento a cada 3 caracteres", "testar_ia", {401, R"({"error":{"message":"chave )" + acentuada + R"( recusada"}})"},
+       texto_json("o servidor local recusou a chave: chave [chave] recusada")},
+      {"em largura total", "testar_ia", {403, R"({"error":{"message":"eco )" + larga + R"("}})"},
+       texto_json("o servidor local recusou a chave: eco [chave]")},
+      {"espaço a cada 7 caracteres", "testar_ia", {500, "echo: " + espacada + " (invalid)", "text/plain"},
+       texto_json("o servidor local respondeu 500: echo: [chave] (invalid)")},
+      {"tudo junto, cortada pelo detalhe de 200", "testar_ia", {502, z181 + tudo, "text/plain"},
+       texto_json("o servidor local respondeu 502: " + z181 + "[chave]")},
+      {"disfarçada nos nomes dos modelos", "testar_ia",
+       {200, R"({"data":[{"id":"llama3"},{"id":")" + acentuada + R"("},{"id":")" + larga + R"("},{"id":")" +
+                 espacada + R"("},{"id":"eco )" + tudo + R"("}]})"},
+       R"(["llama3","[chave]","[chave]","[chave]","eco [chave]"])"},
+      {"tudo junto, no pedido da nota", "organizar_transcricao",
+       {429, R"({"error":{"message":")" + tudo + R"("}})"},
+       texto_json("o servidor local pediu para esperar um pouco: [chave]")},
+      {"em largura total, no modelo que respondeu a nota", "organizar_transcricao", teste::resposta_do_chat(nota, larga),
        R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
   };
   for (const auto& c : casos) {

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include "platform/audio/wav_file.hpp"
 #include "tests/support/audio_support.hpp"
 #include "tests/support/events.hpp"
+#include "tests/support/held_decoding.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/speech_test_models.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -66,8 +68,7 @@ TEST_F(GravacaoPulse, DaFalaAoArquivoDoPaciente) {
   const Resposta inicio = chamar("iniciar_transcricao", R"({"continuar":false,"teleconsulta":false,"retorno":false})");
   ASSERT_TRUE(inicio.sucesso) << inicio.json;
   EXPECT_NE(chamar("estado_da_transcricao").json.find("\"recording\":true"), std::string::npos);
-  // A null sink nobody listened to yet renders one block before the capture
-  // keeps up: wait for the first level report, then play.
+  // The first level report: the microphone's capture runs.
   for (int i = 0; i < 500 && de(kEventoDeNivel).empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_FALSE(de(kEventoDeNivel).empty());
   ASSERT_EQ(teste::executar({"paplay", "-d", "micsink", fala.string()}), 0);
@@ -140,29 +141,44 @@ double correlacao(const std::vector<double>& a, const std::vector<double>& b, st
   return saa > 0 && sbb > 0 ? sab / std::sqrt(saa * sbb) : 0.0;
 }
 
-// A teleconsultation on a slow processor: every decoding takes 3 s, while the
-// computer's audio goes on. The recording file still holds every moment of
-// it, in place: the same length as the time recorded, and the played speech
-// whole, with no second missing or out of step.
-TEST_F(GravacaoPulse, TeleconsultaComDecodificacaoLentaNaoPerdeAudio) {
+// Whether the sound server still has a capture stream of anybody's open.
+bool ha_capturas_abertas() {
+  const auto lista = teste::saida_de({"pactl", "list", "source-outputs"});
+  return !lista || lista->find("application.name = \"Quorlane Tools\"") != std::string::npos;
+}
+
+// A teleconsultation on a processor far behind: the first decoding holds the
+// worker until after "Parar", while the computer's audio goes on. The saved
+// recording holds every moment up to "Parar" in place (the same length as
+// the time recorded, the played speech whole with no second missing or out
+// of step) and nothing after it: the next patient, heard while the worker
+// still decodes, is neither in the saved WAV nor in the transcript. A
+// second cut anywhere in the file, the stretch after the last word
+// included, fails it.
+TEST_F(GravacaoPulse, TeleconsultaComDecodificacaoLentaGuardaTudoAteOParar) {
+  auto presa = std::make_shared<teste::DecodificacaoPresa>();
+  std::future<Resposta> parada;  // waited for after the decodings are let go, however the test ends
+  const teste::SoltarAoSair soltar{presa};
   auto ambiente = std::make_shared<AmbienteDaGravacao>();
-  std::atomic<int> decodificacoes{0};
-  ambiente->antes_de_decodificar = [&decodificacoes] {
-    ++decodificacoes;
-    std::this_thread::sleep_for(3s);
-  };
+  ambiente->antes_de_decodificar = [presa] { presa->entrar(); };
   app_->transcricao().ambiente = ambiente;
 
   std::vector<float> clipe(16000 / 2, 0.0f);
+  std::size_t fim_da_ultima_frase = 0;
   for (const char* frase : {"Bom dia, doutora. Estou ouvindo bem.", "As pernas incham no fim do dia e doem ao toque.",
                             "Comecei a usar a meia elástica na semana passada."}) {
     auto fala = teste::fala_16k(frase);
     ASSERT_TRUE(fala) << fala.error();
     clipe.insert(clipe.end(), fala->begin(), fala->end());
+    fim_da_ultima_frase = clipe.size();
     clipe.insert(clipe.end(), 16000 * 3 / 2, 0.0f);  // a pause the detector ends a segment on
   }
   const fs::path arquivo_do_clipe = pasta_.caminho() / "clipe.wav";
   teste::gravar_wav_16k(arquivo_do_clipe, clipe);
+  auto proxima = teste::fala_16k("Com licença, doutora, eu sou a próxima paciente.");
+  ASSERT_TRUE(proxima) << proxima.error();
+  const fs::path arquivo_da_proxima = pasta_.caminho() / "proxima.wav";
+  teste::gravar_wav_16k(arquivo_da_proxima, *proxima);
 
   const auto antes = std::chrono::steady_clock::now();
   const Resposta inicio = chamar("iniciar_transcricao", R"({"continuar":false,"teleconsulta":true,"retorno":false})");
@@ -171,26 +187,49 @@ TEST_F(GravacaoPulse, TeleconsultaComDecodificacaoLentaNaoPerdeAudio) {
   for (int i = 0; i < 500 && de(kEventoDeNivel).empty(); ++i) std::this_thread::sleep_for(10ms);
   ASSERT_FALSE(de(kEventoDeNivel).empty());
   ASSERT_EQ(teste::executar({"paplay", "-d", "speakers", arquivo_do_clipe.string()}), 0);
-  std::this_thread::sleep_for(1s);
-  const auto t1 = std::chrono::steady_clock::now();
-  ASSERT_TRUE(chamar("parar_transcricao").sucesso);
-  const auto t2 = std::chrono::steady_clock::now();
-  EXPECT_GE(decodificacoes.load(), 2) << "the decoder was not slowed while the audio came in";
+  ASSERT_TRUE(presa->esperar_entrada(30s)) << "the decoder was not held while the audio came in";
 
-  auto gravado = ler_wav_16k_mono(dados() / "gravacoes" / "em-andamento.wav");
+  const auto t1 = std::chrono::steady_clock::now();
+  parada = std::async(std::launch::async, [this] { return chamar("parar_transcricao"); });
+  // The stop ends the captures at once, though the worker still decodes.
+  bool abertas = true;
+  for (int i = 0; i < 200 && (abertas = ha_capturas_abertas()); ++i) std::this_thread::sleep_for(25ms);
+  const auto t2 = std::chrono::steady_clock::now();
+  EXPECT_FALSE(abertas) << "the captures ran on after Parar";
+  EXPECT_EQ(presa->entradas(), 1) << "the worker was not decoding any more";
+  // The next patient comes in while the worker still decodes.
+  ASSERT_EQ(teste::executar({"paplay", "-d", "speakers", arquivo_da_proxima.string()}), 0);
+  presa->soltar();
+  EXPECT_EQ(parada.get().json, "null");
+  EXPECT_GE(presa->entradas(), 3) << "the consultation's sentences were not all decoded";
+
+  // Saved into the patient folder, as the page does.
+  std::string trechos = "[";
+  for (const auto& t : de(kEventoDeTrecho)) trechos += (trechos.size() > 1 ? "," : "") + t;
+  trechos += "]";
+  const Resposta texto = chamar("texto_da_transcricao", R"({"trechos":)" + trechos + R"(,"nomes":[]})");
+  ASSERT_TRUE(texto.sucesso) << texto.json;
+  const Resposta guardada = chamar(
+      "guardar_transcricao", R"({"nome":"Maria Teste","inicio":"2026-12-17T10:30:00","texto":)" + texto.json + "}");
+  ASSERT_TRUE(guardada.sucesso) << guardada.json;
+  auto gravado =
+      ler_wav_16k_mono(pasta_.caminho() / "Pacientes" / "Maria Teste" / "transcricoes" / "audio 2026-12-17 10h30.wav");
   ASSERT_TRUE(gravado) << gravado.error();
+
+  // The length: from the captures' start to "Parar". What the sound server
+  // still held when the streams closed (its latency: a few tens of
+  // milliseconds, more on a loaded machine) is all that may miss, far less
+  // than a second; nothing can come from after the captures were gone.
   const double segundos = static_cast<double>(gravado->size()) / 16000.0;
-  const double antes_de_parar = std::chrono::duration<double>(t1 - t0).count();
-  const double ate_parar = std::chrono::duration<double>(t2 - antes).count();
-  // What the sound server still held when the stream closed (its latency,
-  // longer on a loaded machine) is the only audio allowed missing.
-  EXPECT_GE(segundos, antes_de_parar - 1.0) << "the file lost audio";
-  EXPECT_LE(segundos, ate_parar + 0.5);
+  const double ate_o_pedido = std::chrono::duration<double>(t1 - t0).count();
+  const double ate_fechar = std::chrono::duration<double>(t2 - antes).count();
+  EXPECT_GE(segundos, ate_o_pedido - 0.4) << "the file lost audio";
+  EXPECT_LE(segundos, ate_fechar) << "the file holds audio from after Parar";
 
   // The clip's loudness found in the file at one offset, and then second by
   // second. A loaded machine may let the player stall now and then (the sound
   // server then plays silence), so each second may sit up to 300 ms off the
-  // first; the fault this guards against lost seconds at every decoding.
+  // first.
   const auto e_clipe = envoltoria(clipe);
   const auto e_gravado = envoltoria(*gravado);
   ASSERT_GT(e_gravado.size(), e_clipe.size());
@@ -214,6 +253,27 @@ TEST_F(GravacaoPulse, TeleconsultaComDecodificacaoLentaNaoPerdeAudio) {
     EXPECT_GT(r_local, 0.85) << "second " << j / 50 << " of the clip";
   }
   EXPECT_GE(janelas, 6);
+
+  // After the clip only the quiet before "Parar": no voice of the next patient.
+  double depois = 0;
+  for (std::size_t i = melhor + e_clipe.size(); i < e_gravado.size(); ++i) depois = std::max(depois, e_gravado[i]);
+  EXPECT_LT(depois, 0.01) << "the next patient's voice is in the recording";
+
+  // The transcript: the last sentence is in it, nothing from after the
+  // file's end or from after "Parar" (the segments count from the computer
+  // capture's start, which lies after `antes`).
+  const std::uint64_t ms_do_arquivo = gravado->size() * 1000 / 16000;
+  const std::uint64_t fim_da_ultima_ms = (melhor * 320 + fim_da_ultima_frase) * 1000 / 16000;
+  std::uint64_t ultimo_fim = 0;
+  for (const auto& t : de(kEventoDeTrecho)) {
+    const auto trecho = ler_json(t);
+    ASSERT_TRUE(trecho);
+    const std::uint64_t fim = trecho->membro("endMs")->numero().sem_sinal;
+    EXPECT_LE(fim, ms_do_arquivo + 200) << t;
+    EXPECT_LE(static_cast<double>(fim), ate_fechar * 1000) << "heard after Parar: " << t;
+    ultimo_fim = std::max(ultimo_fim, fim);
+  }
+  EXPECT_GE(ultimo_fim + 600, fim_da_ultima_ms) << "the last sentence is not in the transcript";
 }
 
 // Standard error into a pipe, read until a text shows up (or 20 s passed).

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <future>
 #include <deque>
 #include <fstream>
 #include <thread>
@@ -19,9 +21,11 @@
 #include "core/llm/structured.hpp"
 #include "app/startup.hpp"
 #include "platform/audio/capture_file.hpp"
+#include "platform/audio/wav_file.hpp"
 #include "app/llm/live_structuring.hpp"
 #include "tests/support/audio_support.hpp"
 #include "tests/support/fake_llm_server.hpp"
+#include "tests/support/held_decoding.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/speech_test_models.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -66,8 +70,8 @@ class FonteRoteirizada final : public FonteDeAudio {
 
   Leitura ler_ate(Instante ate) override {
     const bool ha = proximo_ < r_.total;
-    if (parado_) {
-      if (ha && devido(proximo_) <= parado_em_) return entregar();
+    if (const auto parado_em = parada()) {
+      if (ha && devido(proximo_) <= *parado_em) return entregar();
       return {Leitura::Tipo::fechado, {}};
     }
     if (!move_) {
@@ -84,13 +88,18 @@ class FonteRoteirizada final : public FonteDeAudio {
   }
   std::vector<Aviso> avisos() override { return std::exchange(r_.avisos, {}); }
   std::uint32_t taxa_do_dispositivo() const override { return 16000; }
+  // The stop request's thread, or the worker's.
   void parar() override {
-    parado_ = true;
-    parado_em_ = relogio_->agora();
+    std::lock_guard t(m_);
+    if (!parado_em_) parado_em_ = relogio_->agora();
   }
 
  private:
   Instante devido(std::size_t i) const { return inicio_ + 20ms * static_cast<long>(i + 1); }
+  std::optional<Instante> parada() {
+    std::lock_guard t(m_);
+    return parado_em_;
+  }
   Leitura entregar() { return {Leitura::Tipo::quadro, r_.quadro(proximo_++)}; }
 
   Roteiro r_;
@@ -98,8 +107,8 @@ class FonteRoteirizada final : public FonteDeAudio {
   bool move_;
   Instante inicio_;
   std::size_t proximo_ = 0;
-  bool parado_ = false;
-  Instante parado_em_;
+  std::mutex m_;
+  std::optional<Instante> parado_em_;
 };
 
 // One microphone script per opening (the last one is reused); none: there
@@ -785,6 +794,146 @@ TEST_F(Gravacao, FalhaDuranteAGravacao) {
   EXPECT_FALSE(r.sucesso);
   EXPECT_EQ(r.json, em_json(kTranscricaoTerminouComErro));
   EXPECT_EQ(nomes_e_dados(), std::vector<std::string>{fim()});
+}
+
+// --- The stop ---------------------------------------------------------------------------------
+
+// The file-fed platform on the real clock, telling when its first capture was
+// stopped (and when the microphone opened).
+class PlataformaComParada final : public PlataformaDeAudio {
+ public:
+  explicit PlataformaComParada(ArquivosDeAudio a) : real_(plataforma_de_arquivos(std::move(a))) {}
+
+  Resultado<std::unique_ptr<FonteDeAudio>> abrir_microfone() override {
+    auto f = real_->abrir_microfone();
+    {
+      std::lock_guard t(m_);
+      aberta_em_ = std::chrono::steady_clock::now();
+    }
+    return envolver(std::move(f));
+  }
+  Resultado<std::unique_ptr<FonteDeAudio>> abrir_audio_do_computador(AudioDoComputador tipo) override {
+    return envolver(real_->abrir_audio_do_computador(tipo));
+  }
+
+  // When the first capture was stopped, waiting `limite` at most.
+  std::optional<Instante> esperar_parada(std::chrono::seconds limite) {
+    std::unique_lock t(m_);
+    cv_.wait_for(t, limite, [this] { return parada_em_.has_value(); });
+    return parada_em_;
+  }
+  Instante aberta_em() {
+    std::lock_guard t(m_);
+    return aberta_em_;
+  }
+
+ private:
+  class Fonte final : public FonteDeAudio {
+   public:
+    Fonte(std::unique_ptr<FonteDeAudio> real, PlataformaComParada& dona) : real_(std::move(real)), dona_(dona) {}
+    Leitura ler_ate(Instante ate) override { return real_->ler_ate(ate); }
+    std::vector<Aviso> avisos() override { return real_->avisos(); }
+    void parar() override {
+      dona_.marcar();
+      real_->parar();
+    }
+    std::uint32_t taxa_do_dispositivo() const override { return real_->taxa_do_dispositivo(); }
+
+   private:
+    std::unique_ptr<FonteDeAudio> real_;
+    PlataformaComParada& dona_;
+  };
+
+  Resultado<std::unique_ptr<FonteDeAudio>> envolver(Resultado<std::unique_ptr<FonteDeAudio>> f) {
+    if (!f) return f;
+    return std::unique_ptr<FonteDeAudio>(std::make_unique<Fonte>(std::move(*f), *this));
+  }
+  void marcar() {
+    {
+      std::lock_guard t(m_);
+      if (!parada_em_) parada_em_ = std::chrono::steady_clock::now();
+    }
+    cv_.notify_all();
+  }
+
+  std::unique_ptr<PlataformaDeAudio> real_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  Instante aberta_em_;
+  std::optional<Instante> parada_em_;
+};
+
+// "Parar" while the worker is still decoding (a processor far behind): the
+// microphone stops at that moment, not when the decoding ends. What it heard
+// before is all in the recording file and decoded; the next patient, who
+// speaks while the worker is still busy, is in neither.
+TEST_F(Gravacao, OQueSeOuveDepoisDoPararNaoEntra) {
+  auto consulta = teste::fala_16k("As pernas doem no fim do dia.");
+  auto proxima = teste::fala_16k("Com licença, eu sou a próxima paciente.");
+  ASSERT_TRUE(consulta && proxima);
+  std::vector<float> microfone(kAmostrasPorSegundo / 2, 0.0f);
+  microfone.insert(microfone.end(), consulta->begin(), consulta->end());
+  const std::size_t fim_da_consulta = microfone.size();
+  microfone.resize(microfone.size() + 2 * kAmostrasPorSegundo, 0.0f);
+  const std::size_t chegada_da_proxima = microfone.size();
+  microfone.insert(microfone.end(), proxima->begin(), proxima->end());
+  microfone.resize(microfone.size() + kAmostrasPorSegundo / 4, 0.0f);
+  const fs::path wav = pasta_->caminho() / "microfone.wav";
+  teste::gravar_wav_16k(wav, microfone);
+
+  app_.reset();
+  auto plataforma =
+      std::make_shared<PlataformaComParada>(ArquivosDeAudio{wav, {}, ArquivosDeAudio::Ritmo::tempo_real, false});
+  OpcoesDoAplicativo o;
+  o.pasta_de_dados = dados();
+  o.emitir = [this](std::string_view nome, const Json& dados) {
+    std::lock_guard t(m_);
+    eventos_.push_back({std::string(nome), escrever_compacto(dados), {}});
+  };
+  o.trabalhadores = 2;
+  o.modelos_de_fala = teste::catalogo_de_teste(dados() / "modelos");
+  o.audio = plataforma;
+  app_ = std::make_unique<Aplicativo>(std::move(o));
+  auto presa = std::make_shared<teste::DecodificacaoPresa>();
+  std::future<Resposta> parada;  // waited for after the decodings are let go, however the test ends
+  const teste::SoltarAoSair soltar{presa};
+  auto ambiente = std::make_shared<AmbienteDaGravacao>();
+  ambiente->antes_de_decodificar = [presa] { presa->entrar(); };
+  app_->transcricao().ambiente = ambiente;
+
+  ASSERT_EQ(iniciar().json, "null");
+  ASSERT_TRUE(presa->esperar_entrada(60s)) << "the consultation's words were never decoded";
+  parada = std::async(std::launch::async, [this] { return chamar("parar_transcricao"); });
+  const auto parada_em = plataforma->esperar_parada(10s);
+  ASSERT_TRUE(parada_em) << "the microphone ran on after Parar";
+  EXPECT_EQ(presa->entradas(), 1) << "the worker was not decoding any more";
+  const auto aberta = plataforma->aberta_em();
+  const auto quando = [&](std::size_t amostra) {
+    return aberta + std::chrono::microseconds(static_cast<long>(amostra) * 1'000'000 / kAmostrasPorSegundo);
+  };
+  ASSERT_LT(*parada_em, quando(chegada_da_proxima)) << "the test stopped too late to tell";
+  // The next patient speaks, and is done, while the worker still decodes.
+  std::this_thread::sleep_until(quando(microfone.size()));
+  presa->soltar();
+  EXPECT_EQ(parada.get().json, "null");
+
+  auto gravado = ler_wav_16k_mono(arquivo_da_gravacao_());
+  ASSERT_TRUE(gravado) << gravado.error();
+  // Every frame due by the stop, the ones after the consultation's words too.
+  const auto quadros_ate_parar = static_cast<long>((*parada_em - aberta) / 20ms);
+  EXPECT_NEAR(static_cast<long>(gravado->size() / kAmostrasPorQuadro), quadros_ate_parar, 2);
+  EXPECT_GE(gravado->size(), fim_da_consulta);
+  EXPECT_LT(gravado->size(), chegada_da_proxima);
+  for (std::size_t i = 0; i < gravado->size(); ++i)
+    // Twice through 16 bits (the microphone's file, the recording's): two steps of truncation.
+    if (std::abs((*gravado)[i] - microfone[i]) > 3.0f / 32767) {
+      ADD_FAILURE() << "sample " << i << " differs";
+      break;
+    }
+  EXPECT_EQ(conversa_sem_trava().milissegundos_gravados, gravado->size() * 1000 / kAmostrasPorSegundo);
+  const Conversa& c = conversa_sem_trava();
+  ASSERT_FALSE(c.trechos.empty()) << "the consultation's words are not in the transcript";
+  for (const auto& t : c.trechos) EXPECT_LE(t.endMs, gravado->size() * 1000 / kAmostrasPorSegundo) << t.text;
 }
 
 // --- The window ---------------------------------------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/key_disguises.hpp"
+
 namespace quorlane {
 namespace {
 
@@ -92,7 +94,7 @@ TEST(AjustesDaIa, OcultarChave) {
       {"duas vezes", chave + "|" + chave, "[chave]|[chave]"},
       {"cortada no fim", "...x" + chave.substr(0, 10), "...x[chave]"},
       {"cortada no começo", chave.substr(chave.size() - 9) + " fim", "[chave] fim"},
-      {"um pedaço do meio", "a " + chave.substr(12, 8) + " b", "a [chave] b"},
+      {"um pedaço do meio", "a " + chave.substr(12, 8) + " z", "a [chave] z"},
       {"em maiúsculas", "KEY SK-OR-V1-0123456789ABCDEF0123456789ABCDEF!", "KEY [chave]!"},
       {"letras trocadas de caixa", "Sk-Or-V1-0123456789AbCdEf", "[chave]"},
       {"espaço de largura zero dentro", "k=sk-or-v1" + zw + "-0123" + wj + "4567" + shy + "89ab" + bom + "cdef.",
@@ -102,6 +104,31 @@ TEST(AjustesDaIa, OcultarChave) {
       {"texto comum", "o OpenRouter respondeu 500: ação inválida", "o OpenRouter respondeu 500: ação inválida"},
       {"bytes inválidos ficam", "\xff\xfe " + chave + " \xc3", "\xff\xfe [chave] \xc3"},
       {"vazio", "", ""},
+      // Written otherwise: compared in the folded form.
+      {"acento a cada três caracteres", "chave " + teste::acentuar_a_cada(chave, 3) + " recusada",
+       "chave [chave] recusada"},
+      {"acento em cada caractere", "[" + teste::acentuar_a_cada(chave, 1) + "]", "[[chave]]"},
+      {"letras de largura total", "eco: " + teste::alargar(chave), "eco: [chave]"},
+      {"espaço a cada 7", "chave " + teste::espacar_a_cada(chave, 7) + " recusada", "chave [chave] recusada"},
+      {"quebra de linha e tabulação a cada 5", teste::espacar_a_cada(chave, 5, "\r\n\t") + "\n", "[chave]\n"},
+      {"espaço rígido e ideográfico", teste::espacar_a_cada(chave, 7, "\u00a0") + "|" +
+                                          teste::espacar_a_cada(chave, 6, "\u3000"),
+       "[chave]|[chave]"},
+      {"tudo junto", "x " + teste::espacar_a_cada(teste::alargar(teste::acentuar_a_cada(chave, 2)), 7, "\u2003" + zw),
+       "x [chave]"},
+      {"letras já acentuadas", "sk-ör-v1-0123456789ábçdéf", "[chave]"},
+      {"letras estilizadas", "\U0001D42C\U0001D424-\U0001D428\U0001D42B-v1-0123", "[chave]"},
+      {"círculos e expoentes", "sk-or-v\u2460-\u2070\u00b9\u00b2\u00b3", "[chave]"},
+      {"acento no último caractere vai junto", chave.substr(0, 12) + "\u0301\u0327 fim", "[chave] fim"},
+      {"um pedaço espaçado do meio", "a " + teste::espacar_a_cada(chave.substr(12, 8), 3) + " z", "a [chave] z"},
+      // A blank does not end a run: the key's next character after it goes too.
+      {"o caractere seguinte da chave depois do espaço", "a " + chave.substr(12, 8) + " b", "a [chave]"},
+      // What is not the key stays as written.
+      {"sete caracteres espaçados ficam", "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def",
+       "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def"},
+      {"acentos do texto comum ficam", "ação é crítica: área 0123", "ação é crítica: área 0123"},
+      {"largura total de outra coisa fica", teste::alargar("modelo llama3 recusado"),
+       teste::alargar("modelo llama3 recusado")},
   };
   for (const auto& c : casos) EXPECT_EQ(ocultar_chave(c.texto, "  " + chave + "\n"), c.esperado) << c.caso;
 

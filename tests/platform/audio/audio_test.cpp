@@ -221,6 +221,24 @@ TEST(AudioFila, GuardaCadaQuadroAteSerLido) {
   EXPECT_TRUE(fila.avisos().empty());
 }
 
+// At the stop the mix keeps what it was still holding: the frames of the
+// side that ran ahead go out alone, in order (the other side's moment never
+// came).
+TEST(AudioMistura, NaParadaOLadoAdiantadoSaiSozinho) {
+  Misturador m;
+  std::vector<Quadro> saida;
+  for (float v : {1.0f, 2.0f, 3.0f}) m.do_microfone(Quadro(kAmostrasPorQuadro, v), saida);
+  m.do_computador(Quadro(kAmostrasPorQuadro, 0.5f), saida);
+  ASSERT_EQ(saida.size(), 1u);
+  EXPECT_EQ(saida[0][0], 1.5f);
+  m.esvaziar(saida);
+  ASSERT_EQ(saida.size(), 3u);
+  EXPECT_EQ(saida[1][0], 2.0f);
+  EXPECT_EQ(saida[2][0], 3.0f);
+  m.esvaziar(saida);
+  EXPECT_EQ(saida.size(), 3u);
+}
+
 // --- PulseAudio without a server ---------------------------------------------------------
 
 TEST(AudioPulse, SemServidorFalhaNaHora) {

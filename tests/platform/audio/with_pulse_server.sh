@@ -4,6 +4,10 @@
 #   a: a 48 kHz stereo null sink "speakers" (the default output) and a
 #      virtual microphone "mic" fed by the 16 kHz mono null sink "micsink";
 #   b: no devices at all.
+# On a, one listener per device keeps it at a device's pace: a null sink
+# that nobody listens to renders up to 2 s ahead, so a capture opened on it
+# would get nothing for its first two seconds (a real device delivers at
+# once). The tests start once both listeners hear their device.
 # Where PulseAudio cannot start, says so and exits 77 (ctest: skipped).
 #   com_servidor_pulse.sh TEST_PROGRAM [gtest arguments]
 set -u
@@ -12,7 +16,9 @@ raiz="$(mktemp -d "${TMPDIR:-/tmp}/quorlane-pulse.XXXXXX")"
 export HOME="$raiz/home"  # the servers and clients write nothing in the real home
 mkdir -p "$HOME"
 
+ouvintes=()
 parar() {
+  for pid in "${ouvintes[@]}"; do kill "$pid" 2>/dev/null; done
   for d in "$raiz/a" "$raiz/b"; do
     [ -f "$d/run/pid" ] || continue
     pid="$(cat "$d/run/pid")"
@@ -49,6 +55,19 @@ iniciar "$raiz/a" \
   pular "o PulseAudio não iniciou aqui: $(tail -n 3 "$raiz/a/pa.log" "$raiz/a/saida.log" 2>/dev/null | tr '\n' ' ')"
 export PULSE_SERVER="unix:$raiz/a/run/native"
 pactl set-default-sink speakers && pactl set-default-source mic || pular "pactl não configurou o servidor de teste"
+for dispositivo in speakers.monitor mic; do
+  mkfifo "$raiz/ouvinte-$dispositivo"
+  { head -c 1 >/dev/null && : >"$raiz/ouviu-$dispositivo"; exec cat >/dev/null; } <"$raiz/ouvinte-$dispositivo" &
+  ouvintes+=("$!")
+  parec -d "$dispositivo" --latency-msec=20 >"$raiz/ouvinte-$dispositivo" &
+  ouvintes+=("$!")
+done
+for _ in $(seq 200); do
+  [ -e "$raiz/ouviu-speakers.monitor" ] && [ -e "$raiz/ouviu-mic" ] && break
+  sleep 0.05
+done
+[ -e "$raiz/ouviu-speakers.monitor" ] && [ -e "$raiz/ouviu-mic" ] ||
+  pular "os dispositivos do servidor de teste não chegaram ao ritmo de um aparelho"
 iniciar "$raiz/b" || pular "o segundo servidor PulseAudio não iniciou"
 export QUORLANE_PULSE_SEM_DISPOSITIVOS="unix:$raiz/b/run/native"
 

@@ -33,4 +33,19 @@ carregadas=$(cd "$tmp" && env -u LD_LIBRARY_PATH LD_DEBUG=libs "$tmp/instalado/b
 confere "plug-in em uso carregado da pasta instalada" "sim" \
   "$(grep -qxF "$tmp/instalado/lib/libggml-cpu-$variante.so" <<<"$carregadas" && echo sim)"
 confere "nenhum plug-in de outra pasta" "" "$(grep -vF "$tmp/instalado/lib/" <<<"$carregadas")"
+
+# A damaged plug-in (it loads and scores, but its entry point is gone) costs
+# speed, not speech: the next best one of the installed folder is used.
+estragar() { perl -0777 -pi -e 's/\0ggml_backend_init\0/\0ggml_backend_inix\0/g' "$1"; }
+estragar "$tmp/instalado/lib/libggml-cpu-$variante.so"
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1)
+segunda=$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")
+confere "com a melhor estragada, outra variante" "sim" "$([ -n "$segunda" ] && [ "$segunda" != "$variante" ] && echo sim)"
+# Every one that runs here damaged: the start of a recording would say so.
+for p in "$tmp"/instalado/lib/libggml-cpu-*.so; do estragar "$p"; done
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1 | sed -n 's/^variante da CPU: //p')
+inicio="nenhuma (nenhuma versão do reconhecedor de fala deste processador carregou (tentei libggml-cpu-$variante.so, libggml-cpu-$segunda.so, "
+confere "todas estragadas: começo do texto" "$inicio" "${saida:0:${#inicio}}"
+confere "todas estragadas: fim do texto" "libggml-cpu-x64.so em $tmp/instalado/lib); reinstale o Quorlane Tools)" \
+  "$(sed 's/.*, //' <<<"$saida")"
 exit $falhou

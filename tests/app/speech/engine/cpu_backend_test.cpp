@@ -25,8 +25,10 @@ TEST(VariantesDaCpu, AsFamiliasEstaoAoLadoDasBibliotecas) {
   const auto plugins = avaliar_plugins_da_cpu(pasta);
   std::vector<std::string> nomes;
   for (const auto& p : plugins) nomes.push_back(p.variante);
-  for (const char* familia :
-       {"x64", "sse42", "sandybridge", "haswell", "skylakex", "icelake", "alderlake", "zen4"})
+  // Every family the README names as shipped.
+  for (const char* familia : {"x64", "sse42", "sandybridge", "ivybridge", "piledriver", "haswell", "skylakex",
+                              "cannonlake", "cascadelake", "icelake", "cooperlake", "zen4", "alderlake",
+                              "sapphirerapids"})
     EXPECT_NE(std::find(nomes.begin(), nomes.end(), familia), nomes.end()) << familia;
   const auto base = std::find_if(plugins.begin(), plugins.end(),
                                  [](const PluginDaCpu& p) { return p.variante == "x64"; });
