@@ -133,6 +133,9 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
   // program happens to run from.
   if (!std::filesystem::path(destino).is_absolute())
     return falha("escolha a pasta para onde exportar");
+  // Inside the patients folder every patient's measures would go into one
+  // patient's folder, and from there into that patient's next export copy.
+  QL_VERIFICAR(conferir_destino_fora_dos_pacientes(carregar_preferencias_sem_chave(app).patientsFolder, destino));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   std::string texto;
