@@ -177,6 +177,11 @@ bool e_link_em(int pasta, const char* nome) {
   return ::fstatat(pasta, nome, &estado, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(estado.st_mode);
 }
 
+bool e_pasta_em(int pasta, const char* nome) {
+  struct stat estado {};
+  return ::fstatat(pasta, nome, &estado, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(estado.st_mode);
+}
+
 }  // namespace
 
 std::string texto_de_pasta_ligada(const std::filesystem::path& pasta) {
@@ -197,8 +202,10 @@ Resultado<std::optional<TravaDePasta>> tentar_travar_em(int base, const char* no
     t.fd_ = ::openat(base, nome, flags);
     if (t.fd_ < 0) {
       const int erro = errno;
-      // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link, as for a file.
-      if (link == LinkSimbolico::recusar && (erro == ENOTDIR || erro == ELOOP) && e_link_em(base, nome))
+      // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link, as for a
+      // file; a folder standing there now was a link a moment ago.
+      if (link == LinkSimbolico::recusar && (erro == ENOTDIR || erro == ELOOP) &&
+          (e_link_em(base, nome) || e_pasta_em(base, nome)))
         return falha(texto_de_pasta_ligada(pasta));
       return falha(mensagem("abrir", pasta, texto_do_sistema(erro)));
     }

@@ -188,9 +188,11 @@ class TrocaDaPasta : public ComPacientes {
       if (r.sucesso) {
         ++aceitas;
       } else {
-        // The refusal's kind, without the paths.
-        const std::string texto = ler_json(r.json)->texto();
-        ++recusas[texto.substr(0, std::min<std::size_t>(texto.size(), 40))];
+        // The refusal's text, the temporary folder left out.
+        std::string texto = ler_json(r.json)->texto();
+        for (std::size_t i; (i = texto.find(raiz_.string())) != std::string::npos;)
+          texto.replace(i, raiz_.string().size(), "…");
+        ++recusas[texto];
       }
       const std::string onde = std::string(c.nome) + ", rodada " + std::to_string(i) + ": " + r.json;
       ASSERT_EQ(mudancas(alvo_antes_, retrato(alvo_)), std::vector<std::string>{}) << onde;
@@ -202,7 +204,7 @@ class TrocaDaPasta : public ComPacientes {
       ASSERT_TRUE(e_link(ligacao_)) << onde;
     }
     std::cout << c.nome << ": " << n << " rodadas, " << trocas << " trocas, " << aceitas << " aceitas";
-    for (const auto& [texto, k] : recusas) std::cout << "; " << k << " recusadas \"" << texto << "…\"";
+    for (const auto& [texto, k] : recusas) std::cout << "\n  " << k << " recusadas: " << texto;
     std::cout << "\n";
   }
 
