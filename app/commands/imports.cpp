@@ -201,11 +201,9 @@ Resultado<Json> salvar_planilha_de_sangue(Aplicativo& app, const Argumentos& arg
   const std::string texto = blood_results_csv(historico.records);
   if (texto.empty()) return falha("não há exame de sangue guardado para este paciente");
 
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
-  const std::filesystem::path caminho = pasta / kPlanilhaDeSangue;
   TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(pasta));
+  QL_TENTAR(trava, travar_pasta_do_paciente(app, nome));
+  const std::filesystem::path caminho = trava.pasta() / kPlanilhaDeSangue;
   // Written beside and renamed over the old file: never half a spreadsheet.
   const auto gravado = gravar_arquivo_atomico(trava, kPlanilhaDeSangue, arquivo_de_planilha(texto),
                                               TextoDoErro::so_o_motivo);

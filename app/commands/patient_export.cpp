@@ -2,7 +2,10 @@
 // user's choice.
 #include "app/commands/handlers.hpp"
 
+#include <algorithm>
+
 #include "app/commands/argument_readers.hpp"
+#include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/records/patient_name.hpp"
 #include "core/records/record_store.hpp"
@@ -16,9 +19,10 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome, destino;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(destino, ler_texto_do_argumento(args, "destino"));
+  const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
   // Nothing is copied out through a folder that is a link.
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(pasta_de_pacientes, nome));
   if (!pasta) return falha("informe o nome do paciente");
   const std::string chave = normalize_name(nome);
   if (chave.empty()) return falha("informe o nome do paciente");
@@ -28,25 +32,39 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   // Inside the patients folder the copy would be listed as a patient of its
   // own ("Ana 2025-03-20"), and inside the patient's folder it would be
   // copied into itself at the next export.
-  if (dentro_da_pasta(destino, pasta->path.parent_path()))
-    return falha("escolha uma pasta fora da pasta de pacientes para a cópia");
+  QL_VERIFICAR(conferir_destino_fora_dos_pacientes(pasta_de_pacientes, destino));
+  // The folder as checked, read and listed through its descriptor only, and
+  // locked so that no store changes it half way through the copy.
+  std::optional<TravaDePasta> trava;
+  if (pasta->exists) {
+    auto travada = travar_pasta(pasta->path);
+    if (!travada) return falha(std::move(travada).error());
+    trava = std::move(*travada);
+  }
   // An unreadable history is the moment a copy matters most: the export goes
   // on without its records, the file itself is copied as it is, and the
   // answer says so.
   History historico;
-  std::optional<std::string> aviso;
-  if (auto lido = carregar_historico(pasta->path))
-    historico = std::move(*lido);
-  else
-    aviso = aviso_de_historico_ilegivel(lido.error());
+  std::optional<std::string> erro_do_historico;
+  if (trava) {
+    if (auto lido = carregar_historico(*trava))
+      historico = std::move(*lido);
+    else
+      erro_do_historico = std::move(lido).error();
+  }
 
   const std::filesystem::path exportacao = std::filesystem::path(destino) / nome_da_exportacao(chave, relogio::hoje());
   const ResumirConsulta resumir = [&nome](const Consultation& consulta, const Record* sangue) {
     return consultation_summary(nome, consulta, sangue);
   };
   ExportacaoFeita feita;
-  QL_TENTAR(feita, exportar_para_pasta(pasta->path, exportacao, arquivos_da_exportacao(historico, resumir)));
-  feita.warning = std::move(aviso);
+  QL_TENTAR(feita, exportar_para_pasta(trava ? &*trava : nullptr, exportacao, arquivos_da_exportacao(historico, resumir)));
+  // The warning says the file is in the copy only when it is (a folder or a
+  // pipe standing for the history is not copied).
+  if (erro_do_historico) {
+    const bool copiado = std::find(feita.copiados.begin(), feita.copiados.end(), kArquivoDoHistorico) != feita.copiados.end();
+    feita.warning = aviso_de_historico_ilegivel(*erro_do_historico, copiado);
+  }
   return para_json(feita);
 }
 

@@ -133,6 +133,9 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
   // program happens to run from.
   if (!std::filesystem::path(destino).is_absolute())
     return falha("escolha a pasta para onde exportar");
+  // Inside the patients folder every patient's measures would go into one
+  // patient's folder, and from there into that patient's next export copy.
+  QL_VERIFICAR(conferir_destino_fora_dos_pacientes(carregar_preferencias_sem_chave(app).patientsFolder, destino));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   std::string texto;
@@ -242,8 +245,11 @@ Resultado<Json> conferir_remocao(Aplicativo& app, const Argumentos& args) {
   std::optional<PastaDoPaciente> pasta;
   QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
   if (!pasta || !pasta->exists) return Json();
+  // Counted through the folder it checked, as the removal itself does.
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta(pasta->path));
   PlanoDeRemocao plano;
-  QL_TENTAR(plano, conferir_pasta_do_paciente(pasta->path));
+  QL_TENTAR(plano, conferir_pasta_do_paciente(trava));
   return para_json(plano);
 }
 
@@ -307,7 +313,11 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   if (!fonte) return falha("cadastro de origem sem pasta");
   if (!fonte->exists) return falha("o cadastro de origem não tem pasta");
   // Files are moved out of the source: never out of wherever a link points.
-  QL_VERIFICAR(conferir_pasta_real(*ler_pasta_de_pacientes(pasta_de_pacientes), fonte->path));
+  const auto pacientes = *ler_pasta_de_pacientes(pasta_de_pacientes);
+  QL_VERIFICAR(conferir_pasta_real(pacientes, fonte->path));
+  // What is left of the source may go to the archive: an archive that leads
+  // elsewhere is refused before anything changes, the target folder included.
+  QL_VERIFICAR(conferir_pasta_do_arquivo(pacientes));
   std::filesystem::path alvo;
   QL_TENTAR(alvo, garantir_pasta_em(pasta_de_pacientes, para));
   std::string texto;

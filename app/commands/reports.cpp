@@ -159,15 +159,13 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   // One read of the preferences gives the signer and the patients folder;
   // the language-model key is not needed here.
   const Prefs prefs = carregar_preferencias_sem_chave(app);
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
   // Held from the read to the rename: a note added meanwhile by another
   // window or program is never lost.
   TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(pasta));
+  QL_TENTAR(trava, travar_pasta_em(prefs.patientsFolder, nome));
   // A chart that cannot be read is refused here, so it is never overwritten.
   Chart chart;
-  QL_TENTAR(chart, carregar_prontuario(pasta));
+  QL_TENTAR(chart, carregar_prontuario(trava));
   QL_VERIFICAR(add_chart_entry(chart.entries, nova, prefs.reportHeader.clinician,
                                prefs.reportHeader.credential, relogio::agora()));
   QL_VERIFICAR(gravar_prontuario(trava, chart));

@@ -159,20 +159,19 @@ Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(inicio, args.data_hora("inicio"));
   QL_TENTAR(texto, args.texto("texto"));
   if (so_espacos(texto)) return falha("não há texto para guardar");
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  // The patient folder as checked, then "transcricoes" inside it, both
+  // reached only through their descriptors from here on.
+  TravaDePasta pasta;
+  QL_TENTAR(pasta, travar_pasta_do_paciente(app, nome));
 
   std::optional<std::filesystem::path> gravacao;
   if (!carregar_preferencias_sem_chave(app).transcricao.discardAudio) {
     if (auto arquivo = arquivo_da_gravacao(app)) gravacao = std::move(*arquivo);
   }
 
-  const std::filesystem::path transcricoes = pasta / kPastaDeTranscricoes;
-  if (auto criada = criar_pasta(transcricoes, TextoDoErro::so_o_motivo); !criada)
-    return falha("não consegui criar a pasta de transcrições: " + criada.error());
   // Two saves of one consultation (two windows, a double click) write one after the other.
   TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(transcricoes));
+  QL_TENTAR(trava, travar_subpasta(pasta, kPastaDeTranscricoes, "não consegui criar a pasta de transcrições: "));
 
   std::optional<std::string> audio;
   std::error_code ec;

@@ -154,15 +154,12 @@ Resultado<std::string> guardar_prontuario_estruturado(Aplicativo& app, std::stri
                                                       const DataHora& inicio,
                                                       std::string_view texto) {
   if (so_espacos(texto)) return falha(std::string(kProntuarioVazio));
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
-  const std::filesystem::path transcricoes = pasta / kPastaDeTranscricoes;
-  if (auto criada = criar_pasta(transcricoes, TextoDoErro::so_o_motivo); !criada)
-    return falha("não consegui criar a pasta de transcrições: " + criada.error());
-  const std::string arquivo = structured_note_file_name(inicio);
-  // Written whole under the folder's lock, as the transcript beside it.
+  // Through the patient folder as checked, as the transcript beside it.
+  TravaDePasta pasta;
+  QL_TENTAR(pasta, travar_pasta_do_paciente(app, nome));
   TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(transcricoes));
+  QL_TENTAR(trava, travar_subpasta(pasta, kPastaDeTranscricoes, "não consegui criar a pasta de transcrições: "));
+  const std::string arquivo = structured_note_file_name(inicio);
   if (auto gravado = gravar_arquivo_atomico(
           trava, arquivo, montar_arquivo_do_estruturado(inicio, texto), TextoDoErro::so_o_motivo);
       !gravado)

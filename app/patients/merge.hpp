@@ -12,6 +12,7 @@
 
 #include "app/application.hpp"
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/result.hpp"
 #include "core/records/record_store.hpp"
 
@@ -20,20 +21,20 @@ namespace quorlane {
 // Called with each destination just before the move into it is tried.
 using AntesDeMover = std::function<void(const std::filesystem::path& destino)>;
 
-// Moves the regular files directly in `fonte` (not hidden ones, not the
-// history document) into `alvo`, created when missing, in listing order. A
-// name taken in the target (also by a file that appears just before the
-// move) gives way to "{stem} (2){ext}" ... "(999)", then "(novo)"; when all
-// are taken the merge stops there. The number moved, or
-// "não consegui criar {alvo}: {}" / "não consegui mover {file}: {}"; the
-// files moved before a failure stay moved.
-[[nodiscard]] Resultado<std::uint64_t> juntar_pastas(const std::filesystem::path& fonte,
-                                                     const std::filesystem::path& alvo,
+// Moves the regular files directly in the locked folder `fonte` (not hidden
+// ones, not the history document) into the locked folder `alvo`, in listing
+// order, through both locks' descriptors. A name taken in the target (also
+// by a file that appears just before the move) gives way to "{stem} (2){ext}"
+// ... "(999)", then "(novo)"; when all are taken the merge stops there. The
+// number moved, or "não consegui mover {file}: {}"; the files moved before a
+// failure stay moved.
+[[nodiscard]] Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
                                                      const AntesDeMover& antes_de_mover = {});
 
 // Merges the existing source folder into the target folder (both resolved,
-// the target created) under the locks of both: histories, index, files, then
-// the source folder deleted or archived. `para` is the target's name as
+// the target created) under the locks of both, through their descriptors:
+// histories, index, files, then the source folder deleted or archived
+// (arquivar_pasta, which refuses an archive that leads elsewhere). `para` is the target's name as
 // typed. The reply text, or the failing step's text.
 [[nodiscard]] Resultado<std::string> juntar_pastas_dos_pacientes(
     Aplicativo& app, const PastaDoPaciente& fonte, const std::filesystem::path& alvo,

@@ -1,5 +1,10 @@
 #include "app/patients/removal.hpp"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -21,29 +26,64 @@ std::string nao_movi_para(const fs::path& alvo, std::string_view motivo) {
   return "não consegui mover para " + citar_valor(alvo.string()) + ": " + std::string(motivo);
 }
 
+// Moves the locked folder, by its entry in the patients folder, to `nome` in
+// the locked archive, never over anything there. The entry is the locked
+// folder itself before the move, and what arrived is the locked folder after
+// it; anything else put at the entry meanwhile (a link, say) goes back where
+// it was and the move is refused. False when the name is taken.
+Resultado<bool> mover_para_o_arquivo(const TravaDePasta& pasta, const TravaDePasta& arquivo, const std::string& nome) {
+  QL_VERIFICAR(conferir_lugar_da_pasta(pasta));
+  if (::renameat2(AT_FDCWD, pasta.pasta().c_str(), arquivo.descritor(), nome.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    return falha(texto_do_sistema(errno));
+  }
+  struct stat chegou {};
+  struct stat travada {};
+  const bool mesma = ::fstatat(arquivo.descritor(), nome.c_str(), &chegou, AT_SYMLINK_NOFOLLOW) == 0 &&
+                     ::fstat(pasta.descritor(), &travada) == 0 && chegou.st_dev == travada.st_dev &&
+                     chegou.st_ino == travada.st_ino;
+  if (!mesma) {
+    (void)::renameat2(arquivo.descritor(), nome.c_str(), AT_FDCWD, pasta.pasta().c_str(), RENAME_NOREPLACE);
+    return falha(S_ISLNK(chegou.st_mode) ? texto_de_pasta_ligada(pasta.pasta()) : texto_de_pasta_trocada(pasta.pasta()));
+  }
+  // The move survives a power cut once both folders' entries are on disk.
+  ::fsync(arquivo.descritor());
+  const fs::path pai = pasta.pasta().parent_path();
+  if (const int d = ::open(pai.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); d >= 0) {
+    ::fsync(d);
+    ::close(d);
+  }
+  return true;
+}
+
 }  // namespace
 
-Resultado<fs::path> arquivar_pasta(const fs::path& pacientes, const fs::path& pasta, Dia dia) {
+Resultado<fs::path> arquivar_pasta(const fs::path& pacientes, const TravaDePasta& pasta, Dia dia) {
   const fs::path arquivo = pacientes / kPastaDoArquivo;
+  // An archive that leads elsewhere would take the whole folder with it.
+  QL_VERIFICAR(conferir_pasta_do_arquivo(pacientes));
   QL_VERIFICAR(criar_pasta(arquivo));
-  const fs::path nome = pasta.has_filename() ? pasta.filename() : pasta.parent_path().filename();
+  // Opened without following a link: a link put there since the check is refused.
+  TravaDePasta destino;
+  QL_TENTAR(destino, travar_pasta(arquivo));
+  const fs::path nome = pasta.pasta().has_filename() ? pasta.pasta().filename() : pasta.pasta().parent_path().filename();
   if (nome.empty() || nome == "." || nome == "..") return falha("pasta sem nome");
 
   // The rename itself tells whether a name is taken, so nothing that arrives
   // in the archive meanwhile is ever replaced. The dated name is the last try.
-  const fs::path alvos[] = {arquivo / nome, arquivo / nome_datado_no_arquivo(nome.string(), dia)};
-  for (const fs::path& alvo : alvos) {
-    auto movida = mover_sem_substituir(pasta, alvo);
+  const std::string nomes[] = {nome.string(), nome_datado_no_arquivo(nome.string(), dia)};
+  for (const std::string& n : nomes) {
+    const fs::path alvo = arquivo / n;
+    auto movida = mover_para_o_arquivo(pasta, destino, n);
     if (!movida) return falha(nao_movi_para(alvo, movida.error()));
     if (*movida) return alvo;
   }
-  return falha(nao_movi_para(alvos[1], texto_do_sistema(EEXIST)));
+  return falha(nao_movi_para(arquivo / nomes[1], texto_do_sistema(EEXIST)));
 }
 
-Resultado<void> apagar_pasta(const fs::path& pasta) {
-  std::error_code ec;
-  fs::remove_all(pasta, ec);
-  if (ec) return falha("não consegui apagar " + citar_valor(pasta.string()) + ": " + ec.message());
+Resultado<void> apagar_pasta(const TravaDePasta& pasta) {
+  if (auto apagada = apagar_pasta_travada(pasta); !apagada)
+    return falha("não consegui apagar " + citar_valor(pasta.pasta().string()) + ": " + apagada.error());
   return {};
 }
 
@@ -68,19 +108,23 @@ void esquecer_paciente_no_banco(Aplicativo& app, std::string_view nome_da_pasta)
 
 Resultado<std::string> remover_pasta_do_paciente(Aplicativo& app, const fs::path& pacientes,
                                                  const PastaDoPaciente& pasta, Dia hoje) {
-  // No store into the folder comes in between the plan and the folder step.
+  // No store into the folder comes in between the plan and the folder step,
+  // and the plan, the deletion and the move all reach the folder through the
+  // lock's descriptor.
   TravaDePasta trava;
   QL_TENTAR(trava, travar_pasta(pasta.path));
   PlanoDeRemocao plano;
-  QL_TENTAR(plano, conferir_pasta_do_paciente(pasta.path));
+  QL_TENTAR(plano, conferir_pasta_do_paciente(trava));
+  // An archive that leads elsewhere is refused before anything changes.
+  if (plano.plan == AcaoDaRemocao::arquivar) QL_VERIFICAR(conferir_pasta_do_arquivo(pacientes));
   // The index row is keyed by the folder's name, whatever spelling was typed.
   esquecer_paciente_no_banco(app, pasta.folderName);
   if (plano.plan == AcaoDaRemocao::arquivar) {
     fs::path nova;
-    QL_TENTAR(nova, arquivar_pasta(pacientes, pasta.path, hoje));
+    QL_TENTAR(nova, arquivar_pasta(pacientes, trava, hoje));
     return texto_de_arquivado(nova);
   }
-  QL_VERIFICAR(apagar_pasta(pasta.path));
+  QL_VERIFICAR(apagar_pasta(trava));
   return std::string(kPastaVaziaApagada);
 }
 

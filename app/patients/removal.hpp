@@ -11,22 +11,26 @@
 
 #include "app/application.hpp"
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/result.hpp"
 #include "core/records/record_store.hpp"
 
 namespace quorlane {
 
-// Moves the patient folder into the archive of the patients folder (created
-// when missing) under its own name or, when that is taken, "{name} {day}";
-// never replaces nor merges into an existing folder. The new path, or
-// "não consegui criar {archive}: {}", "pasta sem nome",
+// Moves the locked patient folder into the archive of the patients folder
+// (created when missing) under its own name or, when that is taken, "{name}
+// {day}"; never replaces nor merges into an existing folder. An archive that
+// is a link or lies outside the patients folder is refused and nothing
+// moves (conferir_pasta_do_arquivo); so is a folder whose entry no longer is
+// the locked folder (conferir_lugar_da_pasta). The new path, or those
+// refusals, "não consegui criar {archive}: {}", "pasta sem nome",
 // "não consegui mover para {target}: {}".
-[[nodiscard]] Resultado<std::filesystem::path> arquivar_pasta(
-    const std::filesystem::path& pacientes, const std::filesystem::path& pasta, Dia dia);
+[[nodiscard]] Resultado<std::filesystem::path> arquivar_pasta(const std::filesystem::path& pacientes,
+                                                              const TravaDePasta& pasta, Dia dia);
 
-// Deletes the folder with everything in it (links are removed, never
-// followed); "não consegui apagar {path}: {}".
-[[nodiscard]] Resultado<void> apagar_pasta(const std::filesystem::path& pasta);
+// Deletes the locked folder with everything in it, through its descriptor
+// (links are removed, never followed); "não consegui apagar {path}: {}".
+[[nodiscard]] Resultado<void> apagar_pasta(const TravaDePasta& pasta);
 
 // Deletes the patient's row of the index, and with it every record, metric
 // and finding of the patient; a name without a row is no failure. The error

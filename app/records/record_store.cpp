@@ -30,6 +30,10 @@ Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view
   return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
+Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+  return travar_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+}
+
 Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   std::optional<PastaDoPaciente> pasta;
   QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
@@ -66,7 +70,7 @@ Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
 Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome, const TravaDePasta& trava,
                                      const MudancaDoHistorico& mudar) {
   History historico;
-  QL_TENTAR(historico, carregar_historico(trava.pasta()));
+  QL_TENTAR(historico, carregar_historico(trava));
   bool mudou = false;
   QL_TENTAR(mudou, mudar(historico));
   if (mudou) QL_VERIFICAR(gravar_historico(trava, historico));

@@ -31,6 +31,10 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 // Every storing command calls it before building its record.
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
+// The folder created as above and locked: every command that writes files
+// into it holds this lock and goes through its descriptor from here on.
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome);
+
 // The folder a store would use, created by nothing yet: the storing commands
 // check the name here and leave the creation to the store, so that a refusal
 // never leaves a new, empty patient folder behind. Errors: "informe a pasta

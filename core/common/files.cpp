@@ -1,5 +1,6 @@
 #include "core/common/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 #include <system_error>
@@ -69,12 +72,14 @@ ArquivoAberto::~ArquivoAberto() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const std::filesystem::path& caminho,
-                                                       LinkSimbolico link) {
-  QL_VERIFICAR(conferir_caminho(caminho));
+namespace {
+
+// abrir_para_ler of `nome` relative to the folder descriptor `pasta`
+// (AT_FDCWD for a path).
+Resultado<std::optional<ArquivoAberto>> abrir_para_ler_em(int pasta, const char* nome, LinkSimbolico link) {
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (link == LinkSimbolico::recusar) flags |= O_NOFOLLOW;
-  ArquivoAberto arquivo{::open(caminho.c_str(), flags)};
+  ArquivoAberto arquivo{::openat(pasta, nome, flags)};
   if (arquivo.descritor() < 0) {
     const int erro = errno;
     if (erro == ENOENT || erro == ENOTDIR) return std::optional<ArquivoAberto>();
@@ -87,11 +92,9 @@ Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const std::filesystem::pa
   return std::optional<ArquivoAberto>(std::move(arquivo));
 }
 
-Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho, const ComoLer& como) {
-  auto aberto = abrir_para_ler(caminho, como.link);
-  if (!aberto) return falha(mensagem("ler", caminho, aberto.error()));
-  if (!*aberto) return LeituraDeArquivo{};
-  const ArquivoAberto& arquivo = **aberto;
+// The whole file behind an open descriptor (or its first `limite` bytes).
+Resultado<LeituraDeArquivo> ler_aberto(const ArquivoAberto& arquivo, const std::filesystem::path& caminho,
+                                       const ComoLer& como) {
   LeituraDeArquivo lido{std::string(), false};
   std::string& conteudo = *lido.conteudo;
   char bloco[65536];
@@ -113,6 +116,27 @@ Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& cam
     }
   }
   return lido;
+}
+
+// One entry of a folder: not empty, no separator, not "." or "..".
+bool nome_de_entrada(std::string_view nome) {
+  return !nome.empty() && nome != "." && nome != ".." && nome.find('/') == std::string_view::npos &&
+         nome.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const std::filesystem::path& caminho,
+                                                       LinkSimbolico link) {
+  QL_VERIFICAR(conferir_caminho(caminho));
+  return abrir_para_ler_em(AT_FDCWD, caminho.c_str(), link);
+}
+
+Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& caminho, const ComoLer& como) {
+  auto aberto = abrir_para_ler(caminho, como.link);
+  if (!aberto) return falha(mensagem("ler", caminho, aberto.error()));
+  if (!*aberto) return LeituraDeArquivo{};
+  return ler_aberto(**aberto, caminho, como);
 }
 
 std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
@@ -147,20 +171,31 @@ TravaDePasta::~TravaDePasta() {
 
 namespace {
 
-// Whether the path still names the folder the descriptor was opened on; with
-// links refused, a link now standing at the path does not.
-bool mesma_pasta(int fd, const std::filesystem::path& pasta, LinkSimbolico link) {
-  struct stat aberta {};
-  struct stat no_caminho {};
-  const int r = link == LinkSimbolico::recusar ? ::lstat(pasta.c_str(), &no_caminho)
-                                               : ::stat(pasta.c_str(), &no_caminho);
-  return ::fstat(fd, &aberta) == 0 && r == 0 && aberta.st_dev == no_caminho.st_dev &&
-         aberta.st_ino == no_caminho.st_ino;
+using Identidade = std::pair<dev_t, ino_t>;
+
+std::optional<Identidade> identidade(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return Identidade{st.st_dev, st.st_ino};
 }
 
-bool e_link(const std::filesystem::path& caminho) {
+// The identity of the entry `nome` of the folder `pasta` (AT_FDCWD for a
+// path), the entry itself when links are refused.
+std::optional<Identidade> identidade_em(int pasta, const char* nome, LinkSimbolico link) {
+  struct stat st {};
+  if (::fstatat(pasta, nome, &st, link == LinkSimbolico::recusar ? AT_SYMLINK_NOFOLLOW : 0) != 0)
+    return std::nullopt;
+  return Identidade{st.st_dev, st.st_ino};
+}
+
+bool e_link_em(int pasta, const char* nome) {
   struct stat estado {};
-  return ::lstat(caminho.c_str(), &estado) == 0 && S_ISLNK(estado.st_mode);
+  return ::fstatat(pasta, nome, &estado, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(estado.st_mode);
+}
+
+bool e_pasta_em(int pasta, const char* nome) {
+  struct stat estado {};
+  return ::fstatat(pasta, nome, &estado, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(estado.st_mode);
 }
 
 }  // namespace
@@ -171,18 +206,22 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta) {
          "através dela";
 }
 
-Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta, LinkSimbolico link) {
-  QL_VERIFICAR(conferir_caminho(pasta));
+// The one try of every lock: the folder `nome` relative to the descriptor
+// `base` (AT_FDCWD for a path), `pasta` naming it in the messages.
+Resultado<std::optional<TravaDePasta>> tentar_travar_em(int base, const char* nome, const std::filesystem::path& pasta,
+                                                        LinkSimbolico link) {
   int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
   if (link == LinkSimbolico::recusar) flags |= O_NOFOLLOW;
   while (true) {
     TravaDePasta t;
     t.pasta_ = pasta;
-    t.fd_ = ::open(pasta.c_str(), flags);
+    t.fd_ = ::openat(base, nome, flags);
     if (t.fd_ < 0) {
       const int erro = errno;
-      // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link, as for a file.
-      if (link == LinkSimbolico::recusar && (erro == ENOTDIR || erro == ELOOP) && e_link(pasta))
+      // O_NOFOLLOW with O_DIRECTORY answers ENOTDIR for a link, as for a
+      // file; a folder standing there now was a link a moment ago.
+      if (link == LinkSimbolico::recusar && (erro == ENOTDIR || erro == ELOOP) &&
+          (e_link_em(base, nome) || e_pasta_em(base, nome)))
         return falha(texto_de_pasta_ligada(pasta));
       return falha(mensagem("abrir", pasta, texto_do_sistema(erro)));
     }
@@ -192,24 +231,203 @@ Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem
       return falha(mensagem("travar", pasta, texto_do_sistema(errno)));
     }
     // The holder before us may have moved the folder away (a removal or a
-    // merge): its lock must not let us write into the archive. Open the path
+    // merge): its lock must not let us write into the archive. Open the name
     // again, whatever it names now.
-    if (mesma_pasta(t.fd_, pasta, link)) return std::optional<TravaDePasta>(std::move(t));
+    const auto aberta = identidade(t.fd_);
+    if (aberta && aberta == identidade_em(base, nome, link)) return std::optional<TravaDePasta>(std::move(t));
   }
 }
 
-Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera,
-                                     LinkSimbolico link) {
-  // flock has no time-out of its own: try, and sleep a little between tries.
+Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path& pasta, LinkSimbolico link) {
+  QL_VERIFICAR(conferir_caminho(pasta));
+  return tentar_travar_em(AT_FDCWD, pasta.c_str(), pasta, link);
+}
+
+namespace {
+
+// flock has no time-out of its own: try, and sleep a little between tries.
+template <class Tentar>
+Resultado<TravaDePasta> esperar_pela_trava(const std::filesystem::path& pasta, std::chrono::milliseconds espera,
+                                           Tentar&& tentar) {
   const auto limite = std::chrono::steady_clock::now() + espera;
   while (true) {
     std::optional<TravaDePasta> t;
-    QL_TENTAR(t, tentar_travar_pasta(pasta, link));
+    QL_TENTAR(t, tentar());
     if (t) return std::move(*t);
     if (std::chrono::steady_clock::now() >= limite)
       return falha("a pasta " + citar_caminho(pasta) + " está em uso por outra gravação; tente de novo em instantes");
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+}  // namespace
+
+Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::chrono::milliseconds espera,
+                                     LinkSimbolico link) {
+  return esperar_pela_trava(pasta, espera, [&] { return tentar_travar_pasta(pasta, link); });
+}
+
+// --- Inside a locked folder ----------------------------------------------------------
+
+Resultado<TravaDePasta> travar_subpasta(const TravaDePasta& pai, std::string_view nome,
+                                        std::optional<std::string> ao_criar, std::chrono::milliseconds espera) {
+  const std::filesystem::path pasta = pai.pasta() / nome;
+  const std::string prefixo = ao_criar ? std::move(*ao_criar) : "não consegui criar " + citar_valor(pasta.string()) + ": ";
+  if (pai.descritor() < 0 || !nome_de_entrada(nome)) return falha(prefixo + texto_do_sistema(EINVAL));
+  const std::string entrada(nome);
+  if (::mkdirat(pai.descritor(), entrada.c_str(), 0777) == 0) {
+    // The new folder survives a power cut only once its parent's entry is on disk.
+    if (::fsync(pai.descritor()) != 0) return falha(prefixo + texto_do_sistema(errno));
+  } else if (errno != EEXIST) {
+    return falha(prefixo + texto_do_sistema(errno));
+  } else if (struct stat st {}; ::fstatat(pai.descritor(), entrada.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) {
+    // A file of that name is no folder to write into.
+    return falha(prefixo + texto_do_sistema(ENOTDIR));
+  }
+  return esperar_pela_trava(pasta, espera, [&] {
+    return tentar_travar_em(pai.descritor(), entrada.c_str(), pasta, LinkSimbolico::recusar);
+  });
+}
+
+Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const TravaDePasta& pasta, std::string_view nome,
+                                                       LinkSimbolico link) {
+  if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(texto_do_sistema(EINVAL));
+  return abrir_para_ler_em(pasta.descritor(), std::string(nome).c_str(), link);
+}
+
+Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const TravaDePasta& pasta, std::string_view nome, const ComoLer& como) {
+  const std::filesystem::path caminho = pasta.pasta() / nome;
+  auto aberto = abrir_para_ler(pasta, nome, como.link);
+  if (!aberto) return falha(mensagem("ler", caminho, aberto.error()));
+  if (!*aberto) return LeituraDeArquivo{};
+  return ler_aberto(**aberto, caminho, como);
+}
+
+Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de, const TravaDePasta& destino,
+                                     std::string_view para) {
+  if (origem.descritor() < 0 || destino.descritor() < 0 || !nome_de_entrada(de) || !nome_de_entrada(para))
+    return falha(texto_do_sistema(EINVAL));
+  const std::string a(de), b(para);
+  if (::renameat2(origem.descritor(), a.c_str(), destino.descritor(), b.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno == EEXIST) return false;
+    return falha(texto_do_sistema(errno));
+  }
+  // The move survives a power cut once both folders' entries are on disk.
+  ::fsync(origem.descritor());
+  ::fsync(destino.descritor());
+  return true;
+}
+
+std::string texto_de_pasta_trocada(const std::filesystem::path& pasta) {
+  return "a pasta " + pasta.string() +
+         " foi trocada por outra durante a operação; por segurança, nada é gravado, movido ou apagado através "
+         "dela";
+}
+
+Resultado<void> conferir_lugar_da_pasta(const TravaDePasta& trava) {
+  const auto aberta = identidade(trava.descritor());
+  if (aberta && aberta == identidade_em(AT_FDCWD, trava.pasta().c_str(), LinkSimbolico::recusar)) return {};
+  if (e_link_em(AT_FDCWD, trava.pasta().c_str())) return falha(texto_de_pasta_ligada(trava.pasta()));
+  return falha(texto_de_pasta_trocada(trava.pasta()));
+}
+
+namespace {
+
+// Empties the folder open at `pasta`: links and files unlinked, sub-folders
+// entered (never through a link) and emptied, then removed. The first
+// failure's errno, or 0.
+int esvaziar(int pasta) {
+  const int copia = ::dup(pasta);
+  if (copia < 0) return errno;
+  DIR* d = ::fdopendir(copia);
+  if (!d) {
+    const int erro = errno;
+    ::close(copia);
+    return erro;
+  }
+  // The copy shares its position with the folder's descriptor: start afresh.
+  ::rewinddir(d);
+  std::vector<std::string> nomes;
+  while (const dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) nomes.emplace_back(e->d_name);
+  ::closedir(d);
+  for (const std::string& nome : nomes) {
+    struct stat st {};
+    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return errno;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      Descritor sub{::openat(pasta, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+      if (sub.fd < 0) return errno;
+      if (const int erro = esvaziar(sub.fd)) return erro;
+      if (::unlinkat(pasta, nome.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) return errno;
+    } else if (::unlinkat(pasta, nome.c_str(), 0) != 0 && errno != ENOENT) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+Resultado<void> apagar_pasta_travada(const TravaDePasta& trava) {
+  QL_VERIFICAR(conferir_lugar_da_pasta(trava));
+  if (const int erro = esvaziar(trava.descritor())) return falha(texto_do_sistema(erro));
+  // rmdir never follows a link: one put at the path since the look is left
+  // alone, and the failure says so.
+  QL_VERIFICAR(conferir_lugar_da_pasta(trava));
+  if (::rmdir(trava.pasta().c_str()) != 0) return falha(texto_do_sistema(errno));
+  const auto pai = trava.pasta().has_parent_path() ? trava.pasta().parent_path() : std::filesystem::path(".");
+  Descritor d{::open(pai.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (d.fd >= 0) ::fsync(d.fd);
+  return {};
+}
+
+// --- Where a folder lies -------------------------------------------------------------
+
+namespace {
+
+bool dentro_pelo_caminho(const std::filesystem::path& caminho, const std::filesystem::path& pasta) {
+  std::error_code erro;
+  const auto c = std::filesystem::weakly_canonical(caminho, erro);
+  if (erro) return false;
+  const auto p = std::filesystem::weakly_canonical(pasta, erro);
+  if (erro) return false;
+  auto i = c.begin();
+  for (auto j = p.begin(); j != p.end(); ++j, ++i) {
+    if (j->empty() && std::next(j) == p.end()) break;  // a trailing separator
+    if (i == c.end() || *i != *j) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta) {
+  if (!conferir_caminho(caminho) || !conferir_caminho(pasta)) return false;
+  if (dentro_pelo_caminho(caminho, pasta)) return true;
+  struct stat procurada {};
+  if (::stat(pasta.c_str(), &procurada) != 0) return false;
+  const Identidade alvo{procurada.st_dev, procurada.st_ino};
+  // The nearest folder of the path that exists: what is made below it lies
+  // where it lies.
+  Descritor atual{-1};
+  for (std::filesystem::path p = caminho;; p = p.parent_path()) {
+    atual.fd = ::open(p.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (atual.fd >= 0 || !p.has_relative_path()) break;
+  }
+  // Up through "..", which crosses from a mount to the folder it is mounted on.
+  while (atual.fd >= 0) {
+    const auto aqui = identidade(atual.fd);
+    if (!aqui) return false;
+    if (*aqui == alvo) return true;
+    Descritor acima{::openat(atual.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (acima.fd < 0 || identidade(acima.fd) == aqui) return false;  // the root
+    std::swap(atual.fd, acima.fd);
+  }
+  return false;
 }
 
 // --- Writing -------------------------------------------------------------------------

@@ -104,8 +104,8 @@ class TravaDePasta {
   int descritor() const { return fd_; }
 
  private:
-  friend Resultado<std::optional<TravaDePasta>> tentar_travar_pasta(const std::filesystem::path&,
-                                                                    LinkSimbolico);
+  friend Resultado<std::optional<TravaDePasta>> tentar_travar_em(int, const char*, const std::filesystem::path&,
+                                                                 LinkSimbolico);
   std::filesystem::path pasta_;
   int fd_ = -1;
 };
@@ -125,6 +125,67 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 [[nodiscard]] Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta,
                                                    std::chrono::milliseconds espera = kEsperaPelaPasta,
                                                    LinkSimbolico link = LinkSimbolico::recusar);
+
+// --- Inside a locked folder ----------------------------------------------------------
+//
+// A folder that was checked and locked is the folder used: everything below
+// reaches its entries through the lock's descriptor and never through its
+// path again, so a folder swapped for a link after the check (or a folder
+// moved away meanwhile) leads at worst to a refusal, never into the link's
+// target. `nome` is always one entry of the folder: not empty, no "/", not
+// "." or ".."; any other is refused with the system's "Invalid argument".
+
+// The sub-folder `nome` of the locked folder, made when missing, opened
+// through the folder's descriptor without following a link, and locked in
+// its turn (always after its parent, never before). Errors:
+// texto_de_pasta_ligada, `ao_criar` (by default "não consegui criar {path}: ")
+// followed by the system's text when it cannot be made or opened, and the
+// lock's waiting text.
+[[nodiscard]] Resultado<TravaDePasta> travar_subpasta(const TravaDePasta& pai, std::string_view nome,
+                                                      std::optional<std::string> ao_criar = std::nullopt,
+                                                      std::chrono::milliseconds espera = kEsperaPelaPasta);
+
+// The entry `nome` of the locked folder, as abrir_para_ler opens a path.
+[[nodiscard]] Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const TravaDePasta& pasta, std::string_view nome,
+                                                                     LinkSimbolico link = LinkSimbolico::seguir);
+
+// The entry `nome` of the locked folder, read as ler_arquivo_inteiro reads a
+// path (the errors name the folder's path followed by `nome`).
+[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const TravaDePasta& pasta, std::string_view nome,
+                                                              const ComoLer& como = {});
+
+// Renames the entry `de` of the locked folder `origem` to `para` in the
+// locked folder `destino` only when nothing of that name exists there (one
+// step of the system), then flushes both folders. True when moved; false
+// when the name is taken, and then nothing changed. The error is the
+// system's text alone.
+[[nodiscard]] Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de,
+                                                   const TravaDePasta& destino, std::string_view para);
+
+// "a pasta {path} foi trocada por outra durante a operação; por segurança,
+// nada é gravado, movido ou apagado através dela".
+std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);
+
+// Whether the folder's path still names the locked folder itself (no link,
+// no other folder put there since). Otherwise texto_de_pasta_ligada or
+// texto_de_pasta_trocada.
+[[nodiscard]] Resultado<void> conferir_lugar_da_pasta(const TravaDePasta& trava);
+
+// Deletes the locked folder with everything in it: its entries through its
+// descriptor (links removed, never followed; sub-folders opened without
+// following a link), then its own entry, once conferir_lugar_da_pasta holds.
+// The error is the system's text alone, or conferir_lugar_da_pasta's, in
+// which case nothing was deleted.
+[[nodiscard]] Resultado<void> apagar_pasta_travada(const TravaDePasta& trava);
+
+// --- Where a folder lies -------------------------------------------------------------
+
+// Whether `caminho` is the folder `pasta` or lies inside it, reached in any
+// way: by the paths with their links resolved (as far as they exist), and by
+// the folders' identities (device and inode) from the nearest existing
+// folder of `caminho` up to the root, so that a second mount of `pasta`, or a
+// path that reaches it without a link, counts as well.
+bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta);
 
 // --- Writing -------------------------------------------------------------------------
 

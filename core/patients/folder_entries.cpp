@@ -3,20 +3,27 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
 namespace quorlane {
 
-std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path& pasta) {
+std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
   std::vector<EntradaDaPasta> entradas;
-  DIR* d = ::opendir(pasta.c_str());
-  if (!d) return entradas;
-  const int fd = ::dirfd(d);
+  const int copia = ::dup(pasta);
+  if (copia < 0) return entradas;
+  DIR* d = ::fdopendir(copia);
+  if (!d) {
+    ::close(copia);
+    return entradas;
+  }
+  // The copy shares its position with the caller's descriptor: start afresh.
+  ::rewinddir(d);
   while (const dirent* e = ::readdir(d)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     struct stat st {};
-    if (::fstatat(fd, e->d_name, &st, 0) != 0) continue;
+    if (::fstatat(pasta, e->d_name, &st, 0) != 0) continue;
     EntradaDaPasta entrada;
     entrada.nome = e->d_name;
     entrada.tipo = S_ISREG(st.st_mode)   ? TipoDeEntrada::arquivo
@@ -29,6 +36,19 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path
   }
   ::closedir(d);
   return entradas;
+}
+
+std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path& pasta) {
+  const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  auto entradas = listar_entradas_da_pasta_aberta(fd);
+  ::close(fd);
+  return entradas;
+}
+
+std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta) {
+  if (pasta.descritor() < 0) return {};
+  return listar_entradas_da_pasta_aberta(pasta.descritor());
 }
 
 }  // namespace quorlane

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/common/files.hpp"
+
 namespace quorlane {
 
 enum class TipoDeEntrada : std::uint8_t { arquivo, pasta, outro };
@@ -31,5 +33,11 @@ struct EntradaDaPasta {
 // (a link that leads nowhere, say) is left out too. A folder that is missing
 // or cannot be listed gives none.
 std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path& pasta);
+
+// The same for a locked folder, through its descriptor.
+std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta);
+
+// The same for a folder open at the descriptor `pasta` (which stays open).
+std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta);
 
 }  // namespace quorlane

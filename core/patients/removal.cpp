@@ -1,6 +1,8 @@
 #include "core/patients/removal.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <utility>
@@ -19,36 +21,46 @@ namespace {
 using Identidade = std::pair<dev_t, ino_t>;
 
 // Each folder is entered once, so a link back to a folder above ends the walk
-// instead of looping.
-std::uint64_t contar(const fs::path& pasta, bool topo, std::set<Identidade>& vistas) {
+// instead of looping. Sub-folders are opened through the folder's own
+// descriptor.
+std::uint64_t contar(int pasta, const std::vector<EntradaDaPasta>& entradas, bool topo,
+                     std::set<Identidade>& vistas) {
   struct stat st {};
-  if (::stat(pasta.c_str(), &st) != 0 || !vistas.insert({st.st_dev, st.st_ino}).second) return 0;
+  if (::fstat(pasta, &st) != 0 || !vistas.insert({st.st_dev, st.st_ino}).second) return 0;
   std::uint64_t n = 0;
-  for (const EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
+  for (const EntradaDaPasta& e : entradas) {
     if (e.nome.starts_with('.')) {
       if (e.tipo == TipoDeEntrada::arquivo && alvo_do_marcador(e.nome)) ++n;
       continue;
     }
-    if (e.tipo == TipoDeEntrada::pasta)
-      n += contar(pasta / e.nome, false, vistas);
-    else if (e.tipo == TipoDeEntrada::arquivo && !(topo && e.nome == kArquivoDoHistorico))
+    if (e.tipo == TipoDeEntrada::pasta) {
+      const int sub = ::openat(pasta, e.nome.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (sub < 0) continue;
+      n += contar(sub, listar_entradas_da_pasta_aberta(sub), false, vistas);
+      ::close(sub);
+    } else if (e.tipo == TipoDeEntrada::arquivo && !(topo && e.nome == kArquivoDoHistorico)) {
       ++n;
+    }
   }
   return n;
 }
 
 }  // namespace
 
-std::uint64_t contar_conteudo_da_pasta(const fs::path& pasta) {
+std::uint64_t contar_conteudo_da_pasta(const TravaDePasta& pasta) {
   std::set<Identidade> vistas;
-  return contar(pasta, true, vistas);
+  return contar(pasta.descritor(), listar_entradas_da_pasta(pasta), true, vistas);
 }
 
-std::vector<std::string> listar_arquivos_da_pasta(const fs::path& pasta) {
+std::vector<std::string> listar_arquivos_da_pasta(const TravaDePasta& pasta) {
   std::vector<std::string> nomes;
   for (EntradaDaPasta& e : listar_entradas_da_pasta(pasta))
     if (e.tipo == TipoDeEntrada::arquivo) nomes.push_back(std::move(e.nome));
   return nomes;
+}
+
+Resultado<void> conferir_pasta_do_arquivo(const fs::path& pacientes) {
+  return conferir_pasta_real(pacientes, pacientes / kPastaDoArquivo);
 }
 
 PlanoDeRemocao planejar_remocao(std::uint64_t arquivos, std::uint64_t registros) {
@@ -56,7 +68,7 @@ PlanoDeRemocao planejar_remocao(std::uint64_t arquivos, std::uint64_t registros)
   return {arquivar ? AcaoDaRemocao::arquivar : AcaoDaRemocao::apagar, arquivos, registros};
 }
 
-Resultado<PlanoDeRemocao> conferir_pasta_do_paciente(const fs::path& pasta) {
+Resultado<PlanoDeRemocao> conferir_pasta_do_paciente(const TravaDePasta& pasta) {
   History historico;
   QL_TENTAR(historico, carregar_historico(pasta));
   return planejar_remocao(contar_conteudo_da_pasta(pasta), historico.records.size());

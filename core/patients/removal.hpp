@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 
@@ -19,6 +20,12 @@ namespace quorlane {
 // The archive folder, directly inside the patients folder.
 inline constexpr std::string_view kPastaDoArquivo = "Arquivados";
 
+// Whether a patient folder may be moved into the archive of `pacientes`: an
+// archive that is a symbolic link, or whose real path is not the patients
+// folder's followed by "Arquivados", is refused (conferir_pasta_real's
+// texts) and nothing moves. A missing archive passes; it is made when needed.
+[[nodiscard]] Resultado<void> conferir_pasta_do_arquivo(const std::filesystem::path& pacientes);
+
 // --- What a folder holds -------------------------------------------------------------
 
 // Regular files at any depth, links followed, except the history document
@@ -26,13 +33,14 @@ inline constexpr std::string_view kPastaDoArquivo = "Arquivados";
 // hidden sub-folder is not entered). A cloud placeholder, hidden as it is,
 // counts as the one file it stands for, wherever it lies. A folder reached
 // twice through links is counted once; one that cannot be listed counts 0.
-std::uint64_t contar_conteudo_da_pasta(const std::filesystem::path& pasta);
+// The locked folder is counted through its descriptor.
+std::uint64_t contar_conteudo_da_pasta(const TravaDePasta& pasta);
 
-// The regular files directly in the folder (links followed), in listing
-// order; sub-folders and entries whose type cannot be read are left out. The
-// names are the system's bytes, so that each one names a file that can be
-// moved. A folder that cannot be listed gives none.
-std::vector<std::string> listar_arquivos_da_pasta(const std::filesystem::path& pasta);
+// The regular files directly in the locked folder (links followed), in
+// listing order; sub-folders and entries whose type cannot be read are left
+// out. The names are the system's bytes, so that each one names a file that
+// can be moved. A folder that cannot be listed gives none.
+std::vector<std::string> listar_arquivos_da_pasta(const TravaDePasta& pasta);
 
 // --- The plan ------------------------------------------------------------------------
 
@@ -47,10 +55,9 @@ struct PlanoDeRemocao {
 // Archive when anything is counted, delete otherwise.
 PlanoDeRemocao planejar_remocao(std::uint64_t arquivos, std::uint64_t registros);
 
-// The plan for a patient folder as it is now: its content count and the
-// records of its history; the history reader's text when that fails.
-[[nodiscard]] Resultado<PlanoDeRemocao> conferir_pasta_do_paciente(
-    const std::filesystem::path& pasta);
+// The plan for a locked patient folder as it is now: its content count and
+// the records of its history; the history reader's text when that fails.
+[[nodiscard]] Resultado<PlanoDeRemocao> conferir_pasta_do_paciente(const TravaDePasta& pasta);
 
 // {"plan": "delete" | "archive", "files", "records"}.
 Json para_json(const PlanoDeRemocao& p);

@@ -128,10 +128,9 @@ std::string escrever_prontuario_json(const Chart& c) { return escrever_indentado
 
 // --- The file ------------------------------------------------------------------
 
-Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
-  const auto caminho = pasta_do_paciente / kArquivoDoProntuario;
-  LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(caminho));
+namespace {
+
+Resultado<Chart> ler_prontuario_lido(const LeituraDeArquivo& lido, const std::filesystem::path& caminho) {
   if (!lido.conteudo) return Chart{};
   if (!utf8_valido(*lido.conteudo))
     return falha("não consegui ler " + citar_valor(caminho.string()) + ": o conteúdo não é texto UTF-8 válido");
@@ -142,11 +141,26 @@ Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_pacie
   return chart;
 }
 
+}  // namespace
+
+Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
+  const auto caminho = pasta_do_paciente / kArquivoDoProntuario;
+  LeituraDeArquivo lido;
+  QL_TENTAR(lido, ler_arquivo_inteiro(caminho));
+  return ler_prontuario_lido(lido, caminho);
+}
+
+Resultado<Chart> carregar_prontuario(const TravaDePasta& pasta) {
+  LeituraDeArquivo lido;
+  QL_TENTAR(lido, ler_arquivo_inteiro(pasta, kArquivoDoProntuario));
+  return ler_prontuario_lido(lido, pasta.pasta() / kArquivoDoProntuario);
+}
+
 Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart) {
   // The document as it stands now becomes the previous generation, but only
   // once the new one is safely in place: a failed save leaves both files as
   // they were. A previous copy that cannot be made does not stop the save.
-  auto anterior = ler_arquivo_inteiro(trava.pasta() / kArquivoDoProntuario);
+  auto anterior = ler_arquivo_inteiro(trava, kArquivoDoProntuario);
   QL_VERIFICAR(gravar_arquivo_atomico(trava, kArquivoDoProntuario, escrever_prontuario_json(chart)));
   if (anterior && anterior->conteudo)
     (void)gravar_arquivo_atomico(trava, kArquivoDoProntuarioAnterior, *anterior->conteudo);

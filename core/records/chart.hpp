@@ -86,6 +86,9 @@ std::string escrever_prontuario_json(const Chart& c);
 // or "{file} está ilegível: {fault}" (anything the reader refuses).
 [[nodiscard]] Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente);
 
+// The same for a locked patient folder, read through its descriptor.
+[[nodiscard]] Resultado<Chart> carregar_prontuario(const TravaDePasta& pasta);
+
 // Writes the whole document to "prontuario.json.novo" (flushed to the disk)
 // and moves it over "prontuario.json", in the patient folder whose lock the
 // caller holds since it read the chart; then the document it replaced becomes

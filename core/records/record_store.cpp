@@ -107,20 +107,49 @@ Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de
   return pasta->path;
 }
 
+Resultado<TravaDePasta> travar_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
+                                        std::string_view nome) {
+  fs::path pasta;
+  QL_TENTAR(pasta, garantir_pasta_em(pasta_de_pacientes, nome));
+  return travar_pasta(pasta);
+}
+
+Resultado<void> conferir_destino_fora_dos_pacientes(const std::optional<std::string>& pasta_de_pacientes,
+                                                    const fs::path& destino) {
+  const auto pacientes = ler_pasta_de_pacientes(pasta_de_pacientes);
+  if (pacientes && dentro_da_pasta(destino, *pacientes))
+    return falha("escolha uma pasta fora da pasta de pacientes para a cópia");
+  return {};
+}
+
 History historico_da_pasta_listada(const fs::path& pasta) {
   if (!conferir_pasta_real(pasta.parent_path(), pasta)) return History{};
   auto historico = carregar_historico(pasta);
   return historico ? std::move(*historico) : History{};
 }
 
-Resultado<History> carregar_historico(const fs::path& pasta) {
-  const fs::path arquivo = pasta / kArquivoDoHistorico;
-  LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
+namespace {
+
+Resultado<History> ler_historico_lido(const LeituraDeArquivo& lido, const fs::path& arquivo) {
   if (!lido.conteudo) return History{};
   auto historico = ler_historico(*lido.conteudo);
   if (!historico) return falha(citar_valor(arquivo.string()) + " está ilegível: " + historico.error());
   return std::move(*historico);
+}
+
+}  // namespace
+
+Resultado<History> carregar_historico(const fs::path& pasta) {
+  const fs::path arquivo = pasta / kArquivoDoHistorico;
+  LeituraDeArquivo lido;
+  QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
+  return ler_historico_lido(lido, arquivo);
+}
+
+Resultado<History> carregar_historico(const TravaDePasta& pasta) {
+  LeituraDeArquivo lido;
+  QL_TENTAR(lido, ler_arquivo_inteiro(pasta, kArquivoDoHistorico));
+  return ler_historico_lido(lido, pasta.pasta() / kArquivoDoHistorico);
 }
 
 Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {

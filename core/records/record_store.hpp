@@ -18,6 +18,11 @@
 // the patients folder (which may itself be a link): every command that does
 // so resolves the folder with resolver_pasta_para_gravar (garantir_pasta_em
 // among them), and the folder lock refuses a link that appears afterwards.
+// The folder checked is the folder used: once locked (travar_pasta_em, or
+// travar_pasta on the resolved path), every read, write, listing, move and
+// deletion inside it goes through the lock's descriptor (core/common/files),
+// so a folder swapped for a link after the check leads at worst to a
+// refusal, never into the link's target.
 
 #include <filesystem>
 #include <optional>
@@ -76,12 +81,29 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
 
+// The same folder, locked (travar_pasta, links refused): the one way in for
+// a command that writes into it. Errors: garantir_pasta_em's and the lock's.
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
+                                                      std::string_view nome);
+
+// A destination for a copy that leaves the patients folder (a patient's
+// export, the measures export) must lie outside it: the patients folder
+// itself, or any folder inside it, reached in any way (dentro_da_pasta: a
+// link, a second mount), is refused with "escolha uma pasta fora da pasta de
+// pacientes para a cópia". There a copy would be listed as a patient of its
+// own, or copied into a patient's next export and handed to that patient.
+[[nodiscard]] Resultado<void> conferir_destino_fora_dos_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes, const std::filesystem::path& destino);
+
 // --- History file ----------------------------------------------------------------------
 
 // The history of a folder: empty when there is no file; "não consegui ler
 // {path}: {system text}" or "{path} está ilegível: {cause}" otherwise. The
 // records keep the file's order.
 [[nodiscard]] Resultado<History> carregar_historico(const std::filesystem::path& pasta);
+
+// The same for a locked folder, read through its descriptor.
+[[nodiscard]] Resultado<History> carregar_historico(const TravaDePasta& pasta);
 
 // The history of a folder found by listing the patients folder, for the
 // list and the index: empty when it cannot be read or understood, or when

@@ -1,19 +1,19 @@
 #include "core/reports/patient_export.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <iterator>
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/patients/folder_entries.hpp"
 #include "core/reports/csv.hpp"
 
 namespace quorlane {
@@ -32,14 +32,14 @@ struct Descritor {
   }
 };
 
-// Removes the temporary export folder on every way out unless it was moved
-// into place.
+// The hidden folder the export is built in, beside the export folder (one
+// file system, so the final move is one rename) and unique to this call;
+// removed with what it holds on every way out unless it was moved into place.
 struct PastaProvisoria {
-  std::filesystem::path caminho;
+  TravaDePasta trava;
+  bool movida = false;
   ~PastaProvisoria() {
-    if (caminho.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(caminho, ec);  // removes links, never follows them
+    if (!movida && trava.descritor() >= 0) (void)apagar_pasta_travada(trava);
   }
 };
 
@@ -47,35 +47,39 @@ std::string erro(std::string_view verbo, const std::filesystem::path& caminho, s
   return "não consegui " + std::string(verbo) + " " + citar_valor(caminho.string()) + ": " + std::string(motivo);
 }
 
+// Makes a new hidden folder "."+`nome`+".{random}" in the locked folder and locks it.
+Resultado<TravaDePasta> criar_pasta_provisoria(const TravaDePasta& destino, const std::string& nome) {
+  std::random_device aleatorio;
+  for (int tentativa = 0;; ++tentativa) {
+    char sufixo[17];
+    std::snprintf(sufixo, sizeof sufixo, "%08x%08x", aleatorio(), aleatorio());
+    const std::string provisoria = "." + nome + "." + sufixo;
+    if (::mkdirat(destino.descritor(), provisoria.c_str(), 0700) == 0)
+      return travar_subpasta(destino, provisoria);
+    if (errno != EEXIST || tentativa >= 100) return falha(texto_do_sistema(errno));
+  }
+}
+
 // The names of the regular files directly in the folder, in listing order;
 // hidden names, links and everything that is not a regular file left out.
-std::vector<std::string> arquivos_a_copiar(int pasta) {
+std::vector<std::string> arquivos_a_copiar(const TravaDePasta& pasta) {
   std::vector<std::string> nomes;
-  const int copia = ::dup(pasta);
-  if (copia < 0) return nomes;
-  DIR* d = ::fdopendir(copia);
-  if (!d) {
-    ::close(copia);
-    return nomes;
-  }
-  while (const dirent* e = ::readdir(d)) {
-    const std::string nome = e->d_name;
-    if (nome.empty() || nome[0] == '.') continue;
+  for (const EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
+    if (e.nome.empty() || e.nome[0] == '.') continue;
     struct stat st {};
-    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode)) nomes.push_back(nome);
+    if (::fstatat(pasta.descritor(), e.nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode)) nomes.push_back(e.nome);
   }
-  ::closedir(d);
   return nomes;
 }
 
 // Copies the entry `nome` as `destino`; a link put there since the listing is
 // refused by the open, and anything else that is no longer a regular file is
 // skipped.
-Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta,
-                               const std::filesystem::path& origem, const std::string& nome,
+Resultado<bool> copiar_entrada(const TravaDePasta& trava, const TravaDePasta& pasta, const std::string& nome,
                                const std::string& destino) {
-  Descritor fonte{::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+  const std::filesystem::path origem = pasta.pasta() / nome;
+  Descritor fonte{::openat(pasta.descritor(), nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
     if (errno == ELOOP || errno == ENOENT) return false;
     return falha(erro("copiar", origem, texto_do_sistema(errno)));
@@ -91,18 +95,13 @@ Resultado<bool> copiar_entrada(const TravaDePasta& trava, int pasta,
 
 // Moves the finished files into an export folder that already exists, each
 // one replacing the file of its name.
-Resultado<void> mover_para_pasta_existente(const std::filesystem::path& provisoria,
-                                           const std::filesystem::path& exportacao,
+Resultado<void> mover_para_pasta_existente(const TravaDePasta& provisoria, const TravaDePasta& exportacao,
                                            const std::vector<std::string>& nomes) {
-  Descritor de{::open(provisoria.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (de.fd < 0) return falha(erro("criar", exportacao, texto_do_sistema(errno)));
-  Descritor para{::open(exportacao.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (para.fd < 0) return falha(erro("criar", exportacao, texto_do_sistema(errno)));
   for (const std::string& nome : nomes) {
-    if (::renameat(de.fd, nome.c_str(), para.fd, nome.c_str()) != 0)
-      return falha(erro("gravar", exportacao / nome, texto_do_sistema(errno)));
+    if (::renameat(provisoria.descritor(), nome.c_str(), exportacao.descritor(), nome.c_str()) != 0)
+      return falha(erro("gravar", exportacao.pasta() / nome, texto_do_sistema(errno)));
   }
-  if (::fsync(para.fd) != 0) return falha(erro("gravar", exportacao, texto_do_sistema(errno)));
+  if (::fsync(exportacao.descritor()) != 0) return falha(erro("gravar", exportacao.pasta(), texto_do_sistema(errno)));
   return {};
 }
 
@@ -139,24 +138,10 @@ Json para_json(const ExportacaoFeita& e) {
   return o;
 }
 
-std::string aviso_de_historico_ilegivel(std::string_view erro) {
+std::string aviso_de_historico_ilegivel(std::string_view erro, bool copiado) {
   return "não consegui ler o histórico (" + std::string(erro) +
-         "): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico foi "
-         "copiado como está";
-}
-
-bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta) {
-  std::error_code erro;
-  const auto c = std::filesystem::weakly_canonical(caminho, erro);
-  if (erro) return false;
-  const auto p = std::filesystem::weakly_canonical(pasta, erro);
-  if (erro) return false;
-  auto i = c.begin();
-  for (auto j = p.begin(); j != p.end(); ++j, ++i) {
-    if (j->empty() && std::next(j) == p.end()) break;  // a trailing separator
-    if (i == c.end() || *i != *j) return false;
-  }
-  return true;
+         "): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico " +
+         (copiado ? "foi copiado como está" : "não foi copiado");
 }
 
 std::string nome_da_copia(const std::string& nome, const std::vector<std::string>& ocupados) {
@@ -172,58 +157,67 @@ std::string nome_da_copia(const std::string& nome, const std::vector<std::string
   return candidato;
 }
 
-Resultado<ExportacaoFeita> exportar_para_pasta(const std::filesystem::path& pasta_do_paciente,
+Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paciente,
                                                const std::filesystem::path& exportacao,
                                                const std::vector<ArquivoGerado>& gerados) {
   QL_VERIFICAR(conferir_caminho(exportacao));
   const std::filesystem::path destino = exportacao.parent_path();
+  const std::string nome = exportacao.filename().string();
   if (const auto criada = criar_pasta(destino, TextoDoErro::so_o_motivo); !criada)
     return falha(erro("criar", exportacao, criada.error()));
+  // The folder the user chose (a link to another disk included); from here
+  // on everything in it goes through its descriptor.
+  auto trava_do_destino = travar_pasta(destino, kEsperaPelaPasta, LinkSimbolico::seguir);
+  if (!trava_do_destino) return falha(erro("criar", exportacao, trava_do_destino.error()));
 
-  // Hidden, beside the export folder (one file system, so the final move is
-  // one rename), and unique to this call.
-  std::string modelo = (destino / ("." + exportacao.filename().string() + ".XXXXXX")).string();
-  if (!::mkdtemp(modelo.data())) return falha(erro("criar", exportacao, texto_do_sistema(errno)));
-  PastaProvisoria provisoria{modelo};
-  TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(provisoria.caminho));
+  PastaProvisoria provisoria;
+  auto criada = criar_pasta_provisoria(*trava_do_destino, nome);
+  if (!criada) return falha(erro("criar", exportacao, criada.error()));
+  provisoria.trava = std::move(*criada);
 
-  ExportacaoFeita feita{exportacao, 0, 0, std::nullopt};
+  ExportacaoFeita feita{exportacao, 0, 0, std::nullopt, {}};
   std::vector<std::string> nomes;
   for (const ArquivoGerado& a : gerados) {
-    const auto gravado = gravar_arquivo_atomico(trava, a.nome, a.conteudo, TextoDoErro::so_o_motivo);
+    const auto gravado = gravar_arquivo_atomico(provisoria.trava, a.nome, a.conteudo, TextoDoErro::so_o_motivo);
     if (!gravado) return falha(erro("gravar", exportacao / a.nome, gravado.error()));
     nomes.push_back(a.nome);
     ++feita.files;
   }
 
-  // A patient folder that is missing or cannot be opened has nothing to copy.
-  if (Descritor pasta{::open(pasta_do_paciente.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)}; pasta.fd >= 0) {
-    const std::vector<std::string> da_pasta = arquivos_a_copiar(pasta.fd);
-    for (const std::string& nome : da_pasta) {
+  // A patient without a folder has nothing to copy.
+  if (pasta_do_paciente) {
+    const std::vector<std::string> da_pasta = arquivos_a_copiar(*pasta_do_paciente);
+    for (const std::string& arquivo : da_pasta) {
       // A file of the patient named like a generated one (an earlier export
       // kept in the folder, say) goes beside it under a name of its own;
       // the names of the folder's other files stay taken for themselves.
       std::vector<std::string> ocupados = nomes;
       for (const std::string& outro : da_pasta)
-        if (outro != nome) ocupados.push_back(outro);
-      const std::string destino = nome_da_copia(nome, ocupados);
+        if (outro != arquivo) ocupados.push_back(outro);
+      const std::string copia = nome_da_copia(arquivo, ocupados);
       bool copiado = false;
-      QL_TENTAR(copiado, copiar_entrada(trava, pasta.fd, pasta_do_paciente / nome, nome, destino));
+      QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia));
       if (!copiado) continue;
-      nomes.push_back(destino);
+      nomes.push_back(copia);
+      feita.copiados.push_back(arquivo);
       ++feita.files;
       ++feita.copied;
     }
   }
 
-  const auto movida = mover_sem_substituir(provisoria.caminho, exportacao);
+  // The export folder is the one made here, moved into place in one step;
+  // only an existing plain folder of that name (an earlier export of the
+  // day) is used as well, never one that a link stands for.
+  const std::string nome_provisorio = provisoria.trava.pasta().filename().string();
+  const auto movida = mover_sem_substituir(*trava_do_destino, nome_provisorio, *trava_do_destino, nome);
   if (!movida) return falha(erro("criar", exportacao, movida.error()));
   if (*movida) {
-    provisoria.caminho.clear();
+    provisoria.movida = true;
     return feita;
   }
-  QL_VERIFICAR(mover_para_pasta_existente(provisoria.caminho, exportacao, nomes));
+  TravaDePasta existente;
+  QL_TENTAR(existente, travar_subpasta(*trava_do_destino, nome));
+  QL_VERIFICAR(mover_para_pasta_existente(provisoria.trava, existente, nomes));
   return feita;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 #include "core/records/history.hpp"
@@ -47,20 +48,17 @@ struct ExportacaoFeita {
   std::size_t files = 0;   // written plus copied
   std::size_t copied = 0;
   std::optional<std::string> warning;  // what the copy lacks, for the user
+  std::vector<std::string> copiados;   // the patient folder's names that were copied
 };
 
 // {"path", "files", "copied", "warning" (text or null)}.
 Json para_json(const ExportacaoFeita& e);
 
 // The warning of an export whose history could not be read (`erro`, the
-// reader's text): the spreadsheets and summaries hold no record, the history
-// file itself is in the copy as it was.
-std::string aviso_de_historico_ilegivel(std::string_view erro);
-
-// Whether `caminho` is the folder `pasta` or lies inside it, both taken with
-// their links resolved (as far as they exist) and compared by whole
-// components.
-bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta);
+// reader's text): the spreadsheets and summaries hold no record, and the
+// history file itself "foi copiado como está" when it was copied (a regular
+// file), or "não foi copiado" when it was not (a folder, a pipe, a link).
+std::string aviso_de_historico_ilegivel(std::string_view erro, bool copiado);
 
 // The name under which a file of the patient folder is copied: its own, or,
 // when a generated file or another copy already has that name, the name with
@@ -68,14 +66,18 @@ bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem
 // neither replaces the other.
 std::string nome_da_copia(const std::string& nome, const std::vector<std::string>& ocupados);
 
-// Writes the generated files and copies the regular files of the patient
-// folder (names beginning with "." and links left out; sub-folders are not
-// entered; a folder that cannot be listed gives no copies; a file named like
-// a generated one under nome_da_copia) into `exportacao`, creating its
-// parents. Errors: "não consegui criar {folder}: {system text}",
-// "não consegui gravar {file}: {system text}", "não consegui copiar {source}:
-// {system text}"; on any of them the export folder is left as it was.
-[[nodiscard]] Resultado<ExportacaoFeita> exportar_para_pasta(const std::filesystem::path& pasta_do_paciente,
+// Writes the generated files and copies the regular files of the locked
+// patient folder, through its descriptor (names beginning with "." and links
+// left out; sub-folders are not entered; a file named like a generated one
+// under nome_da_copia; nothing is copied when `pasta_do_paciente` is null)
+// into `exportacao`, creating its parents. The export folder is built under
+// a hidden name in its parent and moved into place; an existing plain folder
+// of that name takes the files, an existing link is refused
+// (texto_de_pasta_ligada). Errors: "não consegui criar {folder}: {system
+// text}", "não consegui gravar {file}: {system text}", "não consegui copiar
+// {source}: {system text}"; on any of them the export folder is left as it
+// was.
+[[nodiscard]] Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paciente,
                                                              const std::filesystem::path& exportacao,
                                                              const std::vector<ArquivoGerado>& gerados);
 

@@ -292,6 +292,62 @@ TEST_F(Exportacao, DestinoDentroDaPastaDePacientesRecusado) {
   EXPECT_TRUE(fs::exists(vizinha / "Ana 2025-03-14" / "laudo.pdf"));
 }
 
+// The export folder is the one the program makes: a link already standing
+// at its name (into another patient's folder, say) is refused, nothing is
+// written where it points, and nothing is left beside it.
+TEST_F(Exportacao, PastaDaExportacaoQueELinkERecusada) {
+  History h;
+  h.records = {novo_registro("s", RecordKind::blood, em({2025, 1, 10}, 8))};
+  h.records[0].metrics = {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}};
+  guardar("Ana", h);
+  escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF da Ana");
+  guardar("Bia", History{});
+  escrever_arquivo(pacientes_ / "Bia" / "laudo.pdf", "%PDF da Bia");
+  const auto bia_antes = ler_arquivo(historico("Bia"));
+  const fs::path nome = destino_ / "Ana 2025-03-14";
+  for (const fs::path& aponta : {pacientes_ / "Bia", raiz_ / "nenhum lugar"}) {
+    fs::create_directories(destino_);
+    fs::create_directory_symlink(aponta, nome);
+    const auto r = exportar("Ana");
+    EXPECT_FALSE(r.sucesso) << aponta;
+    EXPECT_EQ(r.json, texto_json(texto_de_pasta_ligada(nome))) << aponta;
+    EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});
+    EXPECT_TRUE(fs::is_symlink(nome));
+    fs::remove(nome);
+  }
+  EXPECT_EQ(nomes_em(pacientes_ / "Bia"), (std::set<std::string>{"historico-quorlane.json", "laudo.pdf"}));
+  EXPECT_EQ(ler_arquivo(historico("Bia")), bia_antes);
+  EXPECT_EQ(ler_arquivo(pacientes_ / "Bia" / "laudo.pdf"), "%PDF da Bia");
+  EXPECT_FALSE(fs::exists(raiz_ / "nenhum lugar"));
+}
+
+// A history "file" that is a folder or a pipe is read as unreadable and is
+// not copied: the warning says so, and never that it was copied.
+TEST_F(Exportacao, HistoricoQueNaoEArquivoNaoECopiado) {
+  for (const bool pasta : {true, false}) {
+    SCOPED_TRACE(pasta ? "pasta" : "pipe");
+    fs::remove_all(pacientes_);
+    fs::remove_all(destino_);
+    fs::create_directories(pacientes_ / "Ana");
+    escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF");
+    if (pasta)
+      fs::create_directories(historico("Ana"));
+    else
+      ASSERT_EQ(::mkfifo(historico("Ana").c_str(), 0600), 0);
+    const auto r = exportar("Ana");
+    ASSERT_TRUE(r.sucesso) << r.json;
+    const auto resposta = ler_json(r.json, {.posicoes = false});
+    ASSERT_TRUE(resposta);
+    EXPECT_EQ(resposta->membro("files")->numero().valor, 2);
+    EXPECT_EQ(resposta->membro("copied")->numero().valor, 1);
+    const std::string motivo = pasta ? "Is a directory" : "não é um arquivo comum";
+    EXPECT_EQ(resposta->membro("warning")->texto(),
+              "não consegui ler o histórico (não consegui ler " + historico("Ana").string() + ": " + motivo +
+                  "): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico não foi copiado");
+    EXPECT_EQ(nomes_em(destino_ / "Ana 2025-03-14"), (std::set<std::string>{"historico.csv", "laudo.pdf"}));
+  }
+}
+
 TEST_F(Exportacao, RecusasNaoDeixamPasta) {
   // The export folder's name taken by a file: nothing half-written beside it.
   guardar("Bia", History{});

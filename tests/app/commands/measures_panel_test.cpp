@@ -2,6 +2,8 @@
 // temporary data folder, rebuilt from real history documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tuple>
 
 #include "app/records/measures_index.hpp"
@@ -29,6 +31,14 @@ Record registro(std::string id, RecordKind tipo, const char* quando, std::vector
 }
 
 std::string em_json(const std::string& texto) { return escrever_compacto(Json(texto)); }
+
+// Every entry under a folder, as relative paths.
+std::vector<std::string> nomes_sob(const fs::path& pasta) {
+  std::vector<std::string> nomes;
+  for (const auto& e : fs::recursive_directory_iterator(pasta)) nomes.push_back(fs::relative(e.path(), pasta).string());
+  std::sort(nomes.begin(), nomes.end());
+  return nomes;
+}
 
 class Painel : public teste::ComPacientes {
  protected:
@@ -276,6 +286,29 @@ TEST_F(Painel, ExportacaoRecusaDestinoRelativo) {
   }
   EXPECT_FALSE(fs::exists(fs::current_path() / "Medidas 2025-03-20.csv"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "relativa"));
+}
+
+// Written into a patient's folder, every patient's measures would go into
+// that patient's next export copy: the patients folder and everything in it
+// are refused, however the path reaches them, with the text of a patient's
+// export, and nothing is written there.
+TEST_F(Painel, ExportacaoRecusaDestinoNaPastaDePacientes) {
+  tres_pacientes();
+  resposta("reconstruir_banco");
+  fs::create_directories(raiz_ / "Atalhos");
+  fs::create_directory_symlink(pacientes_, raiz_ / "Atalhos" / "pacientes");
+  const auto antes = nomes_sob(pacientes_);
+  for (const fs::path& destino : {pacientes_, pacientes_ / "Ana", pacientes_ / "Ana" / "transcricoes",
+                                  pacientes_ / "Bruno" / ".." / "Ana", raiz_ / "Atalhos" / "pacientes" / "Ana"}) {
+    EXPECT_EQ(recusa("exportar_medidas", R"({"destino":)" + texto_json(destino.string()) + "}"),
+              em_json("escolha uma pasta fora da pasta de pacientes para a cópia"))
+        << destino;
+  }
+  EXPECT_EQ(nomes_sob(pacientes_), antes);
+  // Beside it, with a name that only begins like it, is fine.
+  fs::create_directories(raiz_ / "Pacientes-copias");
+  EXPECT_EQ(resposta("exportar_medidas", R"({"destino":)" + texto_json((raiz_ / "Pacientes-copias").string()) + "}"),
+            em_json("4 medidas em " + (raiz_ / "Pacientes-copias" / "Medidas 2025-03-20.csv").string()));
 }
 
 TEST_F(Painel, ResumoRecusaDiaInvalidoAntesDeAbrirOIndice) {

@@ -114,6 +114,16 @@ class RemocaoEJuncao : public ComPacientes {
     return m;
   }
   fs::path arquivo() const { return pacientes_ / "Arquivados"; }
+  // juntar_pastas as the merge calls it: both folders locked (the target
+  // made first when missing).
+  static Resultado<std::uint64_t> juntar_travadas(const fs::path& de, const fs::path& para,
+                                                  const AntesDeMover& antes = {}) {
+    fs::create_directories(para);
+    TravaDePasta fonte, alvo;
+    QL_TENTAR(fonte, travar_pasta(de));
+    QL_TENTAR(alvo, travar_pasta(para));
+    return juntar_pastas(fonte, alvo, antes);
+  }
 };
 
 // --- Removing ----------------------------------------------------------------------------
@@ -379,6 +389,42 @@ TEST_F(RemocaoEJuncao, RecusasDaJuncaoNaoMudamNada) {
   EXPECT_EQ(retrato(pacientes_), antes);
 }
 
+// An archive "Arquivados" that is a link (to a folder outside, to another
+// patient's folder, to nothing) would take a whole patient folder wherever it
+// points: removal and merge refuse it before anything changes, and nothing
+// moves. A removal that deletes an empty folder does not need the archive.
+TEST_F(RemocaoEJuncao, ArquivoQueELinkERecusadoENadaSeMove) {
+  const fs::path fora = raiz_ / "Fora";
+  escrever_arquivo(fora / "tese.docx", "a tese");
+  for (const fs::path& aponta : {fora, pacientes_ / "Bia", raiz_ / "nenhum lugar"}) {
+    SCOPED_TRACE(aponta);
+    fs::remove_all(pacientes_);
+    paciente("Ana", historico_com({{"a"}}));
+    escrever_arquivo(pacientes_ / "Ana" / "foto.jpg", "jpeg");
+    paciente("Bia", historico_com({{"b"}}));
+    paciente("Ana S", historico_com({{"s"}}));
+    escrever_arquivo(pacientes_ / "Ana S" / "transcricoes" / "t.txt", "fala");
+    atualizar_banco(*app_, "", pacientes_ / "Ana", carregar_historico(pacientes_ / "Ana")->records);
+    fs::create_directory_symlink(aponta, arquivo());
+    const auto antes = retrato(raiz_ / "Pacientes");
+    const auto fora_antes = retrato(fora);
+    const auto indice_antes = indice();
+    const std::string recusada = recusa(texto_de_pasta_ligada(arquivo()));
+    EXPECT_EQ(remover("Ana", "ana"), recusada);
+    EXPECT_EQ(juntar("Ana S", "Ana", "ana s"), recusada);
+    // Not even a new target folder is made.
+    EXPECT_EQ(juntar("Ana S", "Nova", "ana s"), recusada);
+    EXPECT_EQ(retrato(raiz_ / "Pacientes"), antes);
+    EXPECT_EQ(retrato(fora), fora_antes);
+    EXPECT_EQ(indice(), indice_antes);
+    EXPECT_FALSE(fs::exists(raiz_ / "nenhum lugar"));
+  }
+  // Nothing to archive: an empty folder is still deleted.
+  paciente("Vazia");
+  EXPECT_EQ(remover("Vazia", "vazia"), texto("Pasta vazia apagada."));
+  EXPECT_FALSE(fs::exists(pacientes_ / "Vazia"));
+}
+
 // --- Moving the files ------------------------------------------------------------------------
 
 TEST_F(RemocaoEJuncao, ArquivoQueSurgeNoAlvoAntesDoMovimentoNaoESubstituido) {
@@ -388,7 +434,7 @@ TEST_F(RemocaoEJuncao, ArquivoQueSurgeNoAlvoAntesDoMovimentoNaoESubstituido) {
   // Another program writes into the target between the look and the move,
   // twice.
   int intrusos = 0;
-  auto movidos = juntar_pastas(de, para, [&](const fs::path& destino) {
+  auto movidos = juntar_travadas(de, para, [&](const fs::path& destino) {
     if (intrusos < 2) escrever_arquivo(destino, "intruso " + std::to_string(++intrusos));
   });
   ASSERT_TRUE(movidos) << movidos.error();
@@ -404,12 +450,12 @@ TEST_F(RemocaoEJuncao, DepoisDoUltimoNumeroVemNovoEDepoisNadaESubstituido) {
   escrever_arquivo(para / "x.txt", "alvo");
   for (unsigned n = 2; n <= kUltimoNumeroDeConflito; ++n)
     escrever_arquivo(para / ("x (" + std::to_string(n) + ").txt"), "alvo");
-  ASSERT_EQ(juntar_pastas(de, para).value_or(0), 1u);
+  ASSERT_EQ(juntar_travadas(de, para).value_or(0), 1u);
   EXPECT_EQ(ler_arquivo(para / "x (novo).txt"), "fonte");
 
   // With "(novo)" taken as well the file stays where it is.
   escrever_arquivo(de / "x.txt", "fonte 2");
-  auto r = juntar_pastas(de, para);
+  auto r = juntar_travadas(de, para);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "não consegui mover " + (de / "x.txt").string() + ": File exists");
   EXPECT_EQ(ler_arquivo(de / "x.txt"), "fonte 2");
@@ -420,7 +466,7 @@ TEST_F(RemocaoEJuncao, DepoisDoUltimoNumeroVemNovoEDepoisNadaESubstituido) {
 TEST_F(RemocaoEJuncao, NomeForaDeUtf8TambemSeMove) {
   const fs::path de = pacientes_ / "De", para = pacientes_ / "Para";
   escrever_arquivo(de / "laudo \xff.pdf", "fonte");
-  ASSERT_EQ(juntar_pastas(de, para).value_or(0), 1u);
+  ASSERT_EQ(juntar_travadas(de, para).value_or(0), 1u);
   EXPECT_EQ(ler_arquivo(para / "laudo \xff.pdf"), "fonte");
 }
 

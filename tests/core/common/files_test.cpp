@@ -1,11 +1,16 @@
-// Moving without replacing, and the folder lock when its holder moves the
-// folder away.
+// Moving without replacing, the folder lock when its holder moves the
+// folder away, the work inside a locked folder through its descriptor, and
+// whether a folder lies inside another however the path reaches it.
 #include "core/common/files.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -193,6 +198,110 @@ TEST(TravaDePasta, QuemEsperavaNaoGravaNaPastaMovida) {
     EXPECT_TRUE(fs::exists(pasta / "x.txt"));
     EXPECT_FALSE(fs::exists(arquivada / "x.txt"));
   }
+}
+
+// Everything inside a locked folder goes through its descriptor: once the
+// folder has been swapped for a link, reads, writes, sub-folders, moves and
+// the deletion still reach the folder that was locked, or are refused.
+TEST(DentroDaPastaTravada, OLinkPostoDepoisNaoLevaANadaAtravesDele) {
+  teste::PastaTemporaria tmp;
+  const fs::path pasta = tmp.caminho() / "Ana", outra = tmp.caminho() / "Outra", fora = tmp.caminho() / "Fora";
+  escrever_arquivo(pasta / "nota.txt", "da Ana");
+  escrever_arquivo(pasta / "sub" / "a.txt", "a");
+  escrever_arquivo(fora / "nota.txt", "de fora");
+  fs::create_directories(outra);
+  auto trava = travar_pasta(pasta);
+  ASSERT_TRUE(trava) << trava.error();
+  auto destino = travar_pasta(outra);
+  ASSERT_TRUE(destino) << destino.error();
+  // The folder moves away and a link to another folder takes its name.
+  fs::rename(pasta, tmp.caminho() / "Ana movida");
+  fs::create_directory_symlink(fora, pasta);
+
+  EXPECT_EQ(*ler_arquivo_inteiro(*trava, "nota.txt")->conteudo, "da Ana");
+  ASSERT_TRUE(gravar_arquivo_atomico(*trava, "nova.txt", "x"));
+  auto sub = travar_subpasta(*trava, "transcricoes");
+  ASSERT_TRUE(sub) << sub.error();
+  ASSERT_TRUE(gravar_arquivo_atomico(*sub, "t.txt", "fala"));
+  EXPECT_EQ(mover_sem_substituir(*trava, "nova.txt", *destino, "nova.txt").value_or(false), true);
+  EXPECT_EQ(ler_arquivo(tmp.caminho() / "Ana movida" / "transcricoes" / "t.txt"), "fala");
+  EXPECT_EQ(ler_arquivo(outra / "nova.txt"), "x");
+  // The deletion refuses: the path names a link now, not the locked folder.
+  EXPECT_EQ(conferir_lugar_da_pasta(*trava).error(), texto_de_pasta_ligada(pasta));
+  EXPECT_EQ(apagar_pasta_travada(*trava).error(), texto_de_pasta_ligada(pasta));
+  EXPECT_EQ(ler_arquivo(tmp.caminho() / "Ana movida" / "nota.txt"), "da Ana");
+  // The link's target is as it was.
+  EXPECT_EQ(ler_arquivo(fora / "nota.txt"), "de fora");
+  EXPECT_EQ(std::distance(fs::directory_iterator(fora), fs::directory_iterator()), 1);
+
+  // Back in place, the deletion empties the folder through its descriptor
+  // (a link inside is removed, never followed) and removes it.
+  fs::remove(pasta);
+  fs::rename(tmp.caminho() / "Ana movida", pasta);
+  fs::create_directory_symlink(fora, pasta / "sub" / "atalho");
+  ASSERT_TRUE(apagar_pasta_travada(*trava));
+  EXPECT_FALSE(fs::exists(pasta));
+  EXPECT_EQ(ler_arquivo(fora / "nota.txt"), "de fora");
+}
+
+TEST(DentroDaPastaTravada, SubpastaQueELinkOuArquivoERecusada) {
+  teste::PastaTemporaria tmp;
+  const fs::path pasta = tmp.caminho() / "Ana";
+  fs::create_directories(pasta);
+  fs::create_directories(tmp.caminho() / "Fora");
+  fs::create_directory_symlink(tmp.caminho() / "Fora", pasta / "ligada");
+  escrever_arquivo(pasta / "arquivo", "x");
+  auto trava = travar_pasta(pasta);
+  ASSERT_TRUE(trava) << trava.error();
+  EXPECT_EQ(travar_subpasta(*trava, "ligada").error(), texto_de_pasta_ligada(pasta / "ligada"));
+  EXPECT_EQ(travar_subpasta(*trava, "arquivo", "sem pasta: ").error(), "sem pasta: Not a directory");
+  for (const char* nome : {"", ".", "..", "a/b"})
+    EXPECT_EQ(travar_subpasta(*trava, nome, "sem pasta: ").error(), "sem pasta: Invalid argument") << nome;
+  EXPECT_TRUE(fs::is_empty(tmp.caminho() / "Fora"));
+}
+
+// A folder is inside another however the path reaches it: through a link,
+// a way round with "..", or a second mount of the same folder.
+TEST(DentroDaPasta, PorQualquerCaminho) {
+  teste::PastaTemporaria tmp;
+  const fs::path pacientes = tmp.caminho() / "Pacientes", segunda = tmp.caminho() / "Segunda";
+  fs::create_directories(pacientes / "Ana");
+  fs::create_directories(segunda);
+  fs::create_directory_symlink(pacientes, tmp.caminho() / "Atalho");
+  const struct {
+    fs::path caminho;
+    bool dentro;
+  } casos[] = {
+      {pacientes, true},
+      {pacientes / "Ana", true},
+      {pacientes / "Ana" / "ainda" / "nao" / "feita", true},
+      {pacientes / "Bia" / ".." / "Ana", true},
+      {tmp.caminho() / "Atalho" / "Ana", true},
+      {tmp.caminho() / "Pacientes-copias", false},
+      {tmp.caminho(), false},
+      {segunda, false},
+  };
+  for (const auto& c : casos) EXPECT_EQ(dentro_da_pasta(c.caminho, pacientes), c.dentro) << c.caminho;
+
+  // A second mount of the patients folder: no link anywhere on the path, the
+  // same folder (device and inode). Mounted in a namespace of a child of its
+  // own, where the system allows one.
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    if (::mount(pacientes.c_str(), segunda.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
+    const bool certo = dentro_da_pasta(segunda, pacientes) && dentro_da_pasta(segunda / "Ana", pacientes) &&
+                       dentro_da_pasta(segunda / "Ana" / "nova", pacientes) &&
+                       !dentro_da_pasta(tmp.caminho() / "Pacientes-copias", pacientes);
+    ::_exit(certo ? 0 : 1);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  ASSERT_TRUE(WIFEXITED(estado));
+  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 using teste::escrever_arquivo;
 
+// The folder locked, as the removal and the merge hold it.
+TravaDePasta travada(const fs::path& pasta) {
+  auto t = travar_pasta(pasta);
+  EXPECT_TRUE(t) << t.error();
+  return t ? std::move(*t) : TravaDePasta();
+}
+
 TEST(ConteudoDaPasta, ContaOQueValeGuardar) {
   const struct {
     const char* caso;
@@ -43,7 +50,7 @@ TEST(ConteudoDaPasta, ContaOQueValeGuardar) {
       else
         escrever_arquivo(pasta / a, "x");
     }
-    EXPECT_EQ(contar_conteudo_da_pasta(pasta), c.esperado) << c.caso;
+    EXPECT_EQ(contar_conteudo_da_pasta(travada(pasta)), c.esperado) << c.caso;
   }
 }
 
@@ -56,8 +63,9 @@ TEST(ConteudoDaPasta, LigacoesSeguidasSemVoltas) {
   fs::create_directory_symlink(tmp.caminho() / "fora", pasta / "fora");
   fs::create_symlink(tmp.caminho() / "ninguem", pasta / "quebrada");
   ASSERT_EQ(::mkfifo((pasta / "fila").c_str(), 0600), 0);
-  EXPECT_EQ(contar_conteudo_da_pasta(pasta), 2u);
-  EXPECT_EQ(contar_conteudo_da_pasta(tmp.caminho() / "nenhuma"), 0u);
+  EXPECT_EQ(contar_conteudo_da_pasta(travada(pasta)), 2u);
+  // No folder open: nothing to count.
+  EXPECT_EQ(contar_conteudo_da_pasta(TravaDePasta()), 0u);
 }
 
 TEST(ConteudoDaPasta, ArquivosDiretosNaOrdemDaListagem) {
@@ -67,10 +75,10 @@ TEST(ConteudoDaPasta, ArquivosDiretosNaOrdemDaListagem) {
   escrever_arquivo(pasta / ".oculto", "x");
   escrever_arquivo(pasta / "sub" / "b.jpg", "x");
   escrever_arquivo(pasta / "\xff.jpg", "x");  // not text: still a file that can be moved
-  auto nomes = listar_arquivos_da_pasta(pasta);
+  auto nomes = listar_arquivos_da_pasta(travada(pasta));
   std::sort(nomes.begin(), nomes.end());
   EXPECT_EQ(nomes, (std::vector<std::string>{".oculto", "a.jpg", "\xff.jpg"}));
-  EXPECT_TRUE(listar_arquivos_da_pasta(tmp.caminho() / "nenhuma").empty());
+  EXPECT_TRUE(listar_arquivos_da_pasta(TravaDePasta()).empty());
 }
 
 TEST(PlanoDeRemocao, ArquivaQuandoSobraAlgo) {

@@ -1,0 +1,327 @@
+// A patient folder swapped for a link while a command works in it, through
+// the real dispatcher: a thread exchanges the folder with a link to another
+// folder (one rename of the system, as fast as it can) for the whole run of
+// each command, so every moment between the command's check of the folder and
+// its last use of it is hit. The link's target stays byte for byte what it
+// was after every run, and nothing of it ever reaches the patients folder.
+//
+// QUORLANE_RODADAS_DA_TROCA=N runs each command N times (60 by default).
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "app/patients/merge.hpp"
+#include "core/common/files.hpp"
+#include "core/common/text.hpp"
+#include "platform/clock/clock.hpp"
+#include "tests/support/patients_fixture.hpp"
+
+namespace quorlane::teste {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Written into every file of the link's target: found anywhere else, a
+// command read or moved something through the link.
+constexpr std::string_view kMarca = "ALVO-DO-LINK";
+
+int rodadas() {
+  const char* n = std::getenv("QUORLANE_RODADAS_DA_TROCA");
+  return n ? std::max(1, std::atoi(n)) : 60;
+}
+
+// Every entry under a folder with its bytes (links as links, never entered).
+std::map<std::string, std::string> retrato(const fs::path& raiz) {
+  std::map<std::string, std::string> r;
+  if (!fs::exists(fs::symlink_status(raiz))) return r;
+  for (auto it = fs::recursive_directory_iterator(raiz); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string nome = fs::relative(it->path(), raiz).string();
+    if (it->is_symlink())
+      r[nome] = "-> " + fs::read_symlink(it->path()).string();
+    else
+      r[nome] = it->is_regular_file() ? ler_arquivo(it->path()) : "/";
+  }
+  return r;
+}
+
+// The files under `raiz` (links not entered) that hold the target's mark.
+std::vector<std::string> com_a_marca(const fs::path& raiz) {
+  std::vector<std::string> achados;
+  for (const auto& [nome, conteudo] : retrato(raiz))
+    if (conteudo.find(kMarca) != std::string::npos) achados.push_back(nome);
+  return achados;
+}
+
+// The names whose entry differs between two pictures of a folder.
+std::vector<std::string> mudancas(const std::map<std::string, std::string>& antes,
+                                  const std::map<std::string, std::string>& depois) {
+  std::vector<std::string> nomes;
+  for (const auto& [nome, conteudo] : antes)
+    if (!depois.contains(nome)) nomes.push_back("sumiu: " + nome);
+    else if (depois.at(nome) != conteudo) nomes.push_back("mudou: " + nome);
+  for (const auto& [nome, conteudo] : depois)
+    if (!antes.contains(nome)) nomes.push_back("surgiu: " + nome);
+  return nomes;
+}
+
+bool e_link(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Exchanges `pasta` with a link `ligacao` (to the target) in one step of the
+// system, over and over, until stopped; then puts the real folder back at
+// `pasta` when it is still there to put back.
+class TrocaPeloLink {
+ public:
+  TrocaPeloLink(fs::path pasta, fs::path ligacao) : pasta_(std::move(pasta)), ligacao_(std::move(ligacao)) {
+    fio_ = std::thread([this] {
+      // The folder stays in place a little longer than the link, each for a
+      // random while, so that checks pass and uses still meet the link.
+      std::minstd_rand sorteio(std::random_device{}());
+      while (!parar_.load(std::memory_order_relaxed)) {
+        if (::renameat2(AT_FDCWD, ligacao_.c_str(), AT_FDCWD, pasta_.c_str(), RENAME_EXCHANGE) == 0) {
+          const bool ligada = trocas_.fetch_add(1, std::memory_order_relaxed) % 2 == 0;
+          const auto ate = std::chrono::steady_clock::now() +
+                           std::chrono::microseconds(sorteio() % (ligada ? 40 : 400));
+          while (std::chrono::steady_clock::now() < ate && !parar_.load(std::memory_order_relaxed)) {
+          }
+        }
+      }
+    });
+  }
+  ~TrocaPeloLink() { parar(); }
+
+  // Returns once the exchanges run, so that the command starts among them.
+  void esperar_as_trocas() const {
+    while (trocas_.load(std::memory_order_relaxed) < 2) std::this_thread::yield();
+  }
+
+  std::uint64_t parar() {
+    if (fio_.joinable()) {
+      parar_ = true;
+      fio_.join();
+      if (e_link(pasta_) && !e_link(ligacao_))
+        (void)::renameat2(AT_FDCWD, ligacao_.c_str(), AT_FDCWD, pasta_.c_str(), RENAME_EXCHANGE);
+    }
+    return trocas_;
+  }
+
+ private:
+  fs::path pasta_, ligacao_;
+  std::atomic<bool> parar_{false};
+  std::atomic<std::uint64_t> trocas_{0};
+  std::thread fio_;
+};
+
+class TrocaDaPasta : public ComPacientes {
+ protected:
+  void SetUp() override {
+    ComPacientes::SetUp();
+    relogio::fixar(*ler_data_hora("2025-03-07T10:00:00"));
+    ASSERT_TRUE(alterar_preferencias(*app_, [](Prefs& p) {
+      p.reportHeader.clinician = "Dra. Ana";
+      p.reportHeader.credential = "CRM 123";
+    }));
+    // The target: a folder laid out as a patient's, every file marked.
+    alvo_ = raiz_ / "Documentos";
+    escrever_arquivo(alvo_ / "historico-quorlane.json",
+                     R"({"version":1,"records":[{"id":"ALVO-DO-LINK","kind":"tape",)"
+                     R"("measuredAt":"2025-01-01T09:00:00","metrics":[]}]})");
+    escrever_arquivo(alvo_ / "prontuario.json", R"({"version":1,"entries":[],"x":"ALVO-DO-LINK"})");
+    escrever_arquivo(alvo_ / "tese.docx", "ALVO-DO-LINK a tese inteira");
+    escrever_arquivo(alvo_ / "foto.jpg", "ALVO-DO-LINK jpeg");
+    escrever_arquivo(alvo_ / "transcricoes" / "transcricao 2025-03-05 10h30.txt", "ALVO-DO-LINK fala");
+    escrever_arquivo(alvo_ / "transcricoes" / "prontuario estruturado 2025-03-05 10h30.txt", "ALVO-DO-LINK nota");
+    ligacao_ = raiz_ / "ligacao";
+    fs::create_directory_symlink(alvo_, ligacao_);
+    alvo_antes_ = retrato(alvo_);
+  }
+  void TearDown() override { relogio::fixar(std::nullopt); }
+
+  void paciente(const std::string& nome, const std::string& registro) {
+    escrever_arquivo(pacientes_ / nome / "historico-quorlane.json",
+                     R"({"version":1,"records":[{"id":")" + registro +
+                         R"(","kind":"tape","measuredAt":"2025-02-01T09:00:00","metrics":[]}]})");
+    escrever_arquivo(pacientes_ / nome / ("laudo " + registro + ".pdf"), "pdf de " + registro);
+    // Named as a file of the link's target is.
+    escrever_arquivo(pacientes_ / nome / "foto.jpg", "foto de " + registro);
+    escrever_arquivo(pacientes_ / nome / "transcricoes" / ("t " + registro + ".txt"), "fala de " + registro);
+  }
+
+  struct Caso {
+    const char* nome;         // what the report calls it
+    std::string vitima;       // the folder swapped for the link
+    std::function<void()> preparar;  // before each run, with the folder in place
+    std::string comando, argumentos;
+  };
+
+  // Runs the command `rodadas()` times with the folder being swapped; after
+  // each run the target is as it was and holds the only marked files.
+  // `tambem`: another folder the target's files must never reach.
+  void correr(const Caso& c, const std::optional<fs::path>& tambem = std::nullopt) {
+    const int n = rodadas();
+    int aceitas = 0;
+    std::uint64_t trocas = 0;
+    std::map<std::string, int> recusas;
+    for (int i = 0; i < n; ++i) {
+      if (c.preparar) c.preparar();
+      ASSERT_TRUE(fs::is_directory(fs::symlink_status(pacientes_ / c.vitima))) << c.nome;
+      Resposta r;
+      {
+        TrocaPeloLink troca(pacientes_ / c.vitima, ligacao_);
+        troca.esperar_as_trocas();
+        r = chamar(c.comando, c.argumentos);
+        trocas += troca.parar();
+      }
+      if (r.sucesso) {
+        ++aceitas;
+      } else {
+        // The refusal's text, the temporary folder left out.
+        std::string texto = ler_json(r.json)->texto();
+        for (std::size_t i; (i = texto.find(raiz_.string())) != std::string::npos;)
+          texto.replace(i, raiz_.string().size(), "…");
+        ++recusas[texto];
+      }
+      const std::string onde = std::string(c.nome) + ", rodada " + std::to_string(i) + ": " + r.json;
+      ASSERT_EQ(mudancas(alvo_antes_, retrato(alvo_)), std::vector<std::string>{}) << onde;
+      ASSERT_EQ(com_a_marca(pacientes_), std::vector<std::string>{}) << onde;
+      if (tambem) {
+        ASSERT_EQ(com_a_marca(*tambem), std::vector<std::string>{}) << onde;
+      }
+      // The link itself was never moved away with the folder.
+      ASSERT_TRUE(e_link(ligacao_)) << onde;
+    }
+    std::cout << c.nome << ": " << n << " rodadas, " << trocas << " trocas, " << aceitas << " aceitas";
+    for (const auto& [texto, k] : recusas) std::cout << "\n  " << k << " recusadas: " << texto;
+    std::cout << "\n";
+  }
+
+  fs::path alvo_, ligacao_;
+  std::map<std::string, std::string> alvo_antes_;
+};
+
+TEST_F(TrocaDaPasta, JuntarComAOrigemTrocada) {
+  correr({"juntar_pacientes (origem)", "Evil",
+          [&] {
+            fs::remove_all(pacientes_ / "Arquivados");
+            fs::remove_all(pacientes_ / "Ana");
+            fs::remove_all(pacientes_ / "Evil");
+            paciente("Ana", "ana");
+            paciente("Evil", "evil");
+          },
+          "juntar_pacientes", R"({"de":"Evil","para":"Ana","confirmacao":"Evil"})"});
+}
+
+TEST_F(TrocaDaPasta, JuntarComOAlvoTrocado) {
+  correr({"juntar_pacientes (alvo)", "Evil",
+          [&] {
+            fs::remove_all(pacientes_ / "Arquivados");
+            fs::remove_all(pacientes_ / "Bia");
+            fs::remove_all(pacientes_ / "Evil");
+            paciente("Bia", "bia");
+            paciente("Evil", "evil");
+          },
+          "juntar_pacientes", R"({"de":"Bia","para":"Evil","confirmacao":"Bia"})"});
+}
+
+TEST_F(TrocaDaPasta, GuardarTranscricao) {
+  paciente("Evil", "evil");
+  correr({"guardar_transcricao", "Evil", {}, "guardar_transcricao",
+          R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"Pessoa 1: oi"})"});
+}
+
+TEST_F(TrocaDaPasta, GuardarEstruturado) {
+  paciente("Evil", "evil");
+  correr({"guardar_estruturado", "Evil", {}, "guardar_estruturado",
+          R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"QUEIXA"})"});
+}
+
+TEST_F(TrocaDaPasta, GuardarFita) {
+  paciente("Evil", "evil");
+  correr({"guardar_fita", "Evil", {}, "guardar_fita",
+          R"({"nome":"Evil","medidas":{"waistCm":81},"sexo":"female","data":"2025-03-06T09:00:00"})"});
+}
+
+TEST_F(TrocaDaPasta, GuardarEvolucao) {
+  paciente("Evil", "evil");
+  correr({"guardar_evolucao", "Evil", {}, "guardar_evolucao",
+          R"({"nome":"Evil","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})"});
+}
+
+TEST_F(TrocaDaPasta, RemoverPaciente) {
+  correr({"remover_paciente", "Evil",
+          [&] {
+            fs::remove_all(pacientes_ / "Arquivados");
+            fs::remove_all(pacientes_ / "Evil");
+            paciente("Evil", "evil");
+          },
+          "remover_paciente", R"({"nome":"Evil","confirmacao":"evil"})"});
+}
+
+TEST_F(TrocaDaPasta, ExportarPaciente) {
+  paciente("Evil", "evil");
+  const fs::path destino = raiz_ / "Exportacoes";
+  correr({"exportar_paciente", "Evil", [&] { fs::remove_all(destino); }, "exportar_paciente",
+          R"({"nome":"Evil","destino":)" + texto_json(destino.string()) + "}"},
+         destino);
+}
+
+// The seam between check and use, hit on purpose: the merge has checked and
+// locked both folders, and just before its first move the source (then the
+// target) is swapped for the link. The files go from the folder checked to
+// the folder checked; the link's target gets nothing and loses nothing.
+TEST_F(TrocaDaPasta, JuntarComAPastaTrocadaAntesDoPrimeiroMovimento) {
+  for (const bool origem : {true, false}) {
+    SCOPED_TRACE(origem ? "origem trocada" : "alvo trocado");
+    for (const char* p : {"Arquivados", "Ana", "Evil"}) fs::remove_all(pacientes_ / p);
+    paciente("Ana", "ana");
+    paciente("Evil", "evil");
+    const std::string de = origem ? "Evil" : "Ana", para = origem ? "Ana" : "Evil";
+    const fs::path vitima = pacientes_ / "Evil";
+    bool trocada = false;
+    const auto r = juntar_pastas_dos_pacientes(
+        *app_, PastaDoPaciente{pacientes_ / de, true, de}, pacientes_ / para, para, relogio::hoje(),
+        [&](const fs::path&) {
+          if (!trocada)
+            trocada = ::renameat2(AT_FDCWD, ligacao_.c_str(), AT_FDCWD, vitima.c_str(), RENAME_EXCHANGE) == 0;
+        });
+    ASSERT_TRUE(trocada);
+    EXPECT_EQ(mudancas(alvo_antes_, retrato(alvo_)), std::vector<std::string>{});
+    EXPECT_EQ(com_a_marca(pacientes_), std::vector<std::string>{});
+    EXPECT_EQ(com_a_marca(ligacao_), std::vector<std::string>{});
+    // The real folder stands where the link stood: the source's file reached
+    // the real target.
+    const fs::path alvo_real = origem ? pacientes_ / "Ana" : ligacao_;
+    const std::string quem = origem ? "evil" : "ana", outro = origem ? "ana" : "evil";
+    EXPECT_EQ(ler_arquivo(alvo_real / ("laudo " + quem + ".pdf")), "pdf de " + quem);
+    EXPECT_EQ(ler_arquivo(alvo_real / "foto.jpg"), "foto de " + outro);
+    EXPECT_EQ(ler_arquivo(alvo_real / "foto (2).jpg"), "foto de " + quem);
+    if (origem) {
+      // The archive step finds the link at the source's name and refuses.
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), "não consegui mover para " + (pacientes_ / "Arquivados" / "Evil").string() + ": " +
+                               texto_de_pasta_ligada(vitima));
+      EXPECT_TRUE(e_link(vitima));
+    } else {
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_EQ(*r, "2 exames e 2 arquivos agora estão em Evil; o que sobrou foi para " +
+                        (pacientes_ / "Arquivados" / "Ana").string() + ".");
+    }
+    ASSERT_EQ(::renameat2(AT_FDCWD, ligacao_.c_str(), AT_FDCWD, vitima.c_str(), RENAME_EXCHANGE), 0);
+  }
+}
+
+}  // namespace
+}  // namespace quorlane::teste
