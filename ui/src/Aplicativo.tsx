@@ -1,6 +1,6 @@
-import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type SetStateAction } from "react";
 
-import { invocar, mensagemDoErro } from "./bridge/bridge";
+import { escutar, invocar, mensagemDoErro } from "./bridge/bridge";
 import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
@@ -24,8 +24,8 @@ import { SecaoDeLaudo } from "./sections/laudo/SecaoDeLaudo";
 import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
 import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
 import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
-import { SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
-import type { PesagemEscolhida } from "./sections/tanita/types";
+import { EVENTO_DE_CARTOES, SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
+import type { LocalDoCartao, PesagemEscolhida } from "./sections/tanita/types";
 import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
@@ -56,9 +56,17 @@ export function Aplicativo() {
   const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
-  // The weighing picked in the bioimpedance section, kept while the section
-  // comes and goes; clearing the screen for another patient forgets it.
+  // The weighing shown in the bioimpedance section, kept while the section
+  // comes and goes; clearing the screen for another patient forgets it, and
+  // so does its card leaving the drives, whichever section is shown.
   const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.versao), null);
+  useEffect(
+    () =>
+      escutar<LocalDoCartao[]>(EVENTO_DE_CARTOES, (lista) =>
+        escolherPesagem((p) => (p && !lista.some((c) => c.dataDir === p.dataDir) ? null : p)),
+      ),
+    [escolherPesagem],
+  );
 
   useEffect(() => {
     let atual = true;
@@ -291,7 +299,7 @@ interface PropsDaArea {
   aoIrParaProntuario: () => void;
   aoMudarPrefs: (p: Prefs) => void;
   pesagem: PesagemEscolhida | null;
-  aoEscolherPesagem: (p: PesagemEscolhida) => void;
+  aoEscolherPesagem: (p: SetStateAction<PesagemEscolhida | null>) => void;
 }
 
 function AreaDaSecao({
