@@ -251,7 +251,7 @@ export function Aplicativo() {
         </button>
         <BarraDeAtualizacao />
       </nav>
-      <main className="conteudo" ref={conteudo}>
+      <main className="conteudo" ref={conteudo} data-paciente={troca.aceito}>
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
           <AreaDaSecao
