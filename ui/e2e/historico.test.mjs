@@ -304,7 +304,7 @@ describe("o histórico de um paciente com várias consultas", () => {
       assert.ok(texto.includes(esperado), `${esperado} não está na folha:\n${texto}`);
     for (const fora of ["Consultas por folha", "Imprimir folha", "Buscar no histórico"])
       assert.ok(!texto.includes(fora), `${fora} não devia sair na folha`);
-    // The landscape class goes once the print has started.
+    // The landscape type goes once the print is done.
     assert.equal(
       await esperar(() => sessao.executar('return !document.body.classList.contains("folha-deitada")'), 3000),
       true,

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test, vi } from "vitest";
 
 import { Aplicativo } from "./Aplicativo";
+import { imprimir } from "./kit/printing";
 import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
 import { adiada, instalarJanelaFalsa, type Responder } from "./test_support/fake_window";
@@ -210,4 +211,25 @@ test("a nota da nuvem: 600 ms após digitar, a cada 5 s, e a resposta atrasada �
   await act(async () => vi.advanceTimersByTime(20000));
   expect(nuvem()).toEqual(["Ana", "Ana", "Bia"]);
   expect(nota()).toBeNull();
+});
+
+test("a seção que se imprime fica na tela até a impressão acabar", async () => {
+  const impressao = adiada();
+  montar({ "plugin:window|print": () => impressao.promessa });
+  await assentar();
+  const feita = imprimir({ deitada: true });
+  await assentar();
+  fireEvent.click(screen.getByText("Retornos"));
+  await assentar();
+  expect(titulo()).toBe("Bioimpedância");
+  expect(document.body.classList.contains("folha-deitada")).toBe(true);
+  await act(async () => {
+    impressao.resolver(null);
+    await feita;
+  });
+  expect(titulo()).toBe("Retornos");
+  expect(document.body.classList.contains("folha-deitada")).toBe(false);
+  // With no print under way the section changes at once.
+  fireEvent.click(screen.getByText("Histórico"));
+  expect(titulo()).toBe("Histórico");
 });

@@ -11,6 +11,7 @@ import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
+import { depoisDasImpressoes, imprimindo } from "./kit/printing";
 import { SecaoDeConfiguracoes } from "./sections/config/SecaoDeConfiguracoes";
 import { SecaoDeDexa } from "./sections/dexa/SecaoDeDexa";
 import { SecaoDeEvorix } from "./sections/evorix/SecaoDeEvorix";
@@ -130,7 +131,13 @@ export function Aplicativo() {
     setVersaoDaPasta((v) => v + 1);
   }, []);
 
-  const irParaProntuario = useCallback(() => setSecao("prontuario"), []);
+  // A print under way is drawn from the page as it is: the section it
+  // prints stays on screen until the print is done.
+  const irPara = useCallback((s: IdDaSecao) => {
+    if (imprimindo()) void depoisDasImpressoes().then(() => setSecao(s));
+    else setSecao(s);
+  }, []);
+  const irParaProntuario = useCallback(() => irPara("prontuario"), [irPara]);
 
   // The content area scrolls by itself: a section opens at its top, not
   // where the previous one was left.
@@ -140,7 +147,7 @@ export function Aplicativo() {
 
   useAtalhos({
     secao,
-    irPara: setSecao,
+    irPara,
     alternarAjuda: () => setAjudaAberta((a) => !a),
     fecharAjuda: () => setAjudaAberta(false),
     irParaNome: () => {
@@ -215,7 +222,7 @@ export function Aplicativo() {
             type="button"
             className={s.id === secao ? "ativa" : undefined}
             title={dicaDaSecao(s.id)}
-            onClick={() => setSecao(s.id)}
+            onClick={() => irPara(s.id)}
           >
             <span className="rotulo-da-secao" data-rotulo={s.rotulo}>
               {s.rotulo}
@@ -224,7 +231,7 @@ export function Aplicativo() {
           </button>
         ))}
         {gravacao.gravando && secao !== "transcricao" && (
-          <button type="button" className="gravando-agora" onClick={() => setSecao("transcricao")}>
+          <button type="button" className="gravando-agora" onClick={() => irPara("transcricao")}>
             ● Gravando {duracaoEmTexto(gravacao.segundos)}
           </button>
         )}
@@ -233,7 +240,7 @@ export function Aplicativo() {
             type="button"
             className="gravando-agora parada"
             title={gravacao.paradaSozinha}
-            onClick={() => setSecao("transcricao")}
+            onClick={() => irPara("transcricao")}
           >
             ■ Gravação parou sozinha
           </button>
