@@ -107,6 +107,9 @@ struct Shell::Impl {
   std::mutex mutex_dos_dialogos;
   std::deque<Json> respostas_de_dialogo;
   int impressoes = 0;
+  // When the page was last loaded again after its process ended.
+  static constexpr gint64 kIntervaloEntreRecargasUs = 5 * G_USEC_PER_SEC;
+  gint64 ultima_recarga = -kIntervaloEntreRecargasUs;
 
   // --- Automation log ---------------------------------------------------------
   void registrar(std::string_view area, const Json& dados) {
@@ -603,6 +606,89 @@ struct Shell::Impl {
                                                    nullptr, nullptr, nullptr, nullptr);
   }
 
+  // The page's documents get, before anything of theirs runs, the channel's
+  // key and whether the window had to load them again after the page's
+  // process ended (the page then says what was lost).
+  void instalar_roteiro(WebKitUserContentManager* conteudo, bool recarregada) const {
+    std::string roteiro =
+        std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
+        chave + "', automacao: " + (opcoes.automacao ? "true" : "false") +
+        ", recarregada: " + (recarregada ? "true" : "false") + "})});";
+    // Under automation a test can move the page's clock forward: timers of a
+    // second or more (the update checks, the long waits) then fire as if that
+    // time had passed. Shorter timers and everything outside automation keep
+    // the browser's own.
+    if (opcoes.automacao) roteiro += R"((() => {
+  const definir = window.setTimeout.bind(window), limpar = window.clearTimeout.bind(window);
+  const repetir = window.setInterval.bind(window), parar = window.clearInterval.bind(window);
+  const longos = new Map();
+  let adiantado = 0;
+  const agora = () => performance.now() + adiantado;
+  window.setTimeout = (fn, ms = 0, ...args) => {
+    if (typeof fn !== "function" || !(ms >= 1000)) return definir(fn, ms, ...args);
+    const id = definir(() => { longos.delete(id); fn(...args); }, ms);
+    longos.set(id, { fn, args, vence: agora() + ms, periodo: 0 });
+    return id;
+  };
+  window.setInterval = (fn, ms = 0, ...args) => {
+    if (typeof fn !== "function" || !(ms >= 1000)) return repetir(fn, ms, ...args);
+    const t = { fn, args, vence: agora() + ms, periodo: ms };
+    const id = repetir(() => { t.vence = agora() + ms; fn(...args); }, ms);
+    longos.set(id, t);
+    return id;
+  };
+  window.clearTimeout = (id) => { longos.delete(id); limpar(id); };
+  window.clearInterval = (id) => { longos.delete(id); parar(id); };
+  Object.defineProperty(window, "__relogioDaPagina", { value: Object.freeze({
+    adiantar(ms) {
+      adiantado += ms;
+      for (const [id, t] of [...longos]) {
+        if (t.periodo === 0) {
+          if (t.vence > agora()) continue;
+          longos.delete(id);
+          limpar(id);
+          definir(() => t.fn(...t.args), 0);
+        } else {
+          for (; t.vence <= agora(); t.vence += t.periodo) definir(() => t.fn(...t.args), 0);
+        }
+      }
+    },
+  }) });
+})();)";
+    const char* permitidos[] = {"app://*/*", nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
+    webkit_user_content_manager_add_script(conteudo, script);
+    webkit_user_script_unref(script);
+  }
+
+  // The page's process ended (it crashed, or ran out of memory): the window
+  // would stay blank and frozen. It loads the page again, which says so.
+  // A page that keeps ending is loaded again at most once every 5 s.
+  void recarregar_a_pagina(WebKitWebProcessTerminationReason motivo) {
+    if (!vista) return;
+    const std::string texto =
+        motivo == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memória" : "queda";
+    std::fprintf(stderr, "quorlane-tools: a página parou (%s) e é carregada de novo\n",
+                 texto.c_str());
+    registrar("pagina", Json::objeto().com("terminou", texto));
+    WebKitUserContentManager* conteudo = webkit_web_view_get_user_content_manager(vista);
+    webkit_user_content_manager_remove_all_scripts(conteudo);
+    instalar_roteiro(conteudo, true);
+    const gint64 agora = g_get_monotonic_time();
+    const gint64 espera = std::max<gint64>(0, ultima_recarga + kIntervaloEntreRecargasUs - agora);
+    ultima_recarga = agora + espera;
+    g_timeout_add(
+        static_cast<guint>(espera / 1000),
+        +[](gpointer dados) -> gboolean {
+          auto* impl = static_cast<Impl*>(dados);
+          if (impl->vista) webkit_web_view_load_uri(impl->vista, impl->endereco_inicial().c_str());
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
   std::string endereco_inicial() const {
     return std::string(kEsquemaDaPagina) + "://localhost/" + contexto.janela.pagina;
   }
@@ -754,56 +840,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
 
   // The channel, and the key given to the page's own documents only.
   WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
-  std::string roteiro =
-      std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
-      chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
-  // Under automation a test can move the page's clock forward: timers of a
-  // second or more (the update checks, the long waits) then fire as if that
-  // time had passed. Shorter timers and everything outside automation keep
-  // the browser's own.
-  if (opcoes.automacao) roteiro += R"((() => {
-  const definir = window.setTimeout.bind(window), limpar = window.clearTimeout.bind(window);
-  const repetir = window.setInterval.bind(window), parar = window.clearInterval.bind(window);
-  const longos = new Map();
-  let adiantado = 0;
-  const agora = () => performance.now() + adiantado;
-  window.setTimeout = (fn, ms = 0, ...args) => {
-    if (typeof fn !== "function" || !(ms >= 1000)) return definir(fn, ms, ...args);
-    const id = definir(() => { longos.delete(id); fn(...args); }, ms);
-    longos.set(id, { fn, args, vence: agora() + ms, periodo: 0 });
-    return id;
-  };
-  window.setInterval = (fn, ms = 0, ...args) => {
-    if (typeof fn !== "function" || !(ms >= 1000)) return repetir(fn, ms, ...args);
-    const t = { fn, args, vence: agora() + ms, periodo: ms };
-    const id = repetir(() => { t.vence = agora() + ms; fn(...args); }, ms);
-    longos.set(id, t);
-    return id;
-  };
-  window.clearTimeout = (id) => { longos.delete(id); limpar(id); };
-  window.clearInterval = (id) => { longos.delete(id); parar(id); };
-  Object.defineProperty(window, "__relogioDaPagina", { value: Object.freeze({
-    adiantar(ms) {
-      adiantado += ms;
-      for (const [id, t] of [...longos]) {
-        if (t.periodo === 0) {
-          if (t.vence > agora()) continue;
-          longos.delete(id);
-          limpar(id);
-          definir(() => t.fn(...t.args), 0);
-        } else {
-          for (; t.vence <= agora(); t.vence += t.periodo) definir(() => t.fn(...t.args), 0);
-        }
-      }
-    },
-  }) });
-})();)";
-  const char* permitidos[] = {"app://*/*", nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
-  webkit_user_content_manager_add_script(conteudo, script);
-  webkit_user_script_unref(script);
+  instalar_roteiro(conteudo, false);
   webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, kNomeDoCanal,
                                                                          nullptr);
   g_signal_connect(conteudo,
@@ -838,6 +875,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                    G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* op, gpointer dados) -> gboolean {
                      static_cast<Impl*>(dados)->preparar_impressao_da_pagina(op);
                      return FALSE;
+                   }),
+                   this);
+  g_signal_connect(vista, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason motivo,
+                                  gpointer dados) {
+                     static_cast<Impl*>(dados)->recarregar_a_pagina(motivo);
                    }),
                    this);
   g_signal_connect(vista, "create",

@@ -29,12 +29,14 @@ const espera = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Driver {
   // `ambiente` is added to the driver's environment, which the programs it
-  // starts inherit.
-  static async iniciar(ambiente = {}) {
+  // starts inherit; `alvo` ("host:port") drives a program already running
+  // with its inspector there instead of starting one.
+  static async iniciar(ambiente = {}, alvo = null) {
     const porta = await portaLivre();
     // A process group of its own, so that parar() also ends the programs it
     // started: one left running would keep the test's output open.
-    const processo = spawn("WebKitWebDriver", [`--port=${porta}`, "--host=127.0.0.1"], {
+    const argumentos = [`--port=${porta}`, "--host=127.0.0.1", ...(alvo ? [`--target=${alvo}`] : [])];
+    const processo = spawn("WebKitWebDriver", argumentos, {
       stdio: ["ignore", "ignore", "inherit"],
       env: { ...process.env, ...ambiente },
       detached: true,

@@ -1,6 +1,6 @@
 import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type SetStateAction } from "react";
 
-import { escutar, invocar, mensagemDoErro } from "./bridge/bridge";
+import { escutar, invocar, mensagemDoErro, paginaRecarregada } from "./bridge/bridge";
 import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
@@ -40,6 +40,9 @@ import { FaltaHoje } from "./widgets/FaltaHoje";
 
 export const DURACAO_DO_RECADO_MS = 3000;
 export const SEM_LAUDO = "Esta seção não tem laudo para imprimir.";
+export const PAGINA_RECARREGADA =
+  "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
+  "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
 
 // The shell: the patient header, the section bar and the section shown.
 // Everything the sections share lives here; nothing of it is stored.
@@ -53,6 +56,8 @@ export function Aplicativo() {
   const [ajudaAberta, setAjudaAberta] = useState(false);
   const [recado, setRecado] = useState<string | null>(null);
   const [deHoje, setDeHoje] = useState<string | null>(null);
+  // Said until the clinician closes it: a moment's notice could go unseen.
+  const [recarregada, setRecarregada] = useState(paginaRecarregada);
   const campo = useRef<HTMLInputElement>(null);
   const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
@@ -259,6 +264,14 @@ export function Aplicativo() {
         <BarraDeAtualizacao />
       </nav>
       <main className="conteudo" ref={conteudo} data-paciente={troca.aceito}>
+        {recarregada && (
+          <div className="avisos pagina-recarregada" role="alert">
+            <p>{PAGINA_RECARREGADA}</p>
+            <button type="button" className="secundario" onClick={() => setRecarregada(false)}>
+              Entendi
+            </button>
+          </div>
+        )}
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
           <AreaDaSecao
