@@ -107,8 +107,9 @@ struct Shell::Impl {
   std::mutex mutex_dos_dialogos;
   std::deque<Json> respostas_de_dialogo;
   int impressoes = 0;
-  // The sheet the page asked for just before its window.print().
-  bool proxima_folha_deitada = false;
+  // When the page was last loaded again after its process ended.
+  static constexpr gint64 kIntervaloEntreRecargasUs = 5 * G_USEC_PER_SEC;
+  gint64 ultima_recarga = -kIntervaloEntreRecargasUs;
 
   // --- Automation log ---------------------------------------------------------
   void registrar(std::string_view area, const Json& dados) {
@@ -207,10 +208,7 @@ struct Shell::Impl {
       if (op == "print") {
         auto deitada = args.ler_opcional<ler_booleano>("landscape");
         if (!deitada) return canal.rejeitar(deitada.error());
-        const bool paisagem = deitada->value_or(false);
-        if (opcoes.automacao) return imprimir_em_pdf(paisagem, std::move(canal));
-        proxima_folha_deitada = paisagem;
-        return canal.aceitar(Json());
+        return imprimir(deitada->value_or(false), std::move(canal));
       }
       if (op == "close") {
         canal.aceitar(Json());
@@ -490,8 +488,9 @@ struct Shell::Impl {
   // --- Printing ---------------------------------------------------------------
   // WebKitGTK takes the sheet from the print operation and ignores the page's
   // @page rules, so the shell gives every print the report's sheet: A4 with
-  // 18 mm above and below and 15 mm at the sides, turned on its side when
-  // the page's own rules ask for a landscape sheet.
+  // 18 mm above and below and 15 mm at the sides, on its side when the print
+  // asks for it. Each request names its own sheet: nothing of an earlier
+  // print decides the next one.
   static GtkPageSetup* nova_folha(bool deitada) {
     GtkPageSetup* folha = gtk_page_setup_new();
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
@@ -512,60 +511,85 @@ struct Shell::Impl {
     g_object_unref(folha);
   }
 
-  // window.print(): WebKit opens its print dialog on the sheet the page named
-  // just before (its message arrives ahead of the print on the same channel).
-  void preparar_impressao_da_pagina(WebKitPrintOperation* operacao) {
-    preparar_impressao(operacao, std::exchange(proxima_folha_deitada, false));
+  // A print WebKit starts by itself (the page's own print goes through the
+  // request below) gets the upright sheet.
+  static void preparar_impressao_da_pagina(WebKitPrintOperation* operacao) {
+    preparar_impressao(operacao, false);
   }
 
-  // WebKit ignores window.print() on a page driven by automation, so there the
-  // page's print comes here instead: the same print of the view, without a
-  // dialog, to a PDF file beside the log, which names the file once it is
-  // written. The pages are drawn after the calling script has returned.
-  void imprimir_em_pdf(bool deitada, CanalDeResposta canal) {
-    if (!vista || opcoes.registro.empty())
-      return canal.rejeitar("a impressão em arquivo precisa do registro da automação");
-    const std::filesystem::path arquivo =
-        opcoes.registro.parent_path() / ("impressao-" + std::to_string(++impressoes) + ".pdf");
+  // One print under way: its request is answered when WebKit has drawn the
+  // pages (or the dialog was cancelled), so that the page keeps what it
+  // shows for this print until then.
+  struct Impressao {
+    Impl* impl;
+    CanalDeResposta canal;
+    std::string arquivo;  // the PDF under automation, else empty
+    bool deitada;
+    std::string erro;
+  };
 
-    GtkPrintSettings* ajustes = gtk_print_settings_new();
-    // The file printer's name is translated with GTK's own messages.
-    gtk_print_settings_set_printer(ajustes, g_dgettext("gtk30", "Print to File"));
-    gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    gchar* uri = g_filename_to_uri(arquivo.c_str(), nullptr, nullptr);
-    gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    g_free(uri);
+  // The page's print request: under automation, without a dialog, to a PDF
+  // file beside the log, which names the file once it is written (WebKit
+  // ignores the page's own print there); otherwise through the print dialog.
+  void imprimir(bool deitada, CanalDeResposta canal) {
+    if (!vista) return canal.rejeitar("a janela já foi fechada");
+    std::string arquivo;
+    if (opcoes.automacao) {
+      if (opcoes.registro.empty())
+        return canal.rejeitar("a impressão em arquivo precisa do registro da automação");
+      arquivo =
+          (opcoes.registro.parent_path() / ("impressao-" + std::to_string(++impressoes) + ".pdf"))
+              .string();
+    }
     WebKitPrintOperation* operacao = webkit_print_operation_new(vista);
-    webkit_print_operation_set_print_settings(operacao, ajustes);
-    g_object_unref(ajustes);
     preparar_impressao(operacao, deitada);
+    if (!arquivo.empty()) {
+      GtkPrintSettings* ajustes = gtk_print_settings_new();
+      // The file printer's name is translated with GTK's own messages.
+      gtk_print_settings_set_printer(ajustes, g_dgettext("gtk30", "Print to File"));
+      gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+      gchar* uri = g_filename_to_uri(arquivo.c_str(), nullptr, nullptr);
+      gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+      g_free(uri);
+      webkit_print_operation_set_print_settings(operacao, ajustes);
+      g_object_unref(ajustes);
+    }
 
-    struct Impressao {
-      Impl* impl;
-      std::string arquivo;
-      bool deitada;
-      std::string erro;
-    };
-    auto* impressao = new Impressao{this, arquivo.string(), deitada, {}};
+    auto* impressao = new Impressao{this, std::move(canal), arquivo, deitada, {}};
     g_signal_connect(operacao, "failed",
                      G_CALLBACK(+[](WebKitPrintOperation*, GError* erro, gpointer dados) {
                        static_cast<Impressao*>(dados)->erro =
                            erro && erro->message ? erro->message : "falha desconhecida";
                      }),
                      impressao);
+    // The operation holds the request until it is finalized.
     g_signal_connect_data(
         operacao, "finished", G_CALLBACK(+[](WebKitPrintOperation* op, gpointer dados) {
           auto* i = static_cast<Impressao*>(dados);
-          Json linha = Json::objeto().com("path", i->arquivo).com("landscape", i->deitada);
-          if (!i->erro.empty()) linha.com("erro", i->erro);
-          i->impl->registrar("print", linha);
+          if (!i->arquivo.empty()) {
+            Json linha = Json::objeto().com("path", i->arquivo).com("landscape", i->deitada);
+            if (!i->erro.empty()) linha.com("erro", i->erro);
+            i->impl->registrar("print", linha);
+          }
+          if (i->erro.empty())
+            i->canal.aceitar(Json());
+          else
+            i->canal.rejeitar("não consegui imprimir: " + i->erro);
           g_object_unref(op);
         }),
         impressao, +[](gpointer dados, GClosure*) { delete static_cast<Impressao*>(dados); },
         static_cast<GConnectFlags>(0));
-    // Our reference goes when it has finished.
-    webkit_print_operation_print(operacao);
-    canal.aceitar(Json());
+    if (!arquivo.empty()) {
+      // The pages are drawn after the calling script has returned.
+      webkit_print_operation_print(operacao);
+      return;
+    }
+    // A cancelled dialog prints nothing and finishes nothing.
+    if (webkit_print_operation_run_dialog(operacao, janela ? GTK_WINDOW(janela) : nullptr) ==
+        WEBKIT_PRINT_OPERATION_RESPONSE_CANCEL) {
+      impressao->canal.aceitar(Json());
+      g_object_unref(operacao);
+    }
   }
 
   // --- Events -----------------------------------------------------------------
@@ -580,6 +604,89 @@ struct Shell::Impl {
     webkit_web_view_call_async_javascript_function(vista, kCorpo, -1,
                                                    g_variant_dict_end(&argumentos), nullptr,
                                                    nullptr, nullptr, nullptr, nullptr);
+  }
+
+  // The page's documents get, before anything of theirs runs, the channel's
+  // key and whether the window had to load them again after the page's
+  // process ended (the page then says what was lost).
+  void instalar_roteiro(WebKitUserContentManager* conteudo, bool recarregada) const {
+    std::string roteiro =
+        std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
+        chave + "', automacao: " + (opcoes.automacao ? "true" : "false") +
+        ", recarregada: " + (recarregada ? "true" : "false") + "})});";
+    // Under automation a test can move the page's clock forward: timers of a
+    // second or more (the update checks, the long waits) then fire as if that
+    // time had passed. Shorter timers and everything outside automation keep
+    // the browser's own.
+    if (opcoes.automacao) roteiro += R"((() => {
+  const definir = window.setTimeout.bind(window), limpar = window.clearTimeout.bind(window);
+  const repetir = window.setInterval.bind(window), parar = window.clearInterval.bind(window);
+  const longos = new Map();
+  let adiantado = 0;
+  const agora = () => performance.now() + adiantado;
+  window.setTimeout = (fn, ms = 0, ...args) => {
+    if (typeof fn !== "function" || !(ms >= 1000)) return definir(fn, ms, ...args);
+    const id = definir(() => { longos.delete(id); fn(...args); }, ms);
+    longos.set(id, { fn, args, vence: agora() + ms, periodo: 0 });
+    return id;
+  };
+  window.setInterval = (fn, ms = 0, ...args) => {
+    if (typeof fn !== "function" || !(ms >= 1000)) return repetir(fn, ms, ...args);
+    const t = { fn, args, vence: agora() + ms, periodo: ms };
+    const id = repetir(() => { t.vence = agora() + ms; fn(...args); }, ms);
+    longos.set(id, t);
+    return id;
+  };
+  window.clearTimeout = (id) => { longos.delete(id); limpar(id); };
+  window.clearInterval = (id) => { longos.delete(id); parar(id); };
+  Object.defineProperty(window, "__relogioDaPagina", { value: Object.freeze({
+    adiantar(ms) {
+      adiantado += ms;
+      for (const [id, t] of [...longos]) {
+        if (t.periodo === 0) {
+          if (t.vence > agora()) continue;
+          longos.delete(id);
+          limpar(id);
+          definir(() => t.fn(...t.args), 0);
+        } else {
+          for (; t.vence <= agora(); t.vence += t.periodo) definir(() => t.fn(...t.args), 0);
+        }
+      }
+    },
+  }) });
+})();)";
+    const char* permitidos[] = {"app://*/*", nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
+    webkit_user_content_manager_add_script(conteudo, script);
+    webkit_user_script_unref(script);
+  }
+
+  // The page's process ended (it crashed, or ran out of memory): the window
+  // would stay blank and frozen. It loads the page again, which says so.
+  // A page that keeps ending is loaded again at most once every 5 s.
+  void recarregar_a_pagina(WebKitWebProcessTerminationReason motivo) {
+    if (!vista) return;
+    const std::string texto =
+        motivo == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memória" : "queda";
+    std::fprintf(stderr, "quorlane-tools: a página parou (%s) e é carregada de novo\n",
+                 texto.c_str());
+    registrar("pagina", Json::objeto().com("terminou", texto));
+    WebKitUserContentManager* conteudo = webkit_web_view_get_user_content_manager(vista);
+    webkit_user_content_manager_remove_all_scripts(conteudo);
+    instalar_roteiro(conteudo, true);
+    const gint64 agora = g_get_monotonic_time();
+    const gint64 espera = std::max<gint64>(0, ultima_recarga + kIntervaloEntreRecargasUs - agora);
+    ultima_recarga = agora + espera;
+    g_timeout_add(
+        static_cast<guint>(espera / 1000),
+        +[](gpointer dados) -> gboolean {
+          auto* impl = static_cast<Impl*>(dados);
+          if (impl->vista) webkit_web_view_load_uri(impl->vista, impl->endereco_inicial().c_str());
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 
   std::string endereco_inicial() const {
@@ -673,7 +780,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
     return falha("não há tela disponível para abrir a janela (DISPLAY)");
   contexto = ctx;
   permitidas.insert(contexto.operacoes_permitidas.begin(), contexto.operacoes_permitidas.end());
-  // The shell's own step of window.print(), see the page script below.
+  // The page's prints, each with its own sheet (see imprimir).
   permitidas.insert("window|print");
   g_set_prgname(contexto.identificador.c_str());
   g_set_application_name(contexto.nome_do_produto.c_str());
@@ -733,77 +840,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
 
   // The channel, and the key given to the page's own documents only.
   WebKitUserContentManager* conteudo = webkit_user_content_manager_new();
-  std::string roteiro =
-      std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
-      chave + "', automacao: " + (opcoes.automacao ? "true" : "false") + "})});";
-  // window.print() first tells the shell whether the page asks for a
-  // landscape sheet: the body's class "folha-deitada" or an @page rule (a
-  // <style> element the page adds is refused by the page's own policy, so
-  // the class is what a section can always set). Under automation the shell
-  // then prints by itself.
-  roteiro += std::string(R"((() => {
-  const deitada = () => document.body?.classList.contains("folha-deitada") ||
-    [...document.styleSheets].some((folha) => {
-    try {
-      return [...folha.cssRules].some((r) => r instanceof CSSPageRule &&
-        /\blandscape\b/i.test(r.style.getPropertyValue("size")));
-    } catch { return false; }
-  });
-  const imprimir = window.print.bind(window);
-  window.print = () => {
-    window.webkit.messageHandlers.)") +
-             kNomeDoCanal + R"(.postMessage(JSON.stringify({chave: ")" + chave +
-             R"(", nome: "plugin:window|print", argumentos: {landscape: deitada()}}));
-    )" + (opcoes.automacao ? "" : "imprimir();") + R"(
-  };
-})();)";
-  // Under automation a test can move the page's clock forward: timers of a
-  // second or more (the update checks, the long waits) then fire as if that
-  // time had passed. Shorter timers and everything outside automation keep
-  // the browser's own.
-  if (opcoes.automacao) roteiro += R"((() => {
-  const definir = window.setTimeout.bind(window), limpar = window.clearTimeout.bind(window);
-  const repetir = window.setInterval.bind(window), parar = window.clearInterval.bind(window);
-  const longos = new Map();
-  let adiantado = 0;
-  const agora = () => performance.now() + adiantado;
-  window.setTimeout = (fn, ms = 0, ...args) => {
-    if (typeof fn !== "function" || !(ms >= 1000)) return definir(fn, ms, ...args);
-    const id = definir(() => { longos.delete(id); fn(...args); }, ms);
-    longos.set(id, { fn, args, vence: agora() + ms, periodo: 0 });
-    return id;
-  };
-  window.setInterval = (fn, ms = 0, ...args) => {
-    if (typeof fn !== "function" || !(ms >= 1000)) return repetir(fn, ms, ...args);
-    const t = { fn, args, vence: agora() + ms, periodo: ms };
-    const id = repetir(() => { t.vence = agora() + ms; fn(...args); }, ms);
-    longos.set(id, t);
-    return id;
-  };
-  window.clearTimeout = (id) => { longos.delete(id); limpar(id); };
-  window.clearInterval = (id) => { longos.delete(id); parar(id); };
-  Object.defineProperty(window, "__relogioDaPagina", { value: Object.freeze({
-    adiantar(ms) {
-      adiantado += ms;
-      for (const [id, t] of [...longos]) {
-        if (t.periodo === 0) {
-          if (t.vence > agora()) continue;
-          longos.delete(id);
-          limpar(id);
-          definir(() => t.fn(...t.args), 0);
-        } else {
-          for (; t.vence <= agora(); t.vence += t.periodo) definir(() => t.fn(...t.args), 0);
-        }
-      }
-    },
-  }) });
-})();)";
-  const char* permitidos[] = {"app://*/*", nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(roteiro.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, permitidos, nullptr);
-  webkit_user_content_manager_add_script(conteudo, script);
-  webkit_user_script_unref(script);
+  instalar_roteiro(conteudo, false);
   webkit_user_content_manager_register_script_message_handler_with_reply(conteudo, kNomeDoCanal,
                                                                          nullptr);
   g_signal_connect(conteudo,
@@ -838,6 +875,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                    G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* op, gpointer dados) -> gboolean {
                      static_cast<Impl*>(dados)->preparar_impressao_da_pagina(op);
                      return FALSE;
+                   }),
+                   this);
+  g_signal_connect(vista, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason motivo,
+                                  gpointer dados) {
+                     static_cast<Impl*>(dados)->recarregar_a_pagina(motivo);
                    }),
                    this);
   g_signal_connect(vista, "create",

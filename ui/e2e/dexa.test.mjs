@@ -17,6 +17,7 @@ import {
   historico,
   irParaSecao,
   janelaDoArquivo,
+  preencher,
   responderDialogo,
   textoDe,
   textosDe,
@@ -106,12 +107,7 @@ test("o laudo escolhido no diálogo preenche os campos; guardar grava o DEXA ao 
 test("a data apagada impede guardar; o diálogo cancelado não lê nada e tira o aviso", async () => {
   const { sessao, pacientes } = janela;
   const aviso = ".dexa .formulario > p.nota, .dexa .formulario > p.avisos";
-  await sessao.executar(
-    `const el = document.querySelector('.dexa input[type="date"]');
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(el, "");
-     el.dispatchEvent(new Event("input", { bubbles: true }));
-     return true;`,
-  );
+  await preencher(sessao, '.dexa input[type="date"]', "");
   await clicarNoBotao(sessao, "Guardar no histórico");
   assert.equal(await esperarTexto(sessao, aviso, "Informe a data do exame."), "Informe a data do exame.");
   assert.equal(historico(pacientes, "Ana Lima").length, 1);

@@ -9,7 +9,15 @@ import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { guardarCaptura, irParaSecao, textoDe, textosDe } from "./section_session.mjs";
+import {
+  guardarCaptura,
+  irParaSecao,
+  // A date input WebDriver cannot type into, and a whole name at once.
+  preencher as preencherCampo,
+  preencherOAchado,
+  textoDe,
+  textosDe,
+} from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
 
@@ -41,16 +49,6 @@ function prepararPacientes(dados) {
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
 }
 
-// A value set as the page's own controls would, for a date input that
-// WebDriver cannot type into and for a whole name at once.
-const definirValor = (sessao, css, valor) =>
-  sessao.executar(
-    `const i = document.querySelector(arguments[0]);
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, arguments[1]);
-     i.dispatchEvent(new Event("input", { bubbles: true }));
-     return true`,
-    [css, valor],
-  );
 
 // The patient-change guard looks at the page 900 ms after the name (or the
 // section) last changed, away from the field: a form filled before that
@@ -61,7 +59,7 @@ const definirValor = (sessao, css, valor) =>
 // is waited for and answered "Limpar tudo", so that nothing of the last
 // patient stays behind a dialog left open.
 async function escolherPaciente(sessao, nome, { pergunta = false } = {}) {
-  await definirValor(sessao, ".paciente input", nome);
+  await preencherCampo(sessao, ".paciente input", nome);
   await sessao.teclar("Escape");
   await sessao.executar("document.activeElement.blur(); return true");
   await new Promise((r) => setTimeout(r, 2500));
@@ -75,23 +73,14 @@ async function escolherPaciente(sessao, nome, { pergunta = false } = {}) {
   }
 }
 
-// The field of a label, given a new text. The text is read back once the
-// page has drawn again, and given again if the field did not keep it (on a
-// loaded machine one synthetic input was seen not to reach the page).
+// The field of a label, given a new text.
 const preencher = (sessao, rotulo, valor) =>
-  esperar(
-    () =>
-      sessao.executarAsync(
-        `const [rotulo, valor, pronto] = arguments;
-         const campo = () => [...document.querySelectorAll(".conteudo label.campo")]
-           .find((l) => l.firstElementChild.textContent.startsWith(rotulo)).querySelector("input");
-         const i = campo();
-         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, valor);
-         i.dispatchEvent(new Event("input", { bubbles: true }));
-         requestAnimationFrame(() => setTimeout(() => pronto(campo().value === valor), 50));`,
-        [rotulo, valor],
-      ),
-    5000,
+  preencherOAchado(
+    sessao,
+    `[...document.querySelectorAll(".conteudo label.campo")]
+       .find((l) => l.firstElementChild.textContent.startsWith(arguments[0])).querySelector("input")`,
+    valor,
+    [rotulo],
   );
 
 // The report lines as [label, value, note].
@@ -145,7 +134,7 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
       "Total43 de 150Aumento de 3 pontos desde 15/01/2026 (era 40).",
     );
     assert.deepEqual(await cabecalho(sessao, "Evorix"), ["Limpar", "Guardar no histórico"]);
-    await definirValor(sessao, ".painel input[type=date]", "2026-03-10");
+    await preencherCampo(sessao, ".painel input[type=date]", "2026-03-10");
     await guardarCaptura(sessao, "evorix-questionario.png");
 
     await sessao.clicarEm(".painel-cabecalho .acoes button:not(.secundario)");

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { abrirNaSecao, clicarNoBotao, textoDe } from "./section_session.mjs";
+import { abrirNaSecao, clicarNoBotao, preencherOAchado, textoDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
 const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
@@ -117,14 +117,8 @@ describe("as fotos do paciente", () => {
       ["05/01/2025", ["Costas"]],
       ["20/03/2025", ["Frente", "Perfil"]],
     ]);
-    await ler(
-      sessao,
-      `const [de, , vista] = document.querySelectorAll(".escolha-datas select");
-       const mudar = (s, v) => { s.value = v; s.dispatchEvent(new Event("change", { bubbles: true })); };
-       mudar(de, "2025-02-10");
-       mudar(vista, "side");
-       return true;`,
-    );
+    await preencherOAchado(sessao, 'document.querySelectorAll(".escolha-datas select")[0]', "2025-02-10");
+    await preencherOAchado(sessao, 'document.querySelectorAll(".escolha-datas select")[2]', "side");
     assert.deepEqual(
       await esperar(async () => {
         const c = await colunas();

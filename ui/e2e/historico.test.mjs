@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { textoDe, textosDe } from "./section_session.mjs";
+import { preencher, textoDe, textosDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
 
@@ -71,14 +71,7 @@ async function esperarTexto(sessao, css, esperado, ms = 10000) {
 }
 
 // A choice changed the way a click on an option changes it.
-const escolher = (sessao, css, valor) =>
-  sessao.executar(
-    `const s = document.querySelector(arguments[0]);
-     s.value = arguments[1];
-     s.dispatchEvent(new Event("change", { bubbles: true }));
-     return s.value;`,
-    [css, valor],
-  );
+const escolher = preencher;
 
 // Clicks through the page itself: the panels above a record change height as
 // notices come and go, which can move a button from under a pointer's click.
@@ -194,12 +187,7 @@ describe("o histórico de um paciente com várias consultas", () => {
     assert.match(await esperarTexto(sessao, ".linha-busca .nota", / em 1 registro$/), /^\d+ resultados? em 1 registro$/);
     assert.deepEqual(await textosDe(sessao, "article.registro header strong"), ["Sintomas"]);
     assert.ok((await textoDe(sessao, "article.registro .achados")).includes("dor nas pernas ao fim do dia"));
-    await sessao.executar(
-      `const i = document.querySelector(".linha-busca input");
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, "");
-       i.dispatchEvent(new Event("input", { bubbles: true }));
-       return true;`,
-    );
+    await preencher(sessao, ".linha-busca input", "");
     await esperar(async () => (await textosDe(sessao, "article.registro")).length === 5);
 
     // A note on today's weighing.
@@ -242,7 +230,8 @@ describe("o histórico de um paciente com várias consultas", () => {
     assert.ok(await esperar(() => clicarNoBotao(sessao, ".contato-do-paciente", "Guardar contato")));
     await esperarVisto(sessao, "Contato guardado.");
     assert.deepEqual(lerDoDisco(dados).contact, { phone: "(11) 98888-7777", note: "só à tarde" });
-    assert.equal(await textosDe(sessao, ".contato-do-paciente button").then((b) => b.length), 0);
+    // The button goes once the history is read again after the store.
+    assert.ok(await esperar(async () => (await textosDe(sessao, ".contato-do-paciente button")).length === 0));
     await sessao.executar('document.querySelector(".colunas-empilhadas > .painel:last-child").scrollIntoView(); return true');
     await sessao.esperarPintura();
     writeFileSync(join(ARTEFATOS, "historico-registros.png"), await sessao.captura());
@@ -315,7 +304,7 @@ describe("o histórico de um paciente com várias consultas", () => {
       assert.ok(texto.includes(esperado), `${esperado} não está na folha:\n${texto}`);
     for (const fora of ["Consultas por folha", "Imprimir folha", "Buscar no histórico"])
       assert.ok(!texto.includes(fora), `${fora} não devia sair na folha`);
-    // The landscape class goes once the print has started.
+    // The landscape type goes once the print is done.
     assert.equal(
       await esperar(() => sessao.executar('return !document.body.classList.contains("folha-deitada")'), 3000),
       true,

@@ -10,7 +10,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { guardarCaptura, irParaSecao, janelaParaOsTestes, textoDe, textosDe } from "./section_session.mjs";
+import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe, textosDe } from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
 const PACIENTE = "Carla Souza";
@@ -60,12 +60,7 @@ describe("números como a página os escreve", () => {
     const doPrograma = (await sessao.invocar("buscar_no_historico", { nome: PACIENTE, termo: "quadril" })).valor;
     assert.deepEqual(doPrograma.map((h) => h.text), ["0.774", "0.7743362831858407"]);
     await guardarCaptura(sessao, "formatos-busca.png");
-    await sessao.executar(
-      `const i = document.querySelector(".linha-busca input");
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, "");
-       i.dispatchEvent(new Event("input", { bubbles: true }));
-       return true;`,
-    );
+    await preencher(sessao, ".linha-busca input", "");
   });
 
   test("uma mudança que arredonda a zero sai 0,00, nunca -0,00", async () => {

@@ -223,21 +223,26 @@ describe("as peças da página no tema claro", () => {
     assert.equal(vistas, 30);
   });
 
-  test("a folha deitada sai em A4 paisagem, e só naquela impressão", async () => {
+  test("cada impressão pede a sua folha: nada deixado na página vira a seguinte", async () => {
     const { sessao, registro } = janela;
-    const folha = async (nome) => {
-      const info = execFileSync("pdfinfo", [await imprimir(sessao, registro, nome)], { encoding: "utf8" });
-      const [, largura, altura] = /Page size:\s+([\d.]+) x ([\d.]+) pts \(A4\)/.exec(info).map(Number);
-      return largura > altura ? "deitada" : "em pé";
+    const folha = async (nome, imprimir) => {
+      const { landscape, tamanho } = await guardarImpressao(sessao, registro, `kit-${nome}`, imprimir);
+      return [landscape, tamanho[0] > tamanho[1] ? "deitada" : "em pé"];
     };
-    // The body's class alone, as the history section's landscape sheet sets it.
+    const pedir = (landscape) => () =>
+      sessao.executarAsync(
+        `const [landscape, pronto] = arguments;
+         window.__ponte.invocar("plugin:window|print", { landscape }).then(() => pronto(true), (e) => pronto(String(e)));`,
+        [landscape],
+      );
+    assert.deepEqual(await folha("pedida-deitada", pedir(true)), [true, "deitada"]);
+    assert.deepEqual(await folha("pedida-em-pe", pedir(false)), [false, "em pé"]);
+    // The landscape type's class or an @page rule left on the page turn no print.
     await sessao.executar('document.body.classList.add("folha-deitada")');
-    assert.equal(await folha("classe-deitada"), "deitada");
+    assert.deepEqual(await folha("classe-deitada", () => sessao.executar("window.print(); return true")), [false, "em pé"]);
     await sessao.executar('document.body.classList.remove("folha-deitada")');
-    assert.equal(await folha("em-pe"), "em pé");
-    // An @page rule of the page's own asking for it.
     await sessao.executar('document.styleSheets[0].insertRule("@page { size: A4 landscape; }", document.styleSheets[0].cssRules.length)');
-    assert.equal(await folha("regra-deitada"), "deitada");
+    assert.deepEqual(await folha("regra-deitada", () => sessao.executar("window.print(); return true")), [false, "em pé"]);
     await sessao.executar("document.styleSheets[0].deleteRule(document.styleSheets[0].cssRules.length - 1)");
   });
 });

@@ -1,20 +1,30 @@
-// End-to-end: the weighing the clinician picks in Bioimpedância is still
-// the one shown after a visit to other sections, and the header's sex
-// changes only when the clinician picks a weighing: neither the card's own
-// opening on its last weighing (a 172 cm man) nor coming back to the section
-// switches a woman to male.
+// End-to-end: the weighing shown in Bioimpedância never crosses to another
+// patient. Maria's pick comes back when she comes back to the section; a
+// change of the name to Ana outside the section, or the card taken out and
+// put back (also with a newer weighing), opens on the card's last weighing,
+// and that is the one stored for Ana. A pick made before the name is typed
+// stays when it is typed. The header's sex follows every weighing evaluated,
+// except the pick brought back on coming to the section.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_escolhida.test.mjs
 import assert from "node:assert/strict";
+import { appendFileSync, cpSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 
-import { janelaComOCartao } from "./scale_card_window.mjs";
-import { escolherPaciente, guardarCaptura, irParaSecao, textoDe } from "./section_session.mjs";
+import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
+import { CARTAO_DE_EXEMPLO, janelaComOCartao } from "./scale_card_window.mjs";
+import { escolherPaciente, guardarCaptura, irParaSecao, preencher, textoDe } from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
-const PACIENTE = "Maria Souza";
+const MARIA = "Maria Souza";
+const ANA = "Ana Lima";
 const DELA = "20/03/2025 09:3078,4 kg";
-const DO_HOMEM = "10/01/2025 00:00conferir84,6 kg";
+const ULTIMA = "10/01/2025 00:00conferir84,6 kg";
+// A weighing of slot 3's woman, newer than every other, as the scale adds it.
+const NOVA = "05/04/2025 10:0077 kg";
+const LINHA_NOVA =
+  '{0,16,~0,1,~1,1,~2,1,MO,"SC-330",DT,"04/05/2025",Ti,"10:00:00",Bt,0,GE,2,AG,31,Hm,158.0,AL,1,Wk,77.0,MI,30.8,FW,35.0,CS,00\r\n';
 
 const janela = janelaComOCartao();
 
@@ -22,37 +32,115 @@ const sexo = (sessao) => sessao.executar('return document.querySelector(".sexo i
 const escolhida = (sessao) => textoDe(sessao, ".exames button.ativa");
 const dataDoLaudo = (sessao) => textoDe(sessao, ".tanita .laudo .identificacao dd:nth-of-type(2)");
 const escolher = (sessao, inicio) =>
-  sessao.clicarNaPagina(`[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith(${JSON.stringify(inicio)}))`);
-
-test("a pesagem escolhida fica ao voltar à seção, e o sexo só muda com a escolha", async () => {
-  const { sessao } = janela;
-  await escolherPaciente(sessao, PACIENTE);
+  sessao.clicarNaPagina(
+    `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith(${JSON.stringify(inicio)}))`,
+  );
+// Waits until the section shows this weighing chosen and its report.
+async function mostrando(sessao, pesagem) {
   await sessao.esperarElemento(".tanita .laudo h1", 15000);
-  // The card opened on its last weighing, a man's; nobody picked it.
-  assert.equal(await escolhida(sessao), DO_HOMEM);
-  assert.equal(await esperar(async () => (await dataDoLaudo(sessao)) === "10/01/2025 00:00"), true);
-  assert.equal(await sexo(sessao), "female");
+  const ok = await esperar(
+    async () => (await escolhida(sessao)) === pesagem && (await dataDoLaudo(sessao)) === pesagem.slice(0, 16),
+  );
+  assert.ok(ok, `esperava ${pesagem}; mostra ${await escolhida(sessao)} (laudo de ${await dataDoLaudo(sessao)})`);
+}
+// The whole name in the patient field at once, as a pasted name.
+async function trocarONome(sessao, nome) {
+  await preencher(sessao, ".paciente input", nome);
+  await sessao.executar("document.activeElement.blur(); return true");
+}
+// The card watcher's events the page has heard, by the number of cards.
+const ouvirCartoes = (sessao) =>
+  sessao.executar(
+    `window.__cartoes = [];
+     window.__ponte.escutar("cartoes-alterados", (lista) => window.__cartoes.push(lista.length));
+     return true;`,
+  );
+const ouvido = (sessao, n) =>
+  esperar(() => sessao.executar("return window.__cartoes.includes(arguments[0])", [n]), 15000);
+const semPergunta = async (sessao) =>
+  assert.equal(await sessao.executar('return document.querySelector(".troca-de-paciente") === null'), true);
 
-  // Picking a weighing is what sets the sex: his, then hers.
-  await escolher(sessao, "10/01/2025 00:00");
+test("a escolha da Maria volta com ela; ao voltar, o sexo do cabeçalho não é tocado", async () => {
+  const { sessao } = janela;
+  await escolherPaciente(sessao, MARIA);
+  // The card opens on its last weighing, a man's: the sex follows the scale.
+  await mostrando(sessao, ULTIMA);
   assert.equal(await esperar(async () => (await sexo(sessao)) === "male"), true);
   await escolher(sessao, "20/03/2025 09:30");
+  await mostrando(sessao, DELA);
   assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
-  assert.equal(await esperar(async () => (await dataDoLaudo(sessao)) === "20/03/2025 09:30"), true);
 
-  // Elsewhere and back, twice: the same weighing, the same sex.
-  for (const outra of ["IMC", "Fita métrica"]) {
-    await irParaSecao(sessao, outra);
-    assert.equal(await sexo(sessao), "female");
-    await irParaSecao(sessao, "Bioimpedância");
-    await sessao.esperarElemento(".tanita .laudo h1", 15000);
-    assert.equal(await esperar(async () => (await dataDoLaudo(sessao)) === "20/03/2025 09:30"), true, outra);
-    assert.equal(await escolhida(sessao), DELA);
-    // Give a late answer the time to switch anything it would.
-    await new Promise((r) => setTimeout(r, 500));
-    assert.equal(await sexo(sessao), "female");
-    assert.equal(await textoDe(sessao, ".tanita .laudo .identificacao dd:nth-of-type(3)"), "Feminino");
-  }
+  // Elsewhere the clinician sets the sex by hand; coming back brings her
+  // pick and leaves the sex as set.
+  await irParaSecao(sessao, "IMC");
+  await sessao.executar('document.querySelector(".sexo input[value=male]").click(); return true');
+  await irParaSecao(sessao, "Bioimpedância");
+  await mostrando(sessao, DELA);
+  // A late evaluation would switch it now: the report has answered already.
+  assert.equal(await sexo(sessao), "male");
+  await sessao.executar('document.querySelector(".sexo input[value=female]").click(); return true');
   await sessao.executar("document.activeElement.blur(); return true");
   await guardarCaptura(sessao, "pesagem-escolhida-de-volta.png");
+});
+
+test("o nome trocado para Ana fora da seção: a última pesagem do cartão, e é ela que se guarda para a Ana", async () => {
+  const { sessao } = janela;
+  await irParaSecao(sessao, "IMC");
+  await trocarONome(sessao, ANA);
+  await irParaSecao(sessao, "Bioimpedância");
+  await mostrando(sessao, ULTIMA);
+  assert.equal(await esperar(async () => (await sexo(sessao)) === "male"), true);
+
+  await vigiarTextos(sessao, ".tanita .acoes .nota");
+  await sessao.clicarNaPagina('[...document.querySelectorAll(".tanita .acoes button")].find((b) => b.textContent === "Guardar no histórico")');
+  await esperarVisto(sessao, "Guardado no histórico.");
+  await semPergunta(sessao);
+  const dela = await sessao.invocar("ler_historico", { nome: ANA });
+  assert.deepEqual(
+    dela.valor.records.map((r) => [r.kind, r.measuredAt]),
+    [["bioimpedance", "2025-01-10T00:00:00"]],
+  );
+  const daMaria = await sessao.invocar("ler_historico", { nome: MARIA });
+  assert.deepEqual(daMaria.valor.records, []);
+  await guardarCaptura(sessao, "pesagem-escolhida-outra-paciente.png");
+});
+
+test("o cartão tirado e posto de volta, igual ou com uma pesagem nova: a última pesagem", async () => {
+  const { sessao, midia } = janela;
+  const cartao = join(midia, "sdb");
+  await ouvirCartoes(sessao);
+  for (const [comNova, ultima] of [
+    [false, ULTIMA],
+    [true, NOVA],
+  ]) {
+    await escolher(sessao, "20/03/2025 09:30");
+    await mostrando(sessao, DELA);
+    await irParaSecao(sessao, "IMC");
+    rmSync(join(cartao, "TANITA"), { recursive: true, force: true });
+    assert.ok(await ouvido(sessao, 0), "a saída do cartão não chegou à página");
+    await sessao.executar("window.__cartoes.length = 0; return true");
+    cpSync(CARTAO_DE_EXEMPLO, cartao, { recursive: true });
+    if (comNova) appendFileSync(join(cartao, "TANITA", "GRAPHV1", "DATA", "DATA3.CSV"), LINHA_NOVA);
+    assert.ok(await ouvido(sessao, 1), "a volta do cartão não chegou à página");
+    await irParaSecao(sessao, "Bioimpedância");
+    await mostrando(sessao, ultima);
+  }
+  await guardarCaptura(sessao, "pesagem-escolhida-cartao-de-volta.png");
+});
+
+test("escolhida com o nome em branco, a pesagem fica quando o nome é digitado, e volta com ele", async () => {
+  const { sessao } = janela;
+  await trocarONome(sessao, "");
+  await escolher(sessao, "20/03/2025 09:30");
+  await mostrando(sessao, DELA);
+  assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
+  await escolherPaciente(sessao, MARIA);
+  await sessao.executar("document.activeElement.blur(); return true");
+  await mostrando(sessao, DELA);
+  assert.equal(await textoDe(sessao, ".tanita .laudo .identificacao dd:nth-of-type(1)"), MARIA);
+  await irParaSecao(sessao, "Fita métrica");
+  await irParaSecao(sessao, "Bioimpedância");
+  await mostrando(sessao, DELA);
+  await semPergunta(sessao);
+  await guardarCaptura(sessao, "pesagem-escolhida-antes-do-nome.png");
 });

@@ -30,18 +30,30 @@ export function textosDasPaginas(pdf) {
 }
 
 // Runs `imprimir` (which makes the page print), waits for the printed file
-// and keeps it as impressao-<nome>.pdf. Answers { arquivo, paginas (the text
-// of each page), texto (all pages, blanks collapsed), landscape, tamanho
-// (width × height of the first page in points) }.
+// and keeps it as impressao-<nome>.pdf. Answers as guardarPdf does.
 export async function guardarImpressao(sessao, registro, nome, imprimir) {
-  assert.match(nome, /^[a-z0-9]+-[a-z0-9-]+$/, `nome de impressão fora do padrão <seção>-<o quê>: ${nome}`);
+  const [impressao] = await guardarImpressoes(registro, [nome], imprimir);
+  return impressao;
+}
+
+// Runs `imprimir`, which makes the page print once for each name, and keeps
+// the prints in the order they came out under those names.
+export async function guardarImpressoes(registro, nomes, imprimir) {
   const antes = linhasDoRegistro(registro).length;
   await imprimir();
-  const linha = await esperar(
-    () => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("print ")),
-    30000,
-  );
-  assert.ok(linha, `a impressão ${nome} não chegou ao registro`);
+  const impressas = () => linhasDoRegistro(registro).slice(antes).filter((l) => l.startsWith("print "));
+  await esperar(() => impressas().length >= nomes.length, 30000);
+  const linhas = impressas();
+  assert.equal(linhas.length, nomes.length, `impressões esperadas: ${nomes.join(", ")}; vieram: ${linhas.join("\n")}`);
+  return nomes.map((nome, i) => guardarPdf(linhas[i], nome));
+}
+
+// Keeps the print a "print" line of the log names as impressao-<nome>.pdf,
+// with its pages drawn beside it. Answers { arquivo, paginas (the text of
+// each page), texto (all pages, blanks collapsed), landscape, tamanho
+// (width × height of the first page in points) }.
+function guardarPdf(linha, nome) {
+  assert.match(nome, /^[a-z0-9]+-[a-z0-9-]+$/, `nome de impressão fora do padrão <seção>-<o quê>: ${nome}`);
   const impressao = JSON.parse(linha.slice("print ".length));
   assert.equal(impressao.erro, undefined, linha);
 

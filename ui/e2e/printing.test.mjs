@@ -2,6 +2,9 @@
 // sheet of five visit days, the recall list, the chart (with a range that
 // leaves every note out) and the consultation report. Every print is kept in
 // build/artefatos as impressao-<section>-<what>.pdf and no page may be blank.
+// Each print comes out on the sheet it asks for: the recall list and the
+// report started 0, 100 and 400 ms after the landscape follow-up sheet are
+// upright, and the sheet keeps its own content.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/printing.test.mjs
 import assert from "node:assert/strict";
@@ -9,7 +12,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { CABECALHO, guardarImpressao, nadaImpresso } from "./printed_sheets.mjs";
+import { CABECALHO, guardarImpressao, guardarImpressoes, nadaImpresso } from "./printed_sheets.mjs";
 import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe } from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
@@ -175,5 +178,60 @@ describe("o que sai no papel", () => {
       assert.ok(linhas.some((l) => l.includes(valor)), `${valor} partido no laudo:\n${laudo.paginas[0]}`);
     for (const fora of ["Conduta desta consulta", "Antes de imprimir", "Copiar resumo", "Atalhos", "Imprimir ou salvar"])
       assert.ok(!laudo.texto.includes(fora), `não devia estar no laudo: ${fora}`);
+  });
+
+  test("a lista e o laudo pedidos 0, 100 e 400 ms depois da folha deitada saem em pé, e a folha sai inteira", async () => {
+    const { sessao, registro: log } = janela;
+    const EM_PE = [595, 842];
+    const destinos = [
+      { secao: "Retornos", botao: "Imprimir a lista", nome: "retornos", documento: "Retornos a chamar" },
+      { secao: "Laudo da consulta", botao: "Imprimir ou salvar PDF", nome: "laudo", documento: "Laudo da consulta" },
+    ];
+    for (const atraso of [0, 100, 400]) {
+      for (const { secao, botao, nome, documento } of destinos) {
+        await irParaSecao(sessao, "Histórico");
+        const pronta = () =>
+          sessao.executar(
+            'return [...document.querySelectorAll("button")].some((b) => b.textContent === "Imprimir folha" && !b.disabled)',
+          );
+        assert.ok(await esperar(pronta, 20000));
+        const [folha, outra] = await guardarImpressoes(
+          log,
+          [`historico-folha-antes-${nome}-${atraso}ms`, `${nome}-${atraso}ms-depois-da-folha`],
+          async () => {
+            // Both clicks in one script at 0 ms: the section changes in the
+            // same moment the sheet is asked for.
+            const inicio = Date.now();
+            await sessao.executar(
+              `const [botao, secao, atraso] = arguments;
+               [...document.querySelectorAll("button")].find((b) => b.textContent === botao).click();
+               if (atraso === 0)
+                 [...document.querySelectorAll(".secoes button")].find((b) => b.firstChild?.textContent === secao).click();
+               return true;`,
+              ["Imprimir folha", secao, atraso],
+            );
+            if (atraso > 0) {
+              await new Promise((r) => setTimeout(r, Math.max(0, atraso - (Date.now() - inicio))));
+              await sessao.executar(
+                `[...document.querySelectorAll(".secoes button")].find((b) => b.firstChild?.textContent === arguments[0]).click();
+                 return true;`,
+                [secao],
+              );
+            }
+            assert.ok(await esperar(() => clicarNoBotao(sessao, botao), 20000), `${botao} não apareceu em ${secao}`);
+          },
+        );
+        const onde = `${nome} ${atraso} ms depois da folha`;
+        assert.equal(folha.landscape, true, onde);
+        assert.ok(folha.tamanho[0] > folha.tamanho[1], `${onde}: a folha devia sair deitada: ${folha.tamanho}`);
+        assert.ok(folha.texto.includes("Ficha de acompanhamento"), `${onde}: a folha saiu com outra coisa:\n${folha.texto}`);
+        assert.ok(!folha.texto.includes(documento), `${onde}: a folha saiu com ${documento}`);
+        assert.equal(outra.landscape, false, onde);
+        assert.deepEqual(outra.tamanho, EM_PE, `${onde}: devia sair em pé`);
+        assert.ok(outra.texto.includes(documento), `${onde}: falta ${documento}:\n${outra.texto}`);
+        assert.ok(!outra.texto.includes("Ficha de acompanhamento"), `${onde}: saiu a folha no lugar`);
+      }
+    }
+    await guardarCaptura(sessao, "tela-impressao-laudo-depois-da-folha.png");
   });
 });

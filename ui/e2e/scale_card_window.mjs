@@ -9,7 +9,7 @@ import { after } from "node:test";
 
 import { janelaParaOsTestes } from "./section_session.mjs";
 
-const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
+export const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/scale_card", import.meta.url));
 
 // Like janelaParaOsTestes, with `midia` (the folder holding the card, "sdb")
 // also filled in; `preparar` adds to the data folder after the patients

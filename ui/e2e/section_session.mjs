@@ -44,14 +44,26 @@ export async function irParaSecao(sessao, rotulo) {
 
 // Sets a field's text the way typing does, so React sees the change.
 export function preencher(sessao, css, valor) {
-  return sessao.executar(
-    `const [css, valor] = arguments;
-     const el = document.querySelector(css);
-     const prototipo = Object.getPrototypeOf(el);
-     Object.getOwnPropertyDescriptor(prototipo, "value").set.call(el, valor);
-     el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
-     return true;`,
-    [css, valor],
+  return preencherOAchado(sessao, "document.querySelector(arguments[0])", valor, [css]);
+}
+
+// The same for the field that `expressao` (a script expression over
+// `arguments`, which start with `args`) finds. The event goes out from a task
+// of the page's own, as a key press's does: from the driver's script WebKit
+// runs the page's pending microtasks between the event's listeners, and React
+// could then draw the field again with its old text between its two
+// listeners of that event, losing what was set.
+export function preencherOAchado(sessao, expressao, valor, args = []) {
+  return sessao.executarAsync(
+    `const valor = arguments[arguments.length - 2], pronto = arguments[arguments.length - 1];
+     setTimeout(() => {
+       const el = ${expressao};
+       const prototipo = Object.getPrototypeOf(el);
+       Object.getOwnPropertyDescriptor(prototipo, "value").set.call(el, valor);
+       el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
+       pronto(true);
+     }, 0);`,
+    [...args, valor],
   );
 }
 

@@ -65,9 +65,11 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   const [cartao] = (await sessao.invocar("detectar_cartoes")).valor;
   assert.equal(cartao.dataDir, join(janela.midia, "sdb", "TANITA", "GRAPHV1", "DATA"));
   assert.ok((await textosDe(sessao, ".tanita .acoes button")).includes(`Cartão em ${cartao.label}`));
-  // The weighing shown is a man's, but the card chose it, not the clinician:
-  // the header's sex stays as it was.
-  assert.equal(await sessao.executar('return document.querySelector(".sexo input:checked")?.value'), "female");
+  // The weighing shown is a man's: the header's sex follows the scale.
+  assert.equal(
+    await esperar(() => sessao.executar('return document.querySelector(".sexo input:checked")?.value === "male"')),
+    true,
+  );
   const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
   assert.match(duvida, /^Confira o paciente: a pesagem tem 172\.0 cm .* guardar esta pesagem misturaria os prontuários\.$/);
   await sessao.esperarPintura();

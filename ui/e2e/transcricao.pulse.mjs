@@ -17,7 +17,7 @@ import { after, before, test } from "node:test";
 
 import { preferenciasComModeloLocal, ServidorDeModelo } from "./fake_llm.mjs";
 import { escreverCatalogoDosModelos, gerarModelosDeFala, instalarModelosDeFala } from "./speech_models.mjs";
-import { guardarCaptura as guardarNaPasta } from "./section_session.mjs";
+import { guardarCaptura as guardarNaPasta, preencher } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
 const PACIENTE = "Maria Teste";
@@ -63,15 +63,9 @@ function clicarNoTexto(sessao, seletor, texto) {
 }
 
 // The patient field as typed by the user, then left.
-function digitarNome(sessao, nome) {
-  return sessao.executar(
-    `const i = document.querySelector(".paciente input");
-     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(i, arguments[0]);
-     i.dispatchEvent(new Event("input", { bubbles: true }));
-     i.blur();
-     return true;`,
-    [nome],
-  );
+async function digitarNome(sessao, nome) {
+  await preencher(sessao, ".paciente input", nome);
+  await sessao.executar('document.querySelector(".paciente input").blur(); return true');
 }
 
 async function abrirTranscricao(sessao) {

@@ -23,6 +23,16 @@ import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const janela = janelaDoArquivo({ "Carla Dias": null });
 
+// What the fields, the result lines and the error show, for a failure.
+const oQueAPaginaTem = (sessao) =>
+  sessao.executar(
+    `return {
+       campos: [...document.querySelectorAll(".conteudo .painel:first-child input, .conteudo textarea")].map((c) => c.value),
+       linhas: [...document.querySelectorAll(".linha-laudo")].map((l) => l.textContent),
+       erro: document.querySelector(".conteudo .avisos")?.textContent ?? null,
+     };`,
+  );
+
 test("as duas pernas: volumes, desenho, a linha copiada no registro e a guarda", async () => {
   const { sessao, registro, pacientes } = janela;
   await irParaSecao(sessao, "Volume de perna");
@@ -32,7 +42,9 @@ test("as duas pernas: volumes, desenho, a linha copiada no registro e a guarda",
   await preencher(sessao, ".duas-colunas .campo:nth-child(1) textarea", "50\n40\n30\n22");
   await preencher(sessao, ".duas-colunas .campo:nth-child(2) textarea", "51\ntornozelo?\n41\n30\n22");
 
-  await esperar(async () => (await textosDe(sessao, ".linha-laudo .rotulo")).length === 4);
+  // On failure, what the fields held.
+  const calculado = await esperar(async () => (await textosDe(sessao, ".linha-laudo .rotulo")).length === 4);
+  assert.ok(calculado, JSON.stringify(await oQueAPaginaTem(sessao), null, 1));
   assert.deepEqual(
     await sessao.executar(
       `return [...document.querySelectorAll(".linha-laudo")].map((l) =>

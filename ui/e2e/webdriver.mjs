@@ -29,12 +29,14 @@ const espera = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export class Driver {
   // `ambiente` is added to the driver's environment, which the programs it
-  // starts inherit.
-  static async iniciar(ambiente = {}) {
+  // starts inherit; `alvo` ("host:port") drives a program already running
+  // with its inspector there instead of starting one.
+  static async iniciar(ambiente = {}, alvo = null) {
     const porta = await portaLivre();
     // A process group of its own, so that parar() also ends the programs it
     // started: one left running would keep the test's output open.
-    const processo = spawn("WebKitWebDriver", [`--port=${porta}`, "--host=127.0.0.1"], {
+    const argumentos = [`--port=${porta}`, "--host=127.0.0.1", ...(alvo ? [`--target=${alvo}`] : [])];
+    const processo = spawn("WebKitWebDriver", argumentos, {
       stdio: ["ignore", "ignore", "inherit"],
       env: { ...process.env, ...ambiente },
       detached: true,
@@ -249,8 +251,29 @@ export class Sessao {
     return this.executarAsync("const p = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => p()));");
   }
 
+  // The window as drawn. The tests paint without GL (no compositing), and
+  // then the driver takes the picture at the window's next paint, which an
+  // idle page never makes: a dot no one can see changes at every frame
+  // until the picture is taken.
   async captura() {
-    return Buffer.from(await this.pedir("GET", "/screenshot"), "base64");
+    await this.executar(
+      `const ponto = document.createElement("div");
+       ponto.id = "__ponto-da-captura";
+       ponto.style.cssText = "position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none";
+       document.documentElement.appendChild(ponto);
+       const mudar = () => {
+         if (!ponto.isConnected) return;
+         ponto.style.background = ponto.style.background === "rgba(0, 0, 0, 0.01)" ? "rgba(0, 0, 0, 0.02)" : "rgba(0, 0, 0, 0.01)";
+         requestAnimationFrame(mudar);
+       };
+       requestAnimationFrame(mudar);
+       return true;`,
+    );
+    try {
+      return Buffer.from(await this.pedir("GET", "/screenshot"), "base64");
+    } finally {
+      await this.executar('document.getElementById("__ponto-da-captura")?.remove(); return true');
+    }
   }
 
   async fechar() {

@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test, vi } from "vitest";
 
-import { Aplicativo } from "./Aplicativo";
+import { Aplicativo, PAGINA_RECARREGADA } from "./Aplicativo";
+import { imprimir } from "./kit/printing";
 import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
 import { adiada, instalarJanelaFalsa, type Responder } from "./test_support/fake_window";
@@ -10,7 +11,7 @@ const assentar = () => act(async () => {});
 
 const TERMO = { full: "Texto do termo.", short: "", footer: "", version: 1, acceptedAt: null };
 
-function montar(respostas: Record<string, Responder> = {}) {
+function montar(respostas: Record<string, Responder> = {}, { recarregada = false } = {}) {
   const janela = instalarJanelaFalsa({
     aviso_de_uso: () => ({ ...TERMO, accepted: true }),
     ler_preferencias: () => {
@@ -23,6 +24,8 @@ function montar(respostas: Record<string, Responder> = {}) {
     "plugin:updater|check": () => null,
     ...respostas,
   });
+  // What the window gives a page it loaded again after the last one ended.
+  if (recarregada) Object.assign((globalThis as unknown as { __quorlane: object }).__quorlane, { recarregada });
   render(
     <ProvedorDeAtualizacao>
       <ProvedorDeGravacao>
@@ -210,4 +213,41 @@ test("a nota da nuvem: 600 ms após digitar, a cada 5 s, e a resposta atrasada �
   await act(async () => vi.advanceTimersByTime(20000));
   expect(nuvem()).toEqual(["Ana", "Ana", "Bia"]);
   expect(nota()).toBeNull();
+});
+
+test("a seção que se imprime fica na tela até a impressão acabar", async () => {
+  const impressao = adiada();
+  montar({ "plugin:window|print": () => impressao.promessa });
+  await assentar();
+  const feita = imprimir({ deitada: true });
+  await assentar();
+  fireEvent.click(screen.getByText("Retornos"));
+  await assentar();
+  expect(titulo()).toBe("Bioimpedância");
+  expect(document.body.classList.contains("folha-deitada")).toBe(true);
+  await act(async () => {
+    impressao.resolver(null);
+    await feita;
+  });
+  expect(titulo()).toBe("Retornos");
+  expect(document.body.classList.contains("folha-deitada")).toBe(false);
+  // With no print under way the section changes at once.
+  fireEvent.click(screen.getByText("Histórico"));
+  expect(titulo()).toBe("Histórico");
+});
+
+test("a página carregada de novo pela janela diz o que se perdeu até o aviso ser fechado", async () => {
+  montar({}, { recarregada: true });
+  await assentar();
+  expect(document.querySelector(".conteudo .pagina-recarregada[role=alert] p")?.textContent).toBe(PAGINA_RECARREGADA);
+  fireEvent.click(screen.getByText("Retornos"));
+  expect(document.querySelector(".pagina-recarregada")).not.toBeNull();
+  fireEvent.click(screen.getByText("Entendi"));
+  expect(document.querySelector(".pagina-recarregada")).toBeNull();
+});
+
+test("sem queda da página, nenhum aviso de recarga", async () => {
+  montar();
+  await assentar();
+  expect(document.querySelector(".pagina-recarregada")).toBeNull();
 });

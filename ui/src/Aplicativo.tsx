@@ -1,6 +1,6 @@
-import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type SetStateAction } from "react";
 
-import { invocar, mensagemDoErro } from "./bridge/bridge";
+import { escutar, invocar, mensagemDoErro, paginaRecarregada } from "./bridge/bridge";
 import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
@@ -11,6 +11,7 @@ import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
+import { depoisDasImpressoes, imprimindo } from "./kit/printing";
 import { SecaoDeConfiguracoes } from "./sections/config/SecaoDeConfiguracoes";
 import { SecaoDeDexa } from "./sections/dexa/SecaoDeDexa";
 import { SecaoDeEvorix } from "./sections/evorix/SecaoDeEvorix";
@@ -24,8 +25,8 @@ import { SecaoDeLaudo } from "./sections/laudo/SecaoDeLaudo";
 import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
 import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
 import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
-import { SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
-import type { PesagemEscolhida } from "./sections/tanita/types";
+import { EVENTO_DE_CARTOES, SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
+import type { LocalDoCartao, PesagemEscolhida } from "./sections/tanita/types";
 import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
@@ -39,6 +40,9 @@ import { FaltaHoje } from "./widgets/FaltaHoje";
 
 export const DURACAO_DO_RECADO_MS = 3000;
 export const SEM_LAUDO = "Esta seção não tem laudo para imprimir.";
+export const PAGINA_RECARREGADA =
+  "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
+  "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
 
 // The shell: the patient header, the section bar and the section shown.
 // Everything the sections share lives here; nothing of it is stored.
@@ -52,13 +56,23 @@ export function Aplicativo() {
   const [ajudaAberta, setAjudaAberta] = useState(false);
   const [recado, setRecado] = useState<string | null>(null);
   const [deHoje, setDeHoje] = useState<string | null>(null);
+  // Said until the clinician closes it: a moment's notice could go unseen.
+  const [recarregada, setRecarregada] = useState(paginaRecarregada);
   const campo = useRef<HTMLInputElement>(null);
   const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
-  // The weighing picked in the bioimpedance section, kept while the section
-  // comes and goes; clearing the screen for another patient forgets it.
+  // The weighing shown in the bioimpedance section, kept while the section
+  // comes and goes; clearing the screen for another patient forgets it, and
+  // so does its card leaving the drives, whichever section is shown.
   const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.versao), null);
+  useEffect(
+    () =>
+      escutar<LocalDoCartao[]>(EVENTO_DE_CARTOES, (lista) =>
+        escolherPesagem((p) => (p && !lista.some((c) => c.dataDir === p.dataDir) ? null : p)),
+      ),
+    [escolherPesagem],
+  );
 
   useEffect(() => {
     let atual = true;
@@ -122,7 +136,13 @@ export function Aplicativo() {
     setVersaoDaPasta((v) => v + 1);
   }, []);
 
-  const irParaProntuario = useCallback(() => setSecao("prontuario"), []);
+  // A print under way is drawn from the page as it is: the section it
+  // prints stays on screen until the print is done.
+  const irPara = useCallback((s: IdDaSecao) => {
+    if (imprimindo()) void depoisDasImpressoes().then(() => setSecao(s));
+    else setSecao(s);
+  }, []);
+  const irParaProntuario = useCallback(() => irPara("prontuario"), [irPara]);
 
   // The content area scrolls by itself: a section opens at its top, not
   // where the previous one was left.
@@ -132,7 +152,7 @@ export function Aplicativo() {
 
   useAtalhos({
     secao,
-    irPara: setSecao,
+    irPara,
     alternarAjuda: () => setAjudaAberta((a) => !a),
     fecharAjuda: () => setAjudaAberta(false),
     irParaNome: () => {
@@ -207,7 +227,7 @@ export function Aplicativo() {
             type="button"
             className={s.id === secao ? "ativa" : undefined}
             title={dicaDaSecao(s.id)}
-            onClick={() => setSecao(s.id)}
+            onClick={() => irPara(s.id)}
           >
             <span className="rotulo-da-secao" data-rotulo={s.rotulo}>
               {s.rotulo}
@@ -216,7 +236,7 @@ export function Aplicativo() {
           </button>
         ))}
         {gravacao.gravando && secao !== "transcricao" && (
-          <button type="button" className="gravando-agora" onClick={() => setSecao("transcricao")}>
+          <button type="button" className="gravando-agora" onClick={() => irPara("transcricao")}>
             ● Gravando {duracaoEmTexto(gravacao.segundos)}
           </button>
         )}
@@ -225,7 +245,7 @@ export function Aplicativo() {
             type="button"
             className="gravando-agora parada"
             title={gravacao.paradaSozinha}
-            onClick={() => setSecao("transcricao")}
+            onClick={() => irPara("transcricao")}
           >
             ■ Gravação parou sozinha
           </button>
@@ -243,7 +263,15 @@ export function Aplicativo() {
         </button>
         <BarraDeAtualizacao />
       </nav>
-      <main className="conteudo" ref={conteudo}>
+      <main className="conteudo" ref={conteudo} data-paciente={troca.aceito}>
+        {recarregada && (
+          <div className="avisos pagina-recarregada" role="alert">
+            <p>{PAGINA_RECARREGADA}</p>
+            <button type="button" className="secundario" onClick={() => setRecarregada(false)}>
+              Entendi
+            </button>
+          </div>
+        )}
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
           <AreaDaSecao
@@ -291,7 +319,7 @@ interface PropsDaArea {
   aoIrParaProntuario: () => void;
   aoMudarPrefs: (p: Prefs) => void;
   pesagem: PesagemEscolhida | null;
-  aoEscolherPesagem: (p: PesagemEscolhida) => void;
+  aoEscolherPesagem: (p: SetStateAction<PesagemEscolhida | null>) => void;
 }
 
 function AreaDaSecao({

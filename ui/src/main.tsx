@@ -5,10 +5,12 @@ import { Aplicativo } from "./Aplicativo";
 import { instalarPonte } from "./bridge/bridge";
 import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
+import { instalarImpressao } from "./kit/printing";
 import { MostruarioDoKit } from "./showcase/MostruarioDoKit";
 import "./styles/app.css";
 
 instalarPonte();
+instalarImpressao();
 
 // The kit's showcase exists for the end-to-end tests only.
 const automacao = (globalThis as { __quorlane?: { automacao?: boolean } }).__quorlane?.automacao === true;

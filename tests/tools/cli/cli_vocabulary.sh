@@ -31,9 +31,21 @@ chmod 444 "$raiz/travada/preferencias.json"
 chmod 555 "$raiz/travada"
 chmod 755 "$raiz"
 como=()
-# The superuser writes anywhere: the command then runs as an ordinary user.
-[ "$(id -u)" = 0 ] && como=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-"${como[@]}" "$cli" --data-dir "$raiz/travada" call ensinar_correcao \
+programa="$cli"
+# The superuser writes anywhere: the command then runs as an ordinary user,
+# from a copy of the program and of the libraries it loads from the build
+# (which name the build's folder), beside the data: the checkout may lie
+# where other users cannot enter.
+if [ "$(id -u)" = 0 ]; then
+  como=(env LD_LIBRARY_PATH="$raiz/programa/lib" setpriv --reuid=65534 --regid=65534 --clear-groups)
+  mkdir -p "$raiz/programa/bin" "$raiz/programa/lib"
+  cp "$cli" "$raiz/programa/bin/"
+  ldd "$cli" | awk '$2 == "=>" && $3 !~ "^/(usr/)?lib" { print $3 }' |
+    while read -r biblioteca; do cp -L "$biblioteca" "$raiz/programa/lib/"; done
+  chmod -R a+rX "$raiz/programa"
+  programa="$raiz/programa/bin/$(basename "$cli")"
+fi
+"${como[@]}" "$programa" --data-dir "$raiz/travada" call ensinar_correcao \
   '{"de":"monjaro","para":"M","textos":["monjaro"]}' 2>"$erro" >/dev/null
 confere "travada: código" 1 "$?"
 confere "travada: erro do gravador" \

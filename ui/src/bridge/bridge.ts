@@ -7,6 +7,8 @@ export type Desinscrever = () => void;
 interface CanalDaJanela {
   chave: string;
   automacao: boolean;
+  // The window loaded the page again after the page's process ended.
+  recarregada?: boolean;
 }
 
 interface Manipulador {
@@ -116,6 +118,12 @@ export function receberEvento(nome: string, dados: string): void {
       console.error(e);
     }
   }
+}
+
+// Whether this page was loaded again by the window after the previous one
+// ended by itself: what was typed there and not stored is gone.
+export function paginaRecarregada(): boolean {
+  return janela.__quorlane?.recarregada === true;
 }
 
 // The address under which the page shows a local file (a photo, the logo).

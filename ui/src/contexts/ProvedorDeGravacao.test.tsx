@@ -10,6 +10,7 @@ import { contagemEmTexto, DialogoAindaEmConsulta } from "./DialogoAindaEmConsult
 import {
   ProvedorDeGravacao,
   useGravacao,
+  ATRIBUTO_DO_GUARDADO,
   useTrocaDePaciente,
   type ContextoDeGravacao,
   type TrocaDePaciente,
@@ -292,6 +293,26 @@ test("campos preenchidos contam, menos em Configurações e Retornos; sem nada, 
   await digitar("Duda", "fita");
   await esperarMs(900);
   expect(troca.pendente).toEqual({ de: "Caio", para: "Duda" });
+});
+
+test("o que está guardado do paciente mostrado não conta como digitado; o que difere dele conta", async () => {
+  const { digitar } = montarGuarda();
+  await digitar("Ana");
+  await esperarMs(900);
+  expect(troca.aceito).toBe("Ana");
+  const campo = screen.getByLabelText("campo da seção");
+  campo.setAttribute(ATRIBUTO_DO_GUARDADO, "(11) 98888-7777");
+  fireEvent.change(campo, { target: { value: " (11) 98888-7777 " } });
+  await digitar("Bia");
+  await esperarMs(900);
+  expect(troca.pendente).toBeNull();
+  expect(troca.aceito).toBe("Bia");
+
+  fireEvent.change(campo, { target: { value: "(11) 98888-7770" } });
+  await digitar("Caio");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Bia", para: "Caio" });
+  expect(troca.aceito).toBe("Bia");
 });
 
 test("Limpar tudo durante a gravação para, limpa e remonta a seção", async () => {

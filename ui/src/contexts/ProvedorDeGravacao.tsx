@@ -312,14 +312,20 @@ export const SECOES_SEM_DADOS_DO_PACIENTE: readonly string[] = ["config", "retor
 export const ESPERA_COM_FOCO_MS = 2500;
 export const ESPERA_SEM_FOCO_MS = 900;
 
-// Whether the section area holds anything typed: text inputs and text areas
-// that are not blank (choices, dates and hidden inputs do not count).
+// A field filled from what is stored for the patient shown names that text
+// in this attribute: while it holds just that, nothing was typed there.
+export const ATRIBUTO_DO_GUARDADO = "data-guardado";
+
+// Whether the section area holds anything typed and not stored: text inputs
+// and text areas that are not blank and not just what is stored for the
+// patient shown (choices, dates and hidden inputs do not count).
 export function telaTemDadosPreenchidos(): boolean {
   const area = document.querySelector(".conteudo");
   if (!area) return false;
   for (const el of area.querySelectorAll<HTMLInputElement | HTMLTextAreaElement>("input, textarea")) {
     if (el instanceof HTMLInputElement && ["radio", "checkbox", "date", "hidden"].includes(el.type)) continue;
-    if (el.value.trim() !== "") return true;
+    const valor = el.value.trim();
+    if (valor !== "" && valor !== el.getAttribute(ATRIBUTO_DO_GUARDADO)?.trim()) return true;
   }
   return false;
 }
@@ -329,6 +335,8 @@ export interface TrocaDePaciente {
   limpar: () => void;
   manter: () => void;
   versao: number;
+  // The name the section area was last confirmed for (empty before the first).
+  aceito: string;
 }
 
 // Keeps a conversation or typed data from landing in the folder of a patient
@@ -423,5 +431,5 @@ export function useTrocaDePaciente(
     setPendente(null);
   }, [pendente]);
 
-  return { pendente, limpar: () => void limpar(), manter, versao };
+  return { pendente, limpar: () => void limpar(), manter, versao, aceito };
 }

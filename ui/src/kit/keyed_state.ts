@@ -10,7 +10,9 @@ export function useEstadoDaChave<T>(chave: string, inicial: T): [T, (mudanca: Se
     (mudanca: SetStateAction<T>) =>
       setEstado((e) => {
         const atual = e.chave === chave ? e.valor : inicial;
-        return { chave, valor: mudanca instanceof Function ? mudanca(atual) : mudanca };
+        const valor = mudanca instanceof Function ? mudanca(atual) : mudanca;
+        // Nothing changed: no render.
+        return e.chave === chave && Object.is(valor, e.valor) ? e : { chave, valor };
       }),
     // `inicial` is read with the key it came with.
     [chave],

@@ -96,6 +96,9 @@ test("guardar manda as quatro notas e a hora local; nova paciente volta ao vazio
   });
   // The scores stay after storing, and go with a new patient.
   expect((screen.getByLabelText("Dor nas pernas") as HTMLSelectElement).value).toBe("5");
+  // Another spelling of her name is still her.
+  rerender(<PainelDeSintomas nome=" ANA " />);
+  expect((screen.getByLabelText("Dor nas pernas") as HTMLSelectElement).value).toBe("5");
   rerender(<PainelDeSintomas nome="Bia" />);
   expect((screen.getByLabelText("Dor nas pernas") as HTMLSelectElement).value).toBe("");
   rerender(<PainelDeSintomas nome="" />);

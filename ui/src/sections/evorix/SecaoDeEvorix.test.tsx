@@ -117,11 +117,13 @@ describe("questionário Evorix", () => {
     expect(document.querySelector(".painel .nota")?.textContent).toBe("Gradue de 0 a 10.");
   });
 
-  test("trocar de paciente apaga as respostas; nome em branco pede o nome", async () => {
+  test("trocar de paciente apaga as respostas, outra grafia não; nome em branco pede o nome", async () => {
     abrir({ records: [] });
     const { rerender } = render(<SecaoDeEvorix nome="Ana" />);
     await responderTodas(Array(15).fill(1));
     await waitFor(() => expect(botoes()).toHaveLength(2));
+    rerender(<SecaoDeEvorix nome="Aná " />);
+    expect(escolhas().every((e) => e.value === "1")).toBe(true);
     rerender(<SecaoDeEvorix nome="  " />);
     await waitFor(() => expect(escolhas().every((e) => e.value === "")).toBe(true));
     expect(screen.getByText("Digite o nome do paciente no topo da janela.").className).toBe("pendente");

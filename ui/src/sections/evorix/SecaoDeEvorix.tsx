@@ -11,6 +11,7 @@ import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
 import { useEstadoDaChave } from "../../kit/keyed_state";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { aplicacaoAnterior, aplicacoesGuardadas, mudancaDoEvorix, TOTAL_DO_EVORIX } from "./evorix";
 import type { AvaliacaoDoEvorix, History, PerguntasDoEvorix, SerieDaEvolucao } from "./types";
 import "./evorix.css";
@@ -31,8 +32,12 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   const { dados: historia } = useComando<History>("ler_historico", { nome });
   const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome });
   const questoes = perguntas?.[0] ?? [];
-  // A new patient, or the questions' arrival, starts every answer blank.
-  const [respostas, setRespostas] = useEstadoDaChave(JSON.stringify([nome, questoes.length]), vazias(questoes.length));
+  // Another patient, or the questions' arrival, starts every answer blank; a
+  // new spelling of the same patient keeps them.
+  const [respostas, setRespostas] = useEstadoDaChave(
+    JSON.stringify([chaveDoPaciente(nome), questoes.length]),
+    vazias(questoes.length),
+  );
   const [dia, setDia] = useState(hojeLocal);
   const { executar, estado } = useAcao();
 

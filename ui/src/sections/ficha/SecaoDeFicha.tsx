@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
+import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal, formatarDia } from "../../kit/dates";
 import { mostrarNaPasta } from "../../kit/opener";
@@ -159,6 +160,7 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
           </span>
           <input
             value={formulario.comorbidades}
+            {...(guardada && { [ATRIBUTO_DO_GUARDADO]: formularioDaFicha(guardada[1]).comorbidades })}
             placeholder="hipotireoidismo, insuficiência venosa"
             onChange={(e) => mudar({ comorbidades: e.target.value })}
           />

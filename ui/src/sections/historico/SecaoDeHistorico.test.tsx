@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test } from "vitest";
 
 import type { ReportHeader } from "../../bridge/types";
+import { telaTemDadosPreenchidos } from "../../contexts/ProvedorDeGravacao";
 import { instalarJanelaFalsa, type Chamada } from "../../test_support/fake_window";
 import { paciente } from "../../test_support/patients";
 import { SecaoDeHistorico } from "./SecaoDeHistorico";
@@ -193,12 +194,19 @@ test("busca: um caractere mostra tudo; duas letras entre espaços buscam como di
 
 test("contato guardado: aparece sem botão até ser editado; guardar manda como digitado", async () => {
   const { chamadas } = pastaFalsa({ contact: { phone: "(11) 98888-7777", note: "só à tarde" } });
-  render(<SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />);
+  render(
+    <main className="conteudo">
+      <SecaoDeHistorico nome="Ana" cabecalho={CABECALHO} />
+    </main>,
+  );
   await esperarRespostas();
   const telefone = screen.getByPlaceholderText("(11) 98888-7777") as HTMLInputElement;
   const recado = screen.getByPlaceholderText("falar com a filha, só à tarde…") as HTMLInputElement;
   expect([telefone.value, recado.value]).toEqual(["(11) 98888-7777", "só à tarde"]);
   expect(screen.queryByText("Guardar contato")).toBeNull();
+  // Filled from what is stored: the patient-change question does not count it.
+  expect([telefone.dataset.guardado, recado.dataset.guardado]).toEqual(["(11) 98888-7777", "só à tarde"]);
+  expect(telaTemDadosPreenchidos()).toBe(false);
   fireEvent.change(recado, { target: { value: "só à tarde " } });
   expect(screen.queryByText("Guardar contato")).toBeNull();
   fireEvent.change(recado, { target: { value: "com a filha " } });
@@ -210,6 +218,7 @@ test("contato guardado: aparece sem botão até ser editado; guardar manda como 
   });
   expect(screen.getByText("Contato guardado.").className).toBe("nota");
   expect(screen.queryByText("Guardar contato")).toBeNull();
+  expect(recado.dataset.guardado).toBe("com a filha");
 });
 
 test("exportar cancelado não deixa aviso nem chama o programa", async () => {

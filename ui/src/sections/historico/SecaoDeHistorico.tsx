@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
+import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { OPCOES_DE_RETORNO, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useEstadoDaChave } from "../../kit/keyed_state";
@@ -67,7 +68,15 @@ function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: 
   };
 }
 
-function CampoDoContato(p: { rotulo: string; valor: string; dica: string; aoMudar: (texto: string) => void }) {
+// `guardado`: the text stored for this patient, once the history is read;
+// the patient-change question does not count it as typed.
+function CampoDoContato(p: {
+  rotulo: string;
+  valor: string;
+  guardado: string | null;
+  dica: string;
+  aoMudar: (texto: string) => void;
+}) {
   return (
     <label className="campo">
       <span>{p.rotulo}</span>
@@ -76,6 +85,7 @@ function CampoDoContato(p: { rotulo: string; valor: string; dica: string; aoMuda
         value={p.valor}
         placeholder={p.dica}
         autoComplete="off"
+        {...(p.guardado !== null && { [ATRIBUTO_DO_GUARDADO]: p.guardado })}
         onChange={(e) => p.aoMudar(e.target.value)}
       />
     </label>
@@ -217,12 +227,14 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
               <CampoDoContato
                 rotulo="Telefone"
                 valor={contato.telefone}
+                guardado={historico ? guardado.telefone : null}
                 dica="(11) 98888-7777"
                 aoMudar={(telefone) => setContato((c) => ({ ...c, telefone }))}
               />
               <CampoDoContato
                 rotulo="Recado"
                 valor={contato.recado}
+                guardado={historico ? guardado.recado : null}
                 dica="falar com a filha, só à tarde…"
                 aoMudar={(recado) => setContato((c) => ({ ...c, recado }))}
               />

@@ -1,8 +1,10 @@
 // What the history section derives from the answers: consultation days, the
 // two days compared, hits by record, and the texts that count things.
+import { mensagemDoErro } from "../../bridge/bridge";
 import type { PacienteDaLista } from "../../bridge/types";
 import { formatarMudanca, formatarValor } from "../../kit/numbers";
 import { chaveDeBusca } from "../../kit/patient_search";
+import { imprimir } from "../../kit/printing";
 import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types";
 
 export const diaDoRegistro = (r: Registro) => r.measuredAt.slice(0, 10);
@@ -90,14 +92,7 @@ export function cadastrosParecidos(pacientes: readonly PacienteDaLista[], nome: 
   return pacientes.filter((p) => p.name.trim() !== nome.trim() && chaveDeBusca(p.name) === chave);
 }
 
-export const ESPERA_DA_FOLHA_DEITADA_MS = 500;
-
-// Prints the follow-up sheet on a landscape A4 page in the smaller type. The
-// body's class is what the window reads to turn the sheet (the page's policy
-// refuses a <style> element added here); it goes once the print dialog has
-// taken it.
+// Prints the follow-up sheet on a landscape A4 page in the smaller type.
 export function imprimirFolhaDeitada(): void {
-  document.body.classList.add("folha-deitada");
-  window.print();
-  setTimeout(() => document.body.classList.remove("folha-deitada"), ESPERA_DA_FOLHA_DEITADA_MS);
+  imprimir({ deitada: true }).catch((e: unknown) => console.error("impressão:", mensagemDoErro(e)));
 }

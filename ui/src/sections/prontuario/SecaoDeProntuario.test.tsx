@@ -328,6 +328,23 @@ test("troca de nome: o formulário volta ao vazio e uma leitura atrasada do nome
   expect(document.querySelector("section.evolucao")?.textContent).toContain("da Bia");
 });
 
+test("outra grafia do mesmo paciente guarda o que foi digitado; outro paciente começa do vazio", async () => {
+  montar({}, "maria souza");
+  await assentar();
+  digitar(campo("Subjetivo"), "Dor nas pernas.");
+  digitar(campo("Conduta"), "meias");
+  fireEvent.change(screen.getByLabelText("Data do atendimento"), { target: { value: "2026-03-09" } });
+  for (const grafia of ["Maria Souza ", "María Souza", "  MARIA   souza"]) {
+    act(() => trocarNome(grafia));
+    await assentar();
+    expect([campo("Subjetivo").value, campo("Conduta").value], grafia).toEqual(["Dor nas pernas.", "meias"]);
+    expect((screen.getByLabelText("Data do atendimento") as HTMLInputElement).value).toBe("2026-03-09");
+  }
+  act(() => trocarNome("Maria Souza Lima"));
+  await assentar();
+  expect([campo("Subjetivo").value, campo("Conduta").value]).toEqual(["", ""]);
+});
+
 test("uma leitura que falha mostra só o texto para outro nome; a do mesmo nome deixa o prontuário", async () => {
   let falhar = false;
   const { chamadas } = montar({

@@ -7,6 +7,7 @@ import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
 import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { Painel } from "../../widgets/Painel";
@@ -48,16 +49,19 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   const [ate, setAte] = useState("");
   const semNome = emBranco(nome);
 
-  // A new name starts a new note; the initial state already is one.
-  const nomeDoFormulario = useRef(nome);
+  // Another patient starts a new note; the initial state already is one. A
+  // new spelling of the same patient (a blank, a capital, an accent) keeps
+  // everything typed.
+  const paciente = chaveDoPaciente(nome);
+  const pacienteDoFormulario = useRef(paciente);
   useEffect(() => {
-    if (nomeDoFormulario.current === nome) return;
-    nomeDoFormulario.current = nome;
+    if (pacienteDoFormulario.current === paciente) return;
+    pacienteDoFormulario.current = paciente;
     setForm(SOAP_VAZIO);
     setCorrigindo(null);
     setTextoDoAdendo("");
     setDia(hojeLocal());
-  }, [nome]);
+  }, [paciente]);
 
   // The chart shown is the typed patient's alone, read again after every store.
   const leitura = useComando<Chart>("ler_prontuario", { nome }, { pular: semNome });

@@ -1,9 +1,11 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
+import type { SetStateAction } from "react";
 import { expect, test, vi } from "vitest";
 
 import { receberEvento } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
 import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
 import type { Cartao, LocalDoCartao, Measurement, PesagemEscolhida } from "./types";
@@ -13,7 +15,13 @@ const SDB = CARTAO_DE_EXEMPLO.location;
 const SDC: LocalDoCartao = { dataDir: "/media/clinica/sdc/DATA", label: "sdc" };
 const VAZIO: Cartao = { location: SDC, measurements: [], checks: [], errors: [] };
 
-function montar(respostas: Record<string, Responder> = {}, nome = "Maria", pesagem: PesagemEscolhida | null = null) {
+// The section as the shell mounts it; `lembrada` is what the shell keeps of
+// the weighing shown, carried from one mount to the next by the caller.
+function montar(
+  respostas: Record<string, Responder> = {},
+  nome = "Maria",
+  lembrada: { atual: PesagemEscolhida | null } = { atual: null },
+) {
   const janela = instalarJanelaFalsa({
     cartao_inicial: () => null,
     detectar_cartoes: () => [SDB],
@@ -29,19 +37,21 @@ function montar(respostas: Record<string, Responder> = {}, nome = "Maria", pesag
     ...respostas,
   });
   const aoDetectarSexo = vi.fn();
-  const aoEscolherPesagem = vi.fn();
+  const aoEscolherPesagem = (p: SetStateAction<PesagemEscolhida | null>) => {
+    lembrada.atual = p instanceof Function ? p(lembrada.atual) : p;
+  };
   const secao = (n: string) => (
     <SecaoDeBioimpedancia
       nome={n}
       aoDetectarSexo={aoDetectarSexo}
       cabecalho={SEM_CABECALHO}
-      pesagem={pesagem}
+      pesagem={lembrada.atual}
       aoEscolherPesagem={aoEscolherPesagem}
     />
   );
   const tela = render(secao(nome));
   const rerender = (outroNome: string) => tela.rerender(secao(outroNome));
-  return { ...janela, aoDetectarSexo, aoEscolherPesagem, rerender, unmount: tela.unmount };
+  return { ...janela, aoDetectarSexo, lembrada, rerender, unmount: tela.unmount };
 }
 
 const assentar = () => act(async () => {});
@@ -79,9 +89,8 @@ test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas,
     "Imprimir ou salvar PDF",
   ]);
   expect(document.querySelector(".laudo h1")?.textContent).toBe("Composição corporal por bioimpedância");
-  // The weighing chosen on opening is a man's, but nobody picked it: the
-  // shell's sex stays as it was.
-  expect(aoDetectarSexo).not.toHaveBeenCalled();
+  // The weighing chosen on opening is a man's: the shell's sex follows the scale.
+  expect(aoDetectarSexo.mock.calls).toEqual([["male"]]);
   expect(chamadasDe(chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: CARTAO_DE_EXEMPLO.measurements[3] });
 
   fireEvent.click(screen.getByText("20/03/2025 09:30"));
@@ -93,37 +102,79 @@ test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas,
   });
 });
 
-test("a pesagem que o médico escolheu volta ao entrar de novo, e só a escolha muda o sexo", async () => {
+test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer no sexo", async () => {
   const primeira = montar();
   await assentar();
   fireEvent.click(screen.getByText("20/03/2025 09:30"));
   await assentar();
-  expect(primeira.aoDetectarSexo.mock.calls).toEqual([["female"]]);
+  expect(primeira.aoDetectarSexo.mock.calls).toEqual([["male"], ["female"]]);
   const escolhida = CARTAO_DE_EXEMPLO.measurements[1];
-  expect(primeira.aoEscolherPesagem.mock.calls).toEqual([
-    [{ dataDir: SDB.dataDir, id: escolhida.id, measuredAt: escolhida.measuredAt }],
-  ]);
+  const ultima = CARTAO_DE_EXEMPLO.measurements[3];
+  expect(primeira.lembrada.atual).toEqual({
+    dataDir: SDB.dataDir,
+    id: escolhida.id,
+    measuredAt: escolhida.measuredAt,
+    ultima: { id: ultima.id, measuredAt: ultima.measuredAt },
+    paciente: "maria",
+  });
+  const lembrada = primeira.lembrada.atual!;
   primeira.unmount();
 
-  // Back in the section, the same card opens on the weighing picked, and
-  // the sex is not touched again.
-  const segunda = montar({}, "Maria", primeira.aoEscolherPesagem.mock.calls[0][0] as PesagemEscolhida);
+  // Back in the section under the same patient (in another spelling), the
+  // same card opens on that weighing, and the sex is not touched again.
+  const segunda = montar({}, " MARÍA ", { atual: lembrada });
   await assentar();
   expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
   expect(chamadasDe(segunda.chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: escolhida });
   expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
   segunda.unmount();
 
-  // A pick on another card, or one the card no longer holds, opens on the last weighing.
-  for (const outra of [
-    { dataDir: SDC.dataDir, id: escolhida.id, measuredAt: escolhida.measuredAt },
-    { dataDir: SDB.dataDir, id: escolhida.id, measuredAt: "2025-03-21T09:30:00" },
-  ]) {
-    const terceira = montar({}, "Maria", outra);
+  // Another patient, another card, a weighing the card no longer holds, or
+  // a card that came back ending with another weighing: the card's last
+  // weighing, and the sex follows it.
+  for (const [nome, outra] of [
+    ["Ana Lima", lembrada],
+    ["Maria", { ...lembrada, dataDir: SDC.dataDir }],
+    ["Maria", { ...lembrada, measuredAt: "2025-03-21T09:30:00" }],
+    ["Maria", { ...lembrada, ultima: { id: 9, measuredAt: "2024-01-01T00:00:00" } }],
+  ] as const) {
+    const terceira = montar({}, nome, { atual: outra });
     await assentar();
     expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+    expect(terceira.aoDetectarSexo.mock.calls).toEqual([["male"]]);
+    expect(terceira.lembrada.atual).toMatchObject({ id: ultima.id, paciente: chaveDoPaciente(nome) });
     terceira.unmount();
   }
+});
+
+test("escolhida com o nome em branco, a pesagem fica ao digitar o nome e volta com ele", async () => {
+  const primeira = montar({}, "");
+  await assentar();
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  primeira.rerender("Maria Souza");
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+  expect(chamadasDe(primeira.chamadas, "avaliar_exame")).toHaveLength(2);
+  expect(primeira.lembrada.atual).toMatchObject({ id: CARTAO_DE_EXEMPLO.measurements[1].id, paciente: "maria souza" });
+  primeira.unmount();
+
+  const segunda = montar({}, "Maria Souza", primeira.lembrada);
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+  expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
+});
+
+test("o cartão tirado e posto de volta abre na última pesagem", async () => {
+  const { lembrada, aoDetectarSexo } = montar();
+  await assentar();
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  await cartoesAlterados([]);
+  expect(lembrada.atual).toBeNull();
+  await cartoesAlterados([SDB]);
+  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  expect(aoDetectarSexo.mock.calls.at(-1)).toEqual(["male"]);
 });
 
 test("o cartão removido some da tela com o aviso; de volta, abre de novo", async () => {

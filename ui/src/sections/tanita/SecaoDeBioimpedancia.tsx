@@ -1,10 +1,11 @@
 import "./tanita.css";
 
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from "react";
 
 import { escutar, invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { Aviso } from "../../widgets/Aviso";
 import { ConferirLados } from "./ConferirLados";
 import { LaudoDeBioimpedancia } from "./LaudoDeBioimpedancia";
@@ -23,6 +24,7 @@ import type {
   Cartao,
   DuvidaDaPesagem,
   LocalDoCartao,
+  MarcaDaPesagem,
   Measurement,
   PesagemEscolhida,
   RespostaDaTela,
@@ -34,20 +36,35 @@ export type PropsDaSecaoDeBioimpedancia = {
   nome: string;
   aoDetectarSexo: (s: Sexo) => void;
   cabecalho: ReportHeader;
-  // The weighing picked on an earlier visit to the section, and where a new
-  // pick goes; without them each visit starts at the card's last weighing.
+  // The weighing shown when the section was last left, and where the one
+  // shown now is kept; without them each visit starts at the card's last.
   pesagem?: PesagemEscolhida | null;
-  aoEscolherPesagem?: (p: PesagemEscolhida) => void;
+  aoEscolherPesagem?: (p: SetStateAction<PesagemEscolhida | null>) => void;
 };
 
-// The weighing shown when a card opens: the one the clinician picked on this
-// card, while the card still has it, else the card's last.
-function pesagemAoAbrir(cartao: Cartao, escolhida: PesagemEscolhida | null): number | null {
-  const lembrada =
-    escolhida && escolhida.dataDir === cartao.location.dataDir
-      ? cartao.measurements.find((m) => m.id === escolhida.id && m.measuredAt === escolhida.measuredAt)
-      : undefined;
-  return (lembrada ?? cartao.measurements.at(-1))?.id ?? null;
+const marca = (m: MarcaDaPesagem): MarcaDaPesagem => ({ id: m.id, measuredAt: m.measuredAt });
+const mesma = (a: MarcaDaPesagem, b: MarcaDaPesagem | undefined) =>
+  b !== undefined && a.id === b.id && a.measuredAt === b.measuredAt;
+
+// What the shell keeps of the weighing shown on this card for this patient.
+function lembrar(cartao: Cartao, m: Measurement, paciente: string): PesagemEscolhida {
+  const ultima = cartao.measurements.at(-1) ?? m;
+  return { dataDir: cartao.location.dataDir, ...marca(m), ultima: marca(ultima), paciente };
+}
+
+// The weighing kept from the last visit, when the card opened on coming back
+// is still the one it was on: the same patient, the same card folder, never
+// taken out meanwhile (the shell forgets it then), still ending with the
+// same weighing and still holding this one. Otherwise none: the card's last
+// weighing is shown.
+export function pesagemAoVoltar(
+  cartao: Cartao,
+  lembrada: PesagemEscolhida | null,
+  paciente: string,
+): Measurement | undefined {
+  if (!lembrada || lembrada.paciente !== paciente || lembrada.dataDir !== cartao.location.dataDir) return undefined;
+  if (!mesma(lembrada.ultima, cartao.measurements.at(-1))) return undefined;
+  return cartao.measurements.find((m) => mesma(lembrada, m));
 }
 
 export const EVENTO_DE_CARTOES = "cartoes-alterados";
@@ -76,6 +93,14 @@ export function SecaoDeBioimpedancia({
   const cartaoAberto = useRef<Cartao | null>(null);
   const pesagemLembrada = useRef(pesagem);
   pesagemLembrada.current = pesagem;
+  const paciente = chaveDoPaciente(nome);
+  const pacienteAtual = useRef(paciente);
+  pacienteAtual.current = paciente;
+  const lembrarPesagem = useRef(aoEscolherPesagem);
+  lembrarPesagem.current = aoEscolherPesagem;
+  // The weighing brought back on coming to the section: its evaluation alone
+  // leaves the shell's sex as the clinician left it.
+  const semMudarOSexo = useRef<number | null>(null);
 
   useEffect(() => {
     vivo.current = true;
@@ -84,7 +109,9 @@ export function SecaoDeBioimpedancia({
     };
   }, []);
 
-  const abrirCartao = useCallback(async (caminho: string) => {
+  // `aoVoltar`: the opening that comes with entering the section, the only
+  // one that may bring back the weighing kept from the last visit.
+  const abrirCartao = useCallback(async (caminho: string, aoVoltar = false) => {
     let lido: Cartao;
     try {
       lido = await invocar<Cartao>("abrir_cartao", { caminho });
@@ -93,11 +120,23 @@ export function SecaoDeBioimpedancia({
       return;
     }
     if (!vivo.current) return;
+    const trazida = aoVoltar ? pesagemAoVoltar(lido, pesagemLembrada.current ?? null, pacienteAtual.current) : undefined;
+    const escolhida = trazida ?? lido.measurements.at(-1);
     cartaoAberto.current = lido;
+    semMudarOSexo.current = trazida ? trazida.id : null;
     setCartao(lido);
     setErro(lido.measurements.length === 0 ? CARTAO_SEM_PESAGENS : null);
-    setEscolhido(pesagemAoAbrir(lido, pesagemLembrada.current));
+    setEscolhido(escolhida?.id ?? null);
+    lembrarPesagem.current?.(escolhida ? lembrar(lido, escolhida, pacienteAtual.current) : null);
   }, []);
+
+  // A new spelling or another patient keeps the card and the weighing shown
+  // (the weighing may be picked before the name is typed); what is kept for
+  // the next visit goes with the name it is now shown under.
+  useEffect(() => {
+    if (!cartaoAberto.current) return;
+    lembrarPesagem.current?.((p) => (p && p.paciente !== paciente ? { ...p, paciente } : p));
+  }, [paciente]);
 
   useEffect(() => {
     let atual = true;
@@ -111,13 +150,13 @@ export function SecaoDeBioimpedancia({
       );
     const semCartaoInicial = () =>
       void detectar().then((lista) => {
-        if (atual && lista?.length === 1 && !cartaoAberto.current) void abrirCartao(lista[0].dataDir);
+        if (atual && lista?.length === 1 && !cartaoAberto.current) void abrirCartao(lista[0].dataDir, true);
       });
     invocar<LocalDoCartao | null>("cartao_inicial").then(
       (inicial) => {
         if (!atual) return;
         if (!inicial) return semCartaoInicial();
-        void abrirCartao(inicial.dataDir);
+        void abrirCartao(inicial.dataDir, true);
         void detectar();
       },
       () => {
@@ -132,6 +171,8 @@ export function SecaoDeBioimpedancia({
         if (lista.length === 1) void abrirCartao(lista[0].dataDir);
       } else if (!lista.some((c) => c.dataDir === aberto.location.dataDir)) {
         cartaoAberto.current = null;
+        semMudarOSexo.current = null;
+        lembrarPesagem.current?.(null);
         setCartao(null);
         setEscolhido(null);
         setLaudo(null);
@@ -158,7 +199,12 @@ export function SecaoDeBioimpedancia({
     let atual = true;
     invocar<Avaliacao>("avaliar_exame", { exame }).then(
       (avaliacao) => {
-        if (atual) setLaudo(avaliacao);
+        if (!atual) return;
+        setLaudo(avaliacao);
+        // The shell's sex follows the scale, except for the weighing brought
+        // back on coming to the section.
+        if (semMudarOSexo.current === exame.id) semMudarOSexo.current = null;
+        else aoDetectarSexo(exame.sex);
       },
       (e: unknown) => {
         if (atual) setErro(mensagemDoErro(e));
@@ -210,13 +256,11 @@ export function SecaoDeBioimpedancia({
       }
     });
 
-  // Only the clinician's pick says whose weighing this is: the header's sex
-  // follows it, and the next visit to the section opens on it again. The
-  // weighing chosen when a card opens changes neither.
   const escolher = (p: Measurement) => {
+    if (!cartao || p.id === escolhido) return;
+    semMudarOSexo.current = null;
     setEscolhido(p.id);
-    aoDetectarSexo(p.sex);
-    if (cartao) aoEscolherPesagem?.({ dataDir: cartao.location.dataDir, id: p.id, measuredAt: p.measuredAt });
+    aoEscolherPesagem?.(lembrar(cartao, p, paciente));
   };
 
   const escolherPasta = async () => {

@@ -6,12 +6,20 @@ export interface LocalDoCartao {
   label: string;
 }
 
-// The weighing the clinician picked on a card, which the shell keeps while
-// the section comes and goes: the card's folder and the weighing's identity.
-export interface PesagemEscolhida {
-  dataDir: string;
+// A weighing by its identity on the card.
+export interface MarcaDaPesagem {
   id: number;
   measuredAt: string;
+}
+
+// The weighing chosen on a card, which the shell keeps while the section
+// comes and goes: the card's folder, the weighing, the card's last weighing
+// at the time (a card that comes back ending otherwise was out in the scale)
+// and the patient key the weighing was shown under.
+export interface PesagemEscolhida extends MarcaDaPesagem {
+  dataDir: string;
+  ultima: MarcaDaPesagem;
+  paciente: string;
 }
 
 // One weighing as the card reader gave it; sent back to the program as is.

@@ -1,0 +1,122 @@
+// End-to-end: a new spelling of the patient's name is not another patient,
+// and a stored contact is not something typed. The chart note typed for
+// "maria souza" stays through "Maria Souza " and "María Souza", without the
+// "Trocou de paciente?" question (another patient starts a new note); in
+// Histórico, moving in one step from one
+// patient to another, each with a stored contact, asks nothing, and asks
+// when something typed and not stored is on screen.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/name_spelling.test.mjs
+import assert from "node:assert/strict";
+import { mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe } from "./section_session.mjs";
+import { esperar } from "./webdriver.mjs";
+
+const MARIA = "Maria Souza";
+const ANA = "Ana Lima";
+const NOTA = "Dor nas pernas ao fim do dia.";
+
+// Two patients, each with a visit and a stored contact.
+function prepararPacientes(dados) {
+  const pacientes = join(dados, "Pacientes");
+  for (const [nome, phone, note] of [
+    [MARIA, "(11) 97777-1234", "falar com a filha"],
+    [ANA, "(21) 96666-4321", "só de manhã"],
+  ]) {
+    mkdirSync(join(pacientes, nome), { recursive: true });
+    writeFileSync(
+      join(pacientes, nome, "historico-quorlane.json"),
+      JSON.stringify({
+        version: 1,
+        contact: { phone, note },
+        records: [
+          {
+            id: "fita-20260301T100000",
+            kind: "tape",
+            measuredAt: "2026-03-01T10:00:00",
+            note: null,
+            source: null,
+            metrics: [{ key: "cintura", label: "Cintura", value: 80, unit: "cm" }],
+            details: [],
+          },
+        ],
+      }),
+    );
+  }
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+const janela = janelaParaOsTestes({ preparar: prepararPacientes });
+
+// The whole name in the patient field at once, as a pasted name; then the
+// patient-change guard has taken it as the patient of the section area
+// (which it does only without a question).
+async function trocarONome(sessao, nome) {
+  await preencher(sessao, ".paciente input", nome);
+  const aceito = await esperar(() =>
+    sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [nome.trim()]),
+  );
+  assert.ok(aceito, `${nome} não foi aceito; pergunta: ${await pergunta(sessao)}`);
+}
+// The patient's suggestions closed (Esc in the field), for the picture.
+async function fecharSugestoes(sessao) {
+  await sessao.executar('document.querySelector(".paciente input").focus(); return true');
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+}
+const pergunta = (sessao) => textoDe(sessao, ".troca-de-paciente p");
+const nota = (sessao) => sessao.executar('return document.querySelector(".painel textarea").value');
+
+test("outra grafia do mesmo nome guarda a nota digitada e não pergunta nada", async () => {
+  const { sessao } = janela;
+  await irParaSecao(sessao, "Prontuário");
+  await trocarONome(sessao, "maria souza");
+  await sessao.esperarElemento(".painel textarea", 15000);
+  await preencher(sessao, ".painel textarea", NOTA);
+  for (const grafia of ["Maria Souza ", "María Souza"]) {
+    await trocarONome(sessao, grafia);
+    assert.equal(await nota(sessao), NOTA, grafia);
+    assert.equal(await pergunta(sessao), null, grafia);
+  }
+  await fecharSugestoes(sessao);
+  await guardarCaptura(sessao, "grafia-prontuario.png");
+
+  // Another patient starts a new note.
+  await preencher(sessao, ".paciente input", ANA);
+  assert.equal(await esperar(async () => (await nota(sessao)) === ""), true);
+});
+
+test("no Histórico, ir direto a outro paciente com contato guardado não pergunta; algo digitado pergunta", async () => {
+  const { sessao } = janela;
+  const campos = () =>
+    sessao.executar('return [...document.querySelectorAll(".contato-do-paciente input")].map((i) => i.value)');
+  await irParaSecao(sessao, "Histórico");
+  await trocarONome(sessao, MARIA);
+  assert.deepEqual(await esperar(async () => ((await campos())[0] === "(11) 97777-1234" ? campos() : null)), [
+    "(11) 97777-1234",
+    "falar com a filha",
+  ]);
+  // In one step to Ana: her own stored contact fills the fields; nothing is asked.
+  await trocarONome(sessao, ANA);
+  assert.equal(await pergunta(sessao), null);
+  assert.deepEqual(await esperar(async () => ((await campos())[0] === "(21) 96666-4321" ? campos() : null)), [
+    "(21) 96666-4321",
+    "só de manhã",
+  ]);
+  assert.equal(await pergunta(sessao), null);
+  await fecharSugestoes(sessao);
+  await sessao.executar('document.querySelector(".contato-do-paciente").scrollIntoView({ block: "center" }); return true');
+  await guardarCaptura(sessao, "grafia-historico-sem-pergunta.png");
+
+  // A message typed for Ana and not stored is what the question is about.
+  await preencher(sessao, ".contato-do-paciente label:nth-child(2) input", "ligar depois das 14h");
+  await preencher(sessao, ".paciente input", MARIA);
+  assert.equal(
+    await esperar(() => pergunta(sessao)),
+    `O nome mudou de ${ANA} para ${MARIA}, e a tela ainda tem dados preenchidos. Se forem de ${ANA}, guardá-los agora iria para a pasta de ${MARIA}.`,
+  );
+  await guardarCaptura(sessao, "grafia-historico-pergunta.png");
+});

@@ -1,0 +1,161 @@
+// End-to-end: the page's process ends (here it is killed, by its process
+// id): the window loads the page again by itself, the page says it was
+// loaded again and that what was typed and not stored is gone, and the
+// commands answer as before.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/page_reload.test.mjs
+import assert from "node:assert/strict";
+import { mkdirSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import {
+  escolherPaciente,
+  guardarCaptura,
+  irParaSecao,
+  janelaParaOsTestes,
+  preencher,
+  textoDe,
+  textosDe,
+} from "./section_session.mjs";
+import { Driver, esperar, linhasDoRegistro, Sessao } from "./webdriver.mjs";
+
+const PACIENTE = "Maria Souza";
+const AVISO =
+  "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
+  "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
+
+function prepararPacientes(dados) {
+  const pacientes = join(dados, "Pacientes");
+  mkdirSync(join(pacientes, PACIENTE), { recursive: true });
+  writeFileSync(
+    join(pacientes, PACIENTE, "historico-quorlane.json"),
+    JSON.stringify({
+      version: 1,
+      records: [
+        {
+          id: "fita-20260301T100000",
+          kind: "tape",
+          measuredAt: "2026-03-01T10:00:00",
+          note: null,
+          source: null,
+          metrics: [{ key: "cintura", label: "Cintura", value: 80, unit: "cm" }],
+          details: [],
+        },
+      ],
+    }),
+  );
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+// The processes below `pid`, each as { pid, exe }.
+function descendentes(pid) {
+  const filhos = new Map();
+  for (const p of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const pai = Number(readFileSync(`/proc/${p}/stat`, "utf8").replace(/^.*\) /s, "").split(" ")[1]);
+      filhos.set(pai, [...(filhos.get(pai) ?? []), Number(p)]);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  const todos = [];
+  const visitar = (p) => {
+    for (const f of filhos.get(p) ?? []) {
+      let exe = "";
+      try {
+        exe = readlinkSync(`/proc/${f}/exe`);
+      } catch {
+        // Not ours to read, or gone.
+      }
+      todos.push({ pid: f, exe });
+      visitar(f);
+    }
+  };
+  visitar(pid);
+  return todos;
+}
+
+// The program of this window: the one process started with its log.
+function processoDaJanela(registro) {
+  for (const p of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const argumentos = readFileSync(`/proc/${p}/cmdline`, "utf8").split("\0");
+      if (argumentos.includes(`--registro=${registro}`)) return Number(p);
+    } catch {
+      // Gone meanwhile.
+    }
+  }
+  return null;
+}
+
+const janela = janelaParaOsTestes({ preparar: prepararPacientes });
+
+test("o processo da página termina: a janela carrega a página de novo, que avisa o que se perdeu", async () => {
+  const { sessao, registro } = janela;
+  await escolherPaciente(sessao, PACIENTE);
+  await irParaSecao(sessao, "Prontuário");
+  await sessao.esperarElemento(".painel textarea", 15000);
+  await preencher(sessao, ".painel textarea", "Dor nas pernas ao fim do dia.");
+  assert.equal(await sessao.executar('return document.querySelector(".painel textarea").value'), "Dor nas pernas ao fim do dia.");
+  assert.equal(await sessao.executar('return document.querySelector(".pagina-recarregada") === null'), true);
+
+  const programa = processoDaJanela(registro);
+  assert.ok(programa, "o processo da janela não foi achado");
+  const paginas = descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess"));
+  assert.equal(paginas.length, 1, JSON.stringify(descendentes(programa)));
+  process.kill(paginas[0].pid, "SIGKILL");
+  const paginaNova = () => descendentes(programa).find((p) => p.exe.endsWith("/WebKitWebProcess") && p.pid !== paginas[0].pid);
+  assert.ok(await esperar(paginaNova, 30000), "a janela não abriu outro processo para a página");
+
+  // The driver's session ends with the page's process (WebDriver says so);
+  // a second driver reaches the same program through its inspector.
+  const inspetor = readFileSync(`/proc/${programa}/environ`, "utf8")
+    .split("\0")
+    .find((v) => v.startsWith("WEBKIT_INSPECTOR_SERVER="))
+    ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
+  assert.ok(inspetor, "a janela não tem o inspetor da automação");
+  const driver = await Driver.iniciar({}, inspetor);
+  try {
+    const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
+    await depoisDaQueda(new Sessao(driver, sessionId), registro, programa, paginas[0].pid);
+  } finally {
+    driver.parar();
+  }
+});
+
+async function depoisDaQueda(sessao, registro, programa, antiga) {
+  // The page comes back by itself, with the notice, on the first section.
+  const aviso = await esperar(async () => {
+    try {
+      return await textoDe(sessao, ".pagina-recarregada p");
+    } catch {
+      return null; // still loading
+    }
+  }, 30000);
+  assert.equal(aviso, AVISO);
+  assert.deepEqual(linhasDoRegistro(registro).filter((l) => l.startsWith("pagina ")), ['pagina {"terminou":"queda"}']);
+  assert.deepEqual(
+    descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess") && p.pid === antiga),
+    [],
+  );
+  assert.equal(await textoDe(sessao, ".titulo-secao"), "Bioimpedância");
+  assert.equal(await sessao.executar('return document.querySelector(".paciente input").value'), "");
+  // The patient field takes the focus and opens its suggestions; closed for the picture.
+  await sessao.teclar("Escape");
+  await guardarCaptura(sessao, "pagina-recarregada.png");
+
+  // Commands answer, through the bridge and through the page.
+  const termo = await sessao.invocar("aviso_de_uso");
+  assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
+  await escolherPaciente(sessao, PACIENTE);
+  await irParaSecao(sessao, "Histórico");
+  assert.ok(await esperar(async () => (await textosDe(sessao, ".registro")).length === 1, 15000));
+  await irParaSecao(sessao, "Prontuário");
+  assert.equal(await sessao.executar('return document.querySelector(".painel textarea").value'), "");
+
+  // The notice stays until the clinician closes it.
+  assert.equal(await textoDe(sessao, ".pagina-recarregada p"), AVISO);
+  await sessao.executar('document.querySelector(".pagina-recarregada button").click(); return true');
+  assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pagina-recarregada") === null')), true);
+}
