@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, test, vi } from "vitest";
 
+import { telaTemDadosPreenchidos } from "../../contexts/ProvedorDeGravacao";
 import type { ReportHeader } from "../../bridge/types";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { SecaoDeLaudo, SEM_CONSULTA } from "./SecaoDeLaudo";
@@ -177,6 +178,23 @@ describe("seção do laudo", () => {
     fireEvent.change(campo(), { target: { value: "não guardado" } });
     fireEvent.click(aba("10/02/2025"));
     expect(campo().value).toBe("Drenagem semanal.");
+  });
+
+  test("a conduta guardada não conta como digitada para a pergunta da troca de paciente", async () => {
+    janela();
+    render(
+      <main className="conteudo">
+        <SecaoDeLaudo nome="Ana" cabecalho={vazio} />
+      </main>,
+    );
+    await assentar();
+    fireEvent.click(aba("10/02/2025"));
+    expect(campo().value).toBe("Drenagem semanal.");
+    expect(telaTemDadosPreenchidos()).toBe(false);
+    fireEvent.change(campo(), { target: { value: "Drenagem semanal. " } });
+    expect(telaTemDadosPreenchidos()).toBe(false);
+    fireEvent.change(campo(), { target: { value: "Drenagem quinzenal." } });
+    expect(telaTemDadosPreenchidos()).toBe(true);
   });
 
   test("a conduta recusada aparece no bloco da conduta", async () => {

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-
+import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
@@ -157,6 +157,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
                 rows={3}
                 placeholder="Compressão, drenagem, exercício, medicação, retorno…"
                 value={texto}
+                {...{ [ATRIBUTO_DO_GUARDADO]: conduta.lido }}
                 onChange={(e) => setTexto(e.target.value)}
               />
             </label>
