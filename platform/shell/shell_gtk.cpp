@@ -667,7 +667,8 @@ struct Shell::Impl {
   // would stay blank and frozen. It loads the page again, which says so.
   // A page that keeps ending is loaded again at most once every 5 s.
   void recarregar_a_pagina(WebKitWebProcessTerminationReason motivo) {
-    if (!vista) return;
+    // Ended on purpose (the view being torn down): nothing to bring back.
+    if (!vista || motivo == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
     const std::string texto =
         motivo == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memória" : "queda";
     std::fprintf(stderr, "quorlane-tools: a página parou (%s) e é carregada de novo\n",
