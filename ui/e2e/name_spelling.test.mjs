@@ -8,11 +8,16 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/name_spelling.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
 import { test } from "node:test";
 
-import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe } from "./section_session.mjs";
+import {
+  guardarCaptura,
+  irParaSecao,
+  janelaParaOsTestes,
+  pastaComPacientes,
+  preencher,
+  textoDe,
+} from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
 const MARIA = "Maria Souza";
@@ -20,34 +25,11 @@ const ANA = "Ana Lima";
 const NOTA = "Dor nas pernas ao fim do dia.";
 
 // Two patients, each with a visit and a stored contact.
-function prepararPacientes(dados) {
-  const pacientes = join(dados, "Pacientes");
-  for (const [nome, phone, note] of [
-    [MARIA, "(11) 97777-1234", "falar com a filha"],
-    [ANA, "(21) 96666-4321", "só de manhã"],
-  ]) {
-    mkdirSync(join(pacientes, nome), { recursive: true });
-    writeFileSync(
-      join(pacientes, nome, "historico-quorlane.json"),
-      JSON.stringify({
-        version: 1,
-        contact: { phone, note },
-        records: [
-          {
-            id: "fita-20260301T100000",
-            kind: "tape",
-            measuredAt: "2026-03-01T10:00:00",
-            note: null,
-            source: null,
-            metrics: [{ key: "cintura", label: "Cintura", value: 80, unit: "cm" }],
-            details: [],
-          },
-        ],
-      }),
-    );
-  }
-  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-}
+const prepararPacientes = (dados) =>
+  pastaComPacientes(dados, [
+    { nome: MARIA, contato: { phone: "(11) 97777-1234", note: "falar com a filha" } },
+    { nome: ANA, contato: { phone: "(21) 96666-4321", note: "só de manhã" } },
+  ]);
 
 const janela = janelaParaOsTestes({ preparar: prepararPacientes });
 

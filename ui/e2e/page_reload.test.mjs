@@ -5,8 +5,7 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/page_reload.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, readFileSync, readlinkSync, writeFileSync } from "node:fs";
-import { join } from "node:path";
+import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { test } from "node:test";
 
 import {
@@ -14,6 +13,7 @@ import {
   guardarCaptura,
   irParaSecao,
   janelaParaOsTestes,
+  pastaComPacientes,
   preencher,
   textoDe,
   textosDe,
@@ -25,28 +25,7 @@ const AVISO =
   "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
   "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
 
-function prepararPacientes(dados) {
-  const pacientes = join(dados, "Pacientes");
-  mkdirSync(join(pacientes, PACIENTE), { recursive: true });
-  writeFileSync(
-    join(pacientes, PACIENTE, "historico-quorlane.json"),
-    JSON.stringify({
-      version: 1,
-      records: [
-        {
-          id: "fita-20260301T100000",
-          kind: "tape",
-          measuredAt: "2026-03-01T10:00:00",
-          note: null,
-          source: null,
-          metrics: [{ key: "cintura", label: "Cintura", value: 80, unit: "cm" }],
-          details: [],
-        },
-      ],
-    }),
-  );
-  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
-}
+const prepararPacientes = (dados) => pastaComPacientes(dados, [{ nome: PACIENTE }]);
 
 // The processes below `pid`, each as { pid, exe }.
 function descendentes(pid) {

@@ -7,6 +7,36 @@ import { after, before } from "node:test";
 
 import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
+// A patients folder in `dados` with one patient per entry of `pacientes`
+// ({ nome, contato }), each with one tape record and, when given, a stored
+// contact; the preferences point at it. Returns the patients folder.
+export function pastaComPacientes(dados, pacientes) {
+  const pasta = join(dados, "Pacientes");
+  for (const { nome, contato } of pacientes) {
+    mkdirSync(join(pasta, nome), { recursive: true });
+    writeFileSync(
+      join(pasta, nome, "historico-quorlane.json"),
+      JSON.stringify({
+        version: 1,
+        ...(contato ? { contact: contato } : {}),
+        records: [
+          {
+            id: "fita-20260301T100000",
+            kind: "tape",
+            measuredAt: "2026-03-01T10:00:00",
+            note: null,
+            source: null,
+            metrics: [{ key: "cintura", label: "Cintura", value: 80, unit: "cm" }],
+            details: [],
+          },
+        ],
+      }),
+    );
+  }
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pasta }));
+  return pasta;
+}
+
 // Types the name into the patient field and closes its suggestions.
 export async function escolherPaciente(sessao, nome) {
   await sessao.digitar(await sessao.esperarElemento(".paciente input"), nome);
