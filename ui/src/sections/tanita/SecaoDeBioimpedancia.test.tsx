@@ -4,7 +4,7 @@ import { expect, test, vi } from "vitest";
 
 import { receberEvento } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
-import { type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { adiada, type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
 import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
@@ -163,6 +163,29 @@ test("escolhida com o nome em branco, a pesagem fica ao digitar o nome e volta c
   await assentar();
   expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
   expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
+});
+
+test("aberto pelo aviso do vigia antes da resposta do cartão do início, o sexo segue a última pesagem", async () => {
+  // At start-up the watcher's first look and the start card both open the
+  // card; the later opening must not take the weighing the earlier one
+  // chose for one kept from a last visit.
+  const inicial = adiada<LocalDoCartao | null>();
+  const avaliacoes: ReturnType<typeof adiada>[] = [];
+  const m = montar({
+    cartao_inicial: () => inicial.promessa,
+    avaliar_exame: ({ exame }) => {
+      const a = adiada();
+      avaliacoes.push(a);
+      return a.promessa.then(() => ({ ...AVALIACAO_DE_EXEMPLO, measurement: exame }));
+    },
+  });
+  await cartoesAlterados([SDB]);
+  expect(m.lembrada.atual).toMatchObject({ id: CARTAO_DE_EXEMPLO.measurements[3].id, paciente: "maria" });
+  m.rerender("Maria");
+  await act(async () => inicial.resolver(SDB));
+  await act(async () => avaliacoes.forEach((a) => a.resolver(null)));
+  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  expect(m.aoDetectarSexo.mock.calls).toEqual([["male"]]);
 });
 
 test("o cartão tirado e posto de volta abre na última pesagem", async () => {

@@ -91,8 +91,10 @@ export function SecaoDeBioimpedancia({
   // Event handlers and late answers read these, not a stale render's values.
   const vivo = useRef(true);
   const cartaoAberto = useRef<Cartao | null>(null);
-  const pesagemLembrada = useRef(pesagem);
-  pesagemLembrada.current = pesagem;
+  // The weighing kept from the last visit, as it was when the section was
+  // entered; the first card opened in this visit uses it up, so a weighing
+  // this visit chose itself is never taken for one brought back.
+  const daVisitaAnterior = useRef(pesagem);
   const paciente = chaveDoPaciente(nome);
   const pacienteAtual = useRef(paciente);
   pacienteAtual.current = paciente;
@@ -120,7 +122,9 @@ export function SecaoDeBioimpedancia({
       return;
     }
     if (!vivo.current) return;
-    const trazida = aoVoltar ? pesagemAoVoltar(lido, pesagemLembrada.current ?? null, pacienteAtual.current) : undefined;
+    const lembrada = daVisitaAnterior.current;
+    daVisitaAnterior.current = null;
+    const trazida = aoVoltar ? pesagemAoVoltar(lido, lembrada, pacienteAtual.current) : undefined;
     const escolhida = trazida ?? lido.measurements.at(-1);
     cartaoAberto.current = lido;
     semMudarOSexo.current = trazida ? trazida.id : null;
