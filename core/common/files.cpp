@@ -332,12 +332,7 @@ Resultado<void> conferir_lugar_da_pasta(const TravaDePasta& trava) {
   return falha(texto_de_pasta_trocada(trava.pasta()));
 }
 
-namespace {
-
-// Empties the folder open at `pasta`: links and files unlinked, sub-folders
-// entered (never through a link) and emptied, then removed. The first
-// failure's errno, or 0.
-int esvaziar(int pasta) {
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes) {
   const int copia = ::dup(pasta);
   if (copia < 0) return errno;
   DIR* d = ::fdopendir(copia);
@@ -348,10 +343,25 @@ int esvaziar(int pasta) {
   }
   // The copy shares its position with the folder's descriptor: start afresh.
   ::rewinddir(d);
-  std::vector<std::string> nomes;
+  std::vector<std::string> lidos;
+  errno = 0;
   while (const dirent* e = ::readdir(d))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) nomes.emplace_back(e->d_name);
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) lidos.emplace_back(e->d_name);
+  const int erro = errno;
   ::closedir(d);
+  if (erro != 0) return erro;
+  nomes = std::move(lidos);
+  return 0;
+}
+
+namespace {
+
+// Empties the folder open at `pasta`: links and files unlinked, sub-folders
+// entered (never through a link) and emptied, then removed. The first
+// failure's errno, or 0.
+int esvaziar(int pasta) {
+  std::vector<std::string> nomes;
+  if (const int erro = ler_nomes_da_pasta_aberta(pasta, nomes)) return erro;
   for (const std::string& nome : nomes) {
     struct stat st {};
     if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {

@@ -15,6 +15,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/common/result.hpp"
@@ -161,6 +162,11 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 // system's text alone.
 [[nodiscard]] Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de,
                                                    const TravaDePasta& destino, std::string_view para);
+
+// The names in the folder open at the descriptor `pasta` (which stays open),
+// "." and ".." left out, read from its start through a copy of the
+// descriptor. 0, or the errno of the failure with `nomes` untouched.
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes);
 
 // "a pasta {path} foi trocada por outra durante a operação; por segurança,
 // nada é gravado, movido ou apagado através dela".

@@ -1,31 +1,20 @@
 #include "core/patients/folder_entries.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-
 namespace quorlane {
 
 std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(pasta, nomes) != 0) return {};
   std::vector<EntradaDaPasta> entradas;
-  const int copia = ::dup(pasta);
-  if (copia < 0) return entradas;
-  DIR* d = ::fdopendir(copia);
-  if (!d) {
-    ::close(copia);
-    return entradas;
-  }
-  // The copy shares its position with the caller's descriptor: start afresh.
-  ::rewinddir(d);
-  while (const dirent* e = ::readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+  for (std::string& nome : nomes) {
     struct stat st {};
-    if (::fstatat(pasta, e->d_name, &st, 0) != 0) continue;
+    if (::fstatat(pasta, nome.c_str(), &st, 0) != 0) continue;
     EntradaDaPasta entrada;
-    entrada.nome = e->d_name;
+    entrada.nome = std::move(nome);
     entrada.tipo = S_ISREG(st.st_mode)   ? TipoDeEntrada::arquivo
                    : S_ISDIR(st.st_mode) ? TipoDeEntrada::pasta
                                          : TipoDeEntrada::outro;
@@ -34,7 +23,6 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
                           static_cast<std::uint32_t>(st.st_mtim.tv_nsec)};
     entradas.push_back(std::move(entrada));
   }
-  ::closedir(d);
   return entradas;
 }
 
