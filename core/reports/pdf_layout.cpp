@@ -273,6 +273,14 @@ const icu::Normalizer2& normalizador(bool nfc) {
   return *n;  // ICU's own data, always present
 }
 
+// The text in composed form (NFC), so that a letter sent as base + accent
+// is one character.
+icu::UnicodeString composto_de(std::string_view texto) {
+  UErrorCode erro = U_ZERO_ERROR;
+  return normalizador(true).normalize(
+      icu::UnicodeString::fromUTF8(icu::StringPiece(texto.data(), static_cast<int32_t>(texto.size()))), erro);
+}
+
 bool marca_ou_invisivel(UChar32 c) {
   return (U_GET_GC_MASK(c) & (U_GC_M_MASK | U_GC_CC_MASK | U_GC_CF_MASK)) != 0;
 }
@@ -306,11 +314,7 @@ void substituir(UChar32 c, std::string& saida) {
 
 std::string texto_em_winansi(std::string_view texto) {
   // Composed first, so that a letter sent as base + accent finds its own byte.
-  UErrorCode erro = U_ZERO_ERROR;
-  const icu::UnicodeString composto =
-      normalizador(true).normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                       texto.data(), static_cast<int32_t>(texto.size()))),
-                                   erro);
+  const icu::UnicodeString composto = composto_de(texto);
   std::string saida;
   saida.reserve(texto.size());
   for (int32_t i = 0; i < composto.length(); i = composto.moveIndex32(i, 1)) {
@@ -380,11 +384,7 @@ void acrescentar_utf8(std::string& saida, UChar32 c) {
 }  // namespace
 
 std::string tirar_caracteres_sem_desenho(std::string_view texto) {
-  UErrorCode erro = U_ZERO_ERROR;
-  const icu::UnicodeString composto =
-      normalizador(true).normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(
-                                       texto.data(), static_cast<int32_t>(texto.size()))),
-                                   erro);
+  const icu::UnicodeString composto = composto_de(texto);
   struct Palavra {
     std::string espaco_antes;  // the run of white space before it, as typed
     std::string texto;         // what of it can be drawn
