@@ -5,6 +5,7 @@ import { Aplicativo, PAGINA_RECARREGADA } from "./Aplicativo";
 import { imprimir } from "./kit/printing";
 import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
+import { PortaDoTermo } from "./shell/PortaDoTermo";
 import { adiada, instalarJanelaFalsa, type Responder } from "./test_support/fake_window";
 
 const assentar = () => act(async () => {});
@@ -27,11 +28,13 @@ function montar(respostas: Record<string, Responder> = {}, { recarregada = false
   // What the window gives a page it loaded again after the last one ended.
   if (recarregada) Object.assign((globalThis as unknown as { __quorlane: object }).__quorlane, { recarregada });
   render(
-    <ProvedorDeAtualizacao>
-      <ProvedorDeGravacao>
-        <Aplicativo />
-      </ProvedorDeGravacao>
-    </ProvedorDeAtualizacao>,
+    <PortaDoTermo>
+      <ProvedorDeAtualizacao>
+        <ProvedorDeGravacao>
+          <Aplicativo />
+        </ProvedorDeGravacao>
+      </ProvedorDeAtualizacao>
+    </PortaDoTermo>,
   );
   return janela;
 }
@@ -65,6 +68,43 @@ test("o termo não aceito cobre tudo; aceito, a página aparece; a falha fica no
   expect(document.querySelector(".termo")).toBeNull();
   expect(titulo()).toBe("Bioimpedância");
   expect(chamadas.filter((c) => c.nome === "aviso_de_uso").length).toBeGreaterThanOrEqual(2);
+});
+
+test("antes da resposta do termo, só a tela de início; com o termo por aceitar, só o termo: nada da página corre", async () => {
+  const termo = adiada<unknown>();
+  let aceito = false;
+  let perguntas = 0;
+  const { chamadas } = montar({
+    aviso_de_uso: () => (++perguntas === 1 ? termo.promessa : { ...TERMO, accepted: aceito }),
+    aceitar_termo: () => {
+      aceito = true;
+    },
+    cartao_inicial: () => null,
+    detectar_cartoes: () => [],
+  });
+  await assentar();
+  expect(document.querySelector(".tela-de-inicio")?.textContent).toBe("Quorlane Tools");
+  expect(document.querySelector(".termo")).toBeNull();
+  expect(document.querySelector(".secoes")).toBeNull();
+
+  await act(async () => termo.resolver({ ...TERMO, accepted: false }));
+  expect(document.querySelector(".tela-de-inicio")).toBeNull();
+  expect(document.querySelector(".folha-do-termo h1")?.textContent).toBe("Antes de começar");
+  // Behind the terms no shortcut acts and nothing of the page asks anything.
+  ctrl("o");
+  ctrl("2");
+  ctrl("p");
+  await assentar();
+  expect(chamadas.map((c) => c.nome)).toEqual(["aviso_de_uso"]);
+
+  fireEvent.click(screen.getByText("Li e aceito"));
+  await assentar();
+  await assentar();
+  expect(titulo()).toBe("Bioimpedância");
+  const nomes = chamadas.map((c) => c.nome);
+  expect(nomes.slice(0, 3)).toEqual(["aviso_de_uso", "aceitar_termo", "aviso_de_uso"]);
+  expect(nomes).toContain("cartao_inicial");
+  expect(nomes.filter((n) => n === "abrir_pasta")).toEqual([]);
 });
 
 test("sem resposta do termo a página aparece", async () => {

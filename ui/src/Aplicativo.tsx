@@ -1,4 +1,4 @@
-import { Fragment, useCallback, useEffect, useLayoutEffect, useRef, useState, type SetStateAction } from "react";
+import { Fragment, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type SetStateAction } from "react";
 
 import { escutar, invocar, mensagemDoErro, paginaRecarregada } from "./bridge/bridge";
 import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
@@ -6,9 +6,9 @@ import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
 import { DialogoTrocaDePaciente } from "./contexts/DialogoTrocaDePaciente";
 import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
-import { useAvisoDeUso } from "./kit/command_hooks";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
+import { ContextoDoPacienteAceito } from "./kit/accepted_patient";
 import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
 import { depoisDasImpressoes, imprimindo } from "./kit/printing";
@@ -30,7 +30,6 @@ import type { LocalDoCartao, PesagemEscolhida } from "./sections/tanita/types";
 import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
-import { AceiteDoTermo } from "./shell/AceiteDoTermo";
 import { AjudaDosAtalhos } from "./shell/AjudaDosAtalhos";
 import { NotaDaNuvem } from "./shell/NotaDaNuvem";
 import { PAGINA_DE_RECOMENDADOS, rotuloDaSecao, SECOES, type IdDaSecao } from "./shell/sections";
@@ -45,9 +44,9 @@ export const PAGINA_RECARREGADA =
   "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
 
 // The shell: the patient header, the section bar and the section shown.
-// Everything the sections share lives here; nothing of it is stored.
+// Everything the sections share lives here; nothing of it is stored. It is
+// mounted only once the terms of use stand accepted (PortaDoTermo).
 export function Aplicativo() {
-  const { termo, recarregar } = useAvisoDeUso();
   const [nome, setNome] = useState("");
   const [sexo, setSexo] = useState<Sexo>("female");
   const [secao, setSecao] = useState<IdDaSecao>("tanita");
@@ -62,10 +61,14 @@ export function Aplicativo() {
   const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
   const troca = useTrocaDePaciente(nome, secao, campo);
+  const pacienteAceito = useMemo(
+    () => ({ identidade: troca.identidade, aceito: troca.aceito }),
+    [troca.identidade, troca.aceito],
+  );
   // The weighing shown in the bioimpedance section, kept while the section
-  // comes and goes; clearing the screen for another patient forgets it, and
-  // so does its card leaving the drives, whichever section is shown.
-  const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.versao), null);
+  // comes and goes; another patient accepted forgets it, and so does its
+  // card leaving the drives, whichever section is shown.
+  const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.identidade), null);
   useEffect(
     () =>
       escutar<LocalDoCartao[]>(EVENTO_DE_CARTOES, (lista) =>
@@ -162,8 +165,6 @@ export function Aplicativo() {
     abrirPasta,
     imprimir,
   });
-
-  if (termo && !termo.accepted) return <AceiteDoTermo texto={termo.full} aoAceitar={recarregar} />;
 
   const emBranco = nome.trim() === "";
   const atalhoDaPasta = rotuloDoAtalho("O");
@@ -274,17 +275,19 @@ export function Aplicativo() {
         )}
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
-          <AreaDaSecao
-            secao={secao}
-            nome={nome}
-            sexo={sexo}
-            cabecalho={prefs.reportHeader}
-            aoDetectarSexo={setSexo}
-            aoIrParaProntuario={irParaProntuario}
-            aoMudarPrefs={mudarPrefs}
-            pesagem={pesagem}
-            aoEscolherPesagem={escolherPesagem}
-          />
+          <ContextoDoPacienteAceito.Provider value={pacienteAceito}>
+            <AreaDaSecao
+              secao={secao}
+              nome={nome}
+              sexo={sexo}
+              cabecalho={prefs.reportHeader}
+              aoDetectarSexo={setSexo}
+              aoIrParaProntuario={irParaProntuario}
+              aoMudarPrefs={mudarPrefs}
+              pesagem={pesagem}
+              aoEscolherPesagem={escolherPesagem}
+            />
+          </ContextoDoPacienteAceito.Provider>
         </Fragment>
       </main>
       {gravacao.perguntaDeTempo !== null && gravacao.gravando && (

@@ -5,6 +5,7 @@ import { Aplicativo } from "./Aplicativo";
 import { instalarPonte } from "./bridge/bridge";
 import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
+import { PortaDoTermo } from "./shell/PortaDoTermo";
 import { instalarImpressao } from "./kit/printing";
 import { MostruarioDoKit } from "./showcase/MostruarioDoKit";
 import "./styles/app.css";
@@ -23,11 +24,13 @@ if (raiz) {
       {mostruario ? (
         <MostruarioDoKit />
       ) : (
-        <ProvedorDeAtualizacao>
-          <ProvedorDeGravacao>
-            <Aplicativo />
-          </ProvedorDeGravacao>
-        </ProvedorDeAtualizacao>
+        <PortaDoTermo>
+          <ProvedorDeAtualizacao>
+            <ProvedorDeGravacao>
+              <Aplicativo />
+            </ProvedorDeGravacao>
+          </ProvedorDeAtualizacao>
+        </PortaDoTermo>
       )}
     </StrictMode>,
   );

@@ -250,9 +250,20 @@ test("o primeiro nome entra sem pergunta; outro paciente com conversa pergunta a
   await esperarMs(900);
   await evento("transcricao-trecho", trecho(0, "oi"));
 
+  expect(troca.identidade).toBe(0);
   await digitar("ANA LIMA");
   await esperarMs(900);
   expect(troca.pendente).toBeNull();
+  // A new spelling is the same person: what was typed for her stays hers.
+  expect(troca.identidade).toBe(0);
+
+  // A name passed through while typing changes nothing until it settles.
+  await digitar("NA LIMA");
+  await esperarMs(400);
+  await digitar("ANA LIMA");
+  await esperarMs(900);
+  expect(troca.pendente).toBeNull();
+  expect(troca.identidade).toBe(0);
 
   await digitar("Bia Reis");
   await esperarMs(899);
@@ -262,6 +273,8 @@ test("o primeiro nome entra sem pergunta; outro paciente com conversa pergunta a
   act(() => troca.manter());
   expect(troca.pendente).toBeNull();
   expect(troca.versao).toBe(0);
+  expect(troca.identidade).toBe(0);
+  expect(troca.aceito).toBe("Bia Reis");
   expect(g.trechos).toHaveLength(1);
 });
 
@@ -282,9 +295,12 @@ test("campos preenchidos contam, menos em Configurações e Retornos; sem nada, 
   const { digitar } = montarGuarda();
   await digitar("Ana");
   await esperarMs(900);
+  expect(troca.identidade).toBe(0);
   await digitar("Bia");
   await esperarMs(900);
   expect(troca.pendente).toBeNull();
+  // Another person, accepted without a question: her typed data starts anew.
+  expect(troca.identidade).toBe(1);
 
   fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "72" } });
   await digitar("Caio", "config");
@@ -329,6 +345,7 @@ test("Limpar tudo durante a gravação para, limpa e remonta a seção", async (
   expect(nomes.indexOf("limpar_transcricao", nomes.indexOf("parar_transcricao"))).toBeGreaterThan(0);
   expect(g.gravando).toBe(false);
   expect(troca.versao).toBe(1);
+  expect(troca.identidade).toBe(1);
   expect(troca.pendente).toBeNull();
 });
 

@@ -337,6 +337,11 @@ export interface TrocaDePaciente {
   versao: number;
   // The name the section area was last confirmed for (empty before the first).
   aceito: string;
+  // Raised whenever the accepted patient becomes another person: another
+  // patient accepted with nothing typed on screen, or "Limpar tudo". Not by a
+  // new spelling of the same patient, the first name typed, or "Manter".
+  // What was typed for a patient lives as long as this stays the same.
+  identidade: number;
 }
 
 // Keeps a conversation or typed data from landing in the folder of a patient
@@ -352,6 +357,7 @@ export function useTrocaDePaciente(
   const [aceito, setAceito] = useState("");
   const [pendente, setPendente] = useState<{ de: string; para: string } | null>(null);
   const [versao, setVersao] = useState(0);
+  const [identidade, setIdentidade] = useState(0);
 
   useEffect(() => {
     const el = campo.current;
@@ -404,7 +410,10 @@ export function useTrocaDePaciente(
               (!SECOES_SEM_DADOS_DO_PACIENTE.includes(secao) && telaTemDadosPreenchidos())
             )
               setPendente({ de: aceito, para: digitado });
-            else setAceito(digitado);
+            else {
+              setAceito(digitado);
+              setIdentidade((i) => i + 1);
+            }
           });
       },
       focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
@@ -421,6 +430,7 @@ export function useTrocaDePaciente(
     if (gravando) await parar();
     limparConversa();
     setVersao((v) => v + 1);
+    setIdentidade((i) => i + 1);
     setAceito(pendente.para);
     setPendente(null);
   }, [pendente, gravando, parar, limparConversa]);
@@ -431,5 +441,5 @@ export function useTrocaDePaciente(
     setPendente(null);
   }, [pendente]);
 
-  return { pendente, limpar: () => void limpar(), manter, versao, aceito };
+  return { pendente, limpar: () => void limpar(), manter, versao, aceito, identidade };
 }

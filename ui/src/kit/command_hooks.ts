@@ -172,17 +172,21 @@ export function useOQueFalta(nome: string): OQueFalta | null {
 }
 
 // The terms of use, read on mount; `recarregar` reads them again.
-export function useAvisoDeUso(): { termo: AvisoDeUso | null; recarregar: () => void } {
-  const [termo, setTermo] = useState<AvisoDeUso | null>(null);
+// `respondido` stays false until the first answer or failure arrives.
+export function useAvisoDeUso(): { termo: AvisoDeUso | null; respondido: boolean; recarregar: () => void } {
+  const [estado, setEstado] = useState<{ termo: AvisoDeUso | null; respondido: boolean }>({
+    termo: null,
+    respondido: false,
+  });
   const leitura = useRef(0);
   const recarregar = useCallback(() => {
     const esta = ++leitura.current;
     invocar<AvisoDeUso>("aviso_de_uso").then(
       (t) => {
-        if (leitura.current === esta) setTermo(t);
+        if (leitura.current === esta) setEstado({ termo: t, respondido: true });
       },
       () => {
-        if (leitura.current === esta) setTermo(null);
+        if (leitura.current === esta) setEstado({ termo: null, respondido: true });
       },
     );
   }, []);
@@ -193,5 +197,5 @@ export function useAvisoDeUso(): { termo: AvisoDeUso | null; recarregar: () => v
       leitura.current++;
     };
   }, [recarregar]);
-  return { termo, recarregar };
+  return { ...estado, recarregar };
 }

@@ -8,15 +8,16 @@ import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
 import { useEstadoDaChave } from "../../kit/keyed_state";
-import { chaveDoPaciente } from "../../kit/patient_search";
+import { useDonoDosDados } from "../../kit/accepted_patient";
 import { FAIXAS_DE_SINTOMA, ITENS_DE_SINTOMA, paresParaComparar, SINTOMAS_VAZIOS, ultimosSintomas } from "./evorix";
 import type { AvaliacaoDosSintomas, History, Sintomas } from "./types";
 
 // "Sintomas de hoje": four scores of the last four weeks, read against the
 // last stored ones.
 export function PainelDeSintomas({ nome }: { nome: string }) {
-  // Another patient starts blank; a new spelling of the same one does not.
-  const [sintomas, setSintomas] = useEstadoDaChave<Sintomas>(chaveDoPaciente(nome), SINTOMAS_VAZIOS);
+  // Another patient accepted starts blank; a new spelling of the same one,
+  // or a name passed through while typing, does not.
+  const [sintomas, setSintomas] = useEstadoDaChave<Sintomas>(useDonoDosDados(nome), SINTOMAS_VAZIOS);
   const { dados: historia } = useComando<History>("ler_historico", { nome });
   const { dados: avaliacao } = useComando<AvaliacaoDosSintomas>("avaliar_sintomas", { sintomas });
   const guardados = ultimosSintomas(historia);

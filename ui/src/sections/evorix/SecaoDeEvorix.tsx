@@ -11,7 +11,7 @@ import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
 import { useEstadoDaChave } from "../../kit/keyed_state";
-import { chaveDoPaciente } from "../../kit/patient_search";
+import { useDonoDosDados } from "../../kit/accepted_patient";
 import { aplicacaoAnterior, aplicacoesGuardadas, mudancaDoEvorix, TOTAL_DO_EVORIX } from "./evorix";
 import type { AvaliacaoDoEvorix, History, PerguntasDoEvorix, SerieDaEvolucao } from "./types";
 import "./evorix.css";
@@ -32,10 +32,11 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   const { dados: historia } = useComando<History>("ler_historico", { nome });
   const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome });
   const questoes = perguntas?.[0] ?? [];
-  // Another patient, or the questions' arrival, starts every answer blank; a
-  // new spelling of the same patient keeps them.
+  // Another patient accepted, or the questions' arrival, starts every answer
+  // blank; a new spelling of the same patient keeps them.
+  const dono = useDonoDosDados(nome);
   const [respostas, setRespostas] = useEstadoDaChave(
-    JSON.stringify([chaveDoPaciente(nome), questoes.length]),
+    JSON.stringify([dono, questoes.length]),
     vazias(questoes.length),
   );
   const [dia, setDia] = useState(hojeLocal);

@@ -7,7 +7,7 @@ import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
 import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
-import { chaveDoPaciente } from "../../kit/patient_search";
+import { useDonoDosDados } from "../../kit/accepted_patient";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { Painel } from "../../widgets/Painel";
@@ -49,10 +49,10 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   const [ate, setAte] = useState("");
   const semNome = emBranco(nome);
 
-  // Another patient starts a new note; the initial state already is one. A
-  // new spelling of the same patient (a blank, a capital, an accent) keeps
-  // everything typed.
-  const paciente = chaveDoPaciente(nome);
+  // Another patient accepted starts a new note; the initial state already is
+  // one. A new spelling of the same patient (a blank, a capital, an accent),
+  // or a name passed through while it is typed, keeps everything typed.
+  const paciente = useDonoDosDados(nome);
   const pacienteDoFormulario = useRef(paciente);
   useEffect(() => {
     if (pacienteDoFormulario.current === paciente) return;

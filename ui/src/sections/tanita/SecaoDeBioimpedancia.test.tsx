@@ -5,6 +5,7 @@ import { expect, test, vi } from "vitest";
 import { receberEvento } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { adiada, type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { ContextoDoPacienteAceito, type PacienteAceito } from "../../kit/accepted_patient";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
 import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
@@ -17,10 +18,13 @@ const VAZIO: Cartao = { location: SDC, measurements: [], checks: [], errors: [] 
 
 // The section as the shell mounts it; `lembrada` is what the shell keeps of
 // the weighing shown, carried from one mount to the next by the caller.
+// With `aceito`, the section sits under the shell's change-of-patient guard,
+// which last accepted that patient.
 function montar(
   respostas: Record<string, Responder> = {},
   nome = "Maria",
   lembrada: { atual: PesagemEscolhida | null } = { atual: null },
+  aceito: { atual: PacienteAceito } | null = null,
 ) {
   const janela = instalarJanelaFalsa({
     cartao_inicial: () => null,
@@ -40,15 +44,18 @@ function montar(
   const aoEscolherPesagem = (p: SetStateAction<PesagemEscolhida | null>) => {
     lembrada.atual = p instanceof Function ? p(lembrada.atual) : p;
   };
-  const secao = (n: string) => (
-    <SecaoDeBioimpedancia
-      nome={n}
-      aoDetectarSexo={aoDetectarSexo}
-      cabecalho={SEM_CABECALHO}
-      pesagem={lembrada.atual}
-      aoEscolherPesagem={aoEscolherPesagem}
-    />
-  );
+  const secao = (n: string) => {
+    const s = (
+      <SecaoDeBioimpedancia
+        nome={n}
+        aoDetectarSexo={aoDetectarSexo}
+        cabecalho={SEM_CABECALHO}
+        pesagem={lembrada.atual}
+        aoEscolherPesagem={aoEscolherPesagem}
+      />
+    );
+    return aceito ? <ContextoDoPacienteAceito.Provider value={aceito.atual}>{s}</ContextoDoPacienteAceito.Provider> : s;
+  };
   const tela = render(secao(nome));
   const rerender = (outroNome: string) => tela.rerender(secao(outroNome));
   return { ...janela, aoDetectarSexo, lembrada, rerender, unmount: tela.unmount };
@@ -58,6 +65,7 @@ const assentar = () => act(async () => {});
 const cartoesAlterados = (lista: LocalDoCartao[]) => act(async () => receberEvento("cartoes-alterados", JSON.stringify(lista)));
 const textos = (css: string) => [...document.querySelectorAll(css)].map((e) => e.textContent);
 const chamadasDe = (chamadas: Chamada[], nome: string) => chamadas.filter((c) => c.nome === nome);
+
 const botoes = () => textos(".tanita > .acoes button");
 
 test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas, avisos e o laudo", async () => {
@@ -116,6 +124,8 @@ test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer
     measuredAt: escolhida.measuredAt,
     ultima: { id: ultima.id, measuredAt: ultima.measuredAt },
     paciente: "maria",
+    identidade: null,
+    sexoSeguido: true,
   });
   const lembrada = primeira.lembrada.atual!;
   primeira.unmount();
@@ -163,6 +173,73 @@ test("escolhida com o nome em branco, a pesagem fica ao digitar o nome e volta c
   await assentar();
   expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
   expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
+});
+
+test("sob a guarda da troca: a pesagem volta para o paciente aceito, não para um nome ainda por assentar", async () => {
+  const escolhida = CARTAO_DE_EXEMPLO.measurements[1];
+  const maria = { atual: { identidade: 0, aceito: "Maria" } };
+  const primeira = montar({}, "Maria", { atual: null }, maria);
+  await assentar();
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  const lembrada = primeira.lembrada.atual!;
+  expect(lembrada).toMatchObject({ id: escolhida.id, paciente: "maria", identidade: 0, sexoSeguido: true });
+  primeira.unmount();
+
+  // Another name typed and not yet settled by the guard: whose it is, is
+  // not known yet, so the card's last weighing, and the sex follows it.
+  const outraDigitada = montar({}, "Ana Lima", { atual: lembrada }, maria);
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  expect(outraDigitada.aoDetectarSexo.mock.calls).toEqual([["male"]]);
+  outraDigitada.unmount();
+
+  // "Manter" (the same patient, under the name now typed), or the name the
+  // pick was made under before the guard settled it: it comes back.
+  for (const [nome, aceito] of [
+    ["Mariana", "Mariana"],
+    ["Maria", ""],
+  ] as const) {
+    const volta = montar({}, nome, { atual: lembrada }, { atual: { identidade: 0, aceito } });
+    await assentar();
+    expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+    expect(volta.aoDetectarSexo).not.toHaveBeenCalled();
+    volta.unmount();
+  }
+
+  // Another patient accepted: the card's last weighing.
+  const outra = montar({}, "Ana Lima", { atual: lembrada }, { atual: { identidade: 1, aceito: "Ana Lima" } });
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  outra.unmount();
+
+  // A weighing left before its report arrived: the header's sex never
+  // followed it, so coming back it does.
+  const semSexo = montar({}, "Maria", { atual: { ...lembrada, sexoSeguido: false } }, maria);
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+  expect(semSexo.aoDetectarSexo.mock.calls).toEqual([["female"]]);
+  expect(semSexo.lembrada.atual).toMatchObject({ id: escolhida.id, sexoSeguido: true });
+});
+
+test("sob a guarda da troca: aceito outro paciente com a seção aberta, a pesagem mostrada fica guardada para ele", async () => {
+  const aceito = { atual: { identidade: 0, aceito: "Maria" } };
+  const m = montar({}, "Maria", { atual: null }, aceito);
+  await assentar();
+  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  await assentar();
+  // The shell forgets the pick when another patient is accepted; the
+  // section, still showing the weighing, keeps it for the new one.
+  m.lembrada.atual = null;
+  aceito.atual = { identidade: 1, aceito: "Ana Lima" };
+  m.rerender("Ana Lima");
+  await assentar();
+  expect(m.lembrada.atual).toMatchObject({
+    id: CARTAO_DE_EXEMPLO.measurements[1].id,
+    paciente: "ana lima",
+    identidade: 1,
+    sexoSeguido: true,
+  });
 });
 
 test("aberto pelo aviso do vigia antes da resposta do cartão do início, o sexo segue a última pesagem", async () => {

@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction 
 import { escutar, invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
+import { usePacienteAceito } from "../../kit/accepted_patient";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { Aviso } from "../../widgets/Aviso";
 import { ConferirLados } from "./ConferirLados";
@@ -46,23 +47,42 @@ const marca = (m: MarcaDaPesagem): MarcaDaPesagem => ({ id: m.id, measuredAt: m.
 const mesma = (a: MarcaDaPesagem, b: MarcaDaPesagem | undefined) =>
   b !== undefined && a.id === b.id && a.measuredAt === b.measuredAt;
 
+// Who the weighing is shown for: the typed name's key, the guard's accepted
+// patient and that patient's name key (both null without the shell).
+export interface QuemVe {
+  paciente: string;
+  identidade: number | null;
+  aceito: string | null;
+}
+
 // What the shell keeps of the weighing shown on this card for this patient.
-function lembrar(cartao: Cartao, m: Measurement, paciente: string): PesagemEscolhida {
+function lembrar(cartao: Cartao, m: Measurement, quem: QuemVe, sexoSeguido = false): PesagemEscolhida {
   const ultima = cartao.measurements.at(-1) ?? m;
-  return { dataDir: cartao.location.dataDir, ...marca(m), ultima: marca(ultima), paciente };
+  return {
+    dataDir: cartao.location.dataDir,
+    ...marca(m),
+    ultima: marca(ultima),
+    paciente: quem.paciente,
+    identidade: quem.identidade,
+    sexoSeguido,
+  };
 }
 
 // The weighing kept from the last visit, when the card opened on coming back
-// is still the one it was on: the same patient, the same card folder, never
-// taken out meanwhile (the shell forgets it then), still ending with the
-// same weighing and still holding this one. Otherwise none: the card's last
-// weighing is shown.
+// is still the one it was on: the same patient (the same one accepted, and
+// the name typed is either the one it was shown under or the accepted
+// one: a name typed meanwhile and not yet settled is not known to be the
+// same patient), the same card folder, never taken out meanwhile (the shell
+// forgets it then), still ending with the same weighing and still holding
+// this one. Otherwise none: the card's last weighing is shown.
 export function pesagemAoVoltar(
   cartao: Cartao,
   lembrada: PesagemEscolhida | null,
-  paciente: string,
+  quem: QuemVe,
 ): Measurement | undefined {
-  if (!lembrada || lembrada.paciente !== paciente || lembrada.dataDir !== cartao.location.dataDir) return undefined;
+  if (!lembrada || lembrada.identidade !== quem.identidade) return undefined;
+  if (lembrada.paciente !== quem.paciente && quem.aceito !== quem.paciente) return undefined;
+  if (lembrada.dataDir !== cartao.location.dataDir) return undefined;
   if (!mesma(lembrada.ultima, cartao.measurements.at(-1))) return undefined;
   return cartao.measurements.find((m) => mesma(lembrada, m));
 }
@@ -95,14 +115,21 @@ export function SecaoDeBioimpedancia({
   // entered; the first card opened in this visit uses it up, so a weighing
   // this visit chose itself is never taken for one brought back.
   const daVisitaAnterior = useRef(pesagem);
+  const aceito = usePacienteAceito();
   const paciente = chaveDoPaciente(nome);
-  const pacienteAtual = useRef(paciente);
-  pacienteAtual.current = paciente;
+  const identidade = aceito?.identidade ?? null;
+  const quem: QuemVe = { paciente, identidade, aceito: aceito ? chaveDoPaciente(aceito.aceito) : null };
+  const quemVeAgora = useRef(quem);
+  quemVeAgora.current = quem;
   const lembrarPesagem = useRef(aoEscolherPesagem);
   lembrarPesagem.current = aoEscolherPesagem;
-  // The weighing brought back on coming to the section: its evaluation alone
-  // leaves the shell's sex as the clinician left it.
+  // The weighing brought back on coming to the section, when the header's
+  // sex followed it on the last visit: its evaluation alone leaves the
+  // shell's sex as the clinician left it.
   const semMudarOSexo = useRef<number | null>(null);
+  const escolhidoAgora = useRef<number | null>(null);
+  // The weighing the header's sex has followed in this visit.
+  const sexoSeguidoDe = useRef<number | null>(null);
 
   useEffect(() => {
     vivo.current = true;
@@ -124,23 +151,36 @@ export function SecaoDeBioimpedancia({
     if (!vivo.current) return;
     const lembrada = daVisitaAnterior.current;
     daVisitaAnterior.current = null;
-    const trazida = aoVoltar ? pesagemAoVoltar(lido, lembrada, pacienteAtual.current) : undefined;
+    const trazida = aoVoltar ? pesagemAoVoltar(lido, lembrada, quemVeAgora.current) : undefined;
     const escolhida = trazida ?? lido.measurements.at(-1);
+    const sexoSeguido = trazida !== undefined && lembrada !== null && lembrada.sexoSeguido;
     cartaoAberto.current = lido;
-    semMudarOSexo.current = trazida ? trazida.id : null;
+    semMudarOSexo.current = trazida && sexoSeguido ? trazida.id : null;
+    sexoSeguidoDe.current = semMudarOSexo.current;
+    escolhidoAgora.current = escolhida?.id ?? null;
     setCartao(lido);
     setErro(lido.measurements.length === 0 ? CARTAO_SEM_PESAGENS : null);
     setEscolhido(escolhida?.id ?? null);
-    lembrarPesagem.current?.(escolhida ? lembrar(lido, escolhida, pacienteAtual.current) : null);
+    lembrarPesagem.current?.(escolhida ? lembrar(lido, escolhida, quemVeAgora.current, sexoSeguido) : null);
   }, []);
 
   // A new spelling or another patient keeps the card and the weighing shown
   // (the weighing may be picked before the name is typed); what is kept for
-  // the next visit goes with the name it is now shown under.
+  // the next visit goes with the name it is now shown under and the patient
+  // the guard accepted (the shell forgets it when that is another person).
   useEffect(() => {
-    if (!cartaoAberto.current) return;
-    lembrarPesagem.current?.((p) => (p && p.paciente !== paciente ? { ...p, paciente } : p));
-  }, [paciente]);
+    const aberto = cartaoAberto.current;
+    const m = aberto?.measurements.find((x) => x.id === escolhidoAgora.current);
+    if (!aberto || !m) return;
+    const agora = quemVeAgora.current;
+    lembrarPesagem.current?.((p) =>
+      p && mesma(p, m) && p.dataDir === aberto.location.dataDir
+        ? p.paciente === agora.paciente && p.identidade === agora.identidade
+          ? p
+          : { ...p, paciente: agora.paciente, identidade: agora.identidade }
+        : lembrar(aberto, m, agora, sexoSeguidoDe.current === m.id),
+    );
+  }, [paciente, identidade]);
 
   useEffect(() => {
     let atual = true;
@@ -175,6 +215,7 @@ export function SecaoDeBioimpedancia({
         if (lista.length === 1) void abrirCartao(lista[0].dataDir);
       } else if (!lista.some((c) => c.dataDir === aberto.location.dataDir)) {
         cartaoAberto.current = null;
+        escolhidoAgora.current = null;
         semMudarOSexo.current = null;
         lembrarPesagem.current?.(null);
         setCartao(null);
@@ -206,9 +247,11 @@ export function SecaoDeBioimpedancia({
         if (!atual) return;
         setLaudo(avaliacao);
         // The shell's sex follows the scale, except for the weighing brought
-        // back on coming to the section.
+        // back on coming to the section that it already followed then.
         if (semMudarOSexo.current === exame.id) semMudarOSexo.current = null;
         else aoDetectarSexo(exame.sex);
+        sexoSeguidoDe.current = exame.id;
+        lembrarPesagem.current?.((p) => (p && mesma(p, exame) && !p.sexoSeguido ? { ...p, sexoSeguido: true } : p));
       },
       (e: unknown) => {
         if (atual) setErro(mensagemDoErro(e));
@@ -263,8 +306,9 @@ export function SecaoDeBioimpedancia({
   const escolher = (p: Measurement) => {
     if (!cartao || p.id === escolhido) return;
     semMudarOSexo.current = null;
+    escolhidoAgora.current = p.id;
     setEscolhido(p.id);
-    aoEscolherPesagem?.(lembrar(cartao, p, paciente));
+    aoEscolherPesagem?.(lembrar(cartao, p, quem));
   };
 
   const escolherPasta = async () => {

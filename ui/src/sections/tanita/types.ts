@@ -14,12 +14,15 @@ export interface MarcaDaPesagem {
 
 // The weighing chosen on a card, which the shell keeps while the section
 // comes and goes: the card's folder, the weighing, the card's last weighing
-// at the time (a card that comes back ending otherwise was out in the scale)
-// and the patient key the weighing was shown under.
+// at the time (a card that comes back ending otherwise was out in the scale),
+// the patient it was shown for (the typed name's key and the guard's
+// accepted patient then) and whether the header's sex has followed it.
 export interface PesagemEscolhida extends MarcaDaPesagem {
   dataDir: string;
   ultima: MarcaDaPesagem;
   paciente: string;
+  identidade: number | null;
+  sexoSeguido: boolean;
 }
 
 // One weighing as the card reader gave it; sent back to the program as is.
