@@ -5,10 +5,13 @@
 
 #include <pthread.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -56,13 +59,29 @@ struct OpcoesDaLinha {
   // Automation only: the speech-model catalogue (synthetic models, a local
   // download server).
   std::filesystem::path modelos_de_fala;
+  // Automation only: every call's name in the log, and answers held back.
+  bool registrar_comandos = false;
+  std::map<std::string, unsigned, std::less<>> respostas_seguradas;
 };
+
+// "NOME:MS": the answers of the call NOME reach the page MS ms late.
+bool ler_resposta_segurada(std::string_view texto, OpcoesDaLinha& o) {
+  const auto dois_pontos = texto.rfind(':');
+  if (dois_pontos == std::string_view::npos || dois_pontos == 0) return false;
+  const std::string_view ms = texto.substr(dois_pontos + 1);
+  unsigned valor = 0;
+  const auto [fim, erro] = std::from_chars(ms.data(), ms.data() + ms.size(), valor);
+  if (erro != std::errc() || fim != ms.data() + ms.size() || ms.empty()) return false;
+  o.respostas_seguradas[std::string(texto.substr(0, dois_pontos))] = valor;
+  return true;
+}
 
 // The program takes one argument of its own, a card's folder or data file to
 // open (cartao_inicial), and the end-to-end harness's: --automation, and with
 // it --registro=FILE, --pasta-de-dados=DIR and the update test's
 // --atualizacao=URL, --chave-de-atualizacao=KEY, --autoridades=FILE (also
-// trusted by the model downloads), --instalacao=DIR and --modelos-de-fala=FILE.
+// trusted by the model downloads), --instalacao=DIR, --modelos-de-fala=FILE,
+// --registrar-comandos and --segurar-resposta=NOME:MS (repeatable).
 OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
   OpcoesDaLinha o;
   std::vector<std::string> outras;
@@ -89,6 +108,11 @@ OpcoesDaLinha ler_linha_de_comando(int argc, char** argv) {
       o.instalacao = a.substr(13);
     } else if (o.automacao && a.starts_with("--modelos-de-fala=")) {
       o.modelos_de_fala = a.substr(18);
+    } else if (o.automacao && a == "--registrar-comandos") {
+      o.registrar_comandos = true;
+    } else if (o.automacao && a.starts_with("--segurar-resposta=") &&
+               ler_resposta_segurada(std::string_view(a).substr(19), o)) {
+      // kept in respostas_seguradas
     } else if (!a.starts_with("-")) {
       // a card's path: cartao_inicial reads it from the program's arguments
     } else {
@@ -228,6 +252,8 @@ void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   OpcoesDoShell opcoes_do_shell;
   opcoes_do_shell.automacao = linha.automacao;
   opcoes_do_shell.registro = linha.registro;
+  opcoes_do_shell.registrar_comandos = linha.registrar_comandos;
+  opcoes_do_shell.respostas_seguradas = linha.respostas_seguradas;
   for (int i = 0; i < argc; ++i) opcoes_do_shell.argumentos.emplace_back(argv[i]);
   static Shell shell(std::move(opcoes_do_shell));
   for (const char* plugin : {"opener", "dialog", "clipboard-manager", "updater", "process"})

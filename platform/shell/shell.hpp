@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct OpcoesDoShell {
   std::filesystem::path registro;
   // The program and its arguments, for a restart.
   std::vector<std::string> argumentos;
+  // Automation: every call's name goes to the log as `comando {"nome":…}`.
+  bool registrar_comandos = false;
+  // Automation: the answers of these calls (by name) reach the page only
+  // this many milliseconds after they are given, so that a test can choose
+  // which of two answers arrives first.
+  std::map<std::string, unsigned, std::less<>> respostas_seguradas;
 };
 
 // One operation of a service that the program adds (the automation seams).

@@ -18,6 +18,7 @@
 #include "core/common/text.hpp"
 #include "platform/opener/opener.hpp"
 #include "platform/shell/channel.hpp"
+#include "platform/shell/web_process_pid.hpp"
 #include "platform/updater/updater.hpp"
 
 namespace quorlane {
@@ -27,6 +28,11 @@ namespace {
 constexpr const char* kEsquemaDaPagina = "app";
 constexpr const char* kEsquemaDeArquivos = "appimg";
 constexpr const char* kNomeDoCanal = "quorlane";
+// Shown by the window itself from the moment the page's process ends until
+// the page is back (the page then says what was lost).
+constexpr const char* kAvisoDaQueda =
+    "A página do Quorlane Tools parou e está sendo carregada de novo. O que já estava guardado "
+    "continua na pasta do paciente.";
 
 std::string texto_de_erro(GError* erro) {
   std::string s = erro && erro->message ? erro->message : "erro desconhecido";
@@ -71,10 +77,21 @@ void responder_agora(Pendente* p, bool sucesso, const std::string& json) {
 }
 
 // The answer channel of one call: whichever thread answers, the answer is
-// posted to the main loop.
-CanalDeResposta canal_para(Pendente* p) {
-  return CanalDeResposta([p](Resposta r) {
-    no_laco([p, r = std::move(r)]() { responder_agora(p, r.sucesso, r.json); });
+// posted to the main loop, and held there `atraso_ms` first when asked.
+CanalDeResposta canal_para(Pendente* p, unsigned atraso_ms = 0) {
+  return CanalDeResposta([p, atraso_ms](Resposta r) {
+    no_laco([p, atraso_ms, r = std::move(r)]() mutable {
+      if (atraso_ms == 0) return responder_agora(p, r.sucesso, r.json);
+      auto* adiada = new std::move_only_function<void()>(
+          [p, r = std::move(r)] { responder_agora(p, r.sucesso, r.json); });
+      g_timeout_add_full(
+          G_PRIORITY_DEFAULT, atraso_ms,
+          [](gpointer dados) -> gboolean {
+            (*static_cast<std::move_only_function<void()>*>(dados))();
+            return G_SOURCE_REMOVE;
+          },
+          adiada, [](gpointer dados) { delete static_cast<std::move_only_function<void()>*>(dados); });
+    });
   });
 }
 
@@ -99,6 +116,8 @@ struct Shell::Impl {
   std::set<std::string, std::less<>> permitidas;
   GtkWidget* janela = nullptr;
   WebKitWebView* vista = nullptr;
+  // The window's own notice over the page while the page is being brought back.
+  GtkWidget* aviso_da_queda = nullptr;
   GtkApplication* aplicacao = nullptr;
   bool construida = false;
   bool outra_em_execucao = false;
@@ -123,6 +142,11 @@ struct Shell::Impl {
   }
 
   // --- Commands ---------------------------------------------------------------
+  unsigned atraso_de(std::string_view nome) const {
+    const auto it = opcoes.respostas_seguradas.find(nome);
+    return it == opcoes.respostas_seguradas.end() ? 0 : it->second;
+  }
+
   void receber_mensagem(JSCValue* valor, WebKitScriptMessageReply* resposta) {
     auto* p = new Pendente{webkit_script_message_reply_ref(resposta),
                            JSC_CONTEXT(g_object_ref(jsc_value_get_context(valor)))};
@@ -137,6 +161,7 @@ struct Shell::Impl {
       rejeitar_agora(p, mensagem.error());
       return;
     }
+    if (opcoes.registrar_comandos) registrar("comando", Json::objeto().com("nome", mensagem->nome));
     if (auto plugin = ler_nome_de_plugin(mensagem->nome); mensagem->nome.starts_with("plugin:")) {
       if (!plugin) {
         rejeitar_agora(p, texto_de_comando_inexistente(mensagem->nome));
@@ -150,7 +175,7 @@ struct Shell::Impl {
       return;
     }
     const std::string nome = mensagem->nome;
-    Chamada chamada{nome, std::move(mensagem->argumentos), canal_para(p)};
+    Chamada chamada{nome, std::move(mensagem->argumentos), canal_para(p, atraso_de(nome))};
     bool conhecido = false;
     try {
       conhecido = comandos(std::move(chamada));
@@ -168,7 +193,7 @@ struct Shell::Impl {
               Pendente* p) {
     const std::string chave_da_operacao = nome.plugin + "|" + nome.operacao;
     if (auto it = servicos_do_programa.find(nome.plugin); it != servicos_do_programa.end()) {
-      it->second(nome.operacao, argumentos, canal_para(p));
+      it->second(nome.operacao, argumentos, canal_para(p, atraso_de(completo)));
       return;
     }
     const bool registrado = nome.plugin == "app" || nome.plugin == "window" ||
@@ -181,7 +206,7 @@ struct Shell::Impl {
       rejeitar_agora(p, "operação não permitida: " + citar_valor(completo));
       return;
     }
-    CanalDeResposta canal = canal_para(p);
+    CanalDeResposta canal = canal_para(p, atraso_de(completo));
     const Argumentos args(completo, argumentos);
     try {
       executar_servico(nome.plugin, nome.operacao, args, argumentos, std::move(canal));
@@ -674,6 +699,11 @@ struct Shell::Impl {
     std::fprintf(stderr, "quorlane-tools: a página parou (%s) e é carregada de novo\n",
                  texto.c_str());
     registrar("pagina", Json::objeto().com("terminou", texto));
+    // Said at once: the page may only come back seconds from now.
+    if (aviso_da_queda && !gtk_widget_get_visible(aviso_da_queda)) {
+      gtk_widget_show(aviso_da_queda);
+      registrar("aviso_da_janela", Json::objeto().com("mostrado", true));
+    }
     WebKitUserContentManager* conteudo = webkit_web_view_get_user_content_manager(vista);
     webkit_user_content_manager_remove_all_scripts(conteudo);
     instalar_roteiro(conteudo, true);
@@ -688,6 +718,27 @@ struct Shell::Impl {
           return G_SOURCE_REMOVE;
         },
         this);
+  }
+
+  // A band across the top of the window, hidden until the page's process ends.
+  static GtkWidget* criar_aviso_da_queda() {
+    GtkWidget* rotulo = gtk_label_new(kAvisoDaQueda);
+    gtk_label_set_line_wrap(GTK_LABEL(rotulo), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(rotulo), 0.0F);
+    gtk_widget_set_halign(rotulo, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(rotulo, GTK_ALIGN_START);
+    GtkCssProvider* estilo = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(estilo,
+                                    "label { background-color: #fdf6e3; color: #6b4e00;"
+                                    " border-bottom: 1px solid #e0b85a; padding: 14px 20px;"
+                                    " font-size: 15px; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(rotulo), GTK_STYLE_PROVIDER(estilo),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(estilo);
+    // show_all on the window leaves it hidden.
+    gtk_widget_set_no_show_all(rotulo, TRUE);
+    return rotulo;
   }
 
   std::string endereco_inicial() const {
@@ -884,6 +935,16 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                      static_cast<Impl*>(dados)->recarregar_a_pagina(motivo);
                    }),
                    this);
+  g_signal_connect(vista, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent evento, gpointer dados) {
+                     auto* impl = static_cast<Impl*>(dados);
+                     if (evento != WEBKIT_LOAD_FINISHED || !impl->aviso_da_queda ||
+                         !gtk_widget_get_visible(impl->aviso_da_queda))
+                       return;
+                     gtk_widget_hide(impl->aviso_da_queda);
+                     impl->registrar("aviso_da_janela", Json::objeto().com("mostrado", false));
+                   }),
+                   this);
   g_signal_connect(vista, "create",
                    G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
                      return nullptr;
@@ -916,7 +977,12 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
     }
     g_object_unref(leitor);
   }
-  gtk_container_add(GTK_CONTAINER(janela), GTK_WIDGET(vista));
+  GtkWidget* sobreposicao = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(sobreposicao), GTK_WIDGET(vista));
+  aviso_da_queda = criar_aviso_da_queda();
+  gtk_overlay_add_overlay(GTK_OVERLAY(sobreposicao), aviso_da_queda);
+  gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
+  guardar_a_partida_das_paginas();
   if (aplicacao) gtk_window_set_application(GTK_WINDOW(janela), aplicacao);
 
   g_signal_connect(janela, "delete-event",
@@ -929,6 +995,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   g_signal_connect(janela, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer dados) {
                      auto* impl = static_cast<Impl*>(dados);
                      impl->vista = nullptr;
+                     impl->aviso_da_queda = nullptr;
                      impl->janela = nullptr;
                      if (impl->ouvinte) impl->ouvinte(EventoDaJanela::outro);
                      gtk_main_quit();

@@ -1,7 +1,9 @@
 // End-to-end: a new spelling of the patient's name is not another patient,
 // and a stored contact is not something typed. The chart note typed for
-// "maria souza" stays through "Maria Souza " and "María Souza", without the
-// "Trocou de paciente?" question (another patient starts a new note); in
+// "maria souza" stays through "Maria Souza " and "María Souza", and through
+// a correction made key by key (a moment of "aria souza" or "Mara souza"
+// in the field), without the "Trocou de paciente?" question; another
+// patient asks, and "Limpar tudo" starts a new note. In
 // Histórico, moving in one step from one
 // patient to another, each with a stored contact, asks nothing, and asks
 // when something typed and not stored is on screen.
@@ -50,6 +52,14 @@ async function fecharSugestoes(sessao) {
   await sessao.executar("document.activeElement.blur(); return true");
 }
 const pergunta = (sessao) => textoDe(sessao, ".troca-de-paciente p");
+// The guard took the name now typed as the same patient: no question came.
+async function aceitoSemPergunta(sessao, nome) {
+  const aceito = await esperar(async () => {
+    assert.equal(await pergunta(sessao), null, `pergunta com ${nome}`);
+    return sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [nome]);
+  });
+  assert.ok(aceito, `${nome} não foi aceito`);
+}
 const nota = (sessao) => sessao.executar('return document.querySelector(".painel textarea").value');
 
 test("outra grafia do mesmo nome guarda a nota digitada e não pergunta nada", async () => {
@@ -65,10 +75,52 @@ test("outra grafia do mesmo nome guarda a nota digitada e não pergunta nada", a
   }
   await fecharSugestoes(sessao);
   await guardarCaptura(sessao, "grafia-prontuario.png");
+});
 
-  // Another patient starts a new note.
+test("corrigir o nome tecla a tecla não apaga a nota nem pergunta; outro paciente pergunta, e Limpar tudo limpa", async () => {
+  const { sessao } = janela;
+  await irParaSecao(sessao, "Prontuário");
+  await trocarONome(sessao, "maria souza");
+  await preencher(sessao, ".painel textarea", NOTA);
+  const campo = await sessao.esperarElemento(".paciente input");
+
+  // Home, Delete, "M": "aria souza" stands in the field for a moment.
+  await sessao.clicar(campo);
+  await sessao.teclar(["Home", "Delete"]);
+  assert.equal(await sessao.executar('return document.querySelector(".paciente input").value'), "aria souza");
+  assert.equal(await nota(sessao), NOTA);
+  await sessao.teclar("M");
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+  await aceitoSemPergunta(sessao, "Maria souza");
+  assert.equal(await nota(sessao), NOTA);
+
+  // Backspace, then the accent: "Mara souza" for a moment, then "María souza".
+  await sessao.clicar(campo);
+  await sessao.teclar(["Home", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "Backspace"]);
+  assert.equal(await sessao.executar('return document.querySelector(".paciente input").value'), "Mara souza");
+  assert.equal(await nota(sessao), NOTA);
+  await sessao.teclar("í");
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+  await aceitoSemPergunta(sessao, "María souza");
+  assert.equal(await nota(sessao), NOTA);
+  await guardarCaptura(sessao, "grafia-prontuario-tecla-a-tecla.png");
+
+  // Another patient: the note is what the question is about, and stays
+  // until it is answered; "Limpar tudo" starts a new note.
   await preencher(sessao, ".paciente input", ANA);
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.equal(
+    await esperar(() => pergunta(sessao)),
+    `O nome mudou de María souza para ${ANA}, e a tela ainda tem dados preenchidos. Se forem de María souza, guardá-los agora iria para a pasta de ${ANA}.`,
+  );
+  assert.equal(await nota(sessao), NOTA);
+  await guardarCaptura(sessao, "grafia-prontuario-outro-paciente.png");
+  await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent === "Limpar tudo")');
   assert.equal(await esperar(async () => (await nota(sessao)) === ""), true);
+  assert.equal(await pergunta(sessao), null);
+  assert.equal(await sessao.executar('return document.querySelector(".conteudo").dataset.paciente'), ANA);
 });
 
 test("no Histórico, ir direto a outro paciente com contato guardado não pergunta; algo digitado pergunta", async () => {

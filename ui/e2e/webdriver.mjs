@@ -12,7 +12,18 @@ export const PAGINA = "app://localhost/index.html";
 export const BINARIO = resolve(process.env.QUORLANE_BIN ?? "build/bin/quorlane-tools");
 export const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(join(tmpdir(), "quorlane-artefatos-")));
 
-const TECLAS = { Control: "\uE009", Escape: "\uE00C", ArrowUp: "\uE013", ArrowDown: "\uE015" };
+const TECLAS = {
+  Backspace: "\uE003",
+  Control: "\uE009",
+  Escape: "\uE00C",
+  End: "\uE010",
+  Home: "\uE011",
+  ArrowLeft: "\uE012",
+  ArrowUp: "\uE013",
+  ArrowRight: "\uE014",
+  ArrowDown: "\uE015",
+  Delete: "\uE017",
+};
 
 async function portaLivre() {
   return new Promise((resolve, reject) => {
@@ -87,11 +98,15 @@ export class Driver {
   }
 
   // Starts the program on a fresh data folder, filled by `preparar` first,
-  // and waits until `endereco` shows the page (the shell, or the terms that
-  // a fresh folder has not accepted yet); the folder goes with parar().
+  // and waits until `endereco` shows what `esperarPor` finds (by default the
+  // shell, or the terms that a fresh folder has not accepted yet); the
+  // folder goes with parar().
   // Unless a test names its own, the update server is a closed port on this
   // machine, so that the page's background check never leaves it.
-  async abrirJanela(binario, { preparar = () => {}, endereco = PAGINA, argumentos = [] } = {}) {
+  async abrirJanela(
+    binario,
+    { preparar = () => {}, endereco = PAGINA, argumentos = [], esperarPor = ".marca, .folha-do-termo" } = {},
+  ) {
     const dados = mkdtempSync(join(tmpdir(), "quorlane-e2e-"));
     this.pastas.push(dados);
     preparar(dados);
@@ -106,7 +121,7 @@ export class Driver {
       ...argumentos,
     ]);
     await sessao.ir(endereco);
-    await sessao.esperarElemento(".marca, .folha-do-termo", 60000);
+    await sessao.esperarElemento(esperarPor, 60000);
     return { sessao, dados, registro };
   }
 
@@ -161,9 +176,9 @@ export class Sessao {
   }
 
   // Accepts the terms of use when the page asks, and waits for the shell.
-  // The shell shows before the terms' answer arrives, and the gate may take
-  // its place a moment later; so this asks the core whether the terms stand
-  // accepted and presses "Li e aceito" while the gate shows.
+  // A start screen shows until the terms' answer arrives, then the gate or
+  // the shell; so this asks the core whether the terms stand accepted and
+  // presses "Li e aceito" while the gate shows.
   async aceitarTermo(ms = 60000) {
     const fim = Date.now() + ms;
     let pressionado = 0;
