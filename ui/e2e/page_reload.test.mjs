@@ -1,7 +1,9 @@
 // End-to-end: the page's process ends (here it is killed, by its process
 // id): the window loads the page again by itself, the page says it was
 // loaded again and that what was typed and not stored is gone, and the
-// commands answer as before.
+// commands answer as before. Ended again, with the next page process killed
+// the moment it starts: the program goes on, the window says at once that
+// the page is coming back, and the page comes back.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/page_reload.test.mjs
 import assert from "node:assert/strict";
@@ -68,6 +70,51 @@ function processoDaJanela(registro) {
   return null;
 }
 
+// The processes the program started (each thread's own children), by id.
+function filhosDiretos(pid) {
+  const filhos = new Set();
+  for (const tarefa of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      for (const f of readFileSync(`/proc/${pid}/task/${tarefa}/children`, "utf8").trim().split(/\s+/))
+        if (f) filhos.add(Number(f));
+    } catch {
+      // The thread ended meanwhile.
+    }
+  }
+  return filhos;
+}
+
+// Kills, the moment it appears, every process the program starts that was
+// not there before (the next page process, before it can even introduce
+// itself to the window); answers the ones killed.
+async function matarOQueNascer(programa, antes, ms = 30000) {
+  const fim = Date.now() + ms;
+  for (;;) {
+    const novos = [...filhosDiretos(programa)].filter((f) => !antes.has(f));
+    if (novos.length > 0) {
+      for (const f of novos) {
+        try {
+          process.kill(f, "SIGKILL");
+        } catch {
+          // Gone by itself.
+        }
+      }
+      return novos;
+    }
+    if (Date.now() > fim) return [];
+    await new Promise((r) => setImmediate(r));
+  }
+}
+
+const vivo = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return !readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /s, "").startsWith("Z");
+  } catch {
+    return false;
+  }
+};
+
 const janela = janelaParaOsTestes({ preparar: prepararPacientes });
 
 test("o processo da página termina: a janela carrega a página de novo, que avisa o que se perdeu", async () => {
@@ -100,6 +147,52 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
     await depoisDaQueda(new Sessao(driver, sessionId), registro, programa, paginas[0].pid);
   } finally {
     driver.parar();
+  }
+
+  // The page's process ends again, and the next one is killed the moment it
+  // starts, before it has said who it is: the program goes on, says at once
+  // that the page is coming back, and brings it back.
+  const paginaAtual = descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess"));
+  assert.equal(paginaAtual.length, 1, JSON.stringify(descendentes(programa)));
+  const antes = filhosDiretos(programa);
+  const linhasAntes = linhasDoRegistro(registro).length;
+  process.kill(paginaAtual[0].pid, "SIGKILL");
+  const mortos = await matarOQueNascer(programa, antes);
+  assert.ok(mortos.length > 0, "a janela não abriu outro processo para a página");
+  const novas = () => linhasDoRegistro(registro).slice(linhasAntes);
+  assert.ok(
+    await esperar(() => novas().filter((l) => l === 'pagina {"terminou":"queda"}').length === 2, 30000),
+    novas().join("\n"),
+  );
+  assert.ok(vivo(programa), "o programa terminou com o processo da página");
+  // The window's own notice, from the first end on, until the page is back.
+  assert.equal(novas().filter((l) => l.startsWith("aviso_da_janela ")).at(0), 'aviso_da_janela {"mostrado":true}');
+  const paginaDeVolta = () =>
+    descendentes(programa).find((p) => p.exe.endsWith("/WebKitWebProcess") && !mortos.includes(p.pid) && p.pid !== paginaAtual[0].pid);
+  assert.ok(await esperar(paginaDeVolta, 30000), "a página não voltou");
+  assert.ok(
+    await esperar(() => novas().includes('aviso_da_janela {"mostrado":false}'), 30000),
+    novas().join("\n"),
+  );
+  assert.ok(vivo(programa));
+  const outro = await Driver.iniciar({}, inspetor);
+  try {
+    const { sessionId } = await outro.pedir("POST", "/session", { capabilities: {} });
+    const sessao = new Sessao(outro, sessionId);
+    const aviso = await esperar(async () => {
+      try {
+        return await textoDe(sessao, ".pagina-recarregada p");
+      } catch {
+        return null; // still loading
+      }
+    }, 30000);
+    assert.equal(aviso, AVISO);
+    const termo = await sessao.invocar("aviso_de_uso");
+    assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
+    await sessao.teclar("Escape");
+    await guardarCaptura(sessao, "pagina-recarregada-duas-vezes.png");
+  } finally {
+    outro.parar();
   }
 });
 
