@@ -3,7 +3,8 @@
 // change of the name to Ana outside the section, or the card taken out and
 // put back (also with a newer weighing), opens on the card's last weighing,
 // and that is the one stored for Ana. A pick made before the name is typed
-// stays when it is typed. The header's sex follows every weighing evaluated,
+// stays when it is typed, and "Manter" (the same person under a corrected
+// name) keeps it. The header's sex follows every weighing evaluated,
 // except the pick brought back on coming to the section.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_escolhida.test.mjs
@@ -143,4 +144,29 @@ test("escolhida com o nome em branco, a pesagem fica quando o nome é digitado, 
   await mostrando(sessao, DELA);
   await semPergunta(sessao);
   await guardarCaptura(sessao, "pesagem-escolhida-antes-do-nome.png");
+});
+
+test("Manter, depois de corrigir o nome com uma nota digitada, guarda a pesagem escolhida", async () => {
+  const { sessao } = janela;
+  await trocarONome(sessao, MARIA);
+  await escolher(sessao, "20/03/2025 09:30");
+  await mostrando(sessao, DELA);
+  // A note typed in Prontuário, then the name corrected to what the guard
+  // takes for another patient: it asks, and the answer is "Manter".
+  await irParaSecao(sessao, "Prontuário");
+  await sessao.esperarElemento(".painel textarea", 15000);
+  await preencher(sessao, ".painel textarea", "Dor nas pernas ao fim do dia.");
+  await trocarONome(sessao, "Maria Souza Lima");
+  await sessao.clicarNaPagina(
+    '[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))',
+  );
+  assert.equal(
+    await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === "Maria Souza Lima"')),
+    true,
+  );
+  assert.equal(await sessao.executar('return document.querySelector(".painel textarea").value'), "Dor nas pernas ao fim do dia.");
+  await irParaSecao(sessao, "Bioimpedância");
+  await mostrando(sessao, DELA);
+  await semPergunta(sessao);
+  await guardarCaptura(sessao, "pesagem-escolhida-manter.png");
 });
