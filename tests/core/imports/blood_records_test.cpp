@@ -53,9 +53,14 @@ TEST(RegistroDeSangue, MetricasEDetalhes) {
                            "sangue_inventado|Inventado|1.000000",
                        }));
   EXPECT_EQ(r.metrics[0].unit, "µg/L");
-  // An empty reference counts; an absent one does not.
+  // An empty reference counts; an absent one does not, but for a result
+  // whose label another result shares: each of them keeps a place, so the
+  // second ferritin's (empty) reference is its own, not the first one's.
   EXPECT_EQ(detalhes(r), (std::vector<std::string>{"Ferritina (referência)=15 a 150",
-                                                   "  Ácido  fólico/sérico  (referência)="}));
+                                                   "  Ácido  fólico/sérico  (referência)=",
+                                                   "Ferritina (referência)="}));
+  const auto referencias = referencias_dos_resultados(r);
+  EXPECT_EQ(referencias, (std::vector<std::optional<std::size_t>>{0, std::nullopt, 1, 2, std::nullopt}));
   EXPECT_TRUE(blood_metrics({}, coleta(2025, 1, 2)).metrics.empty());
 }
 

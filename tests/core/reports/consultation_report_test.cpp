@@ -90,8 +90,11 @@ TEST(LaudoDaConsulta, ReferenciaEOrigemDoExame) {
   r.metrics = {new_metric("sangue_ferritina", "Ferritina", 30, "ng/mL"),
                new_metric("sangue_hb", "Hemoglobina", 12.5, "g/dL")};
   r.details = {{"Ferritina", "sem referência"}, {"Ferritina (referência)", "15 a 150"}};
-  EXPECT_EQ(referencia_do_exame(r, r.metrics[0]), "15 a 150");
-  EXPECT_EQ(referencia_do_exame(r, r.metrics[1]), std::nullopt);
+  const auto linhas = linhas_de_sangue(r);
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0].metrica, &r.metrics[0]);
+  EXPECT_EQ(linhas[0].referencia, "15 a 150");
+  EXPECT_EQ(linhas[1].referencia, "");
   EXPECT_EQ(linha_de_origem(r), "Exame de sangue · 01/03/2025 07:45 · Laboratório Central");
   r.kind = RecordKind::contorno;
   r.source.reset();
