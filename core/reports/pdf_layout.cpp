@@ -27,16 +27,24 @@ double avanco_de_linha(double pontos) {
 
 // --- Cursor --------------------------------------------------------------------
 
+namespace {
+
+// Sums of millimetres land a hair off the limit ("20" as 19.999999999999996):
+// a line that ends exactly on it is on the page.
+constexpr double kFolgaMm = 1e-6;
+
+}  // namespace
+
 bool descer(CursorDaPagina& cursor, double mm) {
   cursor.y -= mm;
-  if (cursor.y >= kLimiteInferiorMm) return false;
+  if (cursor.y >= kLimiteInferiorMm - kFolgaMm) return false;
   cursor.y = kTopoDoTextoMm;
   ++cursor.paginas;
   return true;
 }
 
 bool garantir_espaco(CursorDaPagina& cursor, double altura) {
-  if (cursor.y - altura >= kLimiteInferiorMm) return false;
+  if (cursor.y - altura >= kLimiteInferiorMm - kFolgaMm) return false;
   cursor.y = kTopoDoTextoMm;
   ++cursor.paginas;
   return true;

@@ -717,6 +717,35 @@ TEST_F(DocumentosDaConsulta, FotoAltaCabeNaPaginaComSeuTitulo) {
   EXPECT_GE(legenda->y_mm, 20);
 }
 
+// A tall photo whose caption (its file name) takes one, two or three lines:
+// the title, the photo and every line of the caption on one page.
+TEST_F(DocumentosDaConsulta, FotoAltaComLegendaLongaNumaSoPagina) {
+  for (const std::size_t palavras : {1u, 14u, 24u, 34u}) {
+    SetUp();
+    std::string nome = "2025-03-05";
+    for (std::size_t k = 1; k < palavras; ++k) nome += " frente";
+    nome += ".jpg";
+    foto(nome, 100, 400);
+    fs::path arquivo;
+    const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+    ASSERT_TRUE(lido);
+    if (palavras == 34u) guardar_imagens(arquivo, "laudo_foto_alta_legenda_longa");
+    const auto imagens = teste::imagens_do_pdf(arquivo);
+    ASSERT_EQ(imagens.size(), 1u) << palavras;
+    const auto titulo = std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                                     [](const auto& l) { return l.texto == "Foto da consulta"; });
+    ASSERT_NE(titulo, lido->linhas.end());
+    EXPECT_EQ(titulo->pagina, imagens[0].pagina) << palavras;
+    std::string legenda;
+    for (auto l = titulo + 1; l != lido->linhas.end() && !contem(kSecoes, l->texto); ++l) {
+      EXPECT_EQ(l->pagina, imagens[0].pagina) << palavras << ": " << l->texto;
+      EXPECT_GE(l->y_mm, 20 - 0.01) << palavras;
+      legenda += (legenda.empty() ? "" : " ") + l->texto;
+    }
+    EXPECT_EQ(legenda, nome) << palavras;
+  }
+}
+
 // Values and changes that round to zero are written as the screen writes
 // them: "0,0 cm", "0,00", never with a sign.
 TEST_F(DocumentosDaConsulta, ZeroArredondadoSemSinal) {
