@@ -45,7 +45,7 @@ struct PastaProvisoria {
 };
 
 std::string erro(std::string_view verbo, const std::filesystem::path& caminho, std::string_view motivo) {
-  return "não consegui " + std::string(verbo) + " " + citar_valor(caminho.string()) + ": " + std::string(motivo);
+  return "não consegui " + std::string(verbo) + " " + citar_caminho(caminho) + ": " + std::string(motivo);
 }
 
 // Makes a new hidden folder "."+`nome`+".{random}" in the locked folder and locks it.
