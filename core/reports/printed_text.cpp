@@ -384,8 +384,11 @@ Palavra palavra_de(std::u32string espaco_antes, std::u32string w) {
   return p;
 }
 
-// What a sign-only piece left beside a gap does.
-enum class PapelDoSinal : std::uint8_t { abre, fecha, marca, separa };
+// What a sign-only piece left beside a gap does: an opening sign goes with
+// the word after it, a closing one with the word before it, a bullet needs
+// a word after it, a dash or slash a word on each side; any other sign ("×",
+// "±", "=", "°") means something by itself and stays as typed.
+enum class PapelDoSinal : std::uint8_t { abre, fecha, marca, separa, fica };
 
 PapelDoSinal papel_do_sinal(const Palavra& p) {
   const char32_t c = p.texto.front();
@@ -393,10 +396,12 @@ PapelDoSinal papel_do_sinal(const Palavra& p) {
       (aspa_reta(c) && p.perdeu_depois && !p.perdeu_antes))
     return PapelDoSinal::abre;
   if (marcador(c)) return PapelDoSinal::marca;
-  if (c == U'/' || c == U'\\' || c == U'&' || c == U'@') return PapelDoSinal::separa;
+  if (c == U'/' || c == U'\\' || c == U'&' || c == U'@' || c == U'|' ||
+      (categoria(c) & (U_GC_PD_MASK | U_GC_PC_MASK)) != 0)
+    return PapelDoSinal::separa;
   if (aspa_reta(c) || (categoria(c) & (U_GC_PE_MASK | U_GC_PF_MASK | U_GC_PO_MASK)) != 0)
     return PapelDoSinal::fecha;
-  return PapelDoSinal::separa;
+  return PapelDoSinal::fica;
 }
 
 std::u32string sem_os_perdidos(const std::u32string& c) {
@@ -456,6 +461,8 @@ std::u32string sem_os_perdidos(const std::u32string& c) {
           break;
         case PapelDoSinal::separa:
           if (!ultima_e_palavra || !palavra_a_seguir(k)) continue;
+          break;
+        case PapelDoSinal::fica:
           break;
       }
     }
