@@ -207,7 +207,12 @@ std::u32string em_letras_latinas(const std::u32string& run) {
   if (!latino) return run;
   icu::UnicodeString u;
   for (const char32_t c : run) u.append(static_cast<UChar32>(c));
-  latino->transliterate(u);
+  {
+    // One instance for the process; its script caches are not for two threads at once.
+    static std::mutex uso;
+    const std::lock_guard trava(uso);
+    latino->transliterate(u);
+  }
   std::u32string r;
   for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1))
     r += static_cast<char32_t>(u.char32At(i));
