@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/records/record_store.hpp"
+#include "core/imports/blood_records.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/history_search.hpp"
@@ -75,7 +76,9 @@ Resultado<Json> resumo_da_consulta(Aplicativo& app, const Argumentos& args) {
   const auto lista = list_consultations(historico);
   const auto consulta = data ? std::ranges::find(lista, *data, &Consultation::date) : lista.begin();
   if (consulta == lista.end()) return Json();
-  return Json(consultation_summary(nome, *consulta, last_blood_record(historico.records, consulta->date)));
+  // Every collection of the blood day, as the report shows them.
+  const auto sangue = juntar_coletas_do_dia(historico.records, consulta->date);
+  return Json(consultation_summary(nome, *consulta, sangue ? &*sangue : nullptr));
 }
 
 Resultado<Json> resumo_da_evolucao(Aplicativo& app, const Argumentos& args) {

@@ -43,7 +43,7 @@ Resultado<Json> abrir_cartao(Aplicativo& app, const Argumentos& args) {
   std::string caminho;
   QL_TENTAR(caminho, args.texto("caminho"));
   const auto cartao = achar_cartao_no_disco(caminho, raizes_das_midias(*app.volumes()));
-  if (!cartao) return falha("não encontrei DATA1.CSV a partir de " + citar_valor(caminho));
+  if (!cartao) return falha("não encontrei DATA1.CSV a partir de " + citar_caminho(caminho));
   CardReading leitura;
   QL_TENTAR(leitura, ler_cartao(*cartao));
   return para_json(leitura);
@@ -207,7 +207,7 @@ Resultado<Json> salvar_planilha_de_sangue(Aplicativo& app, const Argumentos& arg
   // Written beside and renamed over the old file: never half a spreadsheet.
   const auto gravado = gravar_arquivo_atomico(trava, kPlanilhaDeSangue, arquivo_de_planilha(texto),
                                               TextoDoErro::so_o_motivo);
-  if (!gravado) return falha("não consegui gravar " + citar_valor(caminho.string()) + ": " + gravado.error());
+  if (!gravado) return falha("não consegui gravar " + citar_caminho(caminho) + ": " + gravado.error());
   return Json(caminho.string());
 }
 

@@ -54,7 +54,7 @@ Resultado<std::string> ler_o_arquivo(const std::filesystem::path& caminho) {
   auto lido = ler_arquivo_inteiro(caminho);
   if (!lido) return falha(lido.error());
   if (!lido->conteudo)
-    return falha("não consegui ler " + citar_valor(caminho.string()) + ": " + texto_do_sistema(ENOENT));
+    return falha("não consegui ler " + citar_caminho(caminho) + ": " + texto_do_sistema(ENOENT));
   return std::move(*lido->conteudo);
 }
 

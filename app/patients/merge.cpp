@@ -58,10 +58,10 @@ Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDeP
     if (nome.starts_with('.') || nome == kArquivoDoHistorico) continue;
     const fs::path origem = fonte.pasta() / nome;
     auto movido = mover_arquivo(fonte, alvo, nome, antes_de_mover);
-    if (!movido) return falha("não consegui mover " + citar_valor(origem.string()) + ": " + movido.error());
+    if (!movido) return falha("não consegui mover " + citar_caminho(origem) + ": " + movido.error());
     // Every name taken: the file stays where it is rather than replace one.
     if (!*movido)
-      return falha("não consegui mover " + citar_valor(origem.string()) + ": " + texto_do_sistema(EEXIST));
+      return falha("não consegui mover " + citar_caminho(origem) + ": " + texto_do_sistema(EEXIST));
     ++movidos;
   }
   return movidos;

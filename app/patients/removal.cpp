@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kApagarPaciente = "DELETE FROM pacientes WHERE nome = ?1";
 
 std::string nao_movi_para(const fs::path& alvo, std::string_view motivo) {
-  return "não consegui mover para " + citar_valor(alvo.string()) + ": " + std::string(motivo);
+  return "não consegui mover para " + citar_caminho(alvo) + ": " + std::string(motivo);
 }
 
 // Moves the locked folder, by its entry in the patients folder, to `nome` in
@@ -83,7 +83,7 @@ Resultado<fs::path> arquivar_pasta(const fs::path& pacientes, const TravaDePasta
 
 Resultado<void> apagar_pasta(const TravaDePasta& pasta) {
   if (auto apagada = apagar_pasta_travada(pasta); !apagada)
-    return falha("não consegui apagar " + citar_valor(pasta.pasta().string()) + ": " + apagada.error());
+    return falha("não consegui apagar " + citar_caminho(pasta.pasta()) + ": " + apagada.error());
   return {};
 }
 

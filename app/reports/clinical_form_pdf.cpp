@@ -26,8 +26,11 @@ Resultado<std::filesystem::path> escrever_ficha_pdf(const std::filesystem::path&
                                                     const ClinicalInput& ficha, Dia dia) {
   const CriteriaResult criterios = evaluate_clinical_criteria(ficha);
   std::vector<Detail> achados, alertas;
-  for (auto& d : clinical_findings_details(ficha, criterios))
+  for (auto& d : clinical_findings_details(ficha, criterios)) {
+    // An alert whose text draws nothing (only emoji) leaves no title alone.
+    if (d.label == "Atenção" && !desenha_algo(d.value)) continue;
     (d.label == "Atenção" ? alertas : achados).push_back(std::move(d));
+  }
 
   DocumentoPdf doc;
   QL_TENTAR(doc, novo_documento_pdf("Ficha clínica — " + std::string(nome)));

@@ -50,20 +50,20 @@ void escrever_sintomas(DocumentoPdf& doc, const std::vector<const ConsultationMe
   escrever_tabela(doc, t);
 }
 
-void escrever_medidas(DocumentoPdf& doc, const std::vector<const ConsultationMetric*>& linhas) {
+void escrever_medidas(DocumentoPdf& doc, const std::vector<ConsultationMetric>& linhas) {
   bool quatro_colunas = false;
-  for (const auto* l : linhas) quatro_colunas = quatro_colunas || l->change.has_value();
+  for (const auto& l : linhas) quatro_colunas = quatro_colunas || l.change.has_value();
   TabelaDoPdf t{
       "Medidas", std::nullopt, {{kColunasMm[0], "Medida"}, {kColunasMm[1], "Resultado"}}, {}};
   if (quatro_colunas) {
     t.colunas.push_back({kColunasMm[2], "Anterior"});
     t.colunas.push_back({kColunasMm[3], "Variação"});
   }
-  for (const auto* l : linhas) {
-    Celulas c{{kColunasMm[0], l->label}, {kColunasMm[1], formatar_valor(l->value, l->unit)}};
+  for (const auto& l : linhas) {
+    Celulas c{{kColunasMm[0], l.label}, {kColunasMm[1], formatar_valor(l.value, l.unit)}};
     if (quatro_colunas) {
-      c.push_back({kColunasMm[2], texto_do_valor_anterior(*l)});
-      c.push_back({kColunasMm[3], texto_da_variacao_da_medida(*l)});
+      c.push_back({kColunasMm[2], texto_do_valor_anterior(l)});
+      c.push_back({kColunasMm[3], texto_da_variacao_da_medida(l)});
     }
     t.linhas.push_back(std::move(c));
   }
@@ -156,10 +156,8 @@ void escrever_foto(DocumentoPdf& doc, const std::filesystem::path& foto) {
   std::optional<CabecalhoJpeg> tamanho;
   if (jpeg)
     if (auto t = ler_cabecalho_jpeg(*jpeg); t && t->largura > 0) tamanho = *t;
-  if (!tamanho) {
-    escrever_titulo_de_secao(doc, "Foto da consulta");
-    return;
-  }
+  // A photo that cannot be shown leaves no title without a photo under it.
+  if (!tamanho) return;
   const std::string legenda = substituir_utf8_invalido(foto.filename().string());
   // Under the caption's first line, what the rest of it takes.
   const double resto_da_legenda =
@@ -189,10 +187,11 @@ void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
       aviso,
       {{kColunasMm[0], "Exame"}, {kColunasMm[1], "Resultado"}, {kColunasMm[2], "Referência"}},
       {}};
-  for (const auto& m : sangue.metrics)
-    t.linhas.push_back({{kColunasMm[0], m.label},
-                        {kColunasMm[1], formatar_valor(m.value, m.unit)},
-                        {kColunasMm[2], referencia_do_exame(sangue, m).value_or("")}});
+  // Each result beside its own reference, tied to it by the result itself.
+  for (const auto& l : linhas_de_sangue(sangue))
+    t.linhas.push_back({{kColunasMm[0], l.metrica->label},
+                        {kColunasMm[1], formatar_valor(l.metrica->value, l.metrica->unit)},
+                        {kColunasMm[2], l.referencia}});
   escrever_tabela(doc, t);
 }
 
@@ -210,10 +209,12 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   QL_TENTAR(doc, novo_documento_pdf("Laudo da consulta — " + std::string(nome)));
   escrever_cabecalho_do_pdf(doc, cabecalho, "Laudo da consulta", nome, consulta.date);
 
+  const Record* sangue = extras.sangue && !extras.sangue->metrics.empty() ? extras.sangue : nullptr;
   const LinhasDoLaudo linhas = separar_linhas_do_laudo(consulta.metrics);
   if (linhas.evorix) escrever_evorix(doc, *linhas.evorix);
   if (!linhas.sintomas.empty()) escrever_sintomas(doc, linhas.sintomas);
-  if (!linhas.medidas.empty()) escrever_medidas(doc, linhas.medidas);
+  if (!linhas.medidas.empty())
+    escrever_medidas(doc, linhas_de_medidas(linhas.medidas, sangue, consulta.date));
   if (comparacao) escrever_comparacao(doc, *comparacao);
 
   if (const auto com_grafico = series_com_grafico(series); !com_grafico.empty()) {
@@ -221,13 +222,17 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
     for (const auto* s : com_grafico) escrever_grafico(doc, *s, s == com_grafico.front());
   }
 
-  const Record* sangue = extras.sangue && !extras.sangue->metrics.empty() ? extras.sangue : nullptr;
-  if (const auto achados = detalhes_da_avaliacao(consulta, sangue); !achados.empty()) {
+  // A section whose text draws nothing (only emoji) is left out, title and all.
+  std::vector<std::string> achados;
+  for (const auto* d : detalhes_da_avaliacao(consulta, sangue))
+    if (std::string linha = d->label + ": " + d->value; desenha_algo(linha))
+      achados.push_back(std::move(linha));
+  if (!achados.empty()) {
     escrever_titulo_de_secao(doc, "Avaliação clínica");
-    for (const auto* d : achados) quebrar_linhas(doc, d->label + ": " + d->value, 9.5);
+    for (const auto& linha : achados) quebrar_linhas(doc, linha, 9.5);
   }
   for (const auto& r : consulta.records) {
-    if (!r.note) continue;
+    if (!r.note || !desenha_algo(*r.note)) continue;
     escrever_titulo_de_secao(doc,
                              "Observação · " + std::string(rotulo_do_tipo_no_laudo(r.kind)));
     quebrar_linhas(doc, *r.note, 9.5);
@@ -235,7 +240,7 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
 
   if (extras.foto) escrever_foto(doc, *extras.foto);
   if (sangue) escrever_sangue(doc, *sangue, extras.aviso_do_sangue);
-  if (consulta.plan && !so_espacos(*consulta.plan)) {
+  if (consulta.plan && desenha_algo(*consulta.plan)) {
     escrever_titulo_de_secao(doc, "Conduta");
     quebrar_linhas(doc, aparar(*consulta.plan), 9.5);
   }

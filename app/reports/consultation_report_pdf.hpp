@@ -33,7 +33,8 @@ std::string nome_do_laudo_pdf(Dia dia);
 
 // Draws the report and saves it into `pasta`, replacing a file of the same
 // day; the path of the file. Errors: those of the page writer. A photo that
-// cannot be used leaves its section with the title alone.
+// cannot be used, like any section whose text draws nothing, is left out
+// with its title.
 [[nodiscard]] Resultado<std::filesystem::path> escrever_laudo_pdf(
     const std::filesystem::path& pasta, std::string_view nome, const ReportHeader& cabecalho,
     const Consultation& consulta, const std::vector<MetricSeries>& series,

@@ -20,7 +20,10 @@ void escrever_pares(DocumentoPdf& doc, std::string_view titulo,
   escrever_titulo_de_secao(doc, titulo);
   for (const auto& l : linhas) {
     escrever_texto(doc, FonteDoPdf::regular, kTexto, kColunasMm[0], doc.cursor.y, l.label);
-    escrever_texto(doc, FonteDoPdf::regular, kTexto, kColunasMm[1], doc.cursor.y, l.value);
+    // Not wrapped: a number too wide for the line is written as a power of ten.
+    escrever_texto(doc, FonteDoPdf::regular, kTexto, kColunasMm[1], doc.cursor.y,
+                   numeros_que_cabem(l.value, FonteDoPdf::regular, kTexto,
+                                     kLimiteDireitoMm - kColunasMm[1]));
     descer(doc, 6.0);
   }
 }

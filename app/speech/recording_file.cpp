@@ -22,7 +22,7 @@ namespace {
 constexpr std::size_t kInicioLido = 65536;
 
 std::string falha_do_sistema(std::string_view verbo, const fs::path& caminho, int erro) {
-  return "não consegui " + std::string(verbo) + " " + caminho.string() + ": " +
+  return "não consegui " + std::string(verbo) + " " + citar_caminho(caminho) + ": " +
          texto_do_sistema(erro);
 }
 
@@ -125,7 +125,7 @@ Resultado<GravacaoWav> abrir_arquivo_wav(const fs::path& caminho) {
     if (!dados) {
       // Nothing was written: closing the descriptor leaves the file as it was.
       ::close(std::exchange(g.fd_, -1));
-      return falha(caminho.string() + ": " + dados.error());
+      return falha(citar_caminho(caminho) + ": " + dados.error());
     }
     g.dados_ = *dados;
     g.no_disco_ = dados->bytes_de_dados;

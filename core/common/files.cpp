@@ -147,7 +147,7 @@ std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
 
 Resultado<void> conferir_caminho(const std::filesystem::path& caminho) {
   if (caminho.native().find('\0') != std::string::npos)
-    return falha("caminho inválido (contém o caractere nulo): " + citar_valor(caminho.string()));
+    return falha("caminho inválido (contém o caractere nulo): " + citar_caminho(caminho));
   return {};
 }
 
@@ -272,7 +272,7 @@ Resultado<TravaDePasta> travar_pasta(const std::filesystem::path& pasta, std::ch
 Resultado<TravaDePasta> travar_subpasta(const TravaDePasta& pai, std::string_view nome,
                                         std::optional<std::string> ao_criar, std::chrono::milliseconds espera) {
   const std::filesystem::path pasta = pai.pasta() / nome;
-  const std::string prefixo = ao_criar ? std::move(*ao_criar) : "não consegui criar " + citar_valor(pasta.string()) + ": ";
+  const std::string prefixo = ao_criar ? std::move(*ao_criar) : "não consegui criar " + citar_caminho(pasta) + ": ";
   if (pai.descritor() < 0 || !nome_de_entrada(nome)) return falha(prefixo + texto_do_sistema(EINVAL));
   const std::string entrada(nome);
   if (::mkdirat(pai.descritor(), entrada.c_str(), 0777) == 0) {

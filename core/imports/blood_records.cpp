@@ -79,10 +79,32 @@ bool metrica_do_catalogo(std::string_view key) {
 
 Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora& coleta) {
   Record r = novo_registro("sangue", RecordKind::blood, coleta);
-  for (const auto& res : resultados)
+  std::unordered_map<std::string, std::size_t> vezes;
+  for (const auto& res : resultados) {
     r.metrics.push_back(new_metric(chave_do_resultado(res), res.label, res.value, res.unit));
+    ++vezes[res.label];
+  }
   for (const auto& res : resultados)
-    if (res.reference) r.details.push_back({rotulo_da_referencia(res.label), *res.reference});
+    if (res.reference || vezes[res.label] > 1)
+      r.details.push_back({rotulo_da_referencia(res.label), res.reference.value_or("")});
+  return r;
+}
+
+std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record& registro) {
+  std::vector<std::optional<std::size_t>> r(registro.metrics.size());
+  std::unordered_map<std::string, std::vector<std::size_t>> resultados, referencias;
+  for (std::size_t k = 0; k < registro.metrics.size(); ++k)
+    resultados[registro.metrics[k].label].push_back(k);
+  for (auto& [rotulo, indices] : resultados) {
+    std::vector<std::size_t>& suas = referencias[rotulo];
+    const std::string de = rotulo_da_referencia(rotulo);
+    for (std::size_t d = 0; d < registro.details.size(); ++d)
+      if (registro.details[d].label == de) suas.push_back(d);
+    // One result takes the first reference of its label; several take
+    // theirs in order, when each has one.
+    if (indices.size() > 1 && suas.size() < indices.size()) continue;
+    for (std::size_t i = 0; i < indices.size() && i < suas.size(); ++i) r[indices[i]] = suas[i];
+  }
   return r;
 }
 
@@ -145,6 +167,57 @@ void guardar_exame_de_sangue(History& historico, Record novo) {
   substituir_ou_acrescentar(historico, std::move(novo));
 }
 
+namespace {
+
+// "1ª dosagem", "2ª dosagem", …
+std::string ordem_da_dosagem(std::size_t n) {
+  return std::to_string(n) + "ª dosagem";
+}
+
+}  // namespace
+
+std::vector<ResultadoDoDia> resultados_das_coletas(const std::vector<const Record*>& coletas) {
+  std::vector<ResultadoDoDia> r;
+  for (const Record* c : coletas) {
+    const auto referencias = referencias_dos_resultados(*c);
+    for (std::size_t k = 0; k < c->metrics.size(); ++k) {
+      ResultadoDoDia d{c->metrics[k], std::nullopt, c->measuredAt};
+      if (referencias[k]) d.referencia = c->details[*referencias[k]].value;
+      r.push_back(std::move(d));
+    }
+  }
+
+  // The results of each label, in order.
+  std::unordered_map<std::string, std::vector<std::size_t>> do_rotulo;
+  for (std::size_t k = 0; k < r.size(); ++k) do_rotulo[r[k].metrica.label].push_back(k);
+  std::vector<std::string> partes(r.size());
+  for (const auto& [rotulo, indices] : do_rotulo) {
+    if (indices.size() < 2) continue;
+    // The collection times, by minute when that tells them apart.
+    std::vector<DataHora> horas;
+    for (const std::size_t k : indices)
+      if (std::find(horas.begin(), horas.end(), r[k].coleta) == horas.end())
+        horas.push_back(r[k].coleta);
+    std::unordered_set<std::string> minutos;
+    for (const auto& h : horas) minutos.insert(formatar_data_hora(h, "%H:%M"));
+    const char* formato = minutos.size() == horas.size() ? "%H:%M" : "%H:%M:%S";
+    for (const std::size_t k : indices) {
+      std::size_t na_coleta = 0, ordem = 0;
+      for (const std::size_t j : indices)
+        if (r[j].coleta == r[k].coleta) {
+          ++na_coleta;
+          if (j <= k) ++ordem;
+        }
+      if (horas.size() > 1) partes[k] = formatar_data_hora(r[k].coleta, formato);
+      if (na_coleta > 1)
+        partes[k] += (partes[k].empty() ? "" : ", ") + ordem_da_dosagem(ordem);
+    }
+  }
+  for (std::size_t k = 0; k < r.size(); ++k)
+    if (!partes[k].empty()) r[k].metrica.label += " (" + partes[k] + ")";
+  return r;
+}
+
 std::optional<Record> juntar_coletas_do_dia(const std::vector<Record>& records, Dia dia) {
   const Record* ultima = last_blood_record(records, dia);
   if (!ultima) return std::nullopt;
@@ -152,35 +225,24 @@ std::optional<Record> juntar_coletas_do_dia(const std::vector<Record>& records, 
   for (const auto& r : records)
     if (r.kind == RecordKind::blood && r.measuredAt.dia == ultima->measuredAt.dia)
       coletas.push_back(&r);
-  if (coletas.size() == 1) return *ultima;
   std::stable_sort(coletas.begin(), coletas.end(),
                    [](const Record* a, const Record* b) { return a->measuredAt < b->measuredAt; });
-
-  // The labels found in more than one collection.
-  std::unordered_map<std::string, std::size_t> coletas_do_rotulo;
-  for (const Record* c : coletas) {
-    std::unordered_set<std::string> rotulos;
-    for (const auto& m : c->metrics) rotulos.insert(m.label);
-    for (const auto& r : rotulos) ++coletas_do_rotulo[r];
-  }
 
   Record junto = *ultima;
   junto.metrics.clear();
   junto.details.clear();
+  for (auto& d : resultados_das_coletas(coletas)) {
+    if (d.referencia)
+      junto.details.push_back({rotulo_da_referencia(d.metrica.label), std::move(*d.referencia)});
+    junto.metrics.push_back(std::move(d.metrica));
+  }
+  // Details that are no result's reference stay, after them.
   for (const Record* c : coletas) {
-    const std::string hora = " (" + formatar_data_hora(c->measuredAt, "%H:%M") + ")";
-    std::unordered_map<std::string, std::string> novo_rotulo;  // reference label → new one
-    for (Metric m : c->metrics) {
-      if (coletas_do_rotulo[m.label] > 1) {
-        novo_rotulo.emplace(rotulo_da_referencia(m.label), rotulo_da_referencia(m.label + hora));
-        m.label += hora;
-      }
-      junto.metrics.push_back(std::move(m));
-    }
-    for (Detail d : c->details) {
-      if (const auto n = novo_rotulo.find(d.label); n != novo_rotulo.end()) d.label = n->second;
-      junto.details.push_back(std::move(d));
-    }
+    const auto referencias = referencias_dos_resultados(*c);
+    for (std::size_t k = 0; k < c->details.size(); ++k)
+      if (std::find(referencias.begin(), referencias.end(), std::optional<std::size_t>(k)) ==
+          referencias.end())
+        junto.details.push_back(c->details[k]);
   }
   return junto;
 }

@@ -47,8 +47,18 @@ std::string chave_do_resultado(const BloodResult& resultado);
 bool metrica_do_catalogo(std::string_view key);
 
 // The record "sangue-{time}" of the collection time: the results in order,
-// then the references given (an empty one counts) as details.
+// then the references given (an empty one counts) as details, in result
+// order. Results that share a label each get one, empty when none was
+// given, so each reference stays tied to its own result.
 Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora& coleta);
+
+// Which detail of a blood record is each result's own reference: the k-th
+// result of a label owns the k-th detail labelled with it and " (referência)"
+// (references are stored in result order). When results share a label and
+// fewer references of it than results are stored, whose is which cannot be
+// told, and none of them is tied. One entry per metric: the index of its
+// detail, or none.
+std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record& registro);
 
 // A result outside the catalogue whose cleaned name equals that of a metric
 // of an earlier blood record takes the first such metric's key and label
@@ -63,14 +73,29 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
 // stored note stays when the new record has none; the records end sorted.
 void guardar_exame_de_sangue(History& historico, Record novo);
 
+// One result of a day's blood collections as a report lists it.
+struct ResultadoDoDia {
+  Metric metrica;  // its label told apart from the day's other results of that label
+  std::optional<std::string> referencia;  // its own reference, when it has one
+  DataHora coleta;
+};
+
+// The results of one day's collections (given in time order), each with its
+// own reference. A label that results share is followed by what tells them
+// apart: their collection time when they come from different collections
+// ("Glicose (07:00)", with the seconds when the minute is the same:
+// "Glicose (07:00:59)"), their order when one collection holds several
+// ("Glicose (2ª dosagem)"), or both ("Glicose (07:00, 2ª dosagem)").
+std::vector<ResultadoDoDia> resultados_das_coletas(const std::vector<const Record*>& coletas);
+
 // The blood results a consultation report shows for a day: those of the
 // latest collection on or before it together with those of the other
 // collections of that same day (fasting and after a load, two laboratories),
 // as one record of the latest collection's identifier, time, note and
-// source; the collections' results and details in time order. A label that
-// two collections share is followed by " (HH:MM)", its collection time, in
-// its result and in its reference detail, so each result keeps its own
-// reference. None without a blood record.
+// source: the results of resultados_das_coletas in time order, each followed
+// by its own reference detail under its told-apart label, then the
+// collections' details that are no result's reference. None without a blood
+// record.
 std::optional<Record> juntar_coletas_do_dia(const std::vector<Record>& records, Dia dia);
 
 // --- Due status ------------------------------------------------------------------------

@@ -225,7 +225,7 @@ Resultado<std::string> exportar_medidas_do_indice(const fs::path& indice, const 
   const std::string nome = "Medidas " + formatar_dia(hoje, "%Y-%m-%d") + ".csv";
   const fs::path arquivo = destino / nome;
   const auto nao_gravou = [&](const std::string& motivo) {
-    return falha("não consegui gravar " + citar_valor(arquivo.string()) + ": " + motivo);
+    return falha("não consegui gravar " + citar_caminho(arquivo) + ": " + motivo);
   };
   // The user chose the folder: a missing one is an error, never created.
   std::error_code erro;

@@ -133,11 +133,11 @@ namespace {
 Resultado<Chart> ler_prontuario_lido(const LeituraDeArquivo& lido, const std::filesystem::path& caminho) {
   if (!lido.conteudo) return Chart{};
   if (!utf8_valido(*lido.conteudo))
-    return falha("não consegui ler " + citar_valor(caminho.string()) + ": o conteúdo não é texto UTF-8 válido");
+    return falha("não consegui ler " + citar_caminho(caminho) + ": o conteúdo não é texto UTF-8 válido");
   auto v = ler_json(*lido.conteudo);
-  if (!v) return falha(citar_valor(caminho.string()) + " está ilegível: " + v.error());
+  if (!v) return falha(citar_caminho(caminho) + " está ilegível: " + v.error());
   auto chart = ler_chart(*v);
-  if (!chart) return falha(citar_valor(caminho.string()) + " está ilegível: " + chart.error());
+  if (!chart) return falha(citar_caminho(caminho) + " está ilegível: " + chart.error());
   return chart;
 }
 

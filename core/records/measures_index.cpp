@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/common/files.hpp"
 #include "core/common/text.hpp"
 
 namespace quorlane {
@@ -68,7 +69,7 @@ std::string_view rotulo_do_tipo(RecordKind k) {
 
 Resultado<BancoSqlite> abrir_banco(const std::filesystem::path& caminho, OpcoesDoBanco opcoes) {
   auto banco = BancoSqlite::abrir(caminho, opcoes);
-  if (!banco) return falha("não consegui abrir " + caminho.string() + ": " + banco.error());
+  if (!banco) return falha("não consegui abrir " + citar_caminho(caminho) + ": " + banco.error());
   QL_VERIFICAR(banco->executar("PRAGMA foreign_keys = ON;"));
   if (auto r = banco->executar(kEsquema); !r)
     return falha("não consegui criar as tabelas: " + r.error());

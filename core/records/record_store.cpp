@@ -133,7 +133,7 @@ namespace {
 Resultado<History> ler_historico_lido(const LeituraDeArquivo& lido, const fs::path& arquivo) {
   if (!lido.conteudo) return History{};
   auto historico = ler_historico(*lido.conteudo);
-  if (!historico) return falha(citar_valor(arquivo.string()) + " está ilegível: " + historico.error());
+  if (!historico) return falha(citar_caminho(arquivo) + " está ilegível: " + historico.error());
   return std::move(*historico);
 }
 

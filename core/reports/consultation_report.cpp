@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "core/common/numbers.hpp"
 #include "core/evaluations/symptoms.hpp"
@@ -68,6 +69,9 @@ std::string texto_do_valor_anterior(const ConsultationMetric& linha) {
 
 std::string texto_da_variacao(double variacao, std::string_view unidade,
                               std::optional<double> percentual) {
+  // Two values near the largest number differ by more than any number: no
+  // change is printed rather than "inf".
+  if (!std::isfinite(variacao)) return {};
   // The sign as the rounded text shows it: "0,0 kg", never "+0,0" or "-0,0".
   const auto com_sinal = [](double valor, std::string numero) {
     numero = sem_sinal_no_zero(std::move(numero));
@@ -75,7 +79,8 @@ std::string texto_da_variacao(double variacao, std::string_view unidade,
   };
   std::string s = com_sinal(variacao, valor_com_unidade(variacao, unidade));
   if (!unidade.empty()) s += " " + std::string(unidade);
-  if (percentual) s += " (" + com_sinal(*percentual, numero_com_ponto(*percentual, 1)) + " %)";
+  if (const double p = percentual.value_or(NAN); std::isfinite(p))
+    s += " (" + com_sinal(p, numero_com_ponto(p, 1)) + " %)";
   return com_virgulas(std::move(s));
 }
 
@@ -122,33 +127,53 @@ std::string linha_de_origem(const Record& registro) {
   return s;
 }
 
-std::optional<std::string> referencia_do_exame(const Record& registro, const Metric& metrica) {
-  const std::string rotulo = rotulo_da_referencia(metrica.label);
-  for (const auto& d : registro.details)
-    if (d.label == rotulo) return d.value;
-  return std::nullopt;
+std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro) {
+  std::vector<LinhaDeSangue> r;
+  const auto referencias = referencias_dos_resultados(registro);
+  for (std::size_t k = 0; k < registro.metrics.size(); ++k)
+    r.push_back({&registro.metrics[k],
+                 referencias[k] ? registro.details[*referencias[k]].value : std::string()});
+  return r;
 }
 
 std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
                                                  const Record* sangue) {
   std::vector<const Detail*> r;
   for (const auto& registro : consulta.records) {
-    // Where in the record's details the blood table finds each result's
-    // reference: the first detail of that label.
-    std::vector<std::size_t> na_tabela;
+    std::vector<std::optional<std::size_t>> na_tabela;
     if (sangue && registro.kind == RecordKind::blood &&
         registro.measuredAt.dia == sangue->measuredAt.dia)
-      for (const auto& m : registro.metrics) {
-        const std::string rotulo = rotulo_da_referencia(m.label);
-        for (std::size_t k = 0; k < registro.details.size(); ++k)
-          if (registro.details[k].label == rotulo) {
-            na_tabela.push_back(k);
-            break;
-          }
-      }
+      na_tabela = referencias_dos_resultados(registro);
     for (std::size_t k = 0; k < registro.details.size(); ++k)
-      if (std::find(na_tabela.begin(), na_tabela.end(), k) == na_tabela.end())
+      if (std::find(na_tabela.begin(), na_tabela.end(), std::optional<std::size_t>(k)) ==
+          na_tabela.end())
         r.push_back(&registro.details[k]);
+  }
+  return r;
+}
+
+std::vector<ConsultationMetric> linhas_de_medidas(
+    const std::vector<const ConsultationMetric*>& medidas, const Record* sangue, Dia dia) {
+  const bool do_dia = sangue && sangue->measuredAt.dia == dia;
+  std::vector<ConsultationMetric> r;
+  for (const auto* l : medidas) {
+    std::vector<const Metric*> resultados;
+    if (do_dia)
+      for (const auto& m : sangue->metrics)
+        if (m.key == l->key) resultados.push_back(&m);
+    if (resultados.size() < 2) {
+      r.push_back(*l);
+      continue;
+    }
+    for (const Metric* m : resultados) {
+      ConsultationMetric linha = *l;
+      linha.label = m->label;
+      linha.unit = m->unit;
+      linha.value = m->value;
+      linha.change.reset();
+      if (linha.previous) linha.change = m->value - *linha.previous;
+      r.push_back(std::move(linha));
+    }
   }
   return r;
 }
@@ -182,18 +207,6 @@ bool cabem(const std::vector<std::string>& rotulos) {
   for (const auto& r : rotulos)
     if (largura_do_texto(FonteDoPdf::regular, 7.0, r) > kLarguraDoRotuloDaEscalaMm) return false;
   return true;
-}
-
-// "1,23E+15" with `casas` decimals; "-0" never shows.
-std::string com_potencia_de_dez(double valor, int casas) {
-  char buf[64];
-  const auto [fim, ec] =
-      std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific, casas);
-  std::string s(buf, ec == std::errc() ? fim : buf);
-  for (char& c : s) c = c == 'e' ? 'E' : c == '.' ? ',' : c;
-  if (s.starts_with('-') && s.substr(0, s.find('E')).find_first_of("123456789") == std::string::npos)
-    s.erase(0, 1);
-  return s;
 }
 
 constexpr double kLarguraDaFaixaMm = 0.8;
@@ -235,7 +248,7 @@ std::vector<std::string> rotulos_da_escala(const double (&valores)[3], std::stri
   if (cabem(r)) return r;
   for (int casas = 2; casas >= 0; --casas) {
     r.clear();
-    for (const double v : valores) r.push_back(com_potencia_de_dez(v, casas));
+    for (const double v : valores) r.push_back(numero_em_potencia_de_dez(v, casas));
     if (cabem(r) || casas == 0) break;
   }
   return r;
@@ -249,14 +262,19 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
 
   const auto [menor, maior] = std::minmax_element(
       pontos.begin(), pontos.end(), [](const auto& a, const auto& b) { return a.value < b.value; });
-  double lo = menor->value, hi = maior->value;
-  const double folga = 0.15 * std::max({std::fabs(hi - lo), std::fabs(hi), 1.0});
-  lo -= folga;
-  hi += folga;
+  // In long double, so values near the largest number neither overflow nor
+  // turn the scale into "inf" and "nan"; the padded range stays within the
+  // numbers a label can print.
+  constexpr long double kMaior = std::numeric_limits<double>::max();
+  long double lo = menor->value, hi = maior->value;
+  const long double folga = 0.15L * std::max({std::fabs(hi - lo), std::fabs(hi), 1.0L});
+  lo = std::max(lo - folga, -kMaior);
+  hi = std::min(hi + folga, kMaior);
 
   GraficoDaSerie g;
   g.base = topo - kTopoParaBaseMm;
-  const double valores[3] = {lo, (lo + hi) / 2, hi};
+  const double valores[3] = {static_cast<double>(lo), static_cast<double>((lo + hi) / 2),
+                             static_cast<double>(hi)};
   const auto rotulos = rotulos_da_escala(valores, serie.unit);
   for (std::size_t k = 0; k < 3; ++k)
     g.grade[k] = {g.base + static_cast<double>(k) * kAlturaDaCaixaMm / 2, rotulos[k]};
@@ -269,7 +287,8 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
                               : kEsquerdaDoGraficoMm + static_cast<double>(instante(p.at) - t0) /
                                                            static_cast<double>(t1 - t0) *
                                                            kLarguraDoGraficoMm;
-    g.pontos.push_back({x, g.base + (p.value - lo) / (hi - lo) * kAlturaDaCaixaMm});
+    g.pontos.push_back(
+        {x, g.base + static_cast<double>((p.value - lo) / (hi - lo)) * kAlturaDaCaixaMm});
   }
   // The squares by the room between points: whole ones 2 mm apart or more,
   // half ones down to 0.6 mm, then strips of the points' means.

@@ -65,19 +65,32 @@ std::string_view rotulo_do_tipo_no_laudo(RecordKind tipo);
 // "Bioimpedância · 05/03/2025 10:30 · InBody 270" (the source only when given).
 std::string linha_de_origem(const Record& registro);
 
-// The value of the blood metric's reference detail (the first detail labelled
-// with the metric's label and " (referência)"); none when the record has none.
-std::optional<std::string> referencia_do_exame(const Record& registro, const Metric& metrica);
+// The rows of the blood table: each result of the record with its own
+// reference (referencias_dos_resultados), empty when it has none.
+struct LinhaDeSangue {
+  const Metric* metrica = nullptr;
+  std::string referencia;
+};
+std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro);
 
 // The lines of the "Avaliação clínica" section: every detail of the
 // consultation's records in order, less the references that the blood table
 // prints beside their results, so a result's reference is not printed twice.
 // `sangue` is the record that table shows (juntar_coletas_do_dia; none when it
 // shows none): every collection of its day is in it, so the references left
-// out are those of the consultation's blood records of that day, each
-// result's own (the first detail of its label and " (referência)").
+// out are those of the consultation's blood records of that day, each tied to
+// its own result (referencias_dos_resultados).
 std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
                                                  const Record* sangue);
+
+// The rows of the measures table. An analyte measured more than once on the
+// consultation's day (the consultation keeps one row per key) gives a row
+// for each of its results, labelled as the blood table labels them, each
+// with the key's earlier value and its own change: every result is listed.
+// `sangue` is the blood table's record (juntar_coletas_do_dia), none when
+// there is none.
+std::vector<ConsultationMetric> linhas_de_medidas(const std::vector<const ConsultationMetric*>& medidas,
+                                                  const Record* sangue, Dia dia);
 
 // The blood results of a consultation day (juntar_coletas_do_dia: the
 // latest collection on or before it with the others of its day) and the

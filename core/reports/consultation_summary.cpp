@@ -91,7 +91,8 @@ std::string item_da_medida(const ConsultationMetric& l) {
   const std::string unidade = parte_da_unidade(l.unit);
   std::string item = lowercase_first_unless_acronym(l.label) + " " +
                      numero_com_virgula(l.value, casas) + unidade;
-  if (l.change && l.previousAt) {
+  // A change too large for a number ("inf") is not written.
+  if (l.change && std::isfinite(*l.change) && l.previousAt) {
     item += " (";
     if (*l.change > 0) item += '+';
     item += numero_com_virgula(*l.change, casas) + unidade + " desde " + dia_br(l.previousAt->dia);

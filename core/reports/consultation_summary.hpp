@@ -33,7 +33,8 @@ std::vector<std::string> symptom_summary_lines(const std::vector<ConsultationMet
 // source in brackets.
 std::vector<std::string> record_kind_labels(const std::vector<Record>& registros);
 
-// The blood record is the one the caller chose for the day (last_blood_record).
+// The blood record is the one the caller chose for the day: every collection
+// of the latest blood day on or before it (juntar_coletas_do_dia).
 std::string consultation_summary(std::string_view nome, const Consultation& consulta,
                                  const Record* sangue);
 

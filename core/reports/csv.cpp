@@ -1,7 +1,7 @@
 #include "core/reports/csv.hpp"
 
 #include <algorithm>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "core/common/numbers.hpp"
 #include "core/imports/blood_records.hpp"
@@ -98,45 +98,55 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
   std::stable_sort(exames.begin(), exames.end(),
                    [](const Record* a, const Record* b) { return a->measuredAt < b->measuredAt; });
 
-  struct Analito {
+  // A row is a key and the how-many-th result of it on its day.
+  struct Linha {
     std::string key;
+    std::size_t ordem = 0;
     std::string label;
     std::string unit;
     std::string referencia;
+    std::vector<const Metric*> valores;  // per exam
   };
-  std::vector<Analito> analitos;
-  std::unordered_set<std::string> vistos;
-  for (const Record* e : exames)
-    for (const auto& m : e->metrics)
-      if (vistos.insert(m.key).second) analitos.push_back({m.key, m.label, m.unit, {}});
-
-  // The newest exam that prints a reference for the analyte gives it.
-  for (auto& a : analitos) {
-    const std::string rotulo = rotulo_da_referencia(a.label);
-    for (const Record* e : exames) {
-      if (!primeira_metrica(*e, a.key)) continue;
-      auto d = std::find_if(e->details.begin(), e->details.end(),
-                            [&](const Detail& dd) { return dd.label == rotulo; });
-      if (d != e->details.end()) a.referencia = d->value;
+  std::vector<Linha> linhas;
+  std::unordered_map<std::string, std::size_t> ordens_da_chave;  // rows of a key
+  std::unordered_map<std::string, std::size_t> no_dia;           // key → results so far on the day
+  for (std::size_t e = 0; e < exames.size(); ++e) {
+    if (e == 0 || exames[e]->measuredAt.dia != exames[e - 1]->measuredAt.dia) no_dia.clear();
+    const auto referencias = referencias_dos_resultados(*exames[e]);
+    for (std::size_t k = 0; k < exames[e]->metrics.size(); ++k) {
+      const Metric& m = exames[e]->metrics[k];
+      const std::size_t ordem = no_dia[m.key]++;
+      auto l = std::find_if(linhas.begin(), linhas.end(),
+                            [&](const Linha& x) { return x.key == m.key && x.ordem == ordem; });
+      if (l == linhas.end()) {
+        linhas.push_back({m.key, ordem, m.label, m.unit, {}, std::vector<const Metric*>(exames.size())});
+        l = linhas.end() - 1;
+        ordens_da_chave[m.key] = std::max(ordens_da_chave[m.key], ordem + 1);
+      }
+      l->valores[e] = &m;
+      // The newest exam that prints a reference for the row's results gives it.
+      if (referencias[k]) l->referencia = exames[e]->details[*referencias[k]].value;
     }
   }
 
-  std::vector<std::string> linhas;
+  std::vector<std::string> texto;
   std::string cabecalho = "Exame;Unidade";
   for (const Record* e : exames) cabecalho += ";" + dia_da_planilha(e->measuredAt.dia);
   cabecalho += ";Referência do laboratório";
-  linhas.push_back(std::move(cabecalho));
+  texto.push_back(std::move(cabecalho));
 
-  for (const auto& a : analitos) {
-    std::string linha = csv_field(a.label) + ";" + csv_field(a.unit);
-    for (const Record* e : exames) {
+  for (const auto& l : linhas) {
+    std::string rotulo = l.label;
+    if (ordens_da_chave[l.key] > 1) rotulo += " (" + std::to_string(l.ordem + 1) + "ª dosagem)";
+    std::string linha = csv_field(rotulo) + ";" + csv_field(l.unit);
+    for (const Metric* m : l.valores) {
       linha += ';';
-      if (const Metric* m = primeira_metrica(*e, a.key)) linha += valor_com_unidade(m->value, m->unit);
+      if (m) linha += valor_com_unidade(m->value, m->unit);
     }
-    linha += ";" + csv_field(a.referencia);
-    linhas.push_back(std::move(linha));
+    linha += ";" + csv_field(l.referencia);
+    texto.push_back(std::move(linha));
   }
-  return juntar_linhas(linhas);
+  return juntar_linhas(texto);
 }
 
 std::string measures_csv(const std::vector<IndexMeasureRow>& linhas_do_indice) {

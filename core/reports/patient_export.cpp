@@ -13,6 +13,7 @@
 
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/imports/blood_records.hpp"
 #include "core/patients/folder_entries.hpp"
 #include "core/reports/csv.hpp"
 
@@ -44,7 +45,7 @@ struct PastaProvisoria {
 };
 
 std::string erro(std::string_view verbo, const std::filesystem::path& caminho, std::string_view motivo) {
-  return "não consegui " + std::string(verbo) + " " + citar_valor(caminho.string()) + ": " + std::string(motivo);
+  return "não consegui " + std::string(verbo) + " " + citar_caminho(caminho) + ": " + std::string(motivo);
 }
 
 // Makes a new hidden folder "."+`nome`+".{random}" in the locked folder and locks it.
@@ -118,7 +119,8 @@ std::vector<ArquivoGerado> arquivos_da_exportacao(const History& historico, cons
     for (const Consultation& c : list_consultations(historico)) {
       if (!primeiro) resumos += kSeparadorDosResumos;
       primeiro = false;
-      resumos += resumir(c, last_blood_record(historico.records, c.date));
+      const auto sangue = juntar_coletas_do_dia(historico.records, c.date);
+      resumos += resumir(c, sangue ? &*sangue : nullptr);
     }
     if (!resumos.empty()) arquivos.push_back({"resumos.txt", std::move(resumos)});
   }

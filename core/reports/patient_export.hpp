@@ -25,8 +25,9 @@
 
 namespace quorlane {
 
-// The text of one consultation's summary, given the patient's latest blood
-// record on or before its day (nullptr when none).
+// The text of one consultation's summary, given the blood results of the
+// latest blood day on or before its day, all its collections together
+// (juntar_coletas_do_dia; nullptr when none).
 using ResumirConsulta = std::function<std::string(const Consultation&, const Record* sangue)>;
 
 struct ArquivoGerado {

@@ -7,6 +7,7 @@
 #include "core/evaluations/symptoms.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/reports/consultation_report.hpp"
+#include "core/reports/printed_text.hpp"
 
 namespace quorlane {
 
@@ -55,7 +56,8 @@ Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
                                                    std::uint32_t meses) {
   OrientacoesDaConsulta o;
   o.dia = consulta.date;
-  if (consulta.plan && !so_espacos(*consulta.plan)) o.conduta = aparar(*consulta.plan);
+  // A plan that draws nothing on paper (only emoji) is no plan to print.
+  if (consulta.plan && desenha_algo(*consulta.plan)) o.conduta = aparar(*consulta.plan);
   if (meses != 0)
     if (const auto volta = somar_meses(consulta.date, meses)) o.retorno = RetornoCombinado{*volta, meses};
   if (!o.conduta && !o.retorno)

@@ -6,9 +6,11 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
@@ -25,16 +27,24 @@ double avanco_de_linha(double pontos) {
 
 // --- Cursor --------------------------------------------------------------------
 
+namespace {
+
+// Sums of millimetres land a hair off the limit ("20" as 19.999999999999996):
+// a line that ends exactly on it is on the page.
+constexpr double kFolgaMm = 1e-6;
+
+}  // namespace
+
 bool descer(CursorDaPagina& cursor, double mm) {
   cursor.y -= mm;
-  if (cursor.y >= kLimiteInferiorMm) return false;
+  if (cursor.y >= kLimiteInferiorMm - kFolgaMm) return false;
   cursor.y = kTopoDoTextoMm;
   ++cursor.paginas;
   return true;
 }
 
 bool garantir_espaco(CursorDaPagina& cursor, double altura) {
-  if (cursor.y - altura >= kLimiteInferiorMm) return false;
+  if (cursor.y - altura >= kLimiteInferiorMm - kFolgaMm) return false;
   cursor.y = kTopoDoTextoMm;
   ++cursor.paginas;
   return true;
@@ -134,6 +144,42 @@ std::vector<std::string> palavras_da_celula(std::string_view texto) {
   return unidades;
 }
 
+// A number word wider than the room, as a power of ten with the most
+// decimals (two at most) that fit: "1234567890123456,0" → "1,23E+15",
+// "(+12345678901234567,5 %)" → "(+1,23E+16 %)". Its opening bracket and
+// sign stay before it, its closing signs after it. None for a word that is
+// not a number.
+std::optional<std::string> numero_na_largura(std::string_view palavra, FonteDoPdf fonte,
+                                             double pontos, double largura_mm) {
+  std::size_t i = 0;
+  while (i < palavra.size() && (palavra[i] == '(' || palavra[i] == '+' || palavra[i] == '-')) ++i;
+  std::size_t j = i;
+  const auto algarismos = [&] {
+    const std::size_t de = j;
+    while (j < palavra.size() && palavra[j] >= '0' && palavra[j] <= '9') ++j;
+    return j > de;
+  };
+  if (!algarismos()) return std::nullopt;
+  if (j + 1 < palavra.size() && (palavra[j] == ',' || palavra[j] == '.')) {
+    const std::size_t ponto = j++;
+    if (!algarismos()) j = ponto;
+  }
+  const std::string_view resto = palavra.substr(j);
+  if (resto.find_first_not_of(")%,;:. ") != std::string_view::npos) return std::nullopt;
+  std::string numero(palavra.substr(i, j - i));
+  std::replace(numero.begin(), numero.end(), ',', '.');
+  double valor = 0;
+  if (std::from_chars(numero.data(), numero.data() + numero.size(), valor).ec != std::errc())
+    return std::nullopt;
+  std::string forma;
+  for (int casas = 2; casas >= 0; --casas) {
+    forma = std::string(palavra.substr(0, i)) + numero_em_potencia_de_dez(valor, casas) +
+            std::string(resto);
+    if (largura_do_texto(fonte, pontos, forma) <= largura_mm) break;
+  }
+  return forma;
+}
+
 // Greedy filling: a word joins the open line after one space while the line
 // stays within `maximo` characters and `largura_mm`.
 template <class Palavras>
@@ -159,6 +205,12 @@ std::vector<std::string> encher_linhas(const Palavras& palavras, FonteDoPdf font
     tamanho = n;
     largura = w;
     if (w > largura_mm) {
+      if (auto numero = numero_na_largura(palavra, fonte, pontos, largura_mm)) {
+        linha = std::move(*numero);
+        tamanho = contar_caracteres(linha);
+        largura = largura_do_texto(fonte, pontos, linha);
+        continue;
+      }
       auto pedacos = cortar_palavra(palavra, fonte, pontos, largura_mm);
       linha = std::move(pedacos.back());
       pedacos.pop_back();
@@ -183,14 +235,14 @@ std::size_t caracteres_por_linha(double pontos) {
 }
 
 std::vector<std::string> quebrar_em_linhas(std::string_view original, double pontos) {
-  const std::string texto = tirar_caracteres_sem_desenho(original);
+  const std::string texto = texto_do_papel(original);
   return encher_linhas(dividir_em_palavras(texto), FonteDoPdf::regular, pontos,
                        kLimiteDireitoMm - kMargemEsquerdaMm, caracteres_por_linha(pontos));
 }
 
 std::vector<std::string> quebrar_na_largura(std::string_view original, FonteDoPdf fonte,
                                             double pontos, double largura_mm) {
-  const std::string texto = tirar_caracteres_sem_desenho(original);
+  const std::string texto = texto_do_papel(original);
   const bool uma_linha = texto.find_first_of("\n\r") == std::string_view::npos;
   if (uma_linha && largura_do_texto(fonte, pontos, texto) <= largura_mm)
     return {std::string(texto)};
@@ -209,6 +261,46 @@ std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTa
   return linhas;
 }
 
+std::string numero_em_potencia_de_dez(double valor, int casas) {
+  char buf[64];
+  const auto [fim, ec] =
+      std::to_chars(buf, buf + sizeof buf, valor, std::chars_format::scientific, casas);
+  std::string s(buf, ec == std::errc() ? fim : buf);
+  for (char& c : s) c = c == 'e' ? 'E' : c == '.' ? ',' : c;
+  if (s.starts_with('-') && s.substr(0, s.find('E')).find_first_of("123456789") == std::string::npos)
+    s.erase(0, 1);
+  return s;
+}
+
+std::string numeros_que_cabem(std::string_view original, FonteDoPdf fonte, double pontos,
+                              double largura_mm) {
+  std::string texto = texto_do_papel(original);
+  std::vector<std::string> palavras;
+  for (const auto p : dividir_em_palavras(texto)) palavras.emplace_back(p);
+  const auto juntas = [&] {
+    std::string s;
+    for (const auto& p : palavras) s += (s.empty() ? "" : " ") + p;
+    return s;
+  };
+  if (largura_do_texto(fonte, pontos, texto) <= largura_mm) return texto;
+  // The widest number first, until the text fits.
+  for (;;) {
+    std::size_t maior = palavras.size();
+    double largura_maior = 0;
+    for (std::size_t k = 0; k < palavras.size(); ++k) {
+      const double w = largura_do_texto(fonte, pontos, palavras[k]);
+      if (w > largura_maior && numero_na_largura(palavras[k], fonte, pontos, 0)) {
+        maior = k;
+        largura_maior = w;
+      }
+    }
+    if (maior == palavras.size()) return juntas();
+    const double resto = largura_do_texto(fonte, pontos, juntas()) - largura_maior;
+    palavras[maior] = *numero_na_largura(palavras[maior], fonte, pontos, largura_mm - resto);
+    if (largura_do_texto(fonte, pontos, juntas()) <= largura_mm) return juntas();
+  }
+}
+
 bool mostra_algarismo(std::string_view numero) {
   return numero.find_first_of("123456789") != std::string_view::npos;
 }
@@ -225,223 +317,6 @@ std::string formatar_valor(double valor, std::string_view unidade) {
     texto += unidade;
   }
   return texto;
-}
-
-namespace {
-
-// The code page's bytes 0x80–0x9F; 0 where it has none.
-constexpr char16_t kFaixa80[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98
-};
-
-// The byte of a character the code page holds, or 0.
-unsigned char byte_winansi(UChar32 c) {
-  if ((c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0xFF)) return static_cast<unsigned char>(c);
-  for (unsigned k = 0; k < 32; ++k)
-    if (kFaixa80[k] != 0 && static_cast<UChar32>(kFaixa80[k]) == c)
-      return static_cast<unsigned char>(0x80 + k);
-  return 0;
-}
-
-// Letters and marks with no decomposition to a base letter, the dashes and
-// quotes that have a plain neighbour in the code page, and the signs of
-// clinical texts ("Compressão ≥ 30 mmHg", "μg/L") in their usual plain form,
-// whose meaning would change if they were left out.
-struct Substituto {
-  char32_t de;
-  std::string_view para;  // code-page bytes
-};
-constexpr Substituto kSubstitutos[] = {
-    {U'Ł', "L"},      {U'ł', "l"},       {U'Đ', "D"},      {U'đ', "d"},       {U'Ħ', "H"},
-    {U'ħ', "h"},      {U'ı', "i"},       {U'Ŀ', "L"},      {U'ŀ', "l"},       {U'Ŧ', "T"},
-    {U'ŧ', "t"},      {U'Ŋ', "N"},       {U'ŋ', "n"},      {U'ĸ', "k"},       {U'ẞ', "\xDF"},
-    {U'Ɗ', "D"},      {U'ɗ', "d"},       {U'Ƙ', "K"},      {U'ƙ', "k"},       {U'Ɲ', "N"},
-    {U'ɲ', "n"},      {U'Ƴ', "Y"},       {U'ƴ', "y"},      {U'Ə', "E"},       {U'ə', "e"},
-    {U'\u2010', "-"}, {U'\u2011', "-"},  {U'\u2012', "-"}, {U'\u2212', "-"},  {U'\u2015', "\x97"},
-    {U'\u201B', "'"}, {U'\u201F', "\""}, {U'\u2032', "'"}, {U'\u2033', "\""}, {U'≥', ">="},
-    {U'≤', "<="},     {U'→', "->"},      {U'←', "<-"},     {U'↔', "<->"},     {U'≈', "~"},
-    {U'μ', "\xB5"},
-};
-
-const icu::Normalizer2& normalizador(bool nfc) {
-  UErrorCode erro = U_ZERO_ERROR;
-  const icu::Normalizer2* n =
-      nfc ? icu::Normalizer2::getNFCInstance(erro) : icu::Normalizer2::getNFKDInstance(erro);
-  return *n;  // ICU's own data, always present
-}
-
-// The text in composed form (NFC), so that a letter sent as base + accent
-// is one character.
-icu::UnicodeString composto_de(std::string_view texto) {
-  UErrorCode erro = U_ZERO_ERROR;
-  return normalizador(true).normalize(
-      icu::UnicodeString::fromUTF8(icu::StringPiece(texto.data(), static_cast<int32_t>(texto.size()))), erro);
-}
-
-bool marca_ou_invisivel(UChar32 c) {
-  return (U_GET_GC_MASK(c) & (U_GC_M_MASK | U_GC_CC_MASK | U_GC_CF_MASK)) != 0;
-}
-
-// One character that the code page lacks.
-void substituir(UChar32 c, std::string& saida) {
-  for (const auto& s : kSubstitutos)
-    if (static_cast<UChar32>(s.de) == c) {
-      saida += s.para;
-      return;
-    }
-  if (u_isUWhiteSpace(c)) {
-    saida += ' ';
-    return;
-  }
-  if (marca_ou_invisivel(c)) return;
-  // The compatibility decomposition's letters: the base letter of "Ș",
-  // full-width forms, ligatures.
-  UErrorCode erro = U_ZERO_ERROR;
-  const icu::UnicodeString partes = normalizador(false).normalize(icu::UnicodeString(c), erro);
-  std::string base;
-  for (int32_t i = 0; U_SUCCESS(erro) && i < partes.length(); i = partes.moveIndex32(i, 1)) {
-    const UChar32 p = partes.char32At(i);
-    if (const unsigned char b = byte_winansi(p); b != 0 && !marca_ou_invisivel(p))
-      base += static_cast<char>(b);
-  }
-  saida += base;  // nothing when there is no base letter
-}
-
-}  // namespace
-
-std::string texto_em_winansi(std::string_view texto) {
-  // Composed first, so that a letter sent as base + accent finds its own byte.
-  const icu::UnicodeString composto = composto_de(texto);
-  std::string saida;
-  saida.reserve(texto.size());
-  for (int32_t i = 0; i < composto.length(); i = composto.moveIndex32(i, 1)) {
-    const UChar32 c = composto.char32At(i);
-    if (const unsigned char b = byte_winansi(c); b != 0)
-      saida += static_cast<char>(b);
-    else
-      substituir(c, saida);
-  }
-  return saida;
-}
-
-namespace {
-
-// Nothing of the character reaches the page.
-bool sem_desenho(UChar32 c) {
-  if (byte_winansi(c) != 0) return false;
-  std::string forma;
-  substituir(c, forma);
-  return forma.empty();
-}
-
-bool so_sinais(std::string_view palavra) {
-  for (const char32_t c : para_caracteres(palavra))
-    if (letra_ou_digito(c)) return false;
-  return true;
-}
-
-bool categoria(char32_t c, std::uint32_t mascara) {
-  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mascara) != 0;
-}
-
-// An opening bracket or quote: it belongs to the word after it.
-bool sinal_de_abertura(std::string_view palavra) {
-  const std::u32string c = para_caracteres(palavra);
-  return !c.empty() && categoria(c.front(), U_GC_PS_MASK | U_GC_PI_MASK);
-}
-
-// Brackets or quotes that opened and closed around what was left out: "()".
-bool par_vazio(std::string_view palavra) {
-  bool abre = false, fecha = false;
-  for (const char32_t c : para_caracteres(palavra)) {
-    if (categoria(c, U_GC_PS_MASK | U_GC_PI_MASK))
-      abre = true;
-    else if (categoria(c, U_GC_PE_MASK | U_GC_PF_MASK))
-      fecha = true;
-    else
-      return false;
-  }
-  return abre && fecha;
-}
-
-// A word that ends with a stop, comma, colon and the like.
-bool termina_em_pontuacao(std::string_view palavra) {
-  const std::u32string c = para_caracteres(palavra);
-  return !c.empty() && categoria(c.back(), U_GC_PO_MASK);
-}
-
-void acrescentar_utf8(std::string& saida, UChar32 c) {
-  char bytes[U8_MAX_LENGTH];
-  std::int32_t n = 0;
-  UBool erro = false;
-  U8_APPEND(bytes, n, U8_MAX_LENGTH, c, erro);
-  if (!erro) saida.append(bytes, static_cast<std::size_t>(n));
-}
-
-}  // namespace
-
-std::string tirar_caracteres_sem_desenho(std::string_view texto) {
-  const icu::UnicodeString composto = composto_de(texto);
-  struct Palavra {
-    std::string espaco_antes;  // the run of white space before it, as typed
-    std::string texto;         // what of it can be drawn
-    bool perdeu_antes = false;   // a character left out before the first kept one
-    bool perdeu_depois = false;  // one left out after a kept one
-  };
-  std::vector<Palavra> palavras;
-  std::string espaco;  // the run being read, or the text's end
-  bool em_palavra = false, perdeu = false;
-  for (int32_t i = 0; i < composto.length(); i = composto.moveIndex32(i, 1)) {
-    const UChar32 c = composto.char32At(i);
-    if (u_isUWhiteSpace(c)) {
-      em_palavra = false;
-      acrescentar_utf8(espaco, c);
-      continue;
-    }
-    if (!em_palavra) {
-      palavras.push_back({std::move(espaco), {}});
-      espaco.clear();
-      em_palavra = true;
-    }
-    Palavra& p = palavras.back();
-    if (sem_desenho(c)) {
-      perdeu = true;
-      (p.texto.empty() ? p.perdeu_antes : p.perdeu_depois) = true;
-    } else {
-      acrescentar_utf8(p.texto, c);
-    }
-  }
-  if (!perdeu) return std::string(texto);
-
-  std::string saida;
-  std::string ultima;      // the last word written, with what joined it
-  std::string abertura;    // opening signs waiting for the next word
-  bool escrita = false;    // a word was written
-  for (std::size_t k = 0; k < palavras.size(); ++k) {
-    const Palavra& p = palavras[k];
-    if (p.texto.empty()) continue;  // nothing of it is drawn: it goes with its blank
-    const bool perdeu_caracteres = p.perdeu_antes || p.perdeu_depois;
-    if (perdeu_caracteres && so_sinais(p.texto)) {
-      if (par_vazio(p.texto)) continue;
-      if (p.perdeu_depois && !p.perdeu_antes && sinal_de_abertura(p.texto)) {
-        abertura += p.texto;
-      } else if (escrita && !termina_em_pontuacao(ultima)) {
-        saida += p.texto;
-        ultima += p.texto;
-      }
-      continue;
-    }
-    if (escrita || k == 0) saida += p.espaco_antes;  // a dropped first word takes its blank
-    ultima = abertura + p.texto;
-    saida += ultima;
-    abertura.clear();
-    escrita = true;
-  }
-  if (escrita) saida += espaco;
-  return saida;
 }
 
 // --- Heading block ---------------------------------------------------------------
@@ -483,7 +358,8 @@ std::string pontos_de(double mm) {
 
 std::string operador_de_texto(FonteDoPdf fonte, double pontos, double x_mm, double y_mm,
                               std::string_view texto) {
-  const std::string bytes = texto_em_winansi(tirar_caracteres_sem_desenho(texto));
+  if (!std::isfinite(x_mm) || !std::isfinite(y_mm) || !std::isfinite(pontos)) return {};
+  const std::string bytes = texto_em_winansi(texto);
   if (bytes.find_first_not_of(" \xA0") == std::string::npos) return {};
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string hex;
@@ -499,6 +375,9 @@ std::string operador_de_texto(FonteDoPdf fonte, double pontos, double x_mm, doub
 
 std::string operador_de_linha(std::span<const PontoMm> pontos, double cinza, double largura_pt) {
   if (pontos.size() < 2) return {};
+  // A point that is not a number would put "nan" into the page.
+  for (const auto& p : pontos)
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return {};
   std::string s = "q " + numero(std::clamp(cinza, 0.0, 1.0)) + " G " + numero(largura_pt) + " w";
   for (std::size_t k = 0; k < pontos.size(); ++k)
     s += " " + pontos_de(pontos[k].x) + " " + pontos_de(pontos[k].y) + (k == 0 ? " m" : " l");

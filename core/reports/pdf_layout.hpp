@@ -17,6 +17,7 @@
 #include "core/common/date_time.hpp"
 #include "core/common/result.hpp"
 #include "core/records/preferences.hpp"
+#include "core/reports/printed_text.hpp"
 
 namespace quorlane {
 
@@ -69,30 +70,23 @@ double largura_do_texto(FonteDoPdf fonte, double pontos, std::string_view texto)
 // at least 20.
 std::size_t caracteres_por_linha(double pontos);
 
-// The text without the characters the base fonts cannot draw (those
-// texto_em_winansi leaves out), so that none of them leaves a gap: a word
-// made only of them goes with its blank, and a word left with only signs
-// ("😣;" → ";") joins the word before it (an opening sign the word after
-// it); such signs go when that word already ends with a stop or comma, when
-// there is no such word, or when they are an emptied pair of brackets.
-// "relata dor 7/10 😣; 中文 ✓; fim" gives "relata dor 7/10; fim". A text that
-// loses nothing comes back as it is.
-std::string tirar_caracteres_sem_desenho(std::string_view texto);
-
 // Greedy wrapping at white space (the text's own line breaks are not kept).
 // A line closes at the count of characters above (Unicode scalar values),
 // or earlier when its next word would pass the right limit; a word longer
 // than a line by count stands alone, and only one wider than the page is cut
-// between characters. A text without words is one empty line. Characters
-// the fonts lack are taken out first (tirar_caracteres_sem_desenho).
+// between characters; a number is never cut: one wider than the page is
+// written as a power of ten. A text without words is one empty line. The
+// text is first put in the form the paper shows (texto_do_papel).
 std::vector<std::string> quebrar_em_linhas(std::string_view texto, double pontos);
 
 // A text in lines no wider than `largura_mm`: the text as it stands when it
 // fits on one line, else greedy at white space (a sign standing alone, such
 // as "%)", stays with the word before it), a word wider than a line cut
-// between characters. Used for table cells and heading lines, so nothing
-// runs into the next column or off the paper. Characters the fonts lack are
-// taken out first.
+// between characters, but a number ("1234567890123456,0", "(+12,5 %)")
+// written as a power of ten instead ("1,23E+15"). Used for table cells and
+// heading lines, so nothing
+// runs into the next column or off the paper. The text is first put in the
+// form the paper shows.
 std::vector<std::string> quebrar_na_largura(std::string_view texto, FonteDoPdf fonte, double pontos,
                                             double largura_mm);
 
@@ -108,6 +102,16 @@ struct CelulaDaTabela {
 std::vector<std::vector<std::string>> quebrar_celulas(std::span<const CelulaDaTabela> celulas,
                                                       FonteDoPdf fonte, double pontos);
 
+// A number as a power of ten with `casas` decimals and a decimal comma:
+// "1,23E+15", "-1,80E+308"; never "-0".
+std::string numero_em_potencia_de_dez(double valor, int casas);
+
+// The text as it stands when it is no wider than `largura_mm`; else with
+// its numbers, widest first, as powers of ten until it is ("1,80E+308 kg"),
+// so a line that is never wrapped keeps its number whole and on the paper.
+std::string numeros_que_cabem(std::string_view texto, FonteDoPdf fonte, double pontos,
+                              double largura_mm);
+
 // The number text of the consultation report: decimals by unit (see
 // valor_com_unidade), decimal comma, then " " and the unit when there is one.
 // A value that rounds to zero has no sign: "0,0 cm", never "-0,0 cm".
@@ -119,14 +123,6 @@ std::string sem_sinal_no_zero(std::string numero);
 // Whether a number text shows a digit other than 0.
 bool mostra_algarismo(std::string_view numero);
 
-// UTF-8 text as bytes of the base fonts' code page (WinAnsiEncoding). A
-// character the code page lacks is written as its base letter ("Ș" → "S",
-// "Ł" → "L", "ﬁ" → "fi") so a name on a medical document stays
-// recognisable, and the usual signs of clinical texts as their plain forms
-// ("≥" → ">=", "≤" → "<=", "−" → "-", "→" → "->", "μ" → "µ"); white space
-// becomes a plain space; anything else (invisible marks, controls, signs
-// with no plain form) is left out, never replaced by another sign.
-std::string texto_em_winansi(std::string_view texto);
 
 // --- Heading block ---------------------------------------------------------------
 

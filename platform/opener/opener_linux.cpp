@@ -97,10 +97,10 @@ class AbridorDoSistema : public Abridor {
   Resultado<void> abrir_pasta(const fs::path& pasta) override {
     // A relative path would be taken against the program's own folder, and
     // one beginning with "-" as an option.
-    if (!pasta.is_absolute()) return falha("caminho não absoluto: " + citar_valor(pasta.string()));
+    if (!pasta.is_absolute()) return falha("caminho não absoluto: " + citar_caminho(pasta));
     QL_VERIFICAR(conferir_caminho(pasta));
     std::error_code ec;
-    if (!fs::is_directory(pasta, ec)) return falha("não encontrei a pasta: " + citar_valor(pasta.string()));
+    if (!fs::is_directory(pasta, ec)) return falha("não encontrei a pasta: " + citar_caminho(pasta));
     if (opcoes_.usar_barramento && pedir_ao_gerenciador_de_arquivos("ShowFolders", {pasta}))
       return {};
     return executar_programa(opcoes_, pasta);

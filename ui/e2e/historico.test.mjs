@@ -12,7 +12,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { preencher, textoDe, textosDe } from "./section_session.mjs";
+import { irParaSecao, janelaParaOsTestes, preencher, textoDe, textosDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
 
@@ -309,5 +309,55 @@ describe("o histórico de um paciente com várias consultas", () => {
       await esperar(() => sessao.executar('return !document.body.classList.contains("folha-deitada")'), 3000),
       true,
     );
+  });
+});
+
+// The follow-up sheet prints its typed texts as the program's PDF documents
+// write them: each character the base fonts lack in its plain form, nothing
+// with its meaning lost; the screen keeps them as typed.
+describe("a folha de acompanhamento no papel", () => {
+  const CLINICO = "Clínica β ≠ α · 10⁹ ⅓ 😀 × ± µ °";
+  const ROTULO = "Peso (α1 ≯ 10⁹) 😀";
+  const janela = janelaParaOsTestes({
+    agora: "2026-03-10T12:00:00",
+    paciente: "Zoë Ω",
+    preparar: (dados) => {
+      const pacientes = join(dados, "Pacientes");
+      mkdirSync(join(pacientes, "Zoe Ω"), { recursive: true });
+      const peso = (dia, valor) =>
+        registro(`bio-${dia}`, "bioimpedance", `${dia}T09:00:00`, [metrica("peso", ROTULO, valor, "kg")]);
+      writeFileSync(
+        join(pacientes, "Zoe Ω", "historico-quorlane.json"),
+        JSON.stringify({ version: 1, records: [peso("2026-03-10", 70), peso("2025-12-01", 71)] }),
+      );
+      writeFileSync(
+        join(dados, "preferencias.json"),
+        JSON.stringify({
+          patientsFolder: pacientes,
+          reportHeader: { clinician: "Dra. Ana", credential: "CRM ≠ 1", clinic: CLINICO, address: "", contact: "SpO₂ H₂O", logoPath: null },
+        }),
+      );
+    },
+  });
+
+  test("no papel, a forma simples; na tela, o que foi digitado", async () => {
+    const { sessao, registro: log } = janela;
+    await irParaSecao(sessao, "Histórico");
+    await esperar(async () => (await textosDe(sessao, "article.laudo thead th")).includes("01/12/25"));
+    assert.equal(await textoDe(sessao, "article.laudo .cabecalho-laudo strong .so-na-tela"), CLINICO);
+    assert.equal(await textoDe(sessao, "article.laudo tbody td .so-na-tela"), ROTULO);
+    const impressao = await guardarImpressao(sessao, log, "historico-folha-no-papel", async () =>
+      assert.ok(await clicarNoBotao(sessao, ".painel-cabecalho", "Imprimir folha")),
+    );
+    const texto = impressao.paginas.join("\n");
+    for (const esperado of [
+      "Clínica beta diferente de alfa · 10^9 1/3 × ± µ °",
+      "Dra. Ana · CRM diferente de 1",
+      "SpO2 H2O",
+      "Zoë Ômega",
+      "Peso (alfa1 não maior que 10^9) (kg)",
+    ])
+      assert.ok(texto.includes(esperado), `${esperado} não está na folha:\n${texto}`);
+    for (const fora of ["β", "≠", "⁹", "😀", "₂", "Ω"]) assert.ok(!texto.includes(fora), `${fora} saiu na folha:\n${texto}`);
   });
 });

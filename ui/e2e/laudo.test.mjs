@@ -10,7 +10,15 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { abrirNaSecao, clicarNoBotao, guardarCaptura, irParaSecao, janelaParaOsTestes, textoDe } from "./section_session.mjs";
+import {
+  abrirNaSecao,
+  clicarNoBotao,
+  guardarCaptura,
+  irParaSecao,
+  janelaParaOsTestes,
+  preencher,
+  textoDe,
+} from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
 
@@ -270,4 +278,70 @@ describe("o laudo de um dia com duas coletas de sangue", () => {
     assert.equal(papel.split("15 a 150 ng/mL").length - 1, 1, papel);
     assert.match(papel, /AVALIAÇÃO CLÍNICA Tipo Tipo II, do quadril aos joelhos EXAMES DE SANGUE/i);
   });
+});
+
+// A day's glucose results that share their label: two collections in the
+// same minute (fasting, then after a load) and one collection that holds
+// both results of a tolerance curve.
+const MESMO_MINUTO = "Caio Mesmo Minuto";
+const CURVA = "Duda Curva";
+function prepararGlicoses(dados) {
+  const pacientes = join(dados, "Pacientes");
+  const sangue = (segundos, resultados) => ({
+    id: `sangue-20250314T0700${segundos}`,
+    kind: "blood",
+    measuredAt: `2025-03-14T07:00:${segundos}`,
+    note: null,
+    source: "Laboratório Central",
+    metrics: resultados.map(([value]) => ({ key: "sangue_glicose", label: "Glicose", value, unit: "mg/dL" })),
+    details: resultados.map(([, referencia]) => ({ label: "Glicose (referência)", value: referencia })),
+  });
+  const escrever = (nome, registros) => {
+    mkdirSync(join(pacientes, nome), { recursive: true });
+    writeFileSync(join(pacientes, nome, "historico-quorlane.json"), JSON.stringify({ version: 1, records: registros }));
+  };
+  escrever(MESMO_MINUTO, [sangue("59", [[150, "até 140 mg/dL (após sobrecarga)"]]), sangue("00", [[92, "70 a 99 mg/dL"]])]);
+  escrever(CURVA, [sangue("00", [[92, "70 a 99 mg/dL"], [150, "até 140 mg/dL (após sobrecarga)"]])]);
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+describe("o laudo de glicoses que dividem o rótulo", () => {
+  const janela = janelaParaOsTestes({ agora: "2025-03-20T10:00:00", preparar: prepararGlicoses, paciente: MESMO_MINUTO });
+
+  for (const [paciente, nome, rotulos] of [
+    [MESMO_MINUTO, "mesmo-minuto", ["Glicose (07:00:00)", "Glicose (07:00:59)"]],
+    [CURVA, "curva", ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"]],
+  ])
+    test(`${paciente}: cada glicose ao lado da sua referência, na tela e no papel`, async () => {
+      const { sessao, registro } = janela;
+      await preencher(sessao, ".paciente input", paciente);
+      await sessao.executar("document.activeElement.blur(); return true");
+      await irParaSecao(sessao, "Laudo da consulta");
+      const tabela = [
+        [rotulos[0], "92,0 mg/dL", "70 a 99 mg/dL"],
+        [rotulos[1], "150,0 mg/dL", "até 140 mg/dL (após sobrecarga)"],
+      ];
+      assert.deepEqual(await esperar(() => linhasDaSecao(sessao, "Exames de sangue (14/03/2025)")), tabela);
+      // Every result in the measures, told apart as in the blood table.
+      assert.deepEqual(
+        (await esperar(async () => {
+          const l = await linhasDaSecao(sessao, "Medidas");
+          return l?.length === 2 ? l : null;
+        })).map((l) => l.slice(0, 2)),
+        tabela.map((l) => l.slice(0, 2)),
+      );
+      assert.equal(await linhasDaSecao(sessao, "Avaliação clínica"), null);
+      await ler(sessao, 'document.querySelector(".laudo .identificacao").scrollIntoView(); return true');
+      await guardarCaptura(sessao, `laudo-glicoses-${nome}.png`);
+
+      const impressao = await guardarImpressao(sessao, registro, `laudo-glicoses-${nome}`, async () =>
+        assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+      );
+      const papel = impressao.texto;
+      // The paper's text comes in NFKC, where "1ª" reads "1a".
+      for (const [rotulo, valor, referencia] of tabela)
+        assert.ok(papel.includes(`${rotulo} ${valor} ${referencia}`.normalize("NFKC")), `${rotulo}: ${papel}`);
+      assert.ok(!papel.includes("(referência)"), papel);
+      assert.ok(!papel.includes("AVALIAÇÃO CLÍNICA"), papel);
+    });
 });

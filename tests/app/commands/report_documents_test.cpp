@@ -421,12 +421,25 @@ TEST_F(DocumentosDaConsulta, SecoesDoLaudoPelosDados) {
          teste::escrever_arquivo(t.pasta_do_paciente_ / "2025-03-05 frente.heic",
                                  std::string("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24));
        },
-       R"({"nome":"Conceição Araújo"})", {"Foto da consulta"}, {"2025-03-05 frente.heic"}},
-      {"an unreadable photo keeps the title alone",
+       R"({"nome":"Conceição Araújo"})", {"Origem dos dados"}, {"Foto da consulta", "2025-03-05 frente.heic"}},
+      {"an unreadable photo leaves no title alone",
        [](DocumentosDaConsulta& t) {
          teste::escrever_arquivo(t.pasta_do_paciente_ / "2025-03-05 frente.jpg", "\xFF\xD8 quebrada");
        },
-       R"({"nome":"Conceição Araújo"})", {"Foto da consulta"}, {"2025-03-05 frente.jpg"}},
+       R"({"nome":"Conceição Araújo"})", {"Origem dos dados"}, {"Foto da consulta", "2025-03-05 frente.jpg"}},
+      {"a plan of only emoji has no plan section",
+       historico([](History& h) { h.plans[kDia4] = "😀 🎉\n👍"; }), R"({"nome":"Conceição Araújo"})",
+       {"Origem dos dados"}, {"Conduta"}},
+      {"a note and findings of only emoji have no sections",
+       historico([](History& h) {
+         for (auto& r : h.records)
+           if (r.kind == RecordKind::clinical) {
+             r.note = "👍 👍";
+             r.details = {{"😀", "🎉"}};
+           }
+       }),
+       R"({"nome":"Conceição Araújo"})", {"Origem dos dados"},
+       {"Observação · Ficha clínica", "Avaliação clínica", ":"}},
       {"a blood record without results has no section, not even its notice",
        historico([](History& h) {
          for (auto& r : h.records)
@@ -704,6 +717,35 @@ TEST_F(DocumentosDaConsulta, FotoAltaCabeNaPaginaComSeuTitulo) {
   EXPECT_GE(legenda->y_mm, 20);
 }
 
+// A tall photo whose caption (its file name) takes one, two or three lines:
+// the title, the photo and every line of the caption on one page.
+TEST_F(DocumentosDaConsulta, FotoAltaComLegendaLongaNumaSoPagina) {
+  for (const std::size_t palavras : {1u, 14u, 24u, 34u}) {
+    SetUp();
+    std::string nome = "2025-03-05";
+    for (std::size_t k = 1; k < palavras; ++k) nome += " frente";
+    nome += ".jpg";
+    foto(nome, 100, 400);
+    fs::path arquivo;
+    const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+    ASSERT_TRUE(lido);
+    if (palavras == 34u) guardar_imagens(arquivo, "laudo_foto_alta_legenda_longa");
+    const auto imagens = teste::imagens_do_pdf(arquivo);
+    ASSERT_EQ(imagens.size(), 1u) << palavras;
+    const auto titulo = std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                                     [](const auto& l) { return l.texto == "Foto da consulta"; });
+    ASSERT_NE(titulo, lido->linhas.end());
+    EXPECT_EQ(titulo->pagina, imagens[0].pagina) << palavras;
+    std::string legenda;
+    for (auto l = titulo + 1; l != lido->linhas.end() && !contem(kSecoes, l->texto); ++l) {
+      EXPECT_EQ(l->pagina, imagens[0].pagina) << palavras << ": " << l->texto;
+      EXPECT_GE(l->y_mm, 20 - 0.01) << palavras;
+      legenda += (legenda.empty() ? "" : " ") + l->texto;
+    }
+    EXPECT_EQ(legenda, nome) << palavras;
+  }
+}
+
 // Values and changes that round to zero are written as the screen writes
 // them: "0,0 cm", "0,00", never with a sign.
 TEST_F(DocumentosDaConsulta, ZeroArredondadoSemSinal) {
@@ -754,9 +796,11 @@ TEST_F(DocumentosDaConsulta, DuasColetasNoMesmoDia) {
             (Linhas{"Exames de sangue (05/03/2025)", "Exame Resultado Referência",
                     "Glicose (07:00) 90,0 mg/dL 70 a 99 mg/dL", "Ferritina 20,0 ng/mL 15 a 150 ng/mL",
                     "Glicose (09:00) 140,0 mg/dL até 140 mg/dL", "Zinco 90,0 µg/dL 70 a 120"}));
-  // Each analyte of the measures is in the blood table.
+  // Each result of the day is in the measures, the glucose of both
+  // collections told apart as in the blood table.
   const Linhas medidas = trecho(l, "Medidas", kSecoes);
-  for (const std::string analito : {"Glicose 140,0 mg/dL", "Ferritina 20,0 ng/mL", "Zinco 90,0 µg/dL"})
+  for (const std::string analito : {"Glicose (07:00) 90,0 mg/dL", "Glicose (09:00) 140,0 mg/dL",
+                                    "Ferritina 20,0 ng/mL", "Zinco 90,0 µg/dL"})
     EXPECT_EQ(std::count_if(medidas.begin(), medidas.end(),
                             [&](const auto& m) { return m.starts_with(analito); }),
               1)
@@ -774,13 +818,16 @@ TEST_F(DocumentosDaConsulta, DuasColetasNoMesmoDia) {
 // Characters the fonts lack leave no blank behind, nor a blank before a sign.
 TEST_F(DocumentosDaConsulta, CaracteresSemDesenhoNaoDeixamEspacos) {
   mudar_historico([](History& h) {
-    h.plans[kDia4] = "… ő ŝ 中文 😀 ✓ fim. relata dor 7/10 😣; 中文 說明 ✓; Ångström";
+    h.plans[kDia4] =
+        "… ő ŝ 😀 🎉 fim. relata dor 7/10 😣; 🎉 👍; Ångström (😀), depois “😀”, "
+        "dor — 😀 — melhor • 😀 • meia";
   });
   fs::path arquivo;
   const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
   ASSERT_TRUE(lido);
   EXPECT_EQ(trecho(textos(*lido), "Conduta", kSecoes),
-            (Linhas{"Conduta", "… o s fim. relata dor 7/10; Ångström"}));
+            (Linhas{"Conduta",
+                    "… o s fim. relata dor 7/10; Ångström, depois, dor — melhor • meia"}));
   for (const auto& t : teste::textos_desenhados(arquivo)) {
     EXPECT_EQ(t.find("  "), std::string::npos) << t;
     for (const char* sinal : {" ;", " ,", " .", " :"}) EXPECT_EQ(t.find(sinal), std::string::npos) << t;

@@ -53,9 +53,14 @@ TEST(RegistroDeSangue, MetricasEDetalhes) {
                            "sangue_inventado|Inventado|1.000000",
                        }));
   EXPECT_EQ(r.metrics[0].unit, "µg/L");
-  // An empty reference counts; an absent one does not.
+  // An empty reference counts; an absent one does not, but for a result
+  // whose label another result shares: each of them keeps a place, so the
+  // second ferritin's (empty) reference is its own, not the first one's.
   EXPECT_EQ(detalhes(r), (std::vector<std::string>{"Ferritina (referência)=15 a 150",
-                                                   "  Ácido  fólico/sérico  (referência)="}));
+                                                   "  Ácido  fólico/sérico  (referência)=",
+                                                   "Ferritina (referência)="}));
+  const auto referencias = referencias_dos_resultados(r);
+  EXPECT_EQ(referencias, (std::vector<std::optional<std::size_t>>{0, std::nullopt, 1, 2, std::nullopt}));
   EXPECT_TRUE(blood_metrics({}, coleta(2025, 1, 2)).metrics.empty());
 }
 
@@ -189,6 +194,65 @@ TEST(RegistroDeSangue, ColetasDoMesmoDiaNoLaudo) {
   ASSERT_TRUE(dia20);
   EXPECT_EQ(chaves(*dia20), (std::vector<std::string>{"sangue_tsh|TSH|3.000000"}));
   EXPECT_FALSE(juntar_coletas_do_dia(h, {2025, 1, 8}));
+}
+
+// Results that share a label on one day are told apart by what differs.
+TEST(RegistroDeSangue, ResultadosDoDiaDistintos) {
+  const auto com_hora = [](Record r, unsigned minuto, unsigned segundo) {
+    r.measuredAt.minuto = minuto;
+    r.measuredAt.segundo = segundo;
+    r.id = "sangue-" + std::to_string(minuto) + std::to_string(segundo);
+    return r;
+  };
+  const auto glicose = [](double v, const char* referencia) {
+    return resultado("glicose", "Glicose", v, "mg/dL", referencia);
+  };
+  struct Caso {
+    const char* porque;
+    std::vector<Record> coletas;
+    std::vector<std::string> rotulos;
+  };
+  const Caso casos[] = {
+      {"two collections in one minute: the seconds",
+       {com_hora(exame(coleta(2025, 3, 14, 7), {glicose(92, "70 a 99")}), 0, 0),
+        com_hora(exame(coleta(2025, 3, 14, 7), {glicose(150, "até 140")}), 0, 59)},
+       {"Glicose (07:00:00)=70 a 99", "Glicose (07:00:59)=até 140"}},
+      {"two minutes apart: the minutes",
+       {com_hora(exame(coleta(2025, 3, 14, 7), {glicose(92, "70 a 99")}), 0, 0),
+        com_hora(exame(coleta(2025, 3, 14, 7), {glicose(150, "até 140")}), 2, 0)},
+       {"Glicose (07:00)=70 a 99", "Glicose (07:02)=até 140"}},
+      {"one collection with both: their order",
+       {exame(coleta(2025, 3, 14, 7), {glicose(92, "70 a 99"), glicose(150, "até 140")})},
+       {"Glicose (1ª dosagem)=70 a 99", "Glicose (2ª dosagem)=até 140"}},
+      {"both at once, with a third later",
+       {exame(coleta(2025, 3, 14, 7), {glicose(92, "70 a 99"), glicose(150, "até 140")}),
+        exame(coleta(2025, 3, 14, 9), {glicose(110, "até 140 (2 h)")})},
+       {"Glicose (07:00, 1ª dosagem)=70 a 99", "Glicose (07:00, 2ª dosagem)=até 140",
+        "Glicose (09:00)=até 140 (2 h)"}},
+      {"a result without a reference keeps its place",
+       {exame(coleta(2025, 3, 14, 7),
+              {resultado("glicose", "Glicose", 92, "mg/dL"), glicose(150, "até 140")})},
+       {"Glicose (1ª dosagem)=", "Glicose (2ª dosagem)=até 140"}},
+  };
+  for (const auto& c : casos) {
+    std::vector<const Record*> coletas;
+    for (const auto& r : c.coletas) coletas.push_back(&r);
+    std::vector<std::string> rotulos;
+    for (const auto& d : resultados_das_coletas(coletas))
+      rotulos.push_back(d.metrica.label + "=" + d.referencia.value_or("(nenhuma)"));
+    EXPECT_EQ(rotulos, c.rotulos) << c.porque;
+  }
+
+  // Stored before each result kept a place: two results of a label and one
+  // reference of it. Whose it is cannot be told: neither takes it, and it
+  // stays among the record's other details.
+  Record antigo = exame(coleta(2025, 3, 14, 7), {glicose(92, "70 a 99")});
+  antigo.metrics.push_back(new_metric("sangue_glicose", "Glicose", 150, "mg/dL"));
+  const std::vector<const Record*> so_ele{&antigo};
+  for (const auto& d : resultados_das_coletas(so_ele)) EXPECT_FALSE(d.referencia) << d.metrica.label;
+  const auto junto = juntar_coletas_do_dia({antigo}, {2025, 3, 14});
+  ASSERT_TRUE(junto);
+  EXPECT_EQ(detalhes(*junto), std::vector<std::string>{"Glicose (referência)=70 a 99"});
 }
 
 TEST(VencimentoDoExame, Tabela) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -90,8 +93,11 @@ TEST(LaudoDaConsulta, ReferenciaEOrigemDoExame) {
   r.metrics = {new_metric("sangue_ferritina", "Ferritina", 30, "ng/mL"),
                new_metric("sangue_hb", "Hemoglobina", 12.5, "g/dL")};
   r.details = {{"Ferritina", "sem referência"}, {"Ferritina (referência)", "15 a 150"}};
-  EXPECT_EQ(referencia_do_exame(r, r.metrics[0]), "15 a 150");
-  EXPECT_EQ(referencia_do_exame(r, r.metrics[1]), std::nullopt);
+  const auto linhas = linhas_de_sangue(r);
+  ASSERT_EQ(linhas.size(), 2u);
+  EXPECT_EQ(linhas[0].metrica, &r.metrics[0]);
+  EXPECT_EQ(linhas[0].referencia, "15 a 150");
+  EXPECT_EQ(linhas[1].referencia, "");
   EXPECT_EQ(linha_de_origem(r), "Exame de sangue · 01/03/2025 07:45 · Laboratório Central");
   r.kind = RecordKind::contorno;
   r.source.reset();
@@ -137,6 +143,58 @@ TEST(LaudoDaConsulta, GeometriaDoGrafico) {
   const auto um = montar_grafico(serie("Dor", "", {{jan, 5}}), 100);
   ASSERT_TRUE(um);
   EXPECT_EQ(um->ultima_data, std::nullopt);
+}
+
+// Values near the largest number: a scale of numbers, never "inf" or "nan",
+// and every point on the plot.
+TEST(LaudoDaConsulta, GraficoPertoDoMaiorNumero) {
+  const DataHora jan{{2025, 1, 10}, 8, 0, 0, 0}, fev{{2025, 2, 9}, 8, 0, 0, 0};
+  const double maior = std::numeric_limits<double>::max();
+  for (const auto& pontos : {std::vector<std::pair<DataHora, double>>{{jan, -maior}, {fev, maior}},
+                             std::vector<std::pair<DataHora, double>>{{jan, maior}, {fev, maior}},
+                             std::vector<std::pair<DataHora, double>>{{jan, -maior}, {fev, -maior}}}) {
+    const auto g = montar_grafico(serie("Contagem", "", pontos), 200);
+    ASSERT_TRUE(g);
+    for (const auto& grade : g->grade) {
+      EXPECT_EQ(grade.valor.find("inf"), std::string::npos) << grade.valor;
+      EXPECT_EQ(grade.valor.find("nan"), std::string::npos) << grade.valor;
+    }
+    for (const auto& p : g->pontos) {
+      EXPECT_TRUE(std::isfinite(p.y));
+      EXPECT_GE(p.y, g->base - 1e-9);
+      EXPECT_LE(p.y, g->base + 40 + 1e-9);
+    }
+  }
+  const auto g = montar_grafico(serie("Contagem", "", {{jan, -maior}, {fev, maior}}), 200);
+  EXPECT_EQ(g->grade[0].valor, "-1,80E+308");
+  EXPECT_EQ(g->grade[1].valor, "0,00E+00");
+  EXPECT_EQ(g->grade[2].valor, "1,80E+308");
+  // A change too large for a number has no text; a percentage likewise.
+  EXPECT_EQ(texto_da_variacao(HUGE_VAL, "kg", 1.0), "");
+  EXPECT_EQ(texto_da_variacao(1.0, "kg", HUGE_VAL), "+1,0 kg");
+}
+
+// The measures list every result of an analyte measured more than once on
+// the day, as the blood table labels them.
+TEST(LaudoDaConsulta, MedidasComCadaResultadoDoDia) {
+  ConsultationMetric glicose{"sangue_glicose", "Glicose", "mg/dL", 150, 100, {}, 5, 50};
+  ConsultationMetric peso{"peso", "Peso", "kg", 70, {}, {}, {}, {}};
+  Record sangue = novo_registro("sangue", RecordKind::blood, {{2025, 3, 14}, 7, 0, 59, 0});
+  sangue.metrics = {new_metric("sangue_glicose", "Glicose (07:00:00)", 92, "mg/dL"),
+                    new_metric("sangue_glicose", "Glicose (07:00:59)", 150, "mg/dL"),
+                    new_metric("sangue_ferritina", "Ferritina", 80, "ng/mL")};
+  const std::vector<const ConsultationMetric*> medidas{&peso, &glicose};
+  const auto linhas = linhas_de_medidas(medidas, &sangue, {2025, 3, 14});
+  ASSERT_EQ(linhas.size(), 3u);
+  EXPECT_EQ(linhas[0].label, "Peso");
+  EXPECT_EQ(linhas[1].label, "Glicose (07:00:00)");
+  EXPECT_EQ(linhas[1].value, 92);
+  EXPECT_EQ(linhas[1].change, -8);
+  EXPECT_EQ(linhas[2].label, "Glicose (07:00:59)");
+  EXPECT_EQ(linhas[2].change, 50);
+  // A blood table of another day changes nothing.
+  EXPECT_EQ(linhas_de_medidas(medidas, &sangue, {2025, 3, 20}).size(), 2u);
+  EXPECT_EQ(linhas_de_medidas(medidas, nullptr, {2025, 3, 14}).size(), 2u);
 }
 
 TEST(LaudoDaConsulta, RotulosDaEscalaFicamAEsquerdaDoGrafico) {

@@ -56,14 +56,20 @@ TEST(TextoCsv, PlanilhaDeSangue) {
             {{"Hemoglobina (referência)", "antiga"}, {"Hb (referência)", "12 a 15"}}),
   };
   registros[1].metrics = {{"peso", "Peso", 80, "kg"}};
+  // The label of its first appearance; exact binary values; the reference
+  // of the newest exam's own result, whatever its label. Two TSH results of
+  // one exam are two rows; the exam holds one TSH reference for the two, so
+  // whose it is cannot be told and neither row takes it.
   EXPECT_EQ(blood_results_csv(registros),
             "Exame;Unidade;10/01/2024;02/03/2024;Referência do laboratório\n"
-            "Hb;g/dL;11,9;12,2;12 a 15\n"  // label of its first appearance; exact binary values
+            "Hb;g/dL;11,9;12,2;12,0 a 16,0\n"
             "Ferritina;cm³;784;;\n"
-            "TSH;µUI/mL;;2,5;0,4 a 4,0\n"
+            "TSH (1ª dosagem);µUI/mL;;2,5;\n"
+            "TSH (2ª dosagem);µUI/mL;;9,0;\n"
             "\"Zinco; sérico\";;;0,75;");
 
-  // The newest exam's reference wins; two exams of one day are two columns.
+  // Two exams of one day are two columns; the analyte both hold is on two
+  // rows, each with its own exam's reference.
   const std::vector<Record> mesmo_dia = {
       exame({2024, 5, 6}, 8, {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}},
             {{"Ferritina (referência)", "nova"}, {"Ferritina (referência)", "segunda"}}),
@@ -72,7 +78,17 @@ TEST(TextoCsv, PlanilhaDeSangue) {
   };
   EXPECT_EQ(blood_results_csv(mesmo_dia),
             "Exame;Unidade;06/05/2024;06/05/2024;Referência do laboratório\n"
-            "Ferritina;ng/mL;30,0;40,0;nova");
+            "Ferritina (1ª dosagem);ng/mL;30,0;;velha\n"
+            "Ferritina (2ª dosagem);ng/mL;;40,0;nova");
+  // On other days the first results go on the first row, and the newest
+  // exam's reference wins.
+  std::vector<Record> outro_dia = mesmo_dia;
+  outro_dia.push_back(exame({2024, 6, 1}, 8, {{"sangue_ferritina", "Ferritina", 50, "ng/mL"}},
+                            {{"Ferritina (referência)", "mais nova"}}));
+  EXPECT_EQ(blood_results_csv(outro_dia),
+            "Exame;Unidade;06/05/2024;06/05/2024;01/06/2024;Referência do laboratório\n"
+            "Ferritina (1ª dosagem);ng/mL;30,0;;50,0;mais nova\n"
+            "Ferritina (2ª dosagem);ng/mL;;40,0;;nova");
 
   EXPECT_EQ(blood_results_csv({}), "");
   EXPECT_EQ(blood_results_csv({registros[1]}), "");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -57,7 +58,7 @@ TEST(PaginaPdf, LarguraDoTextoPelasMetricasDasFontes) {
   // Measured as drawn: "≥" is two characters, a left-out one is nothing.
   EXPECT_DOUBLE_EQ(largura_do_texto(FonteDoPdf::regular, 9.5, "≥"),
                    largura_do_texto(FonteDoPdf::regular, 9.5, ">="));
-  EXPECT_DOUBLE_EQ(largura_do_texto(FonteDoPdf::regular, 9.5, "a中b"),
+  EXPECT_DOUBLE_EQ(largura_do_texto(FonteDoPdf::regular, 9.5, "a😀b"),
                    largura_do_texto(FonteDoPdf::regular, 9.5, "ab"));
   EXPECT_GT(largura_do_texto(FonteDoPdf::regular, 9.5, "WWWW"),
             largura_do_texto(FonteDoPdf::regular, 9.5, "iiii") * 4);
@@ -180,73 +181,54 @@ TEST(PaginaPdf, FormatarValor) {
   for (const auto& c : casos) EXPECT_EQ(formatar_valor(c.valor, c.unidade), c.texto) << c.valor;
 }
 
-TEST(PaginaPdf, TextoEmWinAnsi) {
-  struct Caso {
-    const char* porque;
-    const char* texto;
-    const char* bytes;
-  };
-  const Caso casos[] = {
-      {"Latin-1 letters keep their byte", "Conceição Araújo", "Concei\xE7\xE3o Ara\xFAjo"},
-      {"the 0x80 row", "€ — • “a” – ™ Š",
-       "\x80 \x97 \x95 \x93"
-       "a\x94 \x96 \x99 \x8A"},
-      {"Latin-1 signs", "· ³ ½", "\xB7 \xB3 \xBD"},
-      {"base letter of a decomposable letter", "Ștefan Țara ő", "Stefan Tara o"},
-      {"base letter from the table", "Łukasz Đorđe ı", "Lukasz Dorde i"},
-      {"accent sent apart is composed", "Jose\xCC\x81", "Jos\xE9"},
-      {"compatibility forms", "\xEF\xAC\x81m \xEF\xBC\xA1", "fim A"},  // ligature fi, full-width A
-      {"dashes and the minus",
-       "a\xE2\x88\x92"
-       "b\xE2\x80\x90"
-       "c",
-       "a-b-c"},
-      {"no plain form: left out, never a question mark", "中文 ✓ a", "  a"},
-      {"clinical signs in their plain forms",
-       "Compressão ≥ 30 mmHg; PA ≤ 120; −2 kg → reavaliar ← ↔ ≈ 5 μg/L",
-       "Compress\xE3o >= 30 mmHg; PA <= 120; -2 kg -> reavaliar <- <-> ~ 5 \xB5g/L"},
-      {"white space is a space",
-       "a\tb\xE2\x80\x83"
-       "c",
-       "a b c"},
-      {"invisible marks are left out",
-       "a\xE2\x80\x8B"
-       "b\x01",
-       "ab"},
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(texto_em_winansi(c.texto), std::string(c.bytes)) << c.porque;
-}
-
-TEST(PaginaPdf, CaracteresSemDesenhoNaoDeixamEspacos) {
-  struct Caso {
-    const char* porque;
-    const char* texto;
-    const char* limpo;
-  };
-  const Caso casos[] = {
-      {"words of such characters go with their blanks", "… ő ŝ 中文 😀 ✓ fim.", "… ő ŝ fim."},
-      {"a sign left of a word joins the word before it; a repeated one goes",
-       "relata dor 7/10 😣; 中文 說明 ✓; Ångström", "relata dor 7/10; Ångström"},
-      {"an opening sign joins the word after it", "dor (😣 forte) hoje", "dor (forte) hoje"},
-      {"an emptied pair of brackets goes", "dor (😣) forte", "dor forte"},
-      {"the first word", "😀 início, 中文: fim", "início, fim"},
-      {"a sign with nothing before it goes", "✓; fim", "fim"},
-      {"inside a word", "dor😣forte", "dorforte"},
-      {"invisible marks", "a\u200Bb c", "ab c"},
-      {"nothing left out: the text as typed", "a  b ; c\n", "a  b ; c\n"},
-      {"letters with a base letter stay", "Ștefan Łukasz ≥ 30", "Ștefan Łukasz ≥ 30"},
-      {"only such characters", "中文 😀", ""},
-  };
-  for (const auto& c : casos) EXPECT_EQ(tirar_caracteres_sem_desenho(c.texto), c.limpo) << c.porque;
-  // Wrapped: no line begins with the sign, none holds two blanks.
-  const auto linhas = quebrar_em_linhas(
-      "relata dor 7/10 😣; 中文 說明 ✓; Ångström " + std::string(80, 'x'), 9.5);
+TEST(PaginaPdf, LinhasNaFormaDoPapel) {
+  // Wrapped in the form the paper shows: no line begins with a sign, none
+  // holds two blanks, and the plain forms count as they are drawn.
+  const auto linhas =
+      quebrar_em_linhas("relata dor 7/10 😣; 😀 🎉; Ångström " + std::string(80, 'x'), 9.5);
   EXPECT_EQ(linhas, (Linhas{"relata dor 7/10; Ångström", std::string(80, 'x')}));
   EXPECT_EQ(quebrar_na_largura("a 😀 b", FonteDoPdf::regular, 9.5, 50), Linhas{"a b"});
+  EXPECT_EQ(quebrar_em_linhas("β-HCG ≠ 5", 9.5), Linhas{"beta-HCG diferente de 5"});
   // Nothing drawn, no operator (so no page is begun for it).
-  EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, 279, "中文 😀"), "");
+  EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, 279, "😀 🎉"), "");
   EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, 279, "   "), "");
+}
+
+// A number is never cut: one wider than its room is a power of ten.
+TEST(PaginaPdf, NumeroLargoViraPotenciaDeDez) {
+  const double coluna = 172.0 - 2.0 - 140.0;  // the "Anterior" column
+  const std::string dezesseis = formatar_valor(1234567890123456.0, "kg");
+  EXPECT_EQ(dezesseis, "1234567890123456,0 kg");
+  EXPECT_EQ(quebrar_na_largura(dezesseis, FonteDoPdf::regular, 9.5, coluna),
+            Linhas{"1,23E+15 kg"});
+  // Where it fits, whole, its unit on the next line.
+  EXPECT_EQ(quebrar_na_largura(dezesseis, FonteDoPdf::regular, 9.5, 33),
+            (Linhas{"1234567890123456,0", "kg"}));
+  EXPECT_EQ(quebrar_na_largura("+1234567890123456,0 kg (+12345678901234567,5 %)",
+                               FonteDoPdf::regular, 9.5, coluna),
+            (Linhas{"+1,23E+15 kg", "(+1,23E+16 %)"}));
+  const std::string maior = formatar_valor(1.7976931348623157e308, "kg");
+  for (const auto& l : quebrar_na_largura(maior, FonteDoPdf::regular, 9.5, coluna))
+    EXPECT_LE(largura_do_texto(FonteDoPdf::regular, 9.5, l), coluna) << l;
+  EXPECT_EQ(quebrar_na_largura(maior, FonteDoPdf::regular, 9.5, coluna).front(), "1,80E+308 kg");
+  // What is not a number is cut as before; a number that fits stays.
+  EXPECT_GT(quebrar_na_largura(std::string(40, 'x'), FonteDoPdf::regular, 9.5, coluna).size(), 1u);
+  EXPECT_EQ(quebrar_na_largura("-2,0 cm", FonteDoPdf::regular, 9.5, coluna), Linhas{"-2,0 cm"});
+  // A line that is never wrapped: its numbers shortened until it fits.
+  EXPECT_EQ(numeros_que_cabem("80,0 kg", FonteDoPdf::regular, 11, 100), "80,0 kg");
+  EXPECT_EQ(numeros_que_cabem(maior, FonteDoPdf::regular, 11, 100), "1,80E+308 kg");
+  EXPECT_EQ(numero_em_potencia_de_dez(-0.0001, 0), "-1E-04");
+  EXPECT_EQ(numero_em_potencia_de_dez(-0.0, 2), "0,00E+00");
+}
+
+// No "nan" or "inf" reaches the page's operators.
+TEST(PaginaPdf, OperadoresSemNumerosQueNaoSaoNumeros) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  const PontoMm pontos[] = {{32, 100}, {192, nan}};
+  EXPECT_EQ(operador_de_linha(pontos, 0, 1), "");
+  const PontoMm infinitos[] = {{inf, 100}, {192, 100}};
+  EXPECT_EQ(operador_de_linha(infinitos, 0, 1), "");
+  EXPECT_EQ(operador_de_texto(FonteDoPdf::regular, 9.5, 18, nan, "a"), "");
 }
 
 TEST(PaginaPdf, CabecalhoVazioTemSoTituloEPaciente) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # quorlane-cli: an archive "Arquivados" that is a link, an export folder name
-# taken by a link, copies into the patients folder, and an export whose
-# history is no file.
+# taken by a link, copies into the patients folder, an export whose history
+# is no file, and file errors under long folders.
 set -u
 . "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2025-03-07T10:00:00
@@ -60,4 +60,31 @@ mkdir -p "$p/Caio/historico-quorlane.json"; echo pdf >"$p/Caio/laudo.pdf"
 confere "histórico que é uma pasta" \
   "{\"path\":\"$destino/Caio 2025-03-07\",\"files\":2,\"copied\":1,\"warning\":\"não consegui ler o histórico (não consegui ler $p/Caio/historico-quorlane.json: Is a directory): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico não foi copiado\"}" \
   "$(chama exportar_paciente "{\"nome\":\"Caio\",\"destino\":\"$destino\"}")"
+# --- Long folders: every file error keeps the patient's folder and the file --
+# The cut of citar_caminho: 200 characters, the start, "…", the last two parts.
+corte() {
+  local fim; fim="$(basename "$(dirname "$1")")/$(basename "$1")"
+  echo "${1:0:$((200 - ${#fim} - 1))}…/$fim"
+}
+longa="$raiz/$(printf 'a%.0s' $(seq 120))/$(printf 'b%.0s' $(seq 120))"
+chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$longa/Pacientes\"}}" >/dev/null
+mkdir -p "$longa/Pacientes/Duda"
+echo '{"version":1,"records":[' >"$longa/Pacientes/Duda/historico-quorlane.json"
+ilegivel="$(corte "$longa/Pacientes/Duda/historico-quorlane.json") está ilegível: EOF while parsing a list at line 2 column 0"
+chama ler_historico '{"nome":"Duda"}' >/dev/null
+confere "histórico ilegível numa pasta longa" "$ilegivel" "$(cat "$erro")"
+chama salvar_laudo_pdf '{"nome":"Duda"}' >/dev/null
+confere "o laudo diz o mesmo" "$ilegivel" "$(cat "$erro")"
+longe="$longa/Exportacoes"
+mkdir -p "$longe"; touch "$longe/Duda 2025-03-07"
+chama exportar_paciente "{\"nome\":\"Duda\",\"destino\":\"$longe\"}" >/dev/null
+confere "exportação: a pasta não se cria" "não consegui criar $(corte "$longe/Duda 2025-03-07"): Not a directory" "$(cat "$erro")"
+rm "$longe/Duda 2025-03-07"; mkdir -p "$longe/Duda 2025-03-07/historico.csv/x"
+chama exportar_paciente "{\"nome\":\"Duda\",\"destino\":\"$longe\"}" >/dev/null
+confere "exportação: a planilha não se grava" \
+  "não consegui gravar $(corte "$longe/Duda 2025-03-07/historico.csv"): Is a directory" "$(cat "$erro")"
+mkdir -p "$longe/Medidas 2025-03-07.csv/x"
+chama exportar_medidas "{\"destino\":\"$longe\"}" >/dev/null
+confere "medidas: a planilha não se grava" \
+  "não consegui gravar $(corte "$longe/Medidas 2025-03-07.csv"): Is a directory" "$(cat "$erro")"
 exit $falhou

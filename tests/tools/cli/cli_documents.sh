@@ -29,7 +29,7 @@ $(registro sangue-20250305T070000 blood 2025-03-05T07:00:00 \
 $(registro sangue-20250305T090000 blood 2025-03-05T09:00:00 "$(metrica sangue_glicose Glicose 140 mg/dL)" \
   '{"label":"Glicose (referência)","value":"até 140 mg/dL"}'),
 $(registro ficha-20250305T110000 clinical 2025-03-05T11:00:00 '' '{"label":"Tipo","value":"Tipo II"}')
-],"plans":{"2025-03-05":"… ő ŝ 中文 😀 ✓ fim. relata dor 7/10 😣; 中文 說明 ✓; Ångström"}}
+],"plans":{"2025-03-05":"… ő ŝ 😀 🎉 fim. relata dor 7/10 😣; 🎉 👍; Ångström"}}
 EOF
 
 # The text of each page of a PDF, one file per page: $1.1.txt, $1.2.txt …

@@ -1,10 +1,13 @@
 import type { ReportHeader } from "../../bridge/types";
 import { casasDecimais, formatarNumero } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
+import { NoPapel } from "../../widgets/NoPapel";
 import { diaCurto, textoDaVariacao } from "./history_view";
 import type { FichaDeAcompanhamento } from "./types";
 
-// The printable sheet: one column per consultation, one row per measure.
+// The printable sheet: one column per consultation, one row per measure. Its
+// texts print as the program's PDF documents write them (NoPapel): the same
+// rule on every paper.
 export function FolhaDeAcompanhamento({
   nome,
   cabecalho,
@@ -19,12 +22,14 @@ export function FolhaDeAcompanhamento({
   return (
     <article className="laudo">
       <header>
-        <CabecalhoDoLaudo cabecalho={cabecalho} />
+        <CabecalhoDoLaudo cabecalho={cabecalho} noPapel />
         <h1>Ficha de acompanhamento</h1>
         <dl className="identificacao">
           <div>
             <dt>Paciente</dt>
-            <dd>{nome.trim() || "—"}</dd>
+            <dd>
+              <NoPapel texto={nome.trim() || "—"} />
+            </dd>
           </div>
           <div>
             <dt>Consultas</dt>
@@ -49,15 +54,22 @@ export function FolhaDeAcompanhamento({
             {ficha.rows.map((l) => (
               <tr key={l.key}>
                 <td>
-                  {l.label}
-                  {l.unit && <small> ({l.unit})</small>}
+                  <NoPapel texto={l.label} />
+                  {l.unit && (
+                    <small>
+                      {" ("}
+                      <NoPapel texto={l.unit} />)
+                    </small>
+                  )}
                 </td>
                 {l.values.map((v, i) => (
                   <td key={ficha.dates[i] ?? i} className="num">
                     {v === null ? "—" : formatarNumero(v, casasDecimais(l.unit, v))}
                   </td>
                 ))}
-                <td className="num">{l.change === null ? "—" : textoDaVariacao(l.change, l.unit)}</td>
+                <td className="num">
+                  {l.change === null ? "—" : <NoPapel texto={textoDaVariacao(l.change, l.unit)} />}
+                </td>
               </tr>
             ))}
           </tbody>

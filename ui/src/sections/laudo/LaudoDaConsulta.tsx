@@ -15,8 +15,9 @@ import {
   exameAntigo,
   GRAFICOS_NO_LAUDO,
   leiturasDosSintomas,
+  linhasDeMedidas,
+  linhasDoSangue,
   paresDeSintomas,
-  rotuloDaReferencia,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -85,7 +86,11 @@ export function LaudoDaConsulta({
   const leituras = leiturasDosSintomas(metricas, leiturasDoDia.emDia ? leiturasDoDia.dados : null);
   const evorix = metricas.find((m) => m.key === EVORIX_TOTAL);
   const sintomas = metricas.filter((m) => ehSintoma(m.key));
-  const medidas = metricas.filter((m) => !ehSintoma(m.key) && m.key !== EVORIX_TOTAL);
+  const medidas = linhasDeMedidas(
+    metricas.filter((m) => !ehSintoma(m.key) && m.key !== EVORIX_TOTAL),
+    sangue,
+    consulta.date,
+  );
   const comVariacao = medidas.some((m) => m.change !== null && m.change !== undefined);
   const linhasDaReferencia = (desdeReferencia?.rows ?? []).filter((l) => l.from !== null && l.to !== null);
   const series = (evolucao ?? []).filter((s) => s.points.length >= 2).slice(0, GRAFICOS_NO_LAUDO);
@@ -172,8 +177,9 @@ export function LaudoDaConsulta({
             </tr>
           </thead>
           <tbody>
-            {medidas.map((m) => (
-              <tr key={m.key}>
+            {medidas.map((m, i) => (
+              // An analyte measured twice on the day has two rows of its key.
+              <tr key={`${m.key}-${i}`}>
                 <td>{m.label}</td>
                 <td className="num">{formatarValor(m.value, m.unit)}</td>
                 {comVariacao && (
@@ -256,12 +262,12 @@ export function LaudoDaConsulta({
               </tr>
             </thead>
             <tbody>
-              {sangue.metrics.map((m, i) => (
+              {linhasDoSangue(sangue).map(({ metrica: m, referencia }, i) => (
                 // Two collections of one day may each hold the same analyte.
                 <tr key={i}>
                   <td>{m.label}</td>
                   <td className="num">{formatarValor(m.value, m.unit)}</td>
-                  <td>{sangue.details.find((d) => d.label === rotuloDaReferencia(m.label))?.value ?? "—"}</td>
+                  <td>{referencia || "—"}</td>
                 </tr>
               ))}
             </tbody>

@@ -6,7 +6,10 @@ import {
   detalhesDaAvaliacao,
   exameAntigo,
   leiturasDosSintomas,
+  linhasDeMedidas,
+  linhasDoSangue,
   paresDeSintomas,
+  referenciasDosResultados,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -148,5 +151,72 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
     expect(detalhesDaAvaliacao(registros, null)).toHaveLength(7);
     expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(7);
     expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(7);
+  });
+});
+
+describe("cada resultado de sangue com a sua referência", () => {
+  const registro = (metricas: [string, number][], detalhes: [string, string][]) => ({
+    metrics: metricas.map(([label, value]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL" })),
+    details: detalhes.map(([label, value]) => ({ label, value })),
+  });
+  test.each<[string, ReturnType<typeof registro>, (number | null)[]]>([
+    ["um resultado, a primeira referência do rótulo", registro([["Glicose", 92]], [["Glicose (referência)", "a"], ["Glicose (referência)", "b"]]), [0]],
+    [
+      "dois do mesmo rótulo, cada um com a sua, em ordem",
+      registro([["Glicose", 92], ["Glicose", 150]], [["Jejum", "12 h"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
+      [1, 2],
+    ],
+    [
+      "dois do mesmo rótulo e uma referência só: de quem é não se sabe",
+      registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"]]),
+      [null, null],
+    ],
+    ["sem referência", registro([["Glicose", 92]], []), [null]],
+  ])("%s", (_, r, esperado) => {
+    expect(referenciasDosResultados(r)).toEqual(esperado);
+  });
+  test("a tabela põe cada referência ao lado do seu resultado", () => {
+    const r = { measuredAt: "2025-03-14T07:00:00", ...registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]) };
+    expect(linhasDoSangue(r).map((l) => [l.metrica.value, l.referencia])).toEqual([
+      [92, "70 a 99"],
+      [150, "até 140"],
+    ]);
+  });
+  test("a avaliação clínica não repete nenhuma das duas", () => {
+    const r: RegistroDaConsulta = {
+      id: "s",
+      kind: "blood",
+      measuredAt: "2025-03-14T07:00:00",
+      source: null,
+      note: null,
+      ...registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
+    };
+    const tabela = { measuredAt: r.measuredAt, metrics: r.metrics, details: r.details };
+    expect(detalhesDaAvaliacao([r], tabela)).toEqual([]);
+  });
+});
+
+describe("as medidas listam cada resultado do dia", () => {
+  const glicose = metrica("sangue_glicose", 150, 100, { label: "Glicose", unit: "mg/dL" });
+  const peso = metrica("peso", 70, 71, { label: "Peso", unit: "kg" });
+  const sangue = (measuredAt: string) => ({
+    measuredAt,
+    metrics: [
+      { key: "sangue_glicose", label: "Glicose (07:00:00)", value: 92, unit: "mg/dL" },
+      { key: "sangue_glicose", label: "Glicose (07:00:59)", value: 150, unit: "mg/dL" },
+      { key: "sangue_ferritina", label: "Ferritina", value: 80, unit: "ng/mL" },
+    ],
+    details: [],
+  });
+  test("uma linha por resultado da chave, cada uma com a sua variação", () => {
+    expect(linhasDeMedidas([peso, glicose], sangue("2025-03-14T07:00:59"), "2025-03-14").map((m) => [m.label, m.value, m.change])).toEqual([
+      ["Peso", 70, -1],
+      ["Glicose (07:00:00)", 92, -8],
+      ["Glicose (07:00:59)", 150, 50],
+    ]);
+  });
+  test("o sangue de outro dia não muda as medidas", () => {
+    expect(linhasDeMedidas([peso, glicose], sangue("2025-01-02T07:00:00"), "2025-03-14")).toEqual([peso, glicose]);
+    expect(linhasDeMedidas([peso, glicose], null, "2025-03-14")).toEqual([peso, glicose]);
   });
 });

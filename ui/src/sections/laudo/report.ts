@@ -8,6 +8,7 @@ import type {
   DetalheDoRegistro,
   LinhaDaComparacao,
   MetricaDaConsulta,
+  MetricaDoRegistro,
   RegistroDaConsulta,
   SangueDoLaudo,
 } from "./types";
@@ -78,23 +79,76 @@ export const diaDoMomento = (momento: string) => formatarDia(momento.slice(0, 10
 // The reference detail of a blood result: "Ferritina (referência)".
 export const rotuloDaReferencia = (rotulo: string) => `${rotulo} (referência)`;
 
+// Which detail of a blood record is each result's own reference: the k-th
+// result of a label owns the k-th detail of that label and " (referência)"
+// (references are stored in result order). When results share a label and
+// fewer references of it than results are stored, whose is which cannot be
+// told, and none of them is tied. One entry per metric: the detail's index,
+// or null.
+export function referenciasDosResultados(registro: {
+  metrics: readonly MetricaDoRegistro[];
+  details: readonly DetalheDoRegistro[];
+}): (number | null)[] {
+  const r: (number | null)[] = registro.metrics.map(() => null);
+  const porRotulo = new Map<string, number[]>();
+  registro.metrics.forEach((m, i) => porRotulo.set(m.label, [...(porRotulo.get(m.label) ?? []), i]));
+  for (const [rotulo, indices] of porRotulo) {
+    const suas = registro.details.flatMap((d, i) => (d.label === rotuloDaReferencia(rotulo) ? [i] : []));
+    if (indices.length > 1 && suas.length < indices.length) continue;
+    indices.forEach((m, k) => {
+      if (k < suas.length) r[m] = suas[k];
+    });
+  }
+  return r;
+}
+
+// The blood table's rows: each result beside its own reference (null when
+// it has none).
+export function linhasDoSangue(sangue: SangueDoLaudo): { metrica: MetricaDoRegistro; referencia: string | null }[] {
+  const referencias = referenciasDosResultados(sangue);
+  return sangue.metrics.map((metrica, i) => {
+    const d = referencias[i];
+    return { metrica, referencia: d === null ? null : sangue.details[d].value };
+  });
+}
+
 // The "Avaliação clínica" lines: every detail of the day's records, less the
 // references the blood table prints beside their results. That table holds
 // every collection of its day (`sangue_do_laudo`), so the references left out
-// are those of the day's blood records of that day, each result's own (the
-// first detail of its label).
+// are those of the day's blood records of that day, each tied to its own
+// result.
 export function detalhesDaAvaliacao(
   registros: readonly RegistroDaConsulta[],
   sangue: SangueDoLaudo | null,
 ): DetalheDoRegistro[] {
   const diaDoSangue = sangue && sangue.metrics.length > 0 ? sangue.measuredAt.slice(0, 10) : null;
   return registros.flatMap((r) => {
-    const naTabela = new Set<number>();
+    const naTabela = new Set<number | null>();
     if (r.kind === "blood" && r.measuredAt.slice(0, 10) === diaDoSangue)
-      for (const m of r.metrics) {
-        const i = r.details.findIndex((d) => d.label === rotuloDaReferencia(m.label));
-        if (i >= 0) naTabela.add(i);
-      }
+      for (const i of referenciasDosResultados(r)) naTabela.add(i);
     return r.details.filter((_, i) => !naTabela.has(i));
+  });
+}
+
+// The "Medidas" rows. An analyte measured more than once on the day (the
+// consultation keeps one row per key) gives a row for each of its results,
+// labelled as the blood table labels them, each with the key's earlier value
+// and its own change: every result is listed.
+export function linhasDeMedidas(
+  medidas: readonly MetricaDaConsulta[],
+  sangue: SangueDoLaudo | null,
+  dia: string,
+): MetricaDaConsulta[] {
+  const doDia = sangue && sangue.measuredAt.slice(0, 10) === dia ? sangue.metrics : [];
+  return medidas.flatMap((l) => {
+    const resultados = doDia.filter((m) => m.key === l.key);
+    if (resultados.length < 2) return [l];
+    return resultados.map((m) => ({
+      ...l,
+      label: m.label,
+      unit: m.unit,
+      value: m.value,
+      change: l.previous === null || l.previous === undefined ? null : m.value - l.previous,
+    }));
   });
 }
