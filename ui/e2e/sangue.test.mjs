@@ -1,7 +1,9 @@
 // End-to-end: the blood-test section in the real window: a laboratory PDF
 // chosen in the dialog is read by the (fake) language model, its results
 // rated against the printed ranges, stored, shown in the follow-up table on
-// the next opening, and exported as a spreadsheet that is revealed.
+// the next opening, and exported as a spreadsheet that is revealed. A
+// reading not stored yet belongs to the patient it was read for: another
+// name typed before storing asks, and never receives it.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/sangue.test.mjs
 import assert from "node:assert/strict";
@@ -9,6 +11,7 @@ import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 
+import { preencher } from "./section_session.mjs";
 import {
   clicarNoBotao,
   digitarPaciente,
@@ -49,7 +52,10 @@ const RESPOSTA =
   '{"name":"TSH","value":"2,10","unit":"µUI/mL","reference":null}],' +
   '"collected_at":"2025-03-05","laboratory":"Laboratorio Sao Lucas"}';
 
-const janela = janelaDoArquivo({ "Dora Melo": [ANTERIOR] }, [respostaDoChat(RESPOSTA, "llama3:8b")]);
+const janela = janelaDoArquivo(
+  { "Dora Melo": [ANTERIOR], "Maria Souza": [], "Sonia Ribeiro": [] },
+  [respostaDoChat(RESPOSTA, "llama3:8b")],
+);
 
 test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxima abertura; a planilha é revelada", async () => {
   const { sessao, registro, laudos, pacientes } = janela;
@@ -138,4 +144,54 @@ test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxi
   assert.ok(existsSync(planilha));
   await esperarVisto(sessao, `Planilha salva em ${planilha}`);
   await guardarCaptura(sessao, "sangue-acompanhamento.png");
+});
+
+test("a leitura da Maria não vai para a Sonia: outro nome pergunta, guardar antes da resposta recusa, Limpar tudo apaga", async () => {
+  const { sessao, laudos, pacientes } = janela;
+  const laudo = join(laudos, "laboratorio-maria.pdf");
+  writeFileSync(
+    laudo,
+    pdfComTexto([
+      "LABORATORIO SAO LUCAS - Analises Clinicas",
+      "Paciente: Maria Souza   Data da coleta: 05/03/2025",
+      "Hemoglobina 9,5 g/dL 12,0 a 16,0",
+      "Ferritina 45 ng/mL 15 a 150",
+      "TSH 2,10 uUI/mL",
+      "Observacao: amostra sem hemolise. Valores de referencia para adultos, conforme o metodo do laboratorio.",
+      "Responsavel tecnico: Dr. Joao Pereira CRM 12345",
+    ]),
+  );
+  await irParaSecao(sessao, "Exames de sangue");
+  await preencher(sessao, ".paciente input", "Maria Souza");
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.ok(
+    await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === "Maria Souza"')),
+  );
+  await vigiarTextos(sessao, ".painel .ler-com-ia + p");
+  await responderDialogo(sessao, [laudo]);
+  assert.equal(await clicarNoBotao(sessao, "Ler laudo com IA (PDF ou foto)…"), true);
+  await esperarVisto(sessao, "3 resultados — confira com o laudo antes de guardar.");
+
+  // Sonia typed over the name; "Guardar no histórico" pressed at once.
+  await preencher(sessao, ".paciente input", "Sonia Ribeiro");
+  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
+  await esperarVisto(
+    sessao,
+    "O nome do paciente mudou depois que este laudo foi lido. Confirme o paciente no topo antes de guardar.",
+  );
+  // The guard asks, the reading counting as unsaved data.
+  assert.equal(
+    await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
+    "O nome mudou de Maria Souza para Sonia Ribeiro, e a tela ainda tem dados preenchidos. Se forem de Maria Souza, guardá-los agora iria para a pasta de Sonia Ribeiro.",
+  );
+  await guardarCaptura(sessao, "sangue-leitura-outro-paciente.png");
+  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
+  assert.deepEqual(historico(pacientes, "Sonia Ribeiro"), []);
+  assert.deepEqual(historico(pacientes, "Maria Souza"), []);
+
+  assert.equal(await clicarNoBotao(sessao, "Limpar tudo"), true);
+  assert.ok(await esperar(() => sessao.executar('return document.querySelector(".painel:not(.largo) .segmentos") === null')));
+  assert.equal(await sessao.executar('return document.querySelector(".conteudo").dataset.paciente'), "Sonia Ribeiro");
+  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), false);
+  assert.deepEqual(historico(pacientes, "Sonia Ribeiro"), []);
 });

@@ -170,6 +170,52 @@ test("atalhos: números, voltas nas duas pontas, vírgula, ajuda e Esc", async (
   expect(document.activeElement).toBe(nomeDigitado());
 });
 
+test("o que foi digitado na Fita volta com a seção; outro paciente pergunta, mesmo em Configurações, e Limpar tudo apaga", async () => {
+  vi.useFakeTimers();
+  montar({ mesmo_paciente: ({ a, b }) => String(a).toLowerCase() === String(b).toLowerCase() });
+  await assentar();
+  fireEvent.change(nomeDigitado(), { target: { value: "Ana Lima" } });
+  await act(async () => nomeDigitado().blur());
+  await act(async () => vi.advanceTimersByTime(900));
+  ctrl("8");
+  expect(titulo()).toBe("Fita métrica");
+  const cintura = () => document.querySelector<HTMLInputElement>(".grade-campos input")!;
+  fireEvent.change(cintura(), { target: { value: "81" } });
+  ctrl("2");
+  ctrl("8");
+  expect(cintura().value).toBe("81");
+
+  // Another patient from Configurações, where no field of the patient shows:
+  // the tape typed for Ana is asked about.
+  ctrl(",");
+  fireEvent.change(nomeDigitado(), { target: { value: "Bia Reis" } });
+  await act(async () => nomeDigitado().blur());
+  await act(async () => vi.advanceTimersByTime(900));
+  expect(document.querySelector(".troca-de-paciente h2")?.textContent).toBe("Trocou de paciente?");
+  fireEvent.click(screen.getByText("Limpar tudo"));
+  await assentar();
+  ctrl("8");
+  expect(cintura().value).toBe("");
+});
+
+test("Ctrl+↓ e Ctrl+↑ num texto longo ficam com o texto; fora dele, e Ctrl+número sempre, trocam de seção", async () => {
+  montar({ ler_prontuario: () => ({ entries: [] }) });
+  await assentar();
+  fireEvent.change(nomeDigitado(), { target: { value: "Ana Lima" } });
+  ctrl("5");
+  expect(titulo()).toBe("Prontuário");
+  await assentar();
+  const texto = document.querySelector("textarea")!;
+  ctrl("ArrowDown", texto);
+  ctrl("ArrowUp", texto);
+  expect(titulo()).toBe("Prontuário");
+  ctrl("ArrowDown", nomeDigitado());
+  expect(titulo()).toBe("Evorix");
+  ctrl("5");
+  ctrl("2", document.querySelector("textarea")!);
+  expect(titulo()).toBe("Histórico");
+});
+
 test("imprimir sem laudo avisa por 3 s; a pasta que falha vira aviso", async () => {
   vi.useFakeTimers();
   const { chamadas } = montar({

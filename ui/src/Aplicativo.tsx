@@ -9,6 +9,7 @@ import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { ContextoDoPacienteAceito } from "./kit/accepted_patient";
+import { ContextoDosRascunhos, criarRascunhos, type Rascunhos } from "./kit/drafts";
 import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
 import { depoisDasImpressoes, imprimindo } from "./kit/printing";
@@ -60,7 +61,13 @@ export function Aplicativo() {
   const campo = useRef<HTMLInputElement>(null);
   const conteudo = useRef<HTMLElement>(null);
   const gravacao = useGravacao();
-  const troca = useTrocaDePaciente(nome, secao, campo);
+  // What was typed in the sections for the accepted patient, kept while
+  // they come and go; a new keeper for another patient.
+  const rascunhosAtuais = useRef<Rascunhos | null>(null);
+  const temRascunhos = useCallback(() => rascunhosAtuais.current?.temAlgum() ?? false, []);
+  const troca = useTrocaDePaciente(nome, secao, campo, temRascunhos);
+  const rascunhos = useMemo(() => criarRascunhos(), [troca.identidade]);
+  rascunhosAtuais.current = rascunhos;
   const pacienteAceito = useMemo(
     () => ({ identidade: troca.identidade, aceito: troca.aceito }),
     [troca.identidade, troca.aceito],
@@ -276,17 +283,19 @@ export function Aplicativo() {
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
           <ContextoDoPacienteAceito.Provider value={pacienteAceito}>
-            <AreaDaSecao
-              secao={secao}
-              nome={nome}
-              sexo={sexo}
-              cabecalho={prefs.reportHeader}
-              aoDetectarSexo={setSexo}
-              aoIrParaProntuario={irParaProntuario}
-              aoMudarPrefs={mudarPrefs}
-              pesagem={pesagem}
-              aoEscolherPesagem={escolherPesagem}
-            />
+            <ContextoDosRascunhos.Provider value={rascunhos}>
+              <AreaDaSecao
+                secao={secao}
+                nome={nome}
+                sexo={sexo}
+                cabecalho={prefs.reportHeader}
+                aoDetectarSexo={setSexo}
+                aoIrParaProntuario={irParaProntuario}
+                aoMudarPrefs={mudarPrefs}
+                pesagem={pesagem}
+                aoEscolherPesagem={escolherPesagem}
+              />
+            </ContextoDosRascunhos.Provider>
           </ContextoDoPacienteAceito.Provider>
         </Fragment>
       </main>

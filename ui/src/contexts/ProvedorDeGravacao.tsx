@@ -347,10 +347,14 @@ export interface TrocaDePaciente {
 // Keeps a conversation or typed data from landing in the folder of a patient
 // whose name was typed afterwards: a new name that is another patient asks
 // first, once the typing has settled.
+// `temRascunhos` tells whether text typed in sections not shown now is kept
+// for the accepted patient: it counts as typed data wherever the question
+// comes.
 export function useTrocaDePaciente(
   nome: string,
   secao: string,
   campo: RefObject<HTMLInputElement | null>,
+  temRascunhos: () => boolean = () => false,
 ): TrocaDePaciente {
   const g = useGravacao();
   const [focado, setFocado] = useState(() => campo.current !== null && document.activeElement === campo.current);
@@ -386,6 +390,8 @@ export function useTrocaDePaciente(
     g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;
   const conversa = useRef(temConversa);
   conversa.current = temConversa;
+  const rascunhos = useRef(temRascunhos);
+  rascunhos.current = temRascunhos;
 
   useEffect(() => {
     const digitado = nome.trim();
@@ -407,6 +413,7 @@ export function useTrocaDePaciente(
             if (mesmo) setAceito(digitado);
             else if (
               conversa.current ||
+              rascunhos.current() ||
               (!SECOES_SEM_DADOS_DO_PACIENTE.includes(secao) && telaTemDadosPreenchidos())
             )
               setPendente({ de: aceito, para: digitado });

@@ -24,6 +24,11 @@ export function estaEditando(alvo: EventTarget | null): boolean {
   return tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" || alvo.isContentEditable;
 }
 
+// A text area or an editable element, where text runs in paragraphs.
+export function emTextoLongo(alvo: EventTarget | null): boolean {
+  return alvo instanceof HTMLElement && (alvo.tagName === "TEXTAREA" || alvo.isContentEditable);
+}
+
 export interface AcoesDosAtalhos {
   secao: IdDaSecao;
   irPara: (secao: IdDaSecao) => void;
@@ -90,6 +95,9 @@ export function useAtalhos(acoes: AcoesDosAtalhos): void {
         }
         return;
       }
+      // In a text area Ctrl+↓/↑ move between paragraphs, as in any text
+      // editor; they change section everywhere else.
+      if ((e.key === "ArrowDown" || e.key === "ArrowUp") && emTextoLongo(e.target)) return;
       const acao = acaoComModificador(e.key, a);
       if (!acao) return;
       e.preventDefault();

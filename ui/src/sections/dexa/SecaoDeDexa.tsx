@@ -1,8 +1,9 @@
-import { useState } from "react";
+import type { SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { diaAoMeioDia, hojeLocal } from "../../kit/dates";
+import { useRascunho } from "../../kit/drafts";
 import { formatarNumero } from "../../kit/numbers";
 import { AjudaDaMedida } from "../../widgets/AjudaDaMedida";
 import { Aviso } from "../../widgets/Aviso";
@@ -34,11 +35,27 @@ import "./dexa.css";
 export type PropsDaSecaoDeDexa = { nome: string };
 
 export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
-  const [campos, setCampos] = useState<FormularioDeDexa>(DEXA_VAZIO);
-  const [aparelho, setAparelho] = useState<AparelhoDeDexa>("unknown");
-  const [converter, setConverter] = useState(true);
-  const [dia, setDia] = useState(hojeLocal);
-  const [leitura, setLeitura] = useState<LeituraDeDexa | null>(null);
+  // Kept for the patient while other sections are used; once stored it is
+  // no longer unsaved, though it stays on screen.
+  const [formulario, setFormulario, marcarGuardado] = useRascunho<{
+    campos: FormularioDeDexa;
+    aparelho: AparelhoDeDexa;
+    converter: boolean;
+    dia: string;
+    leitura: LeituraDeDexa | null;
+  }>(
+    "dexa",
+    { campos: DEXA_VAZIO, aparelho: "unknown", converter: true, dia: hojeLocal(), leitura: null },
+    (f) => Object.values(f.campos).every((v) => String(v).trim() === ""),
+  );
+  const { campos, aparelho, converter, dia, leitura } = formulario;
+  const setCampos = (m: SetStateAction<FormularioDeDexa>) =>
+    setFormulario((f) => ({ ...f, campos: m instanceof Function ? m(f.campos) : m }));
+  const setAparelho = (m: SetStateAction<AparelhoDeDexa>) =>
+    setFormulario((f) => ({ ...f, aparelho: m instanceof Function ? m(f.aparelho) : m }));
+  const setConverter = (v: boolean) => setFormulario((f) => ({ ...f, converter: v }));
+  const setDia = (v: string) => setFormulario((f) => ({ ...f, dia: v }));
+  const setLeitura = (l: LeituraDeDexa | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
   const laudo = useLeituraDoLaudo("PDF ou fotos do laudo de DEXA", EXTENSOES_DO_LAUDO, "ler_laudo_de_dexa");
 
@@ -62,7 +79,9 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
       const data = diaAoMeioDia(dia);
       if (!data) throw "Informe a data do exame.";
       const origem = APARELHOS_DE_DEXA.find((a) => a.valor === aparelho)?.rotulo ?? "";
-      return invocar("guardar_dexa", { nome, input, data, origem });
+      const r = await invocar("guardar_dexa", { nome, input, data, origem });
+      marcarGuardado();
+      return r;
     });
 
   const limpar = () => {

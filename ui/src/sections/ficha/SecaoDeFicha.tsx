@@ -1,10 +1,11 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect } from "react";
 
 import { invocar } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal, formatarDia } from "../../kit/dates";
+import { useRascunho } from "../../kit/drafts";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
@@ -32,40 +33,49 @@ import "./ficha.css";
 
 export type PropsDaSecaoDeFicha = { nome: string; cabecalho: ReportHeader };
 
+// `lida`: the stored form's answer (as JSON) this form was last set from;
+// `comoVeio`: the form as that answer filled it (not typed by anyone).
 interface EstadoDaFicha {
   formulario: Formulario;
   diaDeOrigem: string | null;
+  lida?: string;
+  comoVeio?: string;
 }
 
 const FICHA_LIMPA: EstadoDaFicha = { formulario: FORMULARIO_VAZIO, diaDeOrigem: null };
 
 export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
   // The form, and the day of the stored form it started from, if any.
-  const [{ formulario, diaDeOrigem }, setEstado] = useState<EstadoDaFicha>(FICHA_LIMPA);
+  // Kept for the patient while other sections are used; what came from the
+  // stored form, or was just stored, is not unsaved typing.
+  const [{ formulario, diaDeOrigem }, setEstado, marcarGuardado] = useRascunho<EstadoDaFicha>("ficha", FICHA_LIMPA, (e) =>
+    [JSON.stringify(FORMULARIO_VAZIO), e.comoVeio].includes(JSON.stringify(e.formulario)),
+  );
   const ficha = fichaDoFormulario(formulario);
   // The stored form starts the form off once per patient: storing today's
   // form does not bring it back as a starting point.
-  const { dados: guardada } = useComando<FichaGuardada>("ultima_ficha", { nome }, { lerDeNovoAoGuardar: false });
+  const ultima = useComando<FichaGuardada>("ultima_ficha", { nome }, { lerDeNovoAoGuardar: false });
+  const guardada = ultima.dados;
   const { dados: laudo, erro: erroDoLaudo } = useComando<LaudoDaFicha>("avaliar_ficha", { ficha });
   const { dados: achados } = useComando<LinhaDaFolha[]>("achados_da_ficha", { ficha });
   const { executar, estado } = useAcao();
 
   // A stored form is taken up whenever the answer changes; an empty answer
   // clears only a form that came from a stored one. The same answer again
-  // (another keystroke of the same patient's name) leaves the form alone.
-  const ultimaLida = useRef<string | undefined>(undefined);
+  // (another keystroke of the same patient's name, or the section opened
+  // again over the form kept for the patient) leaves the form alone.
   useEffect(() => {
+    if (!ultima.emDia) return;
     const texto = JSON.stringify(guardada);
-    if (texto === ultimaLida.current) return;
-    ultimaLida.current = texto;
-    setEstado((e) =>
-      guardada
-        ? { formulario: formularioDaFicha(guardada[1]), diaDeOrigem: guardada[0] }
-        : e.diaDeOrigem !== null
-          ? FICHA_LIMPA
-          : e,
-    );
-  }, [guardada]);
+    setEstado((e) => {
+      if (e.lida === texto) return e;
+      if (guardada) {
+        const formulario = formularioDaFicha(guardada[1]);
+        return { formulario, diaDeOrigem: guardada[0], lida: texto, comoVeio: JSON.stringify(formulario) };
+      }
+      return e.diaDeOrigem !== null ? { ...FICHA_LIMPA, lida: texto } : { ...e, lida: texto };
+    });
+  }, [guardada, ultima.emDia, setEstado]);
 
   const mudar = (parte: Partial<Formulario>) =>
     setEstado((e) => ({ ...e, formulario: { ...e.formulario, ...parte } }));
@@ -77,6 +87,7 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
     executar("Guardada no histórico.", async () => {
       await invocar("guardar_ficha", { nome, ficha, data: agoraLocal() });
       setEstado((e) => ({ ...e, diaDeOrigem: null }));
+      marcarGuardado();
       return true;
     });
 

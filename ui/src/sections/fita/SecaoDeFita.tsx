@@ -1,9 +1,8 @@
-import { useState } from "react";
-
 import { invocar } from "../../bridge/bridge";
 import type { Sexo } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
+import { useRascunho } from "../../kit/drafts";
 import { formatarNumero } from "../../kit/numbers";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
@@ -23,7 +22,11 @@ import {
 export type PropsDaSecaoDeFita = { sexo: Sexo; nome: string };
 
 export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
-  const [textos, setTextos] = useState<Record<ChaveDaFita, string>>(FITA_VAZIA);
+  // Kept for the patient while other sections are used; once stored it is
+  // no longer unsaved, though it stays on screen.
+  const [textos, setTextos, marcarGuardado] = useRascunho<Record<ChaveDaFita, string>>("fita", FITA_VAZIA, (t) =>
+    Object.values(t).every((v) => v.trim() === ""),
+  );
   const medidas = medidasDaFita(textos);
   const { dados: razoes, erro } = useComando<AvaliacaoDaFita>("avaliar_fita", { medidas, sexo });
   const { executar, estado } = useAcao();
@@ -31,7 +34,11 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
   const ca = razoes?.waistToHeight ?? null;
 
   const guardar = () =>
-    executar("Guardado no histórico.", () => invocar("guardar_fita", { nome, medidas, sexo, data: agoraLocal() }));
+    executar("Guardado no histórico.", async () => {
+      const r = await invocar("guardar_fita", { nome, medidas, sexo, data: agoraLocal() });
+      marcarGuardado();
+      return r;
+    });
 
   return (
     <div className="colunas colunas-largas">

@@ -4,6 +4,7 @@ import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { DURACAO_DO_AVISO_MS, useAcao, useComando } from "../../kit/command_hooks";
+import { useRascunho } from "../../kit/drafts";
 import { useEstadoDaChave } from "../../kit/keyed_state";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { formatarDia } from "../../kit/dates";
@@ -39,7 +40,13 @@ const SEM_CONDUTA: TextoDaConduta = { texto: "", paciente: null, dia: null, lido
 export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   const [escolhido, setEscolhido] = useState<string | null>(null);
   const [copiado, setCopiado] = useState(false);
-  const [conduta, setConduta] = useState<TextoDaConduta>(SEM_CONDUTA);
+  // The plan being written stays for the patient while other sections are
+  // used; it counts as typed while it differs from the stored plan.
+  const [conduta, setConduta] = useRascunho<TextoDaConduta>(
+    "laudo.conduta",
+    SEM_CONDUTA,
+    (c) => c.texto.trim() === c.lido.trim(),
+  );
   const acaoDaConduta = useAcao();
 
   const emBranco = nome.trim() === "";

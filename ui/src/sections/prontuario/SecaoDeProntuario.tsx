@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
@@ -8,6 +8,7 @@ import { copiarTexto } from "../../kit/clipboard";
 import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
 import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useRascunho } from "../../kit/drafts";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { Painel } from "../../widgets/Painel";
@@ -40,10 +41,17 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   const { termo } = useAvisoDeUso();
   const { rascunho, levarAoProntuario } = useGravacao();
   const { executar, estado } = useAcao();
-  const [form, setForm] = useState<TextosDoSoap>(SOAP_VAZIO);
-  const [dia, setDia] = useState(hojeLocal);
-  const [corrigindo, setCorrigindo] = useState<string | null>(null);
-  const [textoDoAdendo, setTextoDoAdendo] = useState("");
+  // What is typed here stays for the patient while other sections are used.
+  const [form, setForm] = useRascunho<TextosDoSoap>("prontuario.evolucao", SOAP_VAZIO, formularioVazio);
+  const [dia, setDia] = useRascunho("prontuario.dia", hojeLocal(), () => true);
+  const [{ corrigindo, textoDoAdendo }, setAdendo] = useRascunho<{ corrigindo: string | null; textoDoAdendo: string }>(
+    "prontuario.adendo",
+    { corrigindo: null, textoDoAdendo: "" },
+    (a) => emBranco(a.textoDoAdendo),
+  );
+  const setCorrigindo = (mudanca: SetStateAction<string | null>) =>
+    setAdendo((a) => ({ ...a, corrigindo: mudanca instanceof Function ? mudanca(a.corrigindo) : mudanca }));
+  const setTextoDoAdendo = (texto: string) => setAdendo((a) => ({ ...a, textoDoAdendo: texto }));
   const [copiado, setCopiado] = useState<string | null>(null);
   const [de, setDe] = useState("");
   const [ate, setAte] = useState("");

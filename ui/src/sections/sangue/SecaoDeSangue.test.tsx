@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test } from "vitest";
 
+import { ContextoDoPacienteAceito } from "../../kit/accepted_patient";
 import { hojeLocal } from "../../kit/dates";
-import { instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
-import { SecaoDeSangue } from "./SecaoDeSangue";
+import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { NOME_MUDOU_NA_LEITURA, PACIENTE_MUDOU_DURANTE_A_LEITURA, SecaoDeSangue } from "./SecaoDeSangue";
 
 const LEITURA = {
   results: [
@@ -167,4 +168,54 @@ test("nome em branco pede o nome; a falha da planilha aparece no painel", async 
   expect(document.querySelector(".painel.largo .avisos")?.textContent).toBe(
     "não há exame de sangue guardado para este paciente",
   );
+});
+
+// The section under the shell's change-of-patient guard.
+function sobAGuarda(nome: string, aceito: { identidade: number; aceito: string }) {
+  return (
+    <ContextoDoPacienteAceito.Provider value={aceito}>
+      <SecaoDeSangue nome={nome} />
+    </ContextoDoPacienteAceito.Provider>
+  );
+}
+
+test("a leitura é do paciente para quem foi lida: outro nome ainda por assentar não guarda; outro paciente durante a leitura a descarta", async () => {
+  const leitura = adiada<unknown>();
+  const { chamadas } = janela({
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => leitura.promessa,
+    guardar_sangue: () => ({ records: [] }),
+  });
+  const maria = { identidade: 0, aceito: "Maria Souza" };
+  const tela = render(sobAGuarda("Maria Souza", maria));
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  await act(async () => leitura.resolver(LEITURA));
+  expect(document.querySelectorAll(".segmentos tbody tr").length).toBe(3);
+
+  // "Sonia Ribeiro" typed, and the guard has not settled on her yet.
+  tela.rerender(sobAGuarda("Sonia Ribeiro", maria));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(screen.getByText(NOME_MUDOU_NA_LEITURA)).toBeTruthy();
+  expect(chamadas.filter((c) => c.nome === "guardar_sangue")).toEqual([]);
+
+  // "Manter": the same person under the corrected name.
+  tela.rerender(sobAGuarda("Maria Souza Lima", { identidade: 0, aceito: "Maria Souza Lima" }));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos.nome)).toEqual(["Maria Souza Lima"]);
+
+  // A reading asked for one patient that arrives after another was accepted.
+  const outra = adiada<unknown>();
+  const { chamadas: depois } = janela({
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => outra.promessa,
+    guardar_sangue: () => ({ records: [] }),
+  });
+  tela.rerender(sobAGuarda("Maria Souza Lima", { identidade: 0, aceito: "Maria Souza Lima" }));
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  tela.rerender(sobAGuarda("Sonia Ribeiro", { identidade: 1, aceito: "Sonia Ribeiro" }));
+  await act(async () => outra.resolver(LEITURA));
+  expect(screen.getByText(PACIENTE_MUDOU_DURANTE_A_LEITURA)).toBeTruthy();
+  expect(document.querySelector(".segmentos")).toBeNull();
+  expect(screen.queryByText("Guardar no histórico")).toBeNull();
+  expect(depois.filter((c) => c.nome === "guardar_sangue")).toEqual([]);
 });

@@ -1,9 +1,12 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { usePacienteAceito } from "../../kit/accepted_patient";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
+import { useRascunho } from "../../kit/drafts";
+import { chaveDoPaciente } from "../../kit/patient_search";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { textoDosPreenchidos } from "../../widgets/exam_texts";
@@ -32,9 +35,29 @@ import {
 
 export type PropsDaSecaoDeSangue = { nome: string };
 
+export const NOME_MUDOU_NA_LEITURA =
+  "O nome do paciente mudou depois que este laudo foi lido. Confirme o paciente no topo antes de guardar.";
+export const PACIENTE_MUDOU_DURANTE_A_LEITURA =
+  "O paciente mudou enquanto o laudo era lido: a leitura não foi guardada para ninguém. Leia o laudo de novo.";
+
 export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
-  const [leitura, setLeitura] = useState<LeituraDeSangue | null>(null);
-  const [dia, setDia] = useState("");
+  // A reading not stored yet belongs to the patient it was read for: it is
+  // kept for that patient while other sections are used, a change of
+  // patient asks about it, and it goes with "Limpar tudo".
+  const [{ leitura, dia }, setLido] = useRascunho<{ leitura: LeituraDeSangue | null; dia: string }>(
+    "sangue.leitura",
+    { leitura: null, dia: "" },
+    (l) => !l.leitura || l.leitura.results.length === 0,
+  );
+  const setLeitura = (l: LeituraDeSangue | null) => setLido((x) => ({ ...x, leitura: l }));
+  const setDia = (d: string) => setLido((x) => ({ ...x, dia: d }));
+  const aceito = usePacienteAceito();
+  const identidade = useRef(aceito?.identidade ?? null);
+  identidade.current = aceito?.identidade ?? null;
+  // The name typed is the one the guard settled on, or the first name typed
+  // (which it takes without a question): no other patient is waiting.
+  const nomeAssentado =
+    !aceito || aceito.aceito.trim() === "" || chaveDoPaciente(nome) === chaveDoPaciente(aceito.aceito);
   const [escolhida, setEscolhida] = useState<string | null>(null);
   const acao = useAcao();
   const planilha = useAcao();
@@ -63,15 +86,17 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
 
   const ler = () =>
     acao.executar("Laudo lido.", async () => {
+      const paraQuem = identidade.current;
       const r = await laudo.ler<LeituraDeSangue>();
       if (!r) return null;
-      setLeitura(r);
-      setDia(r.collectedAt ?? hojeLocal());
+      if (identidade.current !== paraQuem) throw PACIENTE_MUDOU_DURANTE_A_LEITURA;
+      setLido({ leitura: r, dia: r.collectedAt ?? hojeLocal() });
       return textoDosPreenchidos(r.results.length, "resultado", "resultados");
     });
 
   const guardar = () =>
     acao.executar("", async () => {
+      if (!nomeAssentado) throw NOME_MUDOU_NA_LEITURA;
       await invocar("guardar_sangue", { nome, resultados, data: dataDaColeta(dia) });
       setLeitura(null);
       return null;

@@ -1,6 +1,7 @@
-import { useState } from "react";
+import type { SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { useRascunho } from "../../kit/drafts";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { formatarNumero, formatarValor } from "../../kit/numbers";
@@ -36,9 +37,20 @@ const DISCORDANTE = "Um lado acima do corte e o outro abaixo: repetir a medida a
 const mm = (v: number) => formatarValor(v, "mm");
 
 export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
-  const [campos, setCampos] = useState<FormularioDeUltrassom>(ULTRASSOM_VAZIO);
-  const [nkvt, setNkvt] = useState("");
-  const [leitura, setLeitura] = useState<LeituraDoUltrassom | null>(null);
+  // Kept for the patient while other sections are used; once stored it is
+  // no longer unsaved, though it stays on screen.
+  const [formulario, setFormulario, marcarGuardado] = useRascunho<{
+    campos: FormularioDeUltrassom;
+    nkvt: string;
+    leitura: LeituraDoUltrassom | null;
+  }>("ultrassom", { campos: ULTRASSOM_VAZIO, nkvt: "", leitura: null }, (f) =>
+    Object.values(f.campos).every((v) => String(v).trim() === "") && f.nkvt === "",
+  );
+  const { campos, nkvt, leitura } = formulario;
+  const setCampos = (m: SetStateAction<FormularioDeUltrassom>) =>
+    setFormulario((f) => ({ ...f, campos: m instanceof Function ? m(f.campos) : m }));
+  const setNkvt = (v: string) => setFormulario((f) => ({ ...f, nkvt: v }));
+  const setLeitura = (l: LeituraDoUltrassom | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
   const laudo = useLeituraDoLaudo("PDF ou fotos do laudo de ultrassom", EXTENSOES_DO_LAUDO, "ler_laudo_de_ultrassom");
 
@@ -57,7 +69,11 @@ export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
       return textoDosPreenchidos(r.filled.length, "campo preenchido", "campos preenchidos");
     });
   const guardar = () =>
-    acao.executar("Guardado no histórico.", () => invocar("guardar_ultrassom", { nome, medidas, data: agoraLocal() }));
+    acao.executar("Guardado no histórico.", async () => {
+      const r = await invocar("guardar_ultrassom", { nome, medidas, data: agoraLocal() });
+      marcarGuardado();
+      return r;
+    });
   const limpar = () => {
     setCampos(ULTRASSOM_VAZIO);
     setNkvt("");

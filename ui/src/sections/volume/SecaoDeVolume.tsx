@@ -1,9 +1,8 @@
-import { useState } from "react";
-
 import { invocar } from "../../bridge/bridge";
 import { copiarTexto } from "../../kit/clipboard";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
+import { useRascunho } from "../../kit/drafts";
 import { formatarNumero, formatarValor } from "../../kit/numbers";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
@@ -24,9 +23,13 @@ import "./volume.css";
 export type PropsDaSecaoDeVolume = { nome: string };
 
 export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
-  const [comprimento, setComprimento] = useState("100");
-  const [direita, setDireita] = useState("");
-  const [esquerda, setEsquerda] = useState("");
+  // Kept for the patient while other sections are used; once stored it is
+  // no longer unsaved, though it stays on screen.
+  const [medidas, setMedidas, marcarGuardado] = useRascunho("volume", { comprimento: "100", direita: "", esquerda: "" });
+  const { comprimento, direita, esquerda } = medidas;
+  const setComprimento = (t: string) => setMedidas((m) => ({ ...m, comprimento: t }));
+  const setDireita = (t: string) => setMedidas((m) => ({ ...m, direita: t }));
+  const setEsquerda = (t: string) => setMedidas((m) => ({ ...m, esquerda: t }));
   const acao = useAcao();
 
   const pernas = { direita: pernaParaEnviar(direita, comprimento), esquerda: pernaParaEnviar(esquerda, comprimento) };
@@ -40,9 +43,11 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
       await copiarTexto(linhaDaPlanilha(nome, volume));
     });
   const guardar = () =>
-    acao.executar("Guardado no histórico.", () =>
-      invocar("guardar_volume_de_pernas", { nome, ...pernas, data: agoraLocal() }),
-    );
+    acao.executar("Guardado no histórico.", async () => {
+      const r = await invocar("guardar_volume_de_pernas", { nome, ...pernas, data: agoraLocal() });
+      marcarGuardado();
+      return r;
+    });
 
   return (
     <div className="colunas colunas-largas">
