@@ -369,7 +369,7 @@ Resultado<void> conferir_lugar_da_pasta(const TravaDePasta& trava) {
   return falha(texto_de_pasta_trocada(trava.pasta()));
 }
 
-int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes) {
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais) {
   const int copia = ::dup(pasta);
   if (copia < 0) return errno;
   DIR* d = ::fdopendir(copia);
@@ -382,8 +382,10 @@ int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes) {
   ::rewinddir(d);
   std::vector<std::string> lidos;
   errno = 0;
-  while (const dirent* e = ::readdir(d))
+  while (const dirent* e = ::readdir(d)) {
+    if (quais == QuaisNomes::pastas && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) lidos.emplace_back(e->d_name);
+  }
   const int erro = errno;
   ::closedir(d);
   if (erro != 0) return erro;
@@ -491,21 +493,8 @@ Subida subir(int fd, dev_t dispositivo) {
 // Whether a folder of the tree open at `pasta` (below it) is one of
 // `procuradas`. Links are not followed and other file systems not entered.
 bool na_arvore(int pasta, dev_t dispositivo, const std::vector<Identidade>& procuradas, int fundo) {
-  const int copia = ::dup(pasta);
-  if (copia < 0) return false;
-  DIR* d = ::fdopendir(copia);
-  if (!d) {
-    ::close(copia);
-    return false;
-  }
-  ::rewinddir(d);
   std::vector<std::string> pastas;
-  while (const dirent* e = ::readdir(d)) {
-    if (e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    pastas.emplace_back(e->d_name);
-  }
-  ::closedir(d);
+  if (ler_nomes_da_pasta_aberta(pasta, pastas, QuaisNomes::pastas) != 0) return false;
   for (const std::string& nome : pastas) {
     struct stat st {};
     if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||

@@ -177,8 +177,11 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // The names in the folder open at the descriptor `pasta` (which stays open),
 // "." and ".." left out, read from its start through a copy of the
-// descriptor. 0, or the errno of the failure with `nomes` untouched.
-int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes);
+// descriptor; with QuaisNomes::pastas only those the listing may tell as
+// folders (the caller checks each). 0, or the errno of the failure with
+// `nomes` untouched.
+enum class QuaisNomes : std::uint8_t { todos, pastas };
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais = QuaisNomes::todos);
 
 // "a pasta {path} foi trocada por outra durante a operação; por segurança,
 // nada é gravado, movido ou apagado através dela".

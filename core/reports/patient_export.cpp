@@ -191,6 +191,8 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   QL_VERIFICAR(conferir_caminho(exportacao));
   const std::filesystem::path destino = exportacao.parent_path();
   const std::string nome = exportacao.filename().string();
+  struct stat antes {};
+  const bool existia = ::lstat(destino.c_str(), &antes) == 0;
   if (const auto criada = criar_pasta(destino, TextoDoErro::so_o_motivo); !criada)
     return falha(erro("criar", exportacao, criada.error()));
   // The folder the user chose (a link to another disk included); from here
@@ -199,7 +201,17 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   if (!trava_do_destino) return falha(erro("criar", exportacao, trava_do_destino.error()));
   // The folder written through is the folder checked, whatever its path
   // names by now.
-  if (conferir_destino) QL_VERIFICAR(conferir_destino(*trava_do_destino));
+  if (conferir_destino) {
+    if (auto aceito = conferir_destino(*trava_do_destino); !aceito) {
+      // The folder made here a moment ago, where it really lies, goes again
+      // (only while empty).
+      if (!existia) {
+        Descritor pai{::openat(trava_do_destino->descritor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+        if (pai.fd >= 0) ::unlinkat(pai.fd, destino.filename().c_str(), AT_REMOVEDIR);
+      }
+      return falha(std::move(aceito).error());
+    }
+  }
   apagar_sobras_de_exportacoes(*trava_do_destino);
 
   PastaProvisoria provisoria;

@@ -440,8 +440,13 @@ class TrocaDaPasta : public ComPacientes {
     };
 
     // Checked by its path, then swapped for the link while the command reads
-    // what it exports: refused, nothing written into Bia's folder.
-    {
+    // what it exports: refused, nothing written into Bia's folder. The
+    // patient's export also makes a destination that does not exist yet:
+    // then made inside Bia's folder, and taken away again.
+    for (const bool nova : {false, true}) {
+      if (nova && c.comando != "exportar_paciente") continue;
+      const std::string pedido =
+          nova ? R"({"nome":"Ana","destino":)" + texto_json((destino / "nova").string()) + "}" : argumentos;
       Resposta r;
       bool retida = false;
       {
@@ -449,10 +454,11 @@ class TrocaDaPasta : public ComPacientes {
           if (n == 1) trocar_destino();
         });
         retida = abertura.disponivel();
-        r = chamar(c.comando, argumentos);
+        r = chamar(c.comando, pedido);
       }
       if (e_link(destino)) trocar_destino();
-      const std::string onde = std::string(c.nome) + ", destino trocado entre a conferência e a escrita: " + r.json;
+      const std::string onde = std::string(c.nome) + ", destino " + (nova ? "novo " : "") +
+                               "trocado entre a conferência e a escrita: " + r.json;
       if (retida) {
         EXPECT_FALSE(r.sucesso) << onde;
         EXPECT_EQ(r.json, texto_json("escolha uma pasta fora da pasta de pacientes para a cópia")) << onde;
