@@ -196,13 +196,16 @@ Resultado<Json> perguntas_evorix(Aplicativo&, const Argumentos&) {
 Resultado<Json> salvar_planilha_de_sangue(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
+  // The history is read through the folder the spreadsheet is saved into,
+  // locked from the read to the save; a patient without a folder gets none.
+  std::optional<TravaDePasta> pasta;
+  QL_TENTAR(pasta, travar_pasta_existente_do_paciente(app, nome));
   History historico;
-  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  if (pasta) QL_TENTAR(historico, carregar_historico(*pasta));
   const std::string texto = blood_results_csv(historico.records);
   if (texto.empty()) return falha("não há exame de sangue guardado para este paciente");
 
-  TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta_do_paciente(app, nome));
+  const TravaDePasta& trava = *pasta;
   const std::filesystem::path caminho = trava.pasta() / kPlanilhaDeSangue;
   // Written beside and renamed over the old file: never half a spreadsheet.
   const auto gravado = gravar_arquivo_atomico(trava, kPlanilhaDeSangue, arquivo_de_planilha(texto),

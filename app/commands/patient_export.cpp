@@ -58,7 +58,14 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
     return consultation_summary(nome, consulta, sangue);
   };
   ExportacaoFeita feita;
-  QL_TENTAR(feita, exportar_para_pasta(trava ? &*trava : nullptr, exportacao, arquivos_da_exportacao(historico, resumir)));
+  // Checked again on the folder as opened: a link swapped in at the chosen
+  // path after the first check, or a second mount of a patient's folder,
+  // is refused there.
+  const ConferirDestino conferir = [&](const TravaDePasta& aberta) {
+    return conferir_destino_fora_dos_pacientes(pasta_de_pacientes, aberta);
+  };
+  QL_TENTAR(feita, exportar_para_pasta(trava ? &*trava : nullptr, exportacao,
+                                       arquivos_da_exportacao(historico, resumir), conferir));
   // The warning says the file is in the copy only when it is (a folder or a
   // pipe standing for the history is not copied).
   if (erro_do_historico) {

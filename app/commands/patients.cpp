@@ -135,11 +135,17 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
     return falha("escolha a pasta para onde exportar");
   // Inside the patients folder every patient's measures would go into one
   // patient's folder, and from there into that patient's next export copy.
-  QL_VERIFICAR(conferir_destino_fora_dos_pacientes(carregar_preferencias_sem_chave(app).patientsFolder, destino));
+  const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
+  QL_VERIFICAR(conferir_destino_fora_dos_pacientes(pasta_de_pacientes, destino));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
+  // Checked again on the folder as opened, the one the file is written
+  // through.
+  const ConferirDestino conferir = [&](const TravaDePasta& aberta) {
+    return conferir_destino_fora_dos_pacientes(pasta_de_pacientes, aberta);
+  };
   std::string texto;
-  QL_TENTAR(texto, exportar_medidas_do_indice(indice, destino, relogio::hoje()));
+  QL_TENTAR(texto, exportar_medidas_do_indice(indice, destino, relogio::hoje(), conferir));
   return Json(std::move(texto));
 }
 

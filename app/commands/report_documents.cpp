@@ -37,17 +37,22 @@ std::optional<ConsultationComparison> comparar_com_a_referencia(const History& h
   return std::nullopt;
 }
 
-// The photo printed for the day, when the preferences ask for one.
-std::optional<std::filesystem::path> foto_do_laudo(const Prefs& prefs,
-                                                   const std::filesystem::path& pasta, Dia dia) {
+// The photo printed for the day, when the preferences ask for one, listed
+// and read through the locked patient folder.
+std::optional<FotoDoLaudo> foto_do_laudo(const Prefs& prefs, const TravaDePasta& pasta, Dia dia) {
   if (!prefs.photoInReport) return std::nullopt;
   const auto fotos = listar_fotos_da_pasta(pasta);
   const auto nome = photo_of_day(itens_das_fotos(fotos), dia);
   if (!nome) return std::nullopt;
-  // The listed path, not the name joined again: a name that is not UTF-8 is
-  // only shown with replacement characters.
-  for (const auto& f : fotos)
-    if (f.name == *nome) return f.path;
+  // The listed entry's own bytes, not the name shown: a name that is not
+  // UTF-8 is only shown with replacement characters.
+  for (const auto& f : fotos) {
+    if (f.name != *nome) continue;
+    FotoDoLaudo foto{f.name, std::nullopt};
+    if (auto lido = ler_arquivo_inteiro(pasta, f.path.filename().string()); lido && lido->conteudo)
+      foto.conteudo = std::move(*lido->conteudo);
+    return foto;
+  }
   return std::nullopt;
 }
 
@@ -58,27 +63,31 @@ Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
   std::optional<Dia> data;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(data, args.dia_opcional("data"));
+  const Prefs prefs = carregar_preferencias_sem_chave(app);
+  // Everything the report is made from (the history, the photo) is read
+  // through the folder it is saved into, locked from the first read to the
+  // save. Located, not created: a day without consultation leaves no new
+  // patient folder.
+  std::optional<TravaDePasta> pasta;
+  QL_TENTAR(pasta, travar_pasta_existente_do_paciente(app, nome));
   // The one read of the history serves the consultation, the series, the
   // comparison, the blood test and the checklist alike.
   History historico;
-  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  if (pasta) QL_TENTAR(historico, carregar_historico(*pasta));
   Consultation consulta;
   QL_TENTAR(consulta, escolher_consulta(historico, data));
-  const Prefs prefs = carregar_preferencias_sem_chave(app);
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
 
   const Dia dia = consulta.date;
   const auto meses = intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
   const SangueDaConsulta sangue = sangue_da_consulta(historico, dia, meses);
   ExtrasDoLaudo extras;
   extras.pendencias = report_gaps_note(pendencias_do_laudo(prefs, historico, nome, dia));
-  extras.foto = foto_do_laudo(prefs, pasta, dia);
+  extras.foto = foto_do_laudo(prefs, *pasta, dia);
   extras.sangue = sangue.registro ? &*sangue.registro : nullptr;
   if (sangue.aviso) extras.aviso_do_sangue = sangue.aviso->text;
 
   std::filesystem::path arquivo;
-  QL_TENTAR(arquivo, escrever_laudo_pdf(pasta, nome, prefs.reportHeader, consulta,
+  QL_TENTAR(arquivo, escrever_laudo_pdf(*pasta, nome, prefs.reportHeader, consulta,
                                         history_up_to(historico, dia),
                                         comparar_com_a_referencia(historico, dia), extras));
   return Json(arquivo.string());
@@ -91,12 +100,15 @@ Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) 
   QL_TENTAR(data, args.dia_opcional("data"));
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   // Located, not created: a refused handout leaves no new patient folder.
-  std::filesystem::path pasta;
-  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  QL_VERIFICAR(localizar_pasta_do_paciente(app, nome));
+  // The history is read through the folder the handout is saved into,
+  // locked from the read to the save.
+  std::optional<TravaDePasta> pasta;
+  QL_TENTAR(pasta, travar_pasta_existente_do_paciente(app, nome));
   // A history that cannot be read is reported as such, not as a day
   // without consultation.
   History historico;
-  QL_TENTAR(historico, carregar_historico(pasta));
+  if (pasta) QL_TENTAR(historico, carregar_historico(*pasta));
   Consultation consulta;
   QL_TENTAR(consulta, escolher_consulta(historico, data));
   OrientacoesDaConsulta orientacoes;
@@ -104,9 +116,8 @@ Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) 
             montar_orientacoes(historico, consulta,
                                intervalo_de_retorno(historico.followUpMonths,
                                                     prefs.followUpMonths)));
-  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
   std::filesystem::path arquivo;
-  QL_TENTAR(arquivo, escrever_orientacoes_pdf(pasta, nome, prefs.reportHeader, orientacoes));
+  QL_TENTAR(arquivo, escrever_orientacoes_pdf(*pasta, nome, prefs.reportHeader, orientacoes));
   return Json(arquivo.string());
 }
 

@@ -34,6 +34,13 @@ Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_vi
   return travar_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
 }
 
+Resultado<std::optional<TravaDePasta>> travar_pasta_existente_do_paciente(Aplicativo& app, std::string_view nome) {
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
+  if (!pasta) return std::optional<TravaDePasta>();
+  return travar_pasta_existente(pasta->path);
+}
+
 Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
   std::optional<PastaDoPaciente> pasta;
   QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));

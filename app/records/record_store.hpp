@@ -35,6 +35,15 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 // into it holds this lock and goes through its descriptor from here on.
 [[nodiscard]] Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
+// The folder as it stands, locked, for a document made from what the folder
+// holds and saved into it: everything it is made from is read through this
+// lock, after it is taken, so that a folder swapped for a link meanwhile
+// gives at worst a refusal, never another patient's data. None when no
+// patient resolves or the folder does not exist (nothing is made). Errors:
+// resolver_pasta_para_gravar's and the lock's.
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_pasta_existente_do_paciente(Aplicativo& app,
+                                                                                      std::string_view nome);
+
 // The folder a store would use, created by nothing yet: the storing commands
 // check the name here and leave the creation to the store, so that a refusal
 // never leaves a new, empty patient folder behind. Errors: "informe a pasta

@@ -143,22 +143,21 @@ void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeir
 
 // The photo as embedded; none when it cannot be read, is no image the
 // decoder knows (HEIC among them) or cannot be encoded.
-std::optional<std::string> jpeg_da_foto(const std::filesystem::path& foto) {
-  const auto lido = ler_arquivo_inteiro(foto);
-  if (!lido || !lido->conteudo) return std::nullopt;
-  auto jpeg = preparar_foto(*lido->conteudo, kLadoMaximoDaFotoDoLaudo);
+std::optional<std::string> jpeg_da_foto(const FotoDoLaudo& foto) {
+  if (!foto.conteudo) return std::nullopt;
+  auto jpeg = preparar_foto(*foto.conteudo, kLadoMaximoDaFotoDoLaudo);
   if (!jpeg) return std::nullopt;
   return std::move(*jpeg);
 }
 
-void escrever_foto(DocumentoPdf& doc, const std::filesystem::path& foto) {
+void escrever_foto(DocumentoPdf& doc, const FotoDoLaudo& foto) {
   const auto jpeg = jpeg_da_foto(foto);
   std::optional<CabecalhoJpeg> tamanho;
   if (jpeg)
     if (auto t = ler_cabecalho_jpeg(*jpeg); t && t->largura > 0) tamanho = *t;
   // A photo that cannot be shown leaves no title without a photo under it.
   if (!tamanho) return;
-  const std::string legenda = substituir_utf8_invalido(foto.filename().string());
+  const std::string legenda = substituir_utf8_invalido(foto.nome);
   // Under the caption's first line, what the rest of it takes.
   const double resto_da_legenda =
       static_cast<double>(quebrar_em_linhas(legenda, 8.0).size() - 1) * avanco_de_linha(8.0);
@@ -202,7 +201,7 @@ std::string nome_do_laudo_pdf(Dia dia) {
 }
 
 Resultado<std::filesystem::path> escrever_laudo_pdf(
-    const std::filesystem::path& pasta, std::string_view nome, const ReportHeader& cabecalho,
+    const TravaDePasta& pasta, std::string_view nome, const ReportHeader& cabecalho,
     const Consultation& consulta, const std::vector<MetricSeries>& series,
     const std::optional<ConsultationComparison>& comparacao, const ExtrasDoLaudo& extras) {
   DocumentoPdf doc;
@@ -257,9 +256,9 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   quebrar_linhas(doc, kAviso, 8.0);
   quebrar_linhas(doc, RODAPE, 8.0);
 
-  const auto caminho = pasta / nome_do_laudo_pdf(consulta.date);
-  QL_VERIFICAR(gravar_pdf(std::move(doc), caminho));
-  return caminho;
+  const std::string arquivo = nome_do_laudo_pdf(consulta.date);
+  QL_VERIFICAR(gravar_pdf(std::move(doc), pasta, arquivo));
+  return pasta.pasta() / arquivo;
 }
 
 }  // namespace quorlane

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/result.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
@@ -20,10 +21,16 @@
 
 namespace quorlane {
 
+// The visit photo as read from the patient folder.
+struct FotoDoLaudo {
+  std::string nome;                     // its file name, the caption
+  std::optional<std::string> conteudo;  // its bytes; none when they could not be read
+};
+
 // What the report carries besides the consultation and its series.
 struct ExtrasDoLaudo {
   std::optional<std::string> pendencias;     // the checklist sentence
-  std::optional<std::filesystem::path> foto;  // the visit photo
+  std::optional<FotoDoLaudo> foto;             // the visit photo
   const Record* sangue = nullptr;              // the blood results (juntar_coletas_do_dia)
   std::optional<std::string> aviso_do_sangue;  // its due notice
 };
@@ -31,12 +38,12 @@ struct ExtrasDoLaudo {
 // "Laudo " + the day + ".pdf".
 std::string nome_do_laudo_pdf(Dia dia);
 
-// Draws the report and saves it into `pasta`, replacing a file of the same
-// day; the path of the file. Errors: those of the page writer. A photo that
-// cannot be used, like any section whose text draws nothing, is left out
-// with its title.
+// Draws the report and saves it into the locked folder `pasta`, replacing a
+// file of the same day; the path of the file. Errors: those of the page
+// writer. A photo that cannot be used, like any section whose text draws
+// nothing, is left out with its title.
 [[nodiscard]] Resultado<std::filesystem::path> escrever_laudo_pdf(
-    const std::filesystem::path& pasta, std::string_view nome, const ReportHeader& cabecalho,
+    const TravaDePasta& pasta, std::string_view nome, const ReportHeader& cabecalho,
     const Consultation& consulta, const std::vector<MetricSeries>& series,
     const std::optional<ConsultationComparison>& comparacao, const ExtrasDoLaudo& extras);
 

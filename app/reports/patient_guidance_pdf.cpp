@@ -34,7 +34,7 @@ std::string nome_das_orientacoes_pdf(Dia dia) {
   return "Orientacoes " + texto_do_dia(dia) + ".pdf";
 }
 
-Resultado<std::filesystem::path> escrever_orientacoes_pdf(const std::filesystem::path& pasta,
+Resultado<std::filesystem::path> escrever_orientacoes_pdf(const TravaDePasta& pasta,
                                                           std::string_view nome,
                                                           const ReportHeader& cabecalho,
                                                           const OrientacoesDaConsulta& o) {
@@ -59,9 +59,9 @@ Resultado<std::filesystem::path> escrever_orientacoes_pdf(const std::filesystem:
   garantir_espaco(doc, altura_dos_paragrafos({{kQuandoProcurar, 9.5}}));
   quebrar_linhas(doc, kQuandoProcurar, 9.5);
 
-  const auto caminho = pasta / nome_das_orientacoes_pdf(o.dia);
-  QL_VERIFICAR(gravar_pdf(std::move(doc), caminho));
-  return caminho;
+  const std::string arquivo = nome_das_orientacoes_pdf(o.dia);
+  QL_VERIFICAR(gravar_pdf(std::move(doc), pasta, arquivo));
+  return pasta.pasta() / arquivo;
 }
 
 }  // namespace quorlane

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/result.hpp"
 #include "core/records/preferences.hpp"
 #include "core/reports/patient_guidance.hpp"
@@ -18,10 +19,10 @@ namespace quorlane {
 // "Orientacoes " + the day + ".pdf" (no accent in the file name).
 std::string nome_das_orientacoes_pdf(Dia dia);
 
-// Draws the handout and saves it into `pasta`, replacing a file of the same
-// day; the path of the file. Errors: those of the page writer.
+// Draws the handout and saves it into the locked folder `pasta`, replacing a
+// file of the same day; the path of the file. Errors: those of the page writer.
 [[nodiscard]] Resultado<std::filesystem::path> escrever_orientacoes_pdf(
-    const std::filesystem::path& pasta, std::string_view nome, const ReportHeader& cabecalho,
+    const TravaDePasta& pasta, std::string_view nome, const ReportHeader& cabecalho,
     const OrientacoesDaConsulta& orientacoes);
 
 }  // namespace quorlane

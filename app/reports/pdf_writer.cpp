@@ -344,21 +344,43 @@ void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela) {
 
 // --- Saving -----------------------------------------------------------------------
 
-Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& caminho) {
+namespace {
+
+// `lugar` names the file in the errors; `travar` gives the folder's lock once
+// the document is serialised.
+template <class Travar>
+Resultado<void> gravar_pdf_em(DocumentoPdf documento, const std::filesystem::path& lugar, std::string_view nome,
+                              Travar&& travar) {
   // Every failure names the file, so the physician knows which document is
   // missing and where it should have gone.
-  const std::string nao_gravou = "não consegui gravar o PDF " + citar_caminho(caminho) + ": ";
+  const std::string nao_gravou = "não consegui gravar o PDF " + citar_caminho(lugar) + ": ";
   // Serialised before the file is touched: a failure here leaves the old one.
   auto bytes = serializar(*documento.pdf);
   documento = DocumentoPdf();
   if (!bytes) return falha(nao_gravou + bytes.error());
-  QL_VERIFICAR(conferir_caminho(caminho));
-  const auto pasta = caminho.has_parent_path() ? caminho.parent_path() : std::filesystem::path(".");
-  TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta(pasta));
-  return gravar_arquivo_atomico(
-      trava, caminho.filename().string(), *bytes,
-      PrefixosDoErro{"não consegui criar " + citar_caminho(caminho) + ": ", nao_gravou});
+  return travar([&](const TravaDePasta& trava) {
+    return gravar_arquivo_atomico(trava, nome, *bytes,
+                                  PrefixosDoErro{"não consegui criar " + citar_caminho(lugar) + ": ", nao_gravou});
+  });
+}
+
+}  // namespace
+
+Resultado<void> gravar_pdf(DocumentoPdf documento, const std::filesystem::path& caminho) {
+  return gravar_pdf_em(std::move(documento), caminho, caminho.filename().string(),
+                       [&](const auto& gravar) -> Resultado<void> {
+                         QL_VERIFICAR(conferir_caminho(caminho));
+                         const auto pasta =
+                             caminho.has_parent_path() ? caminho.parent_path() : std::filesystem::path(".");
+                         TravaDePasta trava;
+                         QL_TENTAR(trava, travar_pasta(pasta));
+                         return gravar(trava);
+                       });
+}
+
+Resultado<void> gravar_pdf(DocumentoPdf documento, const TravaDePasta& pasta, std::string_view nome) {
+  return gravar_pdf_em(std::move(documento), pasta.pasta() / nome, nome,
+                       [&](const auto& gravar) { return gravar(pasta); });
 }
 
 }  // namespace quorlane

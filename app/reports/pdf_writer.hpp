@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/result.hpp"
 #include "core/records/preferences.hpp"
 #include "core/reports/pdf_layout.hpp"
@@ -132,5 +133,10 @@ void escrever_tabela(DocumentoPdf& documento, const TabelaDoPdf& tabela);
 // or the folder lock's text. The document is consumed either way.
 [[nodiscard]] Resultado<void> gravar_pdf(DocumentoPdf documento,
                                          const std::filesystem::path& caminho);
+
+// The same as `nome` in the locked folder, through its descriptor, for a
+// document made from what that folder holds.
+[[nodiscard]] Resultado<void> gravar_pdf(DocumentoPdf documento, const TravaDePasta& pasta,
+                                         std::string_view nome);
 
 }  // namespace quorlane

@@ -290,6 +290,43 @@ Resultado<TravaDePasta> travar_subpasta(const TravaDePasta& pai, std::string_vie
   });
 }
 
+Resultado<std::optional<TravaDePasta>> travar_subpasta_existente(const TravaDePasta& pai, std::string_view nome,
+                                                                std::chrono::milliseconds espera) {
+  const std::filesystem::path pasta = pai.pasta() / nome;
+  if (pai.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("abrir", pasta, texto_do_sistema(EINVAL)));
+  const std::string entrada(nome);
+  const auto existe = [&] {
+    struct stat st {};
+    return ::fstatat(pai.descritor(), entrada.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT;
+  };
+  if (!existe()) return std::optional<TravaDePasta>();
+  auto trava = esperar_pela_trava(pasta, espera, [&] {
+    return tentar_travar_em(pai.descritor(), entrada.c_str(), pasta, LinkSimbolico::recusar);
+  });
+  if (!trava) {
+    // Gone meanwhile: as if it had never been there.
+    if (!existe()) return std::optional<TravaDePasta>();
+    return falha(std::move(trava).error());
+  }
+  return std::optional<TravaDePasta>(std::move(*trava));
+}
+
+Resultado<std::optional<TravaDePasta>> travar_pasta_existente(const std::filesystem::path& pasta,
+                                                             std::chrono::milliseconds espera) {
+  QL_VERIFICAR(conferir_caminho(pasta));
+  const auto existe = [&] {
+    struct stat st {};
+    return ::lstat(pasta.c_str(), &st) == 0 || errno != ENOENT;
+  };
+  if (!existe()) return std::optional<TravaDePasta>();
+  auto trava = travar_pasta(pasta, espera);
+  if (!trava) {
+    if (!existe()) return std::optional<TravaDePasta>();
+    return falha(std::move(trava).error());
+  }
+  return std::optional<TravaDePasta>(std::move(*trava));
+}
+
 Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const TravaDePasta& pasta, std::string_view nome,
                                                        LinkSimbolico link) {
   if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(texto_do_sistema(EINVAL));
@@ -332,7 +369,7 @@ Resultado<void> conferir_lugar_da_pasta(const TravaDePasta& trava) {
   return falha(texto_de_pasta_trocada(trava.pasta()));
 }
 
-int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes) {
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais) {
   const int copia = ::dup(pasta);
   if (copia < 0) return errno;
   DIR* d = ::fdopendir(copia);
@@ -345,8 +382,10 @@ int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes) {
   ::rewinddir(d);
   std::vector<std::string> lidos;
   errno = 0;
-  while (const dirent* e = ::readdir(d))
+  while (const dirent* e = ::readdir(d)) {
+    if (quais == QuaisNomes::pastas && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) lidos.emplace_back(e->d_name);
+  }
   const int erro = errno;
   ::closedir(d);
   if (erro != 0) return erro;
@@ -415,12 +454,82 @@ bool dentro_pelo_caminho(const std::filesystem::path& caminho, const std::filesy
 
 }  // namespace
 
+namespace {
+
+// The mount a folder belongs to; none where the system does not say.
+std::optional<std::uint64_t> montagem(int fd) {
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+    return std::nullopt;
+  return sx.stx_mnt_id;
+}
+
+// The folders from the one open at `fd` up to the root, by "..", which
+// crosses from a mount to the folder it is mounted on.
+struct Subida {
+  std::vector<Identidade> identidades;
+  // Some folder on the way, on the device `dispositivo`, is the root of a
+  // mount: what lies above it in its own file system was never walked.
+  bool raiz_de_montagem = false;
+};
+
+Subida subir(int fd, dev_t dispositivo) {
+  Subida s;
+  Descritor atual{::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  while (atual.fd >= 0) {
+    const auto aqui = identidade(atual.fd);
+    if (!aqui) break;
+    s.identidades.push_back(*aqui);
+    Descritor acima{::openat(atual.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    if (acima.fd < 0) break;
+    const auto la = identidade(acima.fd);
+    if (!la || *la == *aqui) break;  // the root
+    if (aqui->first == dispositivo && montagem(atual.fd) != montagem(acima.fd)) s.raiz_de_montagem = true;
+    std::swap(atual.fd, acima.fd);
+  }
+  return s;
+}
+
+// Whether a folder of the tree open at `pasta` (below it) is one of
+// `procuradas`. Links are not followed and other file systems not entered.
+bool na_arvore(int pasta, dev_t dispositivo, const std::vector<Identidade>& procuradas, int fundo) {
+  std::vector<std::string> pastas;
+  if (ler_nomes_da_pasta_aberta(pasta, pastas, QuaisNomes::pastas) != 0) return false;
+  for (const std::string& nome : pastas) {
+    struct stat st {};
+    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_dev != dispositivo)
+      continue;
+    if (std::find(procuradas.begin(), procuradas.end(), Identidade{st.st_dev, st.st_ino}) != procuradas.end())
+      return true;
+    if (fundo <= 0) continue;
+    Descritor sub{::openat(pasta, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (sub.fd >= 0 && na_arvore(sub.fd, dispositivo, procuradas, fundo - 1)) return true;
+  }
+  return false;
+}
+
+bool aberta_dentro_da_pasta(int fd, const std::filesystem::path& pasta) {
+  Descritor raiz{::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (raiz.fd < 0) return false;
+  const auto alvo = identidade(raiz.fd);
+  if (!alvo) return false;
+  const Subida s = subir(fd, alvo->first);
+  if (std::find(s.identidades.begin(), s.identidades.end(), *alvo) != s.identidades.end()) return true;
+  // A second mount of a folder inside `pasta`: ".." from its root leads
+  // away, so its folders are looked for in the tree of `pasta`.
+  if (!s.raiz_de_montagem) return false;
+  std::vector<Identidade> procuradas;
+  for (const auto& i : s.identidades)
+    if (i.first == alvo->first) procuradas.push_back(i);
+  return na_arvore(raiz.fd, alvo->first, procuradas, 64);
+}
+
+}  // namespace
+
 bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta) {
   if (!conferir_caminho(caminho) || !conferir_caminho(pasta)) return false;
   if (dentro_pelo_caminho(caminho, pasta)) return true;
-  struct stat procurada {};
-  if (::stat(pasta.c_str(), &procurada) != 0) return false;
-  const Identidade alvo{procurada.st_dev, procurada.st_ino};
   // The nearest folder of the path that exists: what is made below it lies
   // where it lies.
   Descritor atual{-1};
@@ -428,16 +537,12 @@ bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem
     atual.fd = ::open(p.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (atual.fd >= 0 || !p.has_relative_path()) break;
   }
-  // Up through "..", which crosses from a mount to the folder it is mounted on.
-  while (atual.fd >= 0) {
-    const auto aqui = identidade(atual.fd);
-    if (!aqui) return false;
-    if (*aqui == alvo) return true;
-    Descritor acima{::openat(atual.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-    if (acima.fd < 0 || identidade(acima.fd) == aqui) return false;  // the root
-    std::swap(atual.fd, acima.fd);
-  }
-  return false;
+  return atual.fd >= 0 && aberta_dentro_da_pasta(atual.fd, pasta);
+}
+
+bool dentro_da_pasta(const TravaDePasta& aberta, const std::filesystem::path& pasta) {
+  if (aberta.descritor() < 0 || !conferir_caminho(pasta)) return false;
+  return aberta_dentro_da_pasta(aberta.descritor(), pasta);
 }
 
 // --- Writing -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -146,6 +147,17 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
                                                       std::optional<std::string> ao_criar = std::nullopt,
                                                       std::chrono::milliseconds espera = kEsperaPelaPasta);
 
+// The same for a sub-folder that must already exist (a reading makes
+// nothing): none when there is no entry `nome`; a file there is "não
+// consegui abrir {path}: Not a directory".
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_subpasta_existente(
+    const TravaDePasta& pai, std::string_view nome, std::chrono::milliseconds espera = kEsperaPelaPasta);
+
+// The folder of `pasta` when there is one, locked as travar_pasta locks it;
+// none when nothing stands at the path (nothing is made).
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_pasta_existente(
+    const std::filesystem::path& pasta, std::chrono::milliseconds espera = kEsperaPelaPasta);
+
 // The entry `nome` of the locked folder, as abrir_para_ler opens a path.
 [[nodiscard]] Resultado<std::optional<ArquivoAberto>> abrir_para_ler(const TravaDePasta& pasta, std::string_view nome,
                                                                      LinkSimbolico link = LinkSimbolico::seguir);
@@ -165,8 +177,11 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // The names in the folder open at the descriptor `pasta` (which stays open),
 // "." and ".." left out, read from its start through a copy of the
-// descriptor. 0, or the errno of the failure with `nomes` untouched.
-int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes);
+// descriptor; with QuaisNomes::pastas only those the listing may tell as
+// folders (the caller checks each). 0, or the errno of the failure with
+// `nomes` untouched.
+enum class QuaisNomes : std::uint8_t { todos, pastas };
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais = QuaisNomes::todos);
 
 // "a pasta {path} foi trocada por outra durante a operação; por segurança,
 // nada é gravado, movido ou apagado através dela".
@@ -192,6 +207,18 @@ std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);
 // folder of `caminho` up to the root, so that a second mount of `pasta`, or a
 // path that reaches it without a link, counts as well.
 bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta);
+
+// The same for the locked folder itself, whatever its path names now: by the
+// identities of the folder and of every folder above it (".." crosses from a
+// mount to the folder it is mounted on), and, when one of them is the root
+// of a mount on the file system of `pasta`, by looking for them among the
+// folders of `pasta`'s tree (links not followed), so that a second mount of
+// a folder inside `pasta` counts as well.
+bool dentro_da_pasta(const TravaDePasta& aberta, const std::filesystem::path& pasta);
+
+// What a copy out of the program asks of the folder it is about to write
+// into, once that folder is opened and locked: its refusal, or nothing.
+using ConferirDestino = std::function<Resultado<void>(const TravaDePasta&)>;
 
 // --- Writing -------------------------------------------------------------------------
 

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -65,13 +67,87 @@ struct TextoDobrado {
   std::vector<std::size_t> inicio, fim;  // per folded character
 };
 
-TextoDobrado dobrar_texto(std::string_view texto) {
+int valor_hexadecimal(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Decodificado {
+  UChar32 c;
+  std::size_t fim;  // the byte after the encoded form
+};
+
+// "%73", or the UTF-8 bytes of one character each written so ("%C3%A9").
+std::optional<Decodificado> decodificar_porcento(std::string_view t, std::size_t i) {
+  char bytes[4];
+  std::size_t n = 0, j = i;
+  while (n < 4 && j + 2 < t.size() && t[j] == '%' && valor_hexadecimal(t[j + 1]) >= 0 &&
+         valor_hexadecimal(t[j + 2]) >= 0) {
+    bytes[n++] = static_cast<char>(valor_hexadecimal(t[j + 1]) * 16 + valor_hexadecimal(t[j + 2]));
+    j += 3;
+    const auto b = static_cast<unsigned char>(bytes[0]);
+    const std::size_t precisa = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (n < precisa) continue;
+    std::int32_t k = 0;
+    UChar32 c;
+    U8_NEXT(bytes, k, static_cast<std::int32_t>(n), c);
+    if (c < 0 || static_cast<std::size_t>(k) != n) return std::nullopt;
+    return Decodificado{c, j};
+  }
+  return std::nullopt;
+}
+
+// "&#115;", "&#x73;" (the ";" may be missing) or one of the named
+// references a key's characters or its neighbours may come as.
+std::optional<Decodificado> decodificar_referencia(std::string_view t, std::size_t i) {
+  if (i + 2 >= t.size() || t[i] != '&') return std::nullopt;
+  if (t[i + 1] == '#') {
+    const bool hexa = t[i + 2] == 'x' || t[i + 2] == 'X';
+    std::size_t j = i + (hexa ? 3 : 2);
+    const std::size_t inicio = j;
+    std::uint32_t valor = 0;
+    for (; j < t.size() && j - inicio < 8; ++j) {
+      const int d = valor_hexadecimal(t[j]);
+      if (d < 0 || (!hexa && d > 9)) break;
+      valor = valor * (hexa ? 16 : 10) + static_cast<std::uint32_t>(d);
+    }
+    if (j == inicio || valor > 0x10FFFF || (valor >= 0xD800 && valor <= 0xDFFF)) return std::nullopt;
+    if (j < t.size() && t[j] == ';') ++j;
+    return Decodificado{static_cast<UChar32>(valor), j};
+  }
+  static constexpr std::pair<std::string_view, UChar32> kNomes[] = {
+      {"amp;", '&'},    {"lt;", '<'},     {"gt;", '>'},      {"quot;", '"'},    {"apos;", '\''},
+      {"lowbar;", '_'}, {"UnderBar;", '_'}, {"period;", '.'}, {"colon;", ':'},   {"sol;", '/'},
+      {"plus;", '+'},   {"equals;", '='}, {"num;", '#'},     {"percnt;", '%'},  {"excl;", '!'},
+      {"quest;", '?'},  {"commat;", '@'}, {"dollar;", '$'},  {"ast;", '*'},     {"comma;", ','},
+      {"nbsp;", 0xA0}};
+  for (const auto& [nome, c] : kNomes)
+    if (t.substr(i + 1, nome.size()) == nome) return Decodificado{c, i + 1 + nome.size()};
+  return std::nullopt;
+}
+
+// `decodificar`: a character written percent-encoded or as an HTML character
+// reference counts as the character itself, its folded form standing for
+// all the bytes of its encoded form.
+TextoDobrado dobrar_texto(std::string_view texto, bool decodificar = false) {
   TextoDobrado r;
   const auto n = static_cast<std::int32_t>(texto.size());
   for (std::int32_t i = 0; i < n;) {
     const std::int32_t inicio = i;
+    std::optional<Decodificado> d;
+    if (decodificar && (texto[static_cast<std::size_t>(i)] == '%' || texto[static_cast<std::size_t>(i)] == '&')) {
+      d = texto[static_cast<std::size_t>(i)] == '%' ? decodificar_porcento(texto, static_cast<std::size_t>(i))
+                                                    : decodificar_referencia(texto, static_cast<std::size_t>(i));
+    }
     UChar32 c;
-    U8_NEXT(texto.data(), i, n, c);
+    if (d) {
+      c = d->c;
+      i = static_cast<std::int32_t>(d->fim);
+    } else {
+      U8_NEXT(texto.data(), i, n, c);
+    }
     if (c < 0) {
       r.caracteres.push_back(U'\uFFFD');  // a malformed byte never matches a key character
     } else {
@@ -176,42 +252,50 @@ std::string ocultar_chave(std::string_view texto, std::string_view chave) {
   const std::u32string_view k(dobrada);
   for (std::size_t i = 0; i + trecho <= k.size(); ++i) janelas.insert(k.substr(i, trecho));
 
-  const TextoDobrado t = dobrar_texto(texto);
-  const std::u32string_view tv(t.caracteres);
-  std::vector<bool> coberto(tv.size(), false);
-  for (std::size_t i = 0; i + trecho <= tv.size(); ++i)
-    if (janelas.contains(tv.substr(i, trecho)))
-      std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(i),
-                coberto.begin() + static_cast<std::ptrdiff_t>(i + trecho), true);
-
   // Each covered stretch goes whole, from the first byte of its first
   // character to the last of its last: whatever was slipped in between
   // (blanks, invisible characters, accents) and the accents on its last
-  // character go with it.
+  // character go with it. The text is read as written and with its percent
+  // and HTML encodings decoded; a stretch found either way goes.
+  std::vector<std::pair<std::size_t, std::size_t>> trechos;
+  for (const bool decodificar : {false, true}) {
+    const TextoDobrado t = dobrar_texto(texto, decodificar);
+    const std::u32string_view tv(t.caracteres);
+    std::vector<bool> coberto(tv.size(), false);
+    for (std::size_t i = 0; i + trecho <= tv.size(); ++i)
+      if (janelas.contains(tv.substr(i, trecho)))
+        std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(i),
+                  coberto.begin() + static_cast<std::ptrdiff_t>(i + trecho), true);
+    for (std::size_t i = 0; i < tv.size();) {
+      if (!coberto[i]) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j + 1 < tv.size() && coberto[j + 1]) ++j;
+      std::size_t fim = t.fim[j];
+      while (fim < texto.size()) {
+        const auto n = static_cast<std::int32_t>(texto.size());
+        auto p = static_cast<std::int32_t>(fim);
+        UChar32 c;
+        U8_NEXT(texto.data(), p, n, c);
+        if (c < 0 || !marca_combinante(c)) break;
+        fim = static_cast<std::size_t>(p);
+      }
+      trechos.emplace_back(t.inicio[i], fim);
+      i = j + 1;
+    }
+  }
+  std::sort(trechos.begin(), trechos.end());
+
   std::string r;
   std::size_t copiado = 0;
-  for (std::size_t i = 0; i < tv.size();) {
-    if (!coberto[i]) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j + 1 < tv.size() && coberto[j + 1]) ++j;
-    std::size_t fim = t.fim[j];
-    while (fim < texto.size()) {
-      const auto n = static_cast<std::int32_t>(texto.size());
-      auto p = static_cast<std::int32_t>(fim);
-      UChar32 c;
-      U8_NEXT(texto.data(), p, n, c);
-      if (c < 0 || !marca_combinante(c)) break;
-      fim = static_cast<std::size_t>(p);
-    }
-    if (t.inicio[i] >= copiado) {
-      r.append(texto.substr(copiado, t.inicio[i] - copiado));
+  for (const auto& [inicio, fim] : trechos) {
+    if (inicio >= copiado) {
+      r.append(texto.substr(copiado, inicio - copiado));
       r.append(kChaveOculta);
     }
     copiado = std::max(copiado, fim);
-    i = j + 1;
   }
   r.append(texto.substr(copiado));
   return r;

@@ -66,6 +66,8 @@ std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::st
 // letter case ignored, combining marks dropped (an accent on every few
 // characters), and format characters, controls, blanks and separators left
 // out (an invisible character or a space slipped in every few characters).
+// The text is also read with its percent-encoding ("%73%6B") and its HTML
+// character references ("&#115;&#x6B;", "&lowbar;") decoded.
 // A key shorter than 8 characters is replaced whole; one shorter than 4 is
 // left alone (it would eat ordinary words).
 inline constexpr std::string_view kChaveOculta = "[chave]";

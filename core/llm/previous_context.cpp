@@ -1,11 +1,12 @@
 #include "core/llm/previous_context.hpp"
 
 #include <string_view>
-#include <system_error>
+#include <vector>
 
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
 #include "core/records/chart.hpp"
+#include "core/speech/transcript.hpp"
 
 namespace quorlane {
 
@@ -20,16 +21,17 @@ struct Fonte {
 
 // The structured note with the latest day before today; of one day, the
 // greatest name (the latest saving time). Only the winner is read: when it
-// cannot be, there is no structured note.
-std::optional<Fonte> nota_estruturada(const std::filesystem::path& pasta, Dia hoje) {
-  std::error_code ec;
-  std::filesystem::directory_iterator it(pasta / "transcricoes", ec);
-  if (ec) return std::nullopt;
+// cannot be, there is no structured note. "transcricoes" is opened through
+// the locked patient folder, never through a link.
+std::optional<Fonte> nota_estruturada(const TravaDePasta& pasta, Dia hoje) {
+  auto aberta = travar_subpasta_existente(pasta, kPastaDeTranscricoes);
+  if (!aberta || !*aberta) return std::nullopt;
+  const TravaDePasta& transcricoes = **aberta;
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(transcricoes.descritor(), nomes) != 0) return std::nullopt;
   std::optional<Dia> melhor_dia;
   std::string melhor_nome;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) return std::nullopt;
-    const std::string nome = it->path().filename().string();
+  for (const std::string& nome : nomes) {
     if (!nome.starts_with(kPrefixo) || nome.size() < kPrefixo.size() + 10) continue;
     if (!nome.ends_with(".txt")) continue;
     const auto dia = ler_dia(std::string_view(nome).substr(kPrefixo.size(), 10));
@@ -39,15 +41,15 @@ std::optional<Fonte> nota_estruturada(const std::filesystem::path& pasta, Dia ho
       melhor_nome = nome;
     }
   }
-  if (ec || !melhor_dia) return std::nullopt;
-  auto lido = ler_arquivo_inteiro(pasta / "transcricoes" / melhor_nome);
+  if (!melhor_dia) return std::nullopt;
+  auto lido = ler_arquivo_inteiro(transcricoes, melhor_nome);
   if (!lido || !lido->conteudo || !utf8_valido(*lido->conteudo)) return std::nullopt;
   return Fonte{*melhor_dia, std::move(*lido->conteudo)};
 }
 
 // The first evolution, in document order, written for a day before today,
 // with every addendum that corrects it.
-std::optional<Fonte> nota_de_evolucao(const std::filesystem::path& pasta, Dia hoje) {
+std::optional<Fonte> nota_de_evolucao(const TravaDePasta& pasta, Dia hoje) {
   auto chart = carregar_prontuario(pasta);
   if (!chart) return std::nullopt;
   for (const auto& e : chart->entries) {
@@ -65,9 +67,12 @@ std::string structured_note_file_name(const DataHora& salvo_em) {
 
 std::optional<std::string> consulta_anterior_da_pasta(const std::filesystem::path& pasta_do_paciente,
                                                       Dia hoje) {
-  std::error_code ec;
-  if (!std::filesystem::is_directory(pasta_do_paciente, ec)) return std::nullopt;
+  auto trava = travar_pasta_existente(pasta_do_paciente);
+  if (!trava || !*trava) return std::nullopt;
+  return consulta_anterior_da_pasta(**trava, hoje);
+}
 
+std::optional<std::string> consulta_anterior_da_pasta(const TravaDePasta& pasta_do_paciente, Dia hoje) {
   auto estruturada = nota_estruturada(pasta_do_paciente, hoje);
   auto evolucao = nota_de_evolucao(pasta_do_paciente, hoje);
   std::optional<Fonte> escolhida;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 
 namespace quorlane {
 
@@ -22,7 +23,13 @@ inline constexpr std::size_t kLimiteDaConsultaAnterior = 6000;
 // "Consulta de DD/MM/YYYY:\n" + the record, cut to its first 6000 characters
 // and trimmed; none when the patient folder holds nothing before `hoje`. Every
 // failure (no folder, unreadable files, an invalid chart) only removes its
-// source; nothing is reported.
+// source; nothing is reported. Everything is read through the locked folder
+// ("transcricoes" opened through it, never through a link), so a folder
+// swapped for a link to another patient's gives none, never that patient's
+// record; a patient folder that is itself a link gives none.
+std::optional<std::string> consulta_anterior_da_pasta(const TravaDePasta& pasta_do_paciente, Dia hoje);
+
+// The same for the folder at the path, locked for the reading.
 std::optional<std::string> consulta_anterior_da_pasta(const std::filesystem::path& pasta_do_paciente,
                                                       Dia hoje);
 

@@ -1,5 +1,8 @@
 #include "core/patients/measures_panel.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <initializer_list>
 #include <system_error>
@@ -217,7 +220,27 @@ Resultado<std::vector<IndexMeasureRow>> ler_medidas_do_indice(const fs::path& in
   return linhas;
 }
 
-Resultado<std::string> exportar_medidas_do_indice(const fs::path& indice, const fs::path& destino, Dia hoje) {
+namespace {
+
+// "Medidas YYYY-MM-DD.csv.novo": what an export of the measures ended
+// part-way left behind.
+bool e_sobra_das_medidas(std::string_view n) {
+  constexpr std::string_view kInicio = "Medidas ", kFim = ".csv.novo";
+  return n.size() == kInicio.size() + 10 + kFim.size() && n.starts_with(kInicio) && n.ends_with(kFim) &&
+         ler_dia(n.substr(kInicio.size(), 10)).has_value();
+}
+
+void apagar_sobras_das_medidas(const TravaDePasta& destino) {
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(destino.descritor(), nomes) != 0) return;
+  for (const std::string& nome : nomes)
+    if (e_sobra_das_medidas(nome)) ::unlinkat(destino.descritor(), nome.c_str(), 0);
+}
+
+}  // namespace
+
+Resultado<std::string> exportar_medidas_do_indice(const fs::path& indice, const fs::path& destino, Dia hoje,
+                                                  const ConferirDestino& conferir_destino) {
   std::vector<IndexMeasureRow> linhas;
   QL_TENTAR(linhas, ler_medidas_do_indice(indice));
   if (linhas.empty()) return falha("o banco está vazio: refaça a partir das pastas antes de exportar");
@@ -236,6 +259,10 @@ Resultado<std::string> exportar_medidas_do_indice(const fs::path& indice, const 
   // The user chose the folder, a link to another disk included.
   auto trava = travar_pasta(destino, kEsperaPelaPasta, LinkSimbolico::seguir);
   if (!trava) return nao_gravou(trava.error());
+  // The folder written through is the folder checked, whatever its path
+  // names by now.
+  if (conferir_destino) QL_VERIFICAR(conferir_destino(*trava));
+  apagar_sobras_das_medidas(*trava);
   // Written beside and renamed over an older export: never half a file.
   const std::string conteudo = arquivo_de_planilha(measures_csv(linhas));
   if (auto g = gravar_arquivo_atomico(*trava, nome, conteudo, TextoDoErro::so_o_motivo); !g)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 #include "core/common/sqlite.hpp"
@@ -78,8 +79,13 @@ struct PacienteDoIndice {
 // replacing a file of that name; the answer is "{n} medidas em {path}".
 // Errors: the read's, "o banco está vazio: refaça a partir das pastas antes
 // de exportar", "não consegui gravar {path}: {system text}".
+// `conferir_destino` (when given) is asked about the folder once it is
+// opened and locked, before anything is written through it; its refusal is
+// the error. A "Medidas YYYY-MM-DD.csv.novo" an earlier export ended
+// part-way left there is removed.
 [[nodiscard]] Resultado<std::string> exportar_medidas_do_indice(const std::filesystem::path& indice,
-                                                                const std::filesystem::path& destino, Dia hoje);
+                                                                const std::filesystem::path& destino, Dia hoje,
+                                                                const ConferirDestino& conferir_destino = {});
 
 // Exams and distinct patients measured on a day from `de` to `ate` (the day
 // of the stored time, whatever its fraction of a second), and the exams by

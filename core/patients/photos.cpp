@@ -104,9 +104,11 @@ bool e_nome_de_foto(std::string_view nome) {
          kExtensoesDeFoto.end();
 }
 
-std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
+namespace {
+
+std::vector<Foto> fotos_das_entradas(const std::filesystem::path& pasta, std::vector<EntradaDaPasta> entradas) {
   std::vector<Foto> fotos;
-  for (EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
+  for (EntradaDaPasta& e : entradas) {
     // A name that is not text can be neither shown nor sent back to open the
     // photo: that one file is left out, never the whole list.
     if (!utf8_valido(e.nome) || !e_nome_de_foto(e.nome)) continue;
@@ -115,6 +117,16 @@ std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
   std::stable_sort(fotos.begin(), fotos.end(),
                    [](const Foto& a, const Foto& b) { return a.instante > b.instante; });
   return fotos;
+}
+
+}  // namespace
+
+std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
+  return fotos_das_entradas(pasta, listar_entradas_da_pasta(pasta));
+}
+
+std::vector<Foto> listar_fotos_da_pasta(const TravaDePasta& pasta) {
+  return fotos_das_entradas(pasta.pasta(), listar_entradas_da_pasta(pasta));
 }
 
 Resultado<Json> responder_fotos(const std::vector<Foto>& fotos) {

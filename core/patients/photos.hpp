@@ -38,6 +38,9 @@ bool e_nome_de_foto(std::string_view nome);
 // valid UTF-8 is left out. A folder that cannot be listed gives none.
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta);
 
+// The same for a locked folder, listed through its descriptor.
+std::vector<Foto> listar_fotos_da_pasta(const TravaDePasta& pasta);
+
 // The reply of listar_fotos: [{"path", "name", "modified", "sizeBytes"}];
 // "path contains invalid UTF-8 characters" when a path is not text.
 [[nodiscard]] Resultado<Json> responder_fotos(const std::vector<Foto>& fotos);

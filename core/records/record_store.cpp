@@ -122,9 +122,22 @@ Resultado<void> conferir_destino_fora_dos_pacientes(const std::optional<std::str
   return {};
 }
 
+Resultado<void> conferir_destino_fora_dos_pacientes(const std::optional<std::string>& pasta_de_pacientes,
+                                                    const TravaDePasta& destino) {
+  const auto pacientes = ler_pasta_de_pacientes(pasta_de_pacientes);
+  if (pacientes && dentro_da_pasta(destino, *pacientes))
+    return falha("escolha uma pasta fora da pasta de pacientes para a cópia");
+  return {};
+}
+
 History historico_da_pasta_listada(const fs::path& pasta) {
   if (!conferir_pasta_real(pasta.parent_path(), pasta)) return History{};
-  auto historico = carregar_historico(pasta);
+  // Read through the folder as opened and locked (a link put there since the
+  // look is refused), so a patient's list line or index rows never come from
+  // another folder, and a store under way is read whole.
+  auto trava = travar_pasta_existente(pasta);
+  if (!trava || !*trava) return History{};
+  auto historico = carregar_historico(**trava);
   return historico ? std::move(*historico) : History{};
 }
 

@@ -95,6 +95,12 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 [[nodiscard]] Resultado<void> conferir_destino_fora_dos_pacientes(
     const std::optional<std::string>& pasta_de_pacientes, const std::filesystem::path& destino);
 
+// The same for the destination as opened and locked, the folder the copy is
+// then written through: a link put at the chosen path after the first look
+// changes nothing, and a second mount of a patient's folder is refused too.
+[[nodiscard]] Resultado<void> conferir_destino_fora_dos_pacientes(
+    const std::optional<std::string>& pasta_de_pacientes, const TravaDePasta& destino);
+
 // --- History file ----------------------------------------------------------------------
 
 // The history of a folder: empty when there is no file; "não consegui ler
@@ -107,7 +113,8 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 
 // The history of a folder found by listing the patients folder, for the
 // list and the index: empty when it cannot be read or understood, or when
-// the folder is a link (conferir_pasta_real): nothing is read through it.
+// the folder is a link (conferir_pasta_real, and the lock it is read
+// through): nothing is read through it.
 History historico_da_pasta_listada(const std::filesystem::path& pasta);
 
 // Writes the history (contour records left out) through

@@ -61,6 +61,33 @@ Resultado<TravaDePasta> criar_pasta_provisoria(const TravaDePasta& destino, cons
   }
 }
 
+// A hidden folder an export ended part-way (the program killed, the power
+// cut) left behind: "." + "<name key> YYYY-MM-DD" + "." + 16 hex digits.
+bool e_sobra_de_exportacao(std::string_view n) {
+  constexpr std::size_t kSufixo = 17;  // "." and 16 hex digits
+  if (n.size() < 1 + 12 + kSufixo || n[0] != '.') return false;
+  const std::string_view sufixo = n.substr(n.size() - kSufixo);
+  if (sufixo[0] != '.' || !std::all_of(sufixo.begin() + 1, sufixo.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+      }))
+    return false;
+  const std::string_view nome = n.substr(1, n.size() - 1 - kSufixo);
+  return nome[nome.size() - 11] == ' ' && ler_dia(nome.substr(nome.size() - 10)).has_value();
+}
+
+// Removes what earlier exports ended part-way left in the destination: the
+// patient's data must not stay there under a hidden name. A folder locked
+// by an export under way is left to it.
+void apagar_sobras_de_exportacoes(const TravaDePasta& destino) {
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(destino.descritor(), nomes) != 0) return;
+  for (const std::string& nome : nomes) {
+    if (!e_sobra_de_exportacao(nome)) continue;
+    auto sobra = travar_subpasta_existente(destino, nome, std::chrono::milliseconds(0));
+    if (sobra && *sobra) (void)apagar_pasta_travada(**sobra);
+  }
+}
+
 // The names of the regular files directly in the folder, in listing order;
 // hidden names, links and everything that is not a regular file left out.
 std::vector<std::string> arquivos_a_copiar(const TravaDePasta& pasta) {
@@ -161,16 +188,33 @@ std::string nome_da_copia(const std::string& nome, const std::vector<std::string
 
 Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paciente,
                                                const std::filesystem::path& exportacao,
-                                               const std::vector<ArquivoGerado>& gerados) {
+                                               const std::vector<ArquivoGerado>& gerados,
+                                               const ConferirDestino& conferir_destino) {
   QL_VERIFICAR(conferir_caminho(exportacao));
   const std::filesystem::path destino = exportacao.parent_path();
   const std::string nome = exportacao.filename().string();
+  struct stat antes {};
+  const bool existia = ::lstat(destino.c_str(), &antes) == 0;
   if (const auto criada = criar_pasta(destino, TextoDoErro::so_o_motivo); !criada)
     return falha(erro("criar", exportacao, criada.error()));
   // The folder the user chose (a link to another disk included); from here
   // on everything in it goes through its descriptor.
   auto trava_do_destino = travar_pasta(destino, kEsperaPelaPasta, LinkSimbolico::seguir);
   if (!trava_do_destino) return falha(erro("criar", exportacao, trava_do_destino.error()));
+  // The folder written through is the folder checked, whatever its path
+  // names by now.
+  if (conferir_destino) {
+    if (auto aceito = conferir_destino(*trava_do_destino); !aceito) {
+      // The folder made here a moment ago, where it really lies, goes again
+      // (only while empty).
+      if (!existia) {
+        Descritor pai{::openat(trava_do_destino->descritor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+        if (pai.fd >= 0) ::unlinkat(pai.fd, destino.filename().c_str(), AT_REMOVEDIR);
+      }
+      return falha(std::move(aceito).error());
+    }
+  }
+  apagar_sobras_de_exportacoes(*trava_do_destino);
 
   PastaProvisoria provisoria;
   auto criada = criar_pasta_provisoria(*trava_do_destino, nome);
@@ -219,6 +263,8 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   }
   TravaDePasta existente;
   QL_TENTAR(existente, travar_subpasta(*trava_do_destino, nome));
+  // A folder mounted at that name is checked as the destination is.
+  if (conferir_destino) QL_VERIFICAR(conferir_destino(existente));
   QL_VERIFICAR(mover_para_pasta_existente(provisoria.trava, existente, nomes));
   return feita;
 }

@@ -77,9 +77,14 @@ std::string nome_da_copia(const std::string& nome, const std::vector<std::string
 // (texto_de_pasta_ligada). Errors: "não consegui criar {folder}: {system
 // text}", "não consegui gravar {file}: {system text}", "não consegui copiar
 // {source}: {system text}"; on any of them the export folder is left as it
-// was.
+// was. `conferir_destino` (when given) is asked about the parent folder
+// once it is opened and locked, and about an existing export folder, before
+// anything is written through them; its refusal is the error. Hidden
+// folders that earlier exports ended part-way left in the parent folder
+// ("." + an export folder's name + "." + 16 hex digits) are removed first.
 [[nodiscard]] Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paciente,
                                                              const std::filesystem::path& exportacao,
-                                                             const std::vector<ArquivoGerado>& gerados);
+                                                             const std::vector<ArquivoGerado>& gerados,
+                                                             const ConferirDestino& conferir_destino = {});
 
 }  // namespace quorlane

@@ -46,6 +46,32 @@ inline std::string alargar(std::string_view texto) {
   return r;
 }
 
+// Every byte as "%XX" (upper-case hex), as a URL would carry it.
+inline std::string porcento(std::string_view texto) {
+  static constexpr char kHexa[] = "0123456789ABCDEF";
+  std::string r;
+  for (const char c : texto) {
+    const auto b = static_cast<unsigned char>(c);
+    r += '%';
+    r += kHexa[b >> 4];
+    r += kHexa[b & 15];
+  }
+  return r;
+}
+
+// Every character as an HTML character reference: decimal ("&#115;") or,
+// with `hexa`, hexadecimal ("&#x73;"). ASCII only.
+inline std::string referencias_html(std::string_view texto, bool hexa = false) {
+  static constexpr char kHexa[] = "0123456789abcdef";
+  std::string r;
+  for (const char c : texto) {
+    const auto b = static_cast<unsigned char>(c);
+    r += hexa ? std::string("&#x") + kHexa[b >> 4] + kHexa[b & 15] : "&#" + std::to_string(b);
+    r += ';';
+  }
+  return r;
+}
+
 // `espaco` after every `n`-th character (not after the last one).
 inline std::string espacar_a_cada(std::string_view texto, std::size_t n, std::string_view espaco = " ") {
   return intercalar_a_cada(texto, n, espaco, false);

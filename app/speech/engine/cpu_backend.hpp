@@ -25,20 +25,30 @@ struct PluginDaCpu {
   std::string variante;  // "haswell" for "libggml-cpu-haswell.so"
   std::filesystem::path arquivo;
   int nota = 0;
+  bool inteiro = true;  // false: arquivo_elf_inteiro refused it, and it was never loaded
 };
+
+// Whether the file holds everything its own ELF headers say it holds (an
+// x86-64 shared library whose program headers, sections and dynamic table
+// lie within the file's length, the dynamic table with its symbol and string
+// tables). A library cut short (an interrupted copy or update, a full disk)
+// ends the whole process with a bus error inside the loader as soon as a
+// page past its end is touched: such a file is never loaded.
+bool arquivo_elf_inteiro(const std::filesystem::path& arquivo);
 
 // The folder of the speech libraries: where libggml.so itself was loaded
 // from (build/lib in the build tree, lib/ when installed).
 std::filesystem::path pasta_das_bibliotecas_de_fala();
 
 // Every plug-in file of `pasta` with its score, best first (ties by name).
-// A file that does not load or has no score counts 0.
+// A file that does not load or has no score counts 0, and so does one that
+// arquivo_elf_inteiro refuses, which is never loaded.
 std::vector<PluginDaCpu> avaliar_plugins_da_cpu(const std::filesystem::path& pasta);
 
 // Loads the best plug-in of the library folder that registers, once per
 // process, and answers its variant name; later calls answer the same (the
 // failure included). A plug-in that runs here but does not register (a
-// damaged file) gives way to the next best.
+// damaged file), or that is cut short, gives way to the next best.
 [[nodiscard]] Resultado<std::string> carregar_plugin_da_cpu();
 
 // The variant in use, loading it when no call did yet.

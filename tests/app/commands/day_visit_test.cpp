@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <set>
@@ -13,6 +16,7 @@
 #include "core/records/history.hpp"
 #include "core/records/record_store.hpp"
 #include "platform/clock/clock.hpp"
+#include "tests/support/held_open.hpp"
 #include "tests/support/patients_fixture.hpp"
 
 namespace quorlane {
@@ -182,6 +186,58 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   EXPECT_EQ(ler_arquivo(pasta / "minha nota.txt"), "fica");
   EXPECT_EQ(r2.json, r.json);
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});
+}
+
+// quorlane-cli killed while it copies the patient's files: what it left is
+// patient data under a hidden name in the destination. The next export
+// there removes it; a hidden folder of an export still under way (locked)
+// and the user's own hidden folders stay.
+TEST_F(Exportacao, OQueUmaExportacaoInterrompidaDeixouSai) {
+  History h;
+  h.records = {novo_registro("s", RecordKind::blood, em({2025, 1, 10}, 8))};
+  h.records[0].metrics = {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}};
+  guardar("Ana", h);
+  escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF-1.4 laudo");
+  fs::create_directories(destino_);
+
+  pid_t programa = -1;
+  {
+    teste::AberturaRetida abertura(pacientes_ / "Ana" / "laudo.pdf", [&](int) {
+      if (programa > 0) ::kill(programa, SIGKILL);
+    });
+    if (!abertura.disponivel()) GTEST_SKIP() << "sem permissão para reter a abertura de um arquivo";
+    const std::string dados = (raiz_ / "dados").string(),
+                      argumentos = R"({"nome":"Ana","destino":")" + destino_.string() + R"("})";
+    const char* argv[] = {QUORLANE_CLI_DE_TESTE, "--data-dir", dados.c_str(), "call", "exportar_paciente",
+                          argumentos.c_str(), nullptr};
+    ASSERT_EQ(::posix_spawn(&programa, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ), 0);
+    int estado = 0;
+    ASSERT_EQ(::waitpid(programa, &estado, 0), programa);
+    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << estado;
+  }
+  // What the killed export left (named by the day it ran): the spreadsheets, hidden.
+  std::string sobra;
+  for (const auto& n : nomes_em(destino_))
+    if (n.starts_with(".Ana ")) sobra = n;
+  ASSERT_FALSE(sobra.empty());
+  EXPECT_TRUE(ler_arquivo(destino_ / sobra / "historico.csv").find("40,0") != std::string::npos);
+
+  // An export of another patient under way elsewhere, and the user's own.
+  const fs::path em_curso = destino_ / ".Bia 2025-03-14.0123456789abcdef", do_usuario = destino_ / ".minhas coisas";
+  escrever_arquivo(em_curso / "historico.csv", "da Bia");
+  escrever_arquivo(do_usuario / "nota.txt", "minha");
+  auto trava = travar_pasta(em_curso);
+  ASSERT_TRUE(trava) << trava.error();
+
+  const auto r = exportar("Ana");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  EXPECT_EQ(nomes_em(destino_),
+            (std::set<std::string>{"Ana 2025-03-14", ".Bia 2025-03-14.0123456789abcdef", ".minhas coisas"}));
+  EXPECT_EQ(nomes_em(destino_ / "Ana 2025-03-14"),
+            (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json", "laudo.pdf",
+                                   "resumos.txt"}));
+  EXPECT_EQ(ler_arquivo(em_curso / "historico.csv"), "da Bia");
+  EXPECT_EQ(ler_arquivo(do_usuario / "nota.txt"), "minha");
 }
 
 TEST_F(Exportacao, PacienteSemPasta) {

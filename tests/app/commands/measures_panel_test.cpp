@@ -186,8 +186,15 @@ TEST_F(Painel, ExportaCadaMedida) {
   fs::create_directories(destino);
   const fs::path arquivo = destino / "Medidas 2025-03-20.csv";
   escrever_arquivo(arquivo, "anterior");
+  // What an export killed part-way on an earlier day left: every patient's
+  // measures, half written. It goes; names of the user's stay.
+  escrever_arquivo(destino / "Medidas 2025-03-19.csv.novo", "Bruno;05/03/2025;14:07;Fita");
+  escrever_arquivo(destino / "Medidas de março.csv.novo", "meu");
   const std::string pedido = R"({"destino":")" + destino.string() + "\"}";
   EXPECT_EQ(resposta("exportar_medidas", pedido), em_json("7 medidas em " + arquivo.string()));
+  EXPECT_FALSE(fs::exists(destino / "Medidas 2025-03-19.csv.novo"));
+  EXPECT_EQ(ler_arquivo(destino / "Medidas de março.csv.novo"), "meu");
+  fs::remove(destino / "Medidas de março.csv.novo");
   EXPECT_EQ(ler_arquivo(arquivo),
             "\xEF\xBB\xBF"
             "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem\n"

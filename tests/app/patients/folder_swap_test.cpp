@@ -5,6 +5,14 @@
 // its last use of it is hit. The link's target stays byte for byte what it
 // was after every run, and nothing of it ever reaches the patients folder.
 //
+// The documents made from a patient folder (the report, the handout, the
+// blood spreadsheet, the measures index) are checked the same way with the
+// folder swapped for a link to another patient's: the patient's documents
+// hold only that patient's values. So are the exports, with their
+// destination swapped for a link into a patient's folder between the check
+// and the write. Each also runs with the swap made while the command opens a
+// file (the opening held until the swap is done), in both orders.
+//
 // QUORLANE_RODADAS_DA_TROCA=N runs each command N times (60 by default).
 #include <fcntl.h>
 #include <stdio.h>
@@ -22,10 +30,16 @@
 #include <thread>
 
 #include "app/patients/merge.hpp"
+#include "app/records/measures_index.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/patients/measures_panel.hpp"
+#include "core/records/record_store.hpp"
 #include "platform/clock/clock.hpp"
+#include "tests/support/held_open.hpp"
 #include "tests/support/patients_fixture.hpp"
+#include "tests/support/pdf_reading.hpp"
+#include "tests/support/test_images.hpp"
 
 namespace quorlane::teste {
 namespace {
@@ -210,6 +224,279 @@ class TrocaDaPasta : public ComPacientes {
 
   fs::path alvo_, ligacao_;
   std::map<std::string, std::string> alvo_antes_;
+
+  // --- Two patients: Ana's folder swapped for a link to Bia's ---------------------------
+
+  static Record registro(std::string_view prefixo, RecordKind tipo, std::vector<Metric> metricas) {
+    Record r = novo_registro(prefixo, tipo, {{2025, 3, 6}, 9, 0, 0, 0});
+    r.metrics = std::move(metricas);
+    return r;
+  }
+
+  // A consultation on 2025-03-06: waist, ferritin, plan and return interval.
+  static History historico_de(double cintura, double ferritina, const std::string& plano, std::uint32_t meses) {
+    History h;
+    h.records = {registro("fita", RecordKind::tape, {new_metric("cintura", "Cintura", cintura, "cm")}),
+                 registro("sangue", RecordKind::blood, {new_metric("sangue_ferritina", "Ferritina", ferritina, "ng/mL")})};
+    h.plans[{2025, 3, 6}] = plano;
+    h.followUpMonths = meses;
+    return h;
+  }
+
+  // What of Bia's may never reach a document of Ana's: her waist, her
+  // ferritin, her plan, her return (9 months after the visit, against Ana's
+  // 3) and her photo's caption.
+  static inline const std::vector<std::string> kDaBia = {"97,3", "97.3", "333,3", "333.3", "nadar", "12/2025",
+                                                         "foto da bia"};
+
+  // Ana and Bia with their own values, each with a photo of the day, and
+  // `ligacao_bia_`, a link to Bia's folder, outside the patients folder.
+  void ana_e_bia() {
+    for (const char* p : {"Ana", "Bia", "Arquivados"}) fs::remove_all(pacientes_ / p);
+    ASSERT_TRUE(gravar_historico(pacientes_ / "Ana", historico_de(81.7, 23.4, "Plano da Ana: caminhar", 3)));
+    ASSERT_TRUE(gravar_historico(pacientes_ / "Bia", historico_de(97.3, 333.3, "Plano da Bia: nadar", 9)));
+    const std::string jpeg = teste::bytes_da_imagem(teste::imagem_de_cor(40, 30, {200, 120, 90}), ".jpg");
+    escrever_arquivo(pacientes_ / "Ana" / "foto da ana 2025-03-06.jpg", jpeg);
+    escrever_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-06.jpg", jpeg);
+    ASSERT_TRUE(alterar_preferencias(*app_, [](Prefs& p) { p.photoInReport = true; }));
+    ligacao_bia_ = raiz_ / "ligacao-bia";
+    fs::remove(ligacao_bia_);
+    fs::create_directory_symlink(pacientes_ / "Bia", ligacao_bia_);
+  }
+
+  // Ana's folder and the link to Bia's exchange places (one step of the system).
+  void trocar_ana() const {
+    ASSERT_EQ(::renameat2(AT_FDCWD, ligacao_bia_.c_str(), AT_FDCWD, (pacientes_ / "Ana").c_str(), RENAME_EXCHANGE), 0);
+  }
+  void ana_no_lugar() const {
+    if (e_link(pacientes_ / "Ana")) trocar_ana();
+  }
+
+  // Ana's documents (every file in her folder but her history and photo),
+  // as their text.
+  std::map<std::string, std::string> documentos_da_ana() const {
+    std::map<std::string, std::string> r;
+    for (const auto& e : fs::directory_iterator(pacientes_ / "Ana")) {
+      const std::string nome = e.path().filename().string();
+      if (nome == "historico-quorlane.json" || nome.starts_with("foto")) continue;
+      if (nome.ends_with(".pdf")) {
+        const auto pdf = teste::ler_pdf(e.path());
+        std::string texto;
+        for (const auto& t : pdf ? pdf->textos : std::vector<std::string>{"(ilegível)"}) texto += t;
+        r[nome] = texto;
+      } else {
+        r[nome] = ler_arquivo(e.path());
+      }
+    }
+    return r;
+  }
+
+  // Bia's values found in Ana's documents and in Ana's rows of the index.
+  std::vector<std::string> da_bia_na_ana() const {
+    std::vector<std::string> achados;
+    for (const auto& [nome, texto] : documentos_da_ana())
+      for (const auto& v : kDaBia)
+        if (texto.find(v) != std::string::npos) achados.push_back(nome + ": " + v);
+    const auto indice = caminho_do_banco(*app_);
+    if (indice && fs::exists(*indice)) {
+      if (auto linhas = ler_medidas_do_indice(*indice)) {
+        for (const auto& l : *linhas)
+          if (l.patient == "Ana" && (l.value == 97.3 || l.value == 333.3))
+            achados.push_back("índice: " + l.label + " " + std::to_string(l.value));
+      }
+    }
+    return achados;
+  }
+
+  void apagar_documentos_da_ana() const {
+    for (const auto& [nome, texto] : documentos_da_ana()) fs::remove(pacientes_ / "Ana" / nome);
+  }
+
+  struct CasoDoDocumento {
+    const char* nome;
+    std::string comando, argumentos;
+    int leitura;  // which opening of Ana's history is the command's own
+    // What the document holds when it was made from Ana's folder.
+    std::function<void(const std::string& onde)> conferir_da_ana;
+  };
+
+  // Held in both orders, then raced `rodadas()` times: after every run Bia's
+  // folder is as it was and Ana's documents hold nothing of Bia's.
+  void correr_documento(const CasoDoDocumento& c) {
+    ana_e_bia();
+    const auto bia_antes = retrato(pacientes_ / "Bia");
+    const auto conferir = [&](const std::string& onde) {
+      ASSERT_FALSE(e_link(pacientes_ / "Ana")) << onde;
+      ASSERT_EQ(mudancas(bia_antes, retrato(pacientes_ / "Bia")), std::vector<std::string>{}) << onde;
+      ASSERT_EQ(da_bia_na_ana(), std::vector<std::string>{}) << onde;
+    };
+
+    // Ana's folder locked and her history opened, then the folder swapped
+    // for the link: the document is Ana's, made and saved in her folder.
+    {
+      apagar_documentos_da_ana();
+      Resposta r;
+      bool retida = false;
+      {
+        teste::AberturaRetida abertura(historico("Ana"), [&](int n) {
+          if (n == c.leitura) trocar_ana();
+        });
+        retida = abertura.disponivel();
+        r = chamar(c.comando, c.argumentos);
+        if (retida) {
+          EXPECT_GE(abertura.aberturas(), c.leitura) << c.nome;
+        }
+      }
+      ana_no_lugar();
+      const std::string onde = std::string(c.nome) + ", trocada ao abrir o histórico da Ana: " + r.json;
+      if (retida) {
+        EXPECT_TRUE(r.sucesso) << onde;
+        if (c.conferir_da_ana) c.conferir_da_ana(onde);
+      }
+      conferir(onde);
+      std::cout << c.nome << ", trocada ao abrir o histórico da Ana: " << (retida ? r.json : "(sem fanotify)") << "\n";
+    }
+    // The folder is the link from the start, and is put back the moment
+    // Bia's history is opened through it.
+    {
+      apagar_documentos_da_ana();
+      trocar_ana();
+      Resposta r;
+      {
+        teste::AberturaRetida abertura(historico("Bia"), [&](int) {
+          if (e_link(pacientes_ / "Ana")) trocar_ana();
+        });
+        r = chamar(c.comando, c.argumentos);
+      }
+      ana_no_lugar();
+      const std::string onde = std::string(c.nome) + ", destrocada ao abrir o histórico da Bia: " + r.json;
+      conferir(onde);
+      std::cout << c.nome << ", destrocada ao abrir o histórico da Bia: " << r.json << "\n";
+    }
+
+    const int n = rodadas();
+    int aceitas = 0;
+    std::uint64_t trocas = 0;
+    std::map<std::string, int> recusas;
+    for (int i = 0; i < n; ++i) {
+      apagar_documentos_da_ana();
+      Resposta r;
+      {
+        TrocaPeloLink troca(pacientes_ / "Ana", ligacao_bia_);
+        troca.esperar_as_trocas();
+        r = chamar(c.comando, c.argumentos);
+        trocas += troca.parar();
+      }
+      if (r.sucesso) {
+        ++aceitas;
+      } else {
+        std::string texto = ler_json(r.json)->texto();
+        for (std::size_t k; (k = texto.find(raiz_.string())) != std::string::npos;)
+          texto.replace(k, raiz_.string().size(), "…");
+        ++recusas[texto];
+      }
+      conferir(std::string(c.nome) + ", rodada " + std::to_string(i) + ": " + r.json);
+      if (HasFatalFailure()) return;
+    }
+    std::cout << c.nome << ": " << n << " rodadas, " << trocas << " trocas, " << aceitas << " aceitas";
+    for (const auto& [texto, k] : recusas) std::cout << "\n  " << k << " recusadas: " << texto;
+    std::cout << "\n";
+  }
+
+  // What a PDF of Ana's folder says, joined.
+  std::string texto_do_pdf(const std::string& nome) const {
+    const auto docs = documentos_da_ana();
+    return docs.contains(nome) ? docs.at(nome) : "";
+  }
+
+  // --- An export whose destination is swapped for a link into Bia's folder --------------
+
+  struct CasoDaExportacao {
+    const char* nome;
+    std::string comando;
+    // The file whose opening happens between the command's check of the
+    // destination and its write there.
+    std::function<fs::path()> aberto_entre;
+  };
+
+  // Held, then raced `rodadas()` times: the patients folder is as it was
+  // after every run.
+  void correr_exportacao(const CasoDaExportacao& c) {
+    ana_e_bia();
+    ASSERT_TRUE(chamar("reconstruir_banco", "{}").sucesso);
+    const fs::path destino = raiz_ / "Exportacoes", ligacao = raiz_ / "destino-ligado";
+    fs::create_directories(destino);
+    fs::create_directory_symlink(pacientes_ / "Bia", ligacao);
+    const std::string argumentos =
+        c.comando == "exportar_paciente" ? R"({"nome":"Ana","destino":)" + texto_json(destino.string()) + "}"
+                                         : R"({"destino":)" + texto_json(destino.string()) + "}";
+    const auto pacientes_antes = retrato(pacientes_);
+    const auto conferir = [&](const std::string& onde) {
+      ASSERT_TRUE(fs::is_directory(fs::symlink_status(destino))) << onde;
+      ASSERT_EQ(mudancas(pacientes_antes, retrato(pacientes_)), std::vector<std::string>{}) << onde;
+    };
+    const auto trocar_destino = [&] {
+      ASSERT_EQ(::renameat2(AT_FDCWD, ligacao.c_str(), AT_FDCWD, destino.c_str(), RENAME_EXCHANGE), 0);
+    };
+
+    // Checked by its path, then swapped for the link while the command reads
+    // what it exports: refused, nothing written into Bia's folder. The
+    // patient's export also makes a destination that does not exist yet:
+    // then made inside Bia's folder, and taken away again.
+    for (const bool nova : {false, true}) {
+      if (nova && c.comando != "exportar_paciente") continue;
+      const std::string pedido =
+          nova ? R"({"nome":"Ana","destino":)" + texto_json((destino / "nova").string()) + "}" : argumentos;
+      Resposta r;
+      bool retida = false;
+      {
+        teste::AberturaRetida abertura(c.aberto_entre(), [&](int n) {
+          if (n == 1) trocar_destino();
+        });
+        retida = abertura.disponivel();
+        r = chamar(c.comando, pedido);
+      }
+      if (e_link(destino)) trocar_destino();
+      const std::string onde = std::string(c.nome) + ", destino " + (nova ? "novo " : "") +
+                               "trocado entre a conferência e a escrita: " + r.json;
+      if (retida) {
+        EXPECT_FALSE(r.sucesso) << onde;
+        EXPECT_EQ(r.json, texto_json("escolha uma pasta fora da pasta de pacientes para a cópia")) << onde;
+      }
+      conferir(onde);
+      std::cout << onde << "\n";
+    }
+
+    const int n = rodadas();
+    int aceitas = 0;
+    std::uint64_t trocas = 0;
+    std::map<std::string, int> recusas;
+    for (int i = 0; i < n; ++i) {
+      Resposta r;
+      {
+        TrocaPeloLink troca(destino, ligacao);
+        troca.esperar_as_trocas();
+        r = chamar(c.comando, argumentos);
+        trocas += troca.parar();
+      }
+      if (r.sucesso) {
+        ++aceitas;
+      } else {
+        std::string texto = ler_json(r.json)->texto();
+        for (std::size_t k; (k = texto.find(raiz_.string())) != std::string::npos;)
+          texto.replace(k, raiz_.string().size(), "…");
+        ++recusas[texto];
+      }
+      conferir(std::string(c.nome) + ", rodada " + std::to_string(i) + ": " + r.json);
+      if (HasFatalFailure()) return;
+    }
+    std::cout << c.nome << " (destino trocado): " << n << " rodadas, " << trocas << " trocas, " << aceitas
+              << " aceitas";
+    for (const auto& [texto, k] : recusas) std::cout << "\n  " << k << " recusadas: " << texto;
+    std::cout << "\n";
+  }
+
+  fs::path ligacao_bia_;
 };
 
 TEST_F(TrocaDaPasta, JuntarComAOrigemTrocada) {
@@ -276,6 +563,54 @@ TEST_F(TrocaDaPasta, ExportarPaciente) {
   correr({"exportar_paciente", "Evil", [&] { fs::remove_all(destino); }, "exportar_paciente",
           R"({"nome":"Evil","destino":)" + texto_json(destino.string()) + "}"},
          destino);
+}
+
+TEST_F(TrocaDaPasta, SalvarLaudoPdf) {
+  correr_documento({"salvar_laudo_pdf", "salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})", 1,
+                    [&](const std::string& onde) {
+                      const std::string t = texto_do_pdf("Laudo 2025-03-06.pdf");
+                      for (const char* v : {"81,7", "23,4", "caminhar", "foto da ana"})
+                        EXPECT_NE(t.find(v), std::string::npos) << onde << ": falta " << v;
+                    }});
+}
+
+TEST_F(TrocaDaPasta, SalvarOrientacoesPdf) {
+  correr_documento({"salvar_orientacoes_pdf", "salvar_orientacoes_pdf", R"({"nome":"Ana","data":"2025-03-06"})", 1,
+                    [&](const std::string& onde) {
+                      const std::string t = texto_do_pdf("Orientacoes 2025-03-06.pdf");
+                      for (const char* v : {"caminhar", "06/2025"})
+                        EXPECT_NE(t.find(v), std::string::npos) << onde << ": falta " << v;
+                    }});
+}
+
+TEST_F(TrocaDaPasta, SalvarPlanilhaDeSangue) {
+  correr_documento({"salvar_planilha_de_sangue", "salvar_planilha_de_sangue", R"({"nome":"Ana"})", 1,
+                    [&](const std::string& onde) {
+                      const auto docs = documentos_da_ana();
+                      ASSERT_TRUE(docs.contains("Exames de sangue.csv")) << onde;
+                      EXPECT_NE(docs.at("Exames de sangue.csv").find("23,4"), std::string::npos) << onde;
+                    }});
+}
+
+// The patient list reads each history once before the rebuild reads it again.
+TEST_F(TrocaDaPasta, ReconstruirBanco) {
+  correr_documento({"reconstruir_banco", "reconstruir_banco", "{}", 2, [&](const std::string& onde) {
+                      auto linhas = ler_medidas_do_indice(*caminho_do_banco(*app_));
+                      ASSERT_TRUE(linhas) << onde;
+                      std::vector<double> da_ana;
+                      for (const auto& l : *linhas)
+                        if (l.patient == "Ana") da_ana.push_back(l.value);
+                      std::sort(da_ana.begin(), da_ana.end());
+                      EXPECT_EQ(da_ana, (std::vector<double>{23.4, 81.7})) << onde;
+                    }});
+}
+
+TEST_F(TrocaDaPasta, ExportarPacienteComODestinoTrocado) {
+  correr_exportacao({"exportar_paciente", "exportar_paciente", [&] { return historico("Ana"); }});
+}
+
+TEST_F(TrocaDaPasta, ExportarMedidasComODestinoTrocado) {
+  correr_exportacao({"exportar_medidas", "exportar_medidas", [&] { return *caminho_do_banco(*app_); }});
 }
 
 // The seam between check and use, hit on purpose: the merge has checked and

@@ -145,7 +145,7 @@ TEST_F(PaginasDosDocumentos, LaudoSemFolhaEmBranco) {
                              std::to_string(doencas) + " comorbidades";
     ExtrasDoLaudo extras;
     extras.pendencias = "Este laudo não traz a foto da consulta.";
-    conferir(escrever_laudo_pdf(pasta_.caminho(), "Conceição Araújo", *c.cabecalho,
+    conferir(escrever_laudo_pdf(*travar_pasta(pasta_.caminho()), "Conceição Araújo", *c.cabecalho,
                                 consultas.front(), history_up_to(h, kHoje), std::nullopt, extras),
              caso, 3);
   };
@@ -171,7 +171,7 @@ TEST_F(PaginasDosDocumentos, OrientacoesSemFolhaEmBranco) {
                   "Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos."};
       o.medidas = {{"Peso", "78,4 kg"}, {"IMC", "28,7 kg/m²"}, {"Volume das pernas", "8450 cm³"}};
       o.sintomas = {{"Dor", "3 de 10"}, {"Inchaço no fim do dia", "5 de 10"}};
-      conferir(escrever_orientacoes_pdf(pasta_.caminho(), "Conceição Araújo", *c.cabecalho, o),
+      conferir(escrever_orientacoes_pdf(*travar_pasta(pasta_.caminho()), "Conceição Araújo", *c.cabecalho, o),
                std::string("orientações, cabeçalho ") + c.nome + ", conduta de " +
                    std::to_string(palavras) + " palavras",
                2);

@@ -258,6 +258,25 @@ TEST(DentroDaPastaTravada, SubpastaQueELinkOuArquivoERecusada) {
   for (const char* nome : {"", ".", "..", "a/b"})
     EXPECT_EQ(travar_subpasta(*trava, nome, "sem pasta: ").error(), "sem pasta: Invalid argument") << nome;
   EXPECT_TRUE(fs::is_empty(tmp.caminho() / "Fora"));
+
+  // Opened for reading only: nothing is made, a link is refused the same way.
+  auto nenhuma = travar_subpasta_existente(*trava, "nao-existe");
+  ASSERT_TRUE(nenhuma) << nenhuma.error();
+  EXPECT_FALSE(*nenhuma);
+  EXPECT_FALSE(fs::exists(pasta / "nao-existe"));
+  EXPECT_EQ(travar_subpasta_existente(*trava, "ligada").error(), texto_de_pasta_ligada(pasta / "ligada"));
+  EXPECT_EQ(travar_subpasta_existente(*trava, "arquivo").error(),
+            "não consegui abrir " + (pasta / "arquivo").string() + ": Not a directory");
+  fs::create_directories(pasta / "sub");
+  auto sub = travar_subpasta_existente(*trava, "sub");
+  ASSERT_TRUE(sub && *sub);
+  EXPECT_EQ((*sub)->pasta(), pasta / "sub");
+
+  auto sem_pasta = travar_pasta_existente(tmp.caminho() / "Bia");
+  ASSERT_TRUE(sem_pasta) << sem_pasta.error();
+  EXPECT_FALSE(*sem_pasta);
+  EXPECT_FALSE(fs::exists(tmp.caminho() / "Bia"));
+  EXPECT_EQ(travar_pasta_existente(pasta / "ligada").error(), texto_de_pasta_ligada(pasta / "ligada"));
 }
 
 // A folder is inside another however the path reaches it: through a link,
@@ -265,8 +284,10 @@ TEST(DentroDaPastaTravada, SubpastaQueELinkOuArquivoERecusada) {
 TEST(DentroDaPasta, PorQualquerCaminho) {
   teste::PastaTemporaria tmp;
   const fs::path pacientes = tmp.caminho() / "Pacientes", segunda = tmp.caminho() / "Segunda";
-  fs::create_directories(pacientes / "Ana");
+  fs::create_directories(pacientes / "Ana" / "transcricoes");
   fs::create_directories(segunda);
+  fs::create_directories(tmp.caminho() / "Terceira");
+  fs::create_directories(tmp.caminho() / "Fora");
   fs::create_directory_symlink(pacientes, tmp.caminho() / "Atalho");
   const struct {
     fs::path caminho;
@@ -292,9 +313,25 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
     if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
     if (::mount(pacientes.c_str(), segunda.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
-    const bool certo = dentro_da_pasta(segunda, pacientes) && dentro_da_pasta(segunda / "Ana", pacientes) &&
-                       dentro_da_pasta(segunda / "Ana" / "nova", pacientes) &&
-                       !dentro_da_pasta(tmp.caminho() / "Pacientes-copias", pacientes);
+    bool certo = dentro_da_pasta(segunda, pacientes) && dentro_da_pasta(segunda / "Ana", pacientes) &&
+                 dentro_da_pasta(segunda / "Ana" / "nova", pacientes) &&
+                 !dentro_da_pasta(tmp.caminho() / "Pacientes-copias", pacientes);
+    // A second mount of a folder inside it (a patient's, a sub-folder of
+    // one): ".." from there leads away from the patients folder.
+    for (const fs::path& dentro : {pacientes / "Ana", pacientes / "Ana" / "transcricoes"}) {
+      const fs::path terceira = tmp.caminho() / "Terceira";
+      if (::mount(dentro.c_str(), terceira.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
+      auto trava = travar_pasta(terceira);
+      certo = certo && dentro_da_pasta(terceira, pacientes) && dentro_da_pasta(terceira / "nova", pacientes) &&
+              trava && dentro_da_pasta(*trava, pacientes) && !dentro_da_pasta(*trava, tmp.caminho() / "Segunda-nao");
+      trava = falha("");
+      if (::umount(terceira.c_str()) != 0) ::_exit(1);
+    }
+    // The locked folder itself, whatever its path names by now.
+    auto fora = travar_pasta(tmp.caminho() / "Fora");
+    certo = certo && fora && !dentro_da_pasta(*fora, pacientes);
+    fs::rename(tmp.caminho() / "Fora", pacientes / "Movida");
+    certo = certo && dentro_da_pasta(*fora, pacientes);
     ::_exit(certo ? 0 : 1);
   }
   int estado = 0;

@@ -123,7 +123,20 @@ TEST(AjustesDaIa, OcultarChave) {
       {"um pedaço espaçado do meio", "a " + teste::espacar_a_cada(chave.substr(12, 8), 3) + " z", "a [chave] z"},
       // A blank does not end a run: the key's next character after it goes too.
       {"o caractere seguinte da chave depois do espaço", "a " + chave.substr(12, 8) + " b", "a [chave]"},
+      // Decoded before the comparison: percent-encoding, HTML references.
+      {"em porcento", "GET /v1?key=" + teste::porcento(chave) + "&x=1", "GET /v1?key=[chave]&x=1"},
+      {"em porcento minúsculo, só uma parte", "k=" + chave.substr(0, 3) + "%6f%72%2d%76%31" + chave.substr(8, 6) + " z",
+       "k=[chave] z"},
+      {"um caractere de fora da ASCII em porcento", "sk-%C3%B6r-v1-0123456789", "[chave]"},
+      {"referências HTML decimais", "<p>" + teste::referencias_html(chave) + "</p>", "<p>[chave]</p>"},
+      {"referências HTML hexadecimais", teste::referencias_html(chave, true), "[chave]"},
+      {"referências sem o ponto e vírgula e com nome", "sk&#45or&#45v1&#x2d;0123456789&lowbar;", "[chave]&lowbar;"},
+      {"porcento e HTML misturados com espaços", teste::espacar_a_cada(teste::porcento(chave.substr(0, 12)), 6) +
+                                                   teste::referencias_html(chave.substr(12, 10)),
+       "[chave]"},
       // What is not the key stays as written.
+      {"porcento e referências de outra coisa ficam", "a%20b &amp; &#99;&#100; %zz &#xZZ; 100%",
+       "a%20b &amp; &#99;&#100; %zz &#xZZ; 100%"},
       {"sete caracteres espaçados ficam", "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def",
        "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def"},
       {"acentos do texto comum ficam", "ação é crítica: área 0123", "ação é crítica: área 0123"},

@@ -34,6 +34,25 @@ confere "plug-in em uso carregado da pasta instalada" "sim" \
   "$(grep -qxF "$tmp/instalado/lib/libggml-cpu-$variante.so" <<<"$carregadas" && echo sim)"
 confere "nenhum plug-in de outra pasta" "" "$(grep -vF "$tmp/instalado/lib/" <<<"$carregadas")"
 
+# A plug-in cut short (an interrupted copy or update, a full disk) is never
+# loaded (the loader would end the program with a bus error): one this
+# processor never uses cut to 4,096 bytes changes nothing; the best one cut
+# too, the next best is named. The program ends well every time.
+lib="$tmp/instalado/lib"
+nao_usada=sapphirerapids; [ "$variante" = sapphirerapids ] && nao_usada=piledriver
+cp "$lib/libggml-cpu-$variante.so" "$tmp/melhor.so"; cp "$lib/libggml-cpu-$nao_usada.so" "$tmp/nao-usada.so"
+truncate -s 4096 "$lib/libggml-cpu-$nao_usada.so"
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1); codigo=$?
+confere "cortada a que este processador não usa: código" 0 "$codigo"
+confere "cortada a que este processador não usa: a mesma variante" "$variante" \
+  "$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")"
+truncate -s 4096 "$lib/libggml-cpu-$variante.so"
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1); codigo=$?
+confere "cortada também a melhor: código" 0 "$codigo"
+cortada=$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")
+confere "cortada também a melhor: outra variante" "sim" "$([ -n "$cortada" ] && [ "$cortada" != "$variante" ] && echo sim)"
+cp "$tmp/melhor.so" "$lib/libggml-cpu-$variante.so"; cp "$tmp/nao-usada.so" "$lib/libggml-cpu-$nao_usada.so"
+
 # A damaged plug-in (it loads and scores, but its entry point is gone) costs
 # speed, not speech: the next best one of the installed folder is used.
 estragar() { perl -0777 -pi -e 's/\0ggml_backend_init\0/\0ggml_backend_inix\0/g' "$1"; }

@@ -1,8 +1,14 @@
 // The best plug-in of the speech library for this processor is damaged: it
 // loads and scores, but does not register. The next best one is used, and a
 // recording transcribes as before: a damaged file costs speed, not speech.
+//
+// Built a second time with QUORLANE_PLUGIN_CORTADO: the best plug-in, and
+// one this processor never uses, are cut to 4,096 bytes (an interrupted
+// copy or update, a full disk). Loading such a file would end the process
+// with a bus error; neither is loaded, and the same holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -37,16 +43,35 @@ void estragar_registro(const fs::path& arquivo) {
   std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-class PluginDaCpuDanificado : public ::testing::Test {
+#ifdef QUORLANE_PLUGIN_CORTADO
+constexpr bool kCortado = true;
+#define PLUGIN_DA_CPU PluginDaCpuCortado
+#else
+constexpr bool kCortado = false;
+#define PLUGIN_DA_CPU PluginDaCpuDanificado
+#endif
+
+void cortar(const fs::path& arquivo) {
+  fs::resize_file(arquivo, 4096);
+}
+
+class PLUGIN_DA_CPU : public ::testing::Test {
  protected:
-  // Every plug-in shipped, the best one for this processor damaged.
+  // Every plug-in shipped, the best one for this processor damaged (or cut
+  // short, with one it never uses).
   static void SetUpTestSuite() {
     pasta_ = new teste::PastaTemporaria;
     reais_ = new std::vector<PluginDaCpu>(avaliar_plugins_da_cpu(pasta_das_bibliotecas_de_fala()));
     ASSERT_GE(reais_->size(), 2u);
     ASSERT_GT((*reais_)[1].nota, 0) << "this processor runs only one plug-in";
     for (const PluginDaCpu& p : *reais_) fs::copy_file(p.arquivo, pasta_->caminho() / p.arquivo.filename());
-    estragar_registro(pasta_->caminho() / reais_->front().arquivo.filename());
+    if (kCortado) {
+      ASSERT_EQ(reais_->back().nota, 0) << "this processor runs every plug-in";
+      cortar(pasta_->caminho() / reais_->front().arquivo.filename());
+      cortar(pasta_->caminho() / reais_->back().arquivo.filename());
+    } else {
+      estragar_registro(pasta_->caminho() / reais_->front().arquivo.filename());
+    }
     definir_pasta_dos_plugins_para_teste(pasta_->caminho());
   }
   static void TearDownTestSuite() {
@@ -57,15 +82,27 @@ class PluginDaCpuDanificado : public ::testing::Test {
   static teste::PastaTemporaria* pasta_;
   static std::vector<PluginDaCpu>* reais_;
 };
-teste::PastaTemporaria* PluginDaCpuDanificado::pasta_ = nullptr;
-std::vector<PluginDaCpu>* PluginDaCpuDanificado::reais_ = nullptr;
+teste::PastaTemporaria* PLUGIN_DA_CPU::pasta_ = nullptr;
+std::vector<PluginDaCpu>* PLUGIN_DA_CPU::reais_ = nullptr;
 
-TEST_F(PluginDaCpuDanificado, AProximaMelhorEntraNoLugar) {
-  // The damaged file is still the best by its score: only registering it fails.
+TEST_F(PLUGIN_DA_CPU, AProximaMelhorEntraNoLugar) {
   const auto achados = avaliar_plugins_da_cpu(pasta_->caminho());
   ASSERT_EQ(achados.size(), reais_->size());
-  EXPECT_EQ(achados.front().variante, reais_->front().variante);
-  EXPECT_EQ(achados.front().nota, reais_->front().nota);
+  if (kCortado) {
+    // The cut files are never asked their score: listed, marked, never loaded.
+    for (const auto& cortado : {reais_->front().variante, reais_->back().variante}) {
+      const auto a = std::find_if(achados.begin(), achados.end(),
+                                  [&](const PluginDaCpu& p) { return p.variante == cortado; });
+      ASSERT_NE(a, achados.end()) << cortado;
+      EXPECT_FALSE(a->inteiro) << cortado;
+      EXPECT_EQ(a->nota, 0) << cortado;
+    }
+    EXPECT_EQ(achados.front().variante, (*reais_)[1].variante);
+  } else {
+    // The damaged file is still the best by its score: only registering it fails.
+    EXPECT_EQ(achados.front().variante, reais_->front().variante);
+    EXPECT_EQ(achados.front().nota, reais_->front().nota);
+  }
 
   const auto variante = variante_da_cpu();
   ASSERT_TRUE(variante) << variante.error();
@@ -74,7 +111,7 @@ TEST_F(PluginDaCpuDanificado, AProximaMelhorEntraNoLugar) {
 
 // A consultation recorded with the plug-in that took the damaged one's place:
 // the speech becomes a segment of the transcript.
-TEST_F(PluginDaCpuDanificado, AGravacaoTranscreve) {
+TEST_F(PLUGIN_DA_CPU, AGravacaoTranscreve) {
   teste::PastaTemporaria pasta;
   const fs::path dados = pasta.caminho() / "dados";
   teste::gerar_modelos_de_teste(dados / "modelos");

@@ -1,8 +1,13 @@
 #include "app/speech/engine/cpu_backend.hpp"
 
+#include <elf.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "app/speech/engine/recognizer.hpp"
 #include "tests/support/audio_support.hpp"
@@ -59,6 +64,57 @@ TEST(VariantesDaCpu, SoArquivosQueCarregam) {
   EXPECT_EQ(achados[0].variante, "falsa");
   EXPECT_EQ(achados[0].nota, 0);
   EXPECT_TRUE(avaliar_plugins_da_cpu(pasta / "nao-existe").empty());
+}
+
+// A plug-in cut short (an interrupted copy or update, a full disk) is never
+// handed to the loader, which would end the process with a bus error: its
+// score is 0 and it is marked. Every length, and a file whose second half
+// became zeros, against the whole file and one with a byte more.
+TEST(VariantesDaCpu, ArquivoCortadoNuncaCarrega) {
+  teste::PastaTemporaria p;
+  const auto reais = avaliar_plugins_da_cpu(pasta_das_bibliotecas_de_fala());
+  ASSERT_FALSE(reais.empty());
+  std::string bytes;
+  {
+    std::ifstream f(reais.front().arquivo, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(f), {});
+  }
+  ASSERT_GT(bytes.size(), 8192u);
+  const auto escrever = [&](const std::string& nome, const std::string& conteudo) {
+    std::ofstream(p.caminho() / nome, std::ios::binary) << conteudo;
+    return p.caminho() / nome;
+  };
+  EXPECT_TRUE(arquivo_elf_inteiro(escrever("inteira", bytes)));
+  EXPECT_TRUE(arquivo_elf_inteiro(escrever("com um byte a mais", bytes + '\0')));
+  for (const std::size_t n : {std::size_t{0}, std::size_t{63}, std::size_t{64}, std::size_t{4096},
+                              bytes.size() / 2, bytes.size() - 4096, bytes.size() - 1})
+    EXPECT_FALSE(arquivo_elf_inteiro(escrever("cortada", bytes.substr(0, n)))) << n << " bytes";
+  // Its dynamic table become zeros, as a full disk may leave a stretch of a
+  // file: the loader would find no symbols there.
+  std::string zerada = bytes;
+  Elf64_Ehdr e{};
+  std::memcpy(&e, bytes.data(), sizeof e);
+  for (std::size_t k = 0; k < e.e_phnum; ++k) {
+    Elf64_Phdr ph{};
+    std::memcpy(&ph, bytes.data() + e.e_phoff + k * sizeof ph, sizeof ph);
+    if (ph.p_type == PT_DYNAMIC) std::fill_n(zerada.begin() + static_cast<std::ptrdiff_t>(ph.p_offset), ph.p_filesz, '\0');
+  }
+  ASSERT_NE(zerada, bytes);
+  EXPECT_FALSE(arquivo_elf_inteiro(escrever("zerada", zerada)));
+  EXPECT_FALSE(arquivo_elf_inteiro(p.caminho() / "nao-existe"));
+
+  // In a folder of plug-ins, the cut ones are listed, never loaded.
+  teste::PastaTemporaria pasta;
+  for (const auto& r : reais) {
+    const std::string nome = r.arquivo.filename().string();
+    std::ofstream(pasta.caminho() / nome, std::ios::binary) << bytes.substr(0, 4096);
+  }
+  const auto achados = avaliar_plugins_da_cpu(pasta.caminho());
+  ASSERT_EQ(achados.size(), reais.size());
+  for (const auto& a : achados) {
+    EXPECT_FALSE(a.inteiro) << a.variante;
+    EXPECT_EQ(a.nota, 0) << a.variante;
+  }
 }
 
 // The light model's weights come in q5_1 blocks; a small model written the
