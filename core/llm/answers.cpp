@@ -68,7 +68,7 @@ std::string strip_code_fence(std::string_view resposta) {
 
 Resultado<Json> ler_json_da_resposta(std::string_view resposta) {
   auto json = ler_json(strip_code_fence(resposta));
-  if (!json) return falha("a resposta não veio em JSON: " + json.error());
+  if (!json) return falha("a resposta não veio em JSON: " + erro_de_json_em_portugues(json.error()));
   return json;
 }
 
