@@ -64,6 +64,8 @@ test("a nota da ficha diz quantas consultas ficaram de fora", () => {
   expect(notaDaFicha(ficha(8, 3))).toMatch(/^As 8 consultas mais recentes numa folha só, .* Paisagem na janela de impressão\. 3 consultas mais antigas ficaram de fora\.$/);
   expect(notaDaFicha(ficha(4, 1))).toMatch(/impressão\. 1 consulta mais antiga ficou de fora\.$/);
   expect(notaDaFicha(ficha(2, 0))).toMatch(/impressão\.$/);
+  expect(notaDaFicha(ficha(1, 0))).toMatch(/^A consulta mais recente numa folha só, com as medidas/);
+  expect(notaDaFicha(ficha(1, 4))).toMatch(/^A consulta mais recente .* 4 consultas mais antigas ficaram de fora\.$/);
 });
 
 test("textos curtos", () => {

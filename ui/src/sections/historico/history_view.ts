@@ -76,8 +76,10 @@ export function diaCurto(dia: string): string {
 
 // A record's local date and time as the clinic reads it: 15/01/2026 10:30.
 export function notaDaFicha(ficha: FichaDeAcompanhamento): string {
+  const inicio =
+    ficha.dates.length === 1 ? "A consulta mais recente" : `As ${ficha.dates.length} consultas mais recentes`;
   let nota =
-    `As ${ficha.dates.length} consultas mais recentes numa folha só, com as medidas que se acompanha de ` +
+    `${inicio} numa folha só, com as medidas que se acompanha de ` +
     "consulta em consulta e, depois delas, os sintomas de 0 a 10. É esta folha que sai na impressão — de oito " +
     "consultas em diante, escolha Paisagem na janela de impressão.";
   if (ficha.omitted === 1) nota += " 1 consulta mais antiga ficou de fora.";
