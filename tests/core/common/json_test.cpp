@@ -45,6 +45,7 @@ TEST(Json, FaltasDeSintaxeComPosicao) {
 }
 
 TEST(Json, FaltaDitaEmPortugues) {
+  const std::string fundo(200, '[');
   struct Caso {
     const char* texto;
     const char* erro;
@@ -68,7 +69,7 @@ TEST(Json, FaltaDitaEmPortugues) {
       {"01", "número mal escrito na linha 1, coluna 2"},
       {"1e999", "número grande demais na linha 1, coluna 5"},
       {"\"\xFF\"", "caractere \\u inválido num texto na linha 1, coluna 2"},
-      {std::string(200, '[').c_str(), "listas e objetos aninhados demais na linha 1, coluna 129"},
+      {fundo.c_str(), "listas e objetos aninhados demais na linha 1, coluna 129"},
   };
   for (const auto& c : casos) {
     auto r = ler_json(c.texto);
