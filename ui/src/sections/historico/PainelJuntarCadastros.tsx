@@ -16,9 +16,9 @@ import { contar } from "../../kit/numbers";
 export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const { dados } = useComando<PacienteDaLista[]>("listar_pacientes", {});
   // The folder this name leads to is never a candidate: nothing is offered
-  // until the program has said which one it is for this patient (a read
-  // again after a store keeps the answer, which names the same folder).
-  const propria = useComando<PastaDoPaciente | null>("pasta_do_paciente", { nome });
+  // until the program has said which one it is for this patient. A store
+  // never changes which folder a name leads to, so it is not asked again.
+  const propria = useComando<PastaDoPaciente | null>("pasta_do_paciente", { nome }, { lerDeNovoAoGuardar: false });
   const pastaConhecida = propria.dados !== null || (propria.emDia && propria.erro === null);
   const { executar, estado } = useAcao();
   const [escolhido, setEscolhido] = useState<string | null>(null);
