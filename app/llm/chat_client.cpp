@@ -65,7 +65,9 @@ Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json c
   if (resposta->status < 200 || resposta->status > 299)
     return falha_sem_chave(mensagem_de_erro_da_ia(rotulo, resposta->status, resposta->corpo), ajustes);
   auto json = ler_json(resposta->corpo, {.posicoes = true});
-  if (!json) return falha_sem_chave("resposta ilegível do " + rotulo + ": " + json.error(), ajustes);
+  if (!json)
+    return falha_sem_chave("resposta ilegível do " + rotulo + ": " + erro_de_json_em_portugues(json.error()),
+                           ajustes);
   const Json* conteudo = valor_no_ponteiro(*json, kCaminhoDaResposta);
   if (!conteudo || !conteudo->e_texto()) return falha("o modelo não respondeu nada");
   RespostaDoModelo r;
@@ -99,7 +101,7 @@ Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Setting
     return falha_sem_chave(
         mensagem_de_erro_da_ia(rotulo_do_provedor(ajustes.provider), resposta->status, resposta->corpo), ajustes);
   auto json = ler_json(resposta->corpo, {.posicoes = true});
-  if (!json) return falha_sem_chave(json.error(), ajustes);
+  if (!json) return falha_sem_chave(erro_de_json_em_portugues(json.error()), ajustes);
   std::vector<std::string> ids;
   QL_TENTAR(ids, ids_dos_modelos(*json));
   for (auto& id : ids) id = sem_a_chave(id, ajustes);

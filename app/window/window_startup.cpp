@@ -241,16 +241,21 @@ void iniciar_aplicativo(int argc, char** argv) {
 
 void iniciar_aplicativo_com(int argc, char** argv, PecasDoInicio pecas) {
   const OpcoesDaLinha linha = ler_linha_de_comando(argc, argv);
+  bool relogio_fixo = false;
   if (linha.automacao) {
     if (const char* agora = std::getenv("QUORLANE_AGORA"); agora && *agora) {
       if (!relogio::fixar_pelo_texto(agora))
         terminar_com(2, std::string("QUORLANE_AGORA inválido: ") + agora);
+      relogio_fixo = true;
     }
   }
 
   // The builder (it makes the channel's per-run key) and the plugins, in order.
   OpcoesDoShell opcoes_do_shell;
   opcoes_do_shell.automacao = linha.automacao;
+  // The page stamps what it stores with the same fixed time as the program.
+  if (relogio_fixo)
+    opcoes_do_shell.agora_da_pagina = formatar_data_hora(relogio::agora(), "%Y-%m-%dT%H:%M:%S");
   opcoes_do_shell.registro = linha.registro;
   opcoes_do_shell.registrar_comandos = linha.registrar_comandos;
   opcoes_do_shell.respostas_seguradas = linha.respostas_seguradas;

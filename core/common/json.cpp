@@ -14,6 +14,59 @@ std::string sufixo_de_posicao(Posicao p) {
   return " at line " + std::to_string(p.linha) + " column " + std::to_string(p.coluna);
 }
 
+namespace {
+
+// Every fault the reader names, in the same words.
+constexpr std::pair<std::string_view, std::string_view> kFaltasEmPortugues[] = {
+    {"EOF while parsing a value", "o texto acabou antes de um valor"},
+    {"EOF while parsing a list", "o texto acabou no meio de uma lista"},
+    {"EOF while parsing an object", "o texto acabou no meio de um objeto"},
+    {"EOF while parsing a string", "o texto acabou no meio de um texto entre aspas"},
+    {"expected value", "esperava um valor JSON"},
+    {"expected ident", "esperava null, true ou false"},
+    {"expected `,` or `]`", "esperava uma vírgula ou o fim da lista"},
+    {"expected `,` or `}`", "esperava uma vírgula ou o fim do objeto"},
+    {"expected `:`", "esperava dois-pontos depois do nome do campo"},
+    {"key must be a string", "o nome do campo precisa vir entre aspas"},
+    {"trailing comma", "vírgula sobrando antes do fim"},
+    {"trailing characters", "texto sobrando depois do JSON"},
+    {"invalid number", "número mal escrito"},
+    {"number out of range", "número grande demais"},
+    {"invalid escape", "sequência de escape inválida num texto"},
+    {"invalid unicode code point", "caractere \\u inválido num texto"},
+    {"lone leading surrogate in hex escape", "caractere \\u inválido num texto"},
+    {"unexpected end of hex escape", "caractere \\u inválido num texto"},
+    {"control character (\\u0000-\\u001F) found while parsing a string",
+     "caractere de controle dentro de um texto"},
+    {"recursion limit exceeded", "listas e objetos aninhados demais"},
+};
+
+bool so_digitos(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+std::string erro_de_json_em_portugues(std::string_view erro) {
+  std::string_view motivo = erro;
+  std::string posicao;
+  constexpr std::string_view kLinha = " at line ";
+  constexpr std::string_view kColuna = " column ";
+  if (const auto l = erro.rfind(kLinha); l != std::string_view::npos) {
+    const std::string_view resto = erro.substr(l + kLinha.size());
+    const auto c = resto.find(kColuna);
+    if (c != std::string_view::npos && so_digitos(resto.substr(0, c)) &&
+        so_digitos(resto.substr(c + kColuna.size()))) {
+      motivo = erro.substr(0, l);
+      posicao = " na linha " + std::string(resto.substr(0, c)) + ", coluna " +
+                std::string(resto.substr(c + kColuna.size()));
+    }
+  }
+  for (const auto& [ingles, portugues] : kFaltasEmPortugues)
+    if (motivo == ingles) return std::string(portugues) + posicao;
+  return std::string(erro);
+}
+
 const Json* Json::membro(std::string_view chave) const {
   if (!e_objeto()) return nullptr;
   const auto& ms = membros();

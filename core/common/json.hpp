@@ -159,6 +159,12 @@ struct OpcoesDeLeitura {
 // names the fault and ends with " at line L column C".
 [[nodiscard]] Resultado<Json> ler_json(std::string_view texto, OpcoesDeLeitura opcoes = {});
 
+// The reader's description of a fault said in Portuguese, for a text that a
+// person reads beside what a model or a server sent: "expected value at line
+// 1 column 1" becomes "esperava um valor JSON na linha 1, coluna 1". A
+// description it does not know stays as it is.
+std::string erro_de_json_em_portugues(std::string_view erro);
+
 // --- Writing ---------------------------------------------------------------
 
 // Compact: no white space outside strings (command replies).

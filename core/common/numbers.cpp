@@ -88,6 +88,44 @@ std::string numero_com_virgula(double valor, int casas) {
   return s;
 }
 
+namespace {
+
+// "-", digits and at most one ".", nothing else; none otherwise.
+std::optional<double> ler_decimal(std::string_view s) {
+  double v = 0;
+  const auto [fim, erro] =
+      std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
+  if (erro != std::errc{} || fim != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<double> ler_numero_escrito(std::string_view texto, std::optional<char> decimal) {
+  std::string s(texto);
+  const std::size_t virgula = s.rfind(',');
+  const std::size_t ponto = s.rfind('.');
+  if (virgula != std::string::npos && ponto != std::string::npos) {
+    // The later separator is the decimal point.
+    const char milhar = virgula < ponto ? ',' : '.';
+    std::erase(s, milhar);
+    std::replace(s.begin(), s.end(), ',', '.');
+    return ler_decimal(s);
+  }
+  const std::size_t ultimo = virgula != std::string::npos ? virgula : ponto;
+  if (ultimo == std::string::npos) return ler_decimal(s);
+  const char separador = s[ultimo];
+  std::string_view inteira = std::string_view(s).substr(0, s.find(separador));
+  if (!inteira.empty() && inteira.front() == '-') inteira.remove_prefix(1);
+  const bool agrupa = decimal != separador && s.size() - ultimo - 1 == 3 && !inteira.empty() &&
+                      inteira != "0";
+  if (agrupa)
+    std::erase(s, separador);
+  else
+    std::replace(s.begin(), s.end(), separador, '.');
+  return ler_decimal(s);
+}
+
 int casas_por_unidade(double valor, std::string_view unidade) {
   if (unidade == "g" || unidade == "cm³") return 0;
   if (unidade.empty()) return (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;

@@ -38,6 +38,17 @@ std::string numero_com_virgula(double valor, int casas);
 // 1.15 → "1,2", -2.25 → "-2,3"; a result of zero has no sign.
 std::string numero_com_virgula_longe_do_zero(double valor, int casas);
 
+// A number as a report or a model writes it, already reduced to digits, "-",
+// "," and ".". A "," or "." followed by exactly three characters separates
+// thousands ("6.500", "11,000", "1.000.000"), except after a whole part of 0
+// or none ("0,465", ".125"), which no one groups; with both separators the
+// later one is the decimal point ("1.234,5", "1,234.5"); otherwise the one
+// separator is the decimal point ("12,5"). `decimal`, when given, is the
+// separator the surrounding text already showed to be the decimal one, and
+// that separator then never groups thousands. None when it does not read.
+std::optional<double> ler_numero_escrito(std::string_view texto,
+                                         std::optional<char> decimal = std::nullopt);
+
 // Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
 // unit none when the value is whole, else two.
 int casas_por_unidade(double valor, std::string_view unidade);

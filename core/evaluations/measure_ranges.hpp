@@ -26,7 +26,7 @@ inline constexpr std::array<FaixaDeMedida, 12> kFaixasDasMedidas{{
     {"hemoglobinGdl", "g/dL", 3, 25},
     {"ironStoresMg", "mg", 0, 2000},
     {"thicknessMm", "mm", 0.5, 80},
-    {"tissueMassG", "g", 0, 150000},
+    {"tissueMassG", "g", 100, 150000},
     {"skinfoldMm", "mm", 1, 100},
     {"percent", "%", 0, 100},
 }};

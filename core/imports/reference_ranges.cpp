@@ -1,6 +1,5 @@
 #include "core/imports/reference_ranges.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -12,35 +11,63 @@ namespace quorlane {
 
 namespace {
 
-// A finished token: trailing separators removed, the comma read as a point.
-// Two separators ('1.000,5') make it unreadable and it is dropped.
-void fechar_numero(std::string& token, std::vector<double>& numeros) {
-  while (!token.empty() && (token.back() == ',' || token.back() == '.')) token.pop_back();
-  if (token.empty()) return;
-  for (char& c : token)
-    if (c == ',') c = '.';
-  double valor = 0;
-  const auto [fim, ec] =
-      std::from_chars(token.data(), token.data() + token.size(), valor, std::chars_format::fixed);
-  if (ec == std::errc() && fim == token.data() + token.size()) numeros.push_back(valor);
-  token.clear();
-}
-
-// The numbers of a folded text, in order. Bytes above ASCII only ever end a
-// token, so the scan need not decode UTF-8.
-std::vector<double> numeros_do_texto(std::string_view dobrado) {
-  std::vector<double> numeros;
+// The tokens of a folded text, in order: digits with the commas and points
+// between and after them, trailing separators removed. Bytes above ASCII only
+// ever end a token, so the scan need not decode UTF-8.
+std::vector<std::string> tokens_do_texto(std::string_view dobrado) {
+  std::vector<std::string> tokens;
   std::string token;
+  const auto fechar = [&] {
+    while (!token.empty() && (token.back() == ',' || token.back() == '.')) token.pop_back();
+    if (!token.empty()) tokens.push_back(std::move(token));
+    token.clear();
+  };
   for (char c : dobrado) {
     if (c >= '0' && c <= '9') {
       token += c;
     } else if (c == ',' || c == '.') {
       if (!token.empty()) token += c;
     } else {
-      fechar_numero(token, numeros);
+      fechar();
     }
   }
-  fechar_numero(token, numeros);
+  fechar();
+  return tokens;
+}
+
+// The separator that some number of the text shows to be its decimal point:
+// the later of two, or one that cannot group thousands (not followed by three
+// digits, or after a lone 0, as in '0,465'). None when no number tells, or
+// when the numbers disagree.
+std::optional<char> separador_decimal_do_texto(const std::vector<std::string>& tokens) {
+  std::optional<char> achado;
+  bool conflito = false;
+  const auto anotar = [&](char c) {
+    if (achado && *achado != c) conflito = true;
+    achado = c;
+  };
+  for (const std::string& t : tokens) {
+    const std::size_t ultimo = t.find_last_of(",.");
+    if (ultimo == std::string::npos) continue;
+    const std::size_t primeiro = t.find_first_of(",.");
+    if (t.find_first_of(t[ultimo] == ',' ? "." : ",") != std::string::npos) {
+      anotar(t[ultimo]);
+    } else if (primeiro == ultimo && (t.size() - ultimo - 1 != 3 || t.substr(0, primeiro) == "0")) {
+      anotar(t[ultimo]);
+    }
+  }
+  if (conflito) return std::nullopt;
+  return achado;
+}
+
+// The numbers of a folded text, in order, each read as the report wrote it;
+// a token that does not read ('1.000.5') is dropped.
+std::vector<double> numeros_do_texto(std::string_view dobrado) {
+  const std::vector<std::string> tokens = tokens_do_texto(dobrado);
+  const std::optional<char> decimal = separador_decimal_do_texto(tokens);
+  std::vector<double> numeros;
+  for (const std::string& t : tokens)
+    if (const auto n = ler_numero_escrito(t, decimal)) numeros.push_back(*n);
   return numeros;
 }
 

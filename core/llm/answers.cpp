@@ -27,43 +27,6 @@ std::string minusculas_ascii(std::string_view s) {
   return saida;
 }
 
-// "-", digits and at most one ".", nothing else; none otherwise.
-std::optional<double> ler_decimal(std::string_view s) {
-  double v = 0;
-  const auto [fim, erro] =
-      std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-  if (erro != std::errc{} || fim != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
-void remover_todos(std::string& s, char c) {
-  std::erase(s, c);
-}
-
-// The separators of a number written with "," or "." or both.
-std::string decidir_separadores(std::string s) {
-  const std::size_t virgula = s.rfind(',');
-  const std::size_t ponto = s.rfind('.');
-  const bool tem_virgula = virgula != std::string::npos;
-  const bool tem_ponto = ponto != std::string::npos;
-  if (tem_virgula && !tem_ponto) {
-    if (s.size() - virgula - 1 == 3)
-      remover_todos(s, ',');
-    else
-      std::replace(s.begin(), s.end(), ',', '.');
-  } else if (tem_ponto && !tem_virgula) {
-    if (s.size() - ponto - 1 == 3) remover_todos(s, '.');
-  } else if (tem_virgula && tem_ponto) {
-    if (virgula < ponto) {
-      remover_todos(s, ',');
-    } else {
-      remover_todos(s, '.');
-      std::replace(s.begin(), s.end(), ',', '.');
-    }
-  }
-  return s;
-}
-
 // A whole number of grams as the warning shows it.
 std::string gramas_inteiros(double g) {
   if (std::isnan(g)) return "NaN";
@@ -105,7 +68,7 @@ std::string strip_code_fence(std::string_view resposta) {
 
 Resultado<Json> ler_json_da_resposta(std::string_view resposta) {
   auto json = ler_json(strip_code_fence(resposta));
-  if (!json) return falha("a resposta não veio em JSON: " + json.error());
+  if (!json) return falha("a resposta não veio em JSON: " + erro_de_json_em_portugues(json.error()));
   return json;
 }
 
@@ -154,7 +117,7 @@ std::optional<double> answer_number(const Json& valor) {
   std::string s;
   for (const char c : aparado)
     if (e_digito(c) || c == ',' || c == '-' || c == '.') s += c;
-  return ler_decimal(decidir_separadores(std::move(s)));
+  return ler_numero_escrito(s);
 }
 
 // --- Report fields -----------------------------------------------------------------------

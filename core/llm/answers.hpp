@@ -52,10 +52,9 @@ inline std::optional<std::string> answer_first_text(
   return answer_first_text(resposta, Sinonimos(chaves.begin(), chaves.size()));
 }
 
-// A number, or a text holding one: units and other characters dropped, then a
-// "," or "." followed by exactly three characters read as a thousands
-// separator ("1.234" and "0.125" give 1234 and 125), else as the decimal
-// point ("12,5").
+// A number, or a text holding one: units and other characters dropped, then
+// read by ler_numero_escrito, as a laboratory's reference range is ("1.234"
+// gives 1234, "12,5" and "0.125" stay fractions).
 std::optional<double> answer_number(const Json& valor);
 
 // --- Report fields -----------------------------------------------------------------------

@@ -202,26 +202,30 @@ std::vector<FollowUpTableRow> follow_up_table_columns(const std::vector<std::str
   for (const auto& chave : keys) {
     FollowUpTableRow linha;
     linha.key = chave;
+    const auto achar = [&](const Consultation& coluna) -> const ConsultationMetric* {
+      for (const auto& m : coluna.metrics)
+        if (m.key == chave) return &m;
+      return nullptr;
+    };
+    // The newest column that holds the key gives the label, the unit and the
+    // kind of record whose values fill the row.
     const ConsultationMetric* rotulo = nullptr;
+    for (auto coluna = columns.rbegin(); coluna != columns.rend() && !rotulo; ++coluna)
+      rotulo = achar(*coluna);
+    if (!rotulo) continue;
     bool algum = false;
     for (const auto& coluna : columns) {
-      const ConsultationMetric* achada = nullptr;
-      for (const auto& m : coluna.metrics)
-        if (m.key == chave) {
-          achada = &m;
-          break;
-        }
-      if (!achada) {
-        linha.values.emplace_back();
-        continue;
-      }
-      rotulo = achada;
-      if (!algum) linha.first = achada->value;
-      linha.last = achada->value;
+      const ConsultationMetric* achada = achar(coluna);
+      std::optional<double> valor;
+      if (achada)
+        valor = achada->kind == rotulo->kind ? std::optional(achada->value)
+                                              : valor_do_tipo_no_dia(coluna, chave, rotulo->kind);
+      linha.values.push_back(valor);
+      if (!valor) continue;
+      if (!algum) linha.first = *valor;
+      linha.last = *valor;
       algum = true;
-      linha.values.emplace_back(achada->value);
     }
-    if (!algum) continue;
     linha.label = rotulo->label;
     linha.unit = rotulo->unit;
     linha.change = linha.last - linha.first;

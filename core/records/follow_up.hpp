@@ -115,7 +115,9 @@ struct FollowUpTableRow {
   double change = 0;
 };
 
-// One row per key that some column holds, in the order of the keys.
+// One row per key that some column holds, in the order of the keys; a row
+// holds only values of the kind of record that gave its newest one (columns
+// measured with another kind are empty).
 std::vector<FollowUpTableRow> follow_up_table_columns(const std::vector<std::string>& keys,
                                                       const std::vector<Consultation>& columns);
 

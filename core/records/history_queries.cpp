@@ -48,14 +48,16 @@ std::vector<MetricSeries> metric_series(const History& history) {
   for (const auto& chave : chaves) {
     MetricSeries s;
     s.key = chave;
-    bool rotulo = false;
+    // The newest record that holds the key gives the label, the unit and the
+    // kind of record whose values make the series.
+    std::optional<RecordKind> tipo;
     for (const auto& r : history.records) {
       const Metric* m = primeira_metrica(r, chave);
-      if (!m) continue;
-      if (!rotulo) {
+      if (!m || (tipo && r.kind != *tipo)) continue;
+      if (!tipo) {
         s.label = m->label;
         s.unit = m->unit;
-        rotulo = true;
+        tipo = r.kind;
       }
       s.points.push_back(SeriesPoint{r.measuredAt, m->value});
     }
@@ -103,10 +105,11 @@ std::vector<Consultation> list_consultations(const History& history) {
     for (auto r = c.records.rbegin(); r != c.records.rend(); ++r) {
       for (const auto& m : r->metrics) {
         if (!com_linha.insert(m.key).second) continue;
-        ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}};
-        // Previous values come from earlier days only, newest first.
+        ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}, r->kind};
+        // Previous values come from earlier days only, newest first, and
+        // from the same kind of record.
         for (const auto& anterior : history.records) {
-          if (!(anterior.measuredAt.dia < dia)) continue;
+          if (!(anterior.measuredAt.dia < dia) || anterior.kind != r->kind) continue;
           const Metric* p = primeira_metrica(anterior, m.key);
           if (!p) continue;
           linha.previous = p->value;
@@ -126,6 +129,15 @@ std::vector<Consultation> list_consultations(const History& history) {
     saida.push_back(std::move(c));
   }
   return saida;
+}
+
+std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::string_view chave,
+                                           RecordKind tipo) {
+  // The day's records are oldest first: the latest one that holds the key.
+  for (auto r = consulta.records.rbegin(); r != consulta.records.rend(); ++r)
+    if (r->kind == tipo)
+      if (const Metric* m = primeira_metrica(*r, chave)) return m->value;
+  return std::nullopt;
 }
 
 std::optional<ConsultationComparison> compare_consultations(const History& history, Dia from, Dia to) {
@@ -165,10 +177,12 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
     m.label = rotulo->label;
     m.unit = rotulo->unit;
     if (a) m.from = a->value;
+    // Another kind's value on the earlier day is no starting point.
+    if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind);
     if (b) m.to = b->value;
-    if (a && b) {
-      m.change = b->value - a->value;
-      m.changePercent = percentual(*m.change, a->value);
+    if (m.from && m.to) {
+      m.change = *m.to - *m.from;
+      m.changePercent = percentual(*m.change, *m.from);
     }
     saida.rows.push_back(std::move(m));
   }

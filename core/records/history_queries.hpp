@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/date_time.hpp"
@@ -40,11 +41,13 @@ struct ConsultationMetric {
   std::string unit;
   double value = 0;
   // The four below are present together: the most recent record of an
-  // earlier day that holds the key.
+  // earlier day, of the same kind, that holds the key.
   std::optional<double> previous;
   std::optional<DataHora> previousAt;
   std::optional<std::int64_t> previousDays;
   std::optional<double> change;
+  // The kind of the record that gave the value (not part of the reply).
+  RecordKind kind = RecordKind::bioimpedance;
 };
 
 struct Consultation {
@@ -72,6 +75,13 @@ struct ConsultationComparison {
 };
 
 // --- Operations ----------------------------------------------------------------
+//
+// A value is compared, charted and summed up only beside values of the same
+// kind of record: the weighing and the leg-volume section both store leg
+// volumes under the same keys, one estimated by the scale from segment
+// masses, the other from the tape's circumferences, and the two never make a
+// change. Where a key comes from several kinds, the kind of its newest value
+// decides which values go with it.
 
 // Newest first by measuredAt; equal times keep their relative order.
 void sort_records_by_date(std::vector<Record>& records);
@@ -80,7 +90,8 @@ void sort_records_by_date(std::vector<Record>& records);
 // appended earlier in the call count), then sorts. A stored record always wins.
 History add_new_records(History history, std::vector<Record> records);
 
-// One series per distinct metric key, in metric order.
+// One series per distinct metric key, in metric order, of the values of the
+// kind of the newest record that holds the key.
 std::vector<MetricSeries> metric_series(const History& history);
 
 // The series of the records measured on or before `dia`.
@@ -89,8 +100,15 @@ std::vector<MetricSeries> history_up_to(const History& history, Dia dia);
 // One consultation per distinct record day, newest day first.
 std::vector<Consultation> list_consultations(const History& history);
 
+// The value of the key in the latest record of that kind among the day's
+// records (as a row of the day gives it); none when no such record holds it.
+std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::string_view chave,
+                                           RecordKind tipo);
+
 // None when either day is no consultation day. The days may come in either
-// order and may be equal.
+// order and may be equal. The `from` value is of the kind of the `to` row:
+// where the earlier day measured the key only with another kind, the row has
+// `to` alone.
 std::optional<ConsultationComparison> compare_consultations(const History& history, Dia from, Dia to);
 
 // The blood record with the latest measuredAt among those measured on or

@@ -152,7 +152,18 @@ std::vector<std::string> record_kind_labels(const std::vector<Record>& registros
   for (const auto& r : registros) {
     if (r.kind == RecordKind::symptoms) continue;
     std::string item(rotulo_minusculo_do_tipo(r.kind));
-    if (r.source) item += " (" + *r.source + ")";
+    if (r.source) {
+      // The list puts its own full stop; a source that opens with the kind's
+      // name ("Evorix — questionário …") is the item itself.
+      std::string origem = aparar(*r.source);
+      while (origem.ends_with('.')) origem.pop_back();
+      const bool nomeia_o_tipo = origem.starts_with(item) && (origem.size() == item.size() ||
+                                                               origem.compare(item.size(), 1, " ") == 0);
+      if (nomeia_o_tipo)
+        item = std::move(origem);
+      else if (!origem.empty())
+        item += " (" + origem + ")";
+    }
     itens.push_back(std::move(item));
   }
   return itens;

@@ -30,7 +30,8 @@ std::string lowercase_first_unless_acronym(std::string_view rotulo);
 std::vector<std::string> symptom_summary_lines(const std::vector<ConsultationMetric>& linhas);
 
 // The items of the exams line: each record but the symptom ones, with its
-// source in brackets.
+// source in brackets, without the source's own closing full stop; a source
+// that opens with the kind's name stands for the item ("Evorix — …").
 std::vector<std::string> record_kind_labels(const std::vector<Record>& registros);
 
 // The blood record is the one the caller chose for the day: every collection

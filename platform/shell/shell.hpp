@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <map>
 #include <string_view>
@@ -48,6 +49,9 @@ struct OpcoesDoShell {
   // this many milliseconds after they are given, so that a test can choose
   // which of two answers arrives first.
   std::map<std::string, unsigned, std::less<>> respostas_seguradas;
+  // Automation with a fixed clock: the "now" the page stamps what it stores
+  // with ("%Y-%m-%dT%H:%M:%S"), so the page and the program tell one time.
+  std::optional<std::string> agora_da_pagina;
 };
 
 // One operation of a service that the program adds (the automation seams).

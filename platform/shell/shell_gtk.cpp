@@ -632,13 +632,17 @@ struct Shell::Impl {
   }
 
   // The page's documents get, before anything of theirs runs, the channel's
-  // key and whether the window had to load them again after the page's
-  // process ended (the page then says what was lost).
+  // key, whether the window had to load them again after the page's process
+  // ended (the page then says what was lost) and, under automation with a
+  // fixed clock, the time the page takes for now.
   void instalar_roteiro(WebKitUserContentManager* conteudo, bool recarregada) const {
+    const std::string agora = opcoes.automacao && opcoes.agora_da_pagina
+                                  ? texto_json(*opcoes.agora_da_pagina)
+                                  : std::string("null");
     std::string roteiro =
         std::string("Object.defineProperty(window, '__quorlane', {value: Object.freeze({chave: '") +
         chave + "', automacao: " + (opcoes.automacao ? "true" : "false") +
-        ", recarregada: " + (recarregada ? "true" : "false") + "})});";
+        ", recarregada: " + (recarregada ? "true" : "false") + ", agora: " + agora + "})});";
     // Under automation a test can move the page's clock forward: timers of a
     // second or more (the update checks, the long waits) then fire as if that
     // time had passed. Shorter timers and everything outside automation keep

@@ -13,15 +13,16 @@ export { ARTEFATOS, BINARIO };
 export { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
 
 // One window for the tests of a file: started before them, with the model
-// server answering `respostas`, and closed after them. The returned object
-// is filled in by then: { sessao, dados, registro, pacientes, laudos, servidor }.
-export function janelaDoArquivo(pacientes, respostas) {
+// server answering `respostas` and the environment `ambiente` (a fixed clock,
+// say), and closed after them. The returned object is filled in by then:
+// { sessao, dados, registro, pacientes, laudos, servidor }.
+export function janelaDoArquivo(pacientes, respostas, ambiente = {}) {
   const janela = {};
   let driver;
   before(async () => {
     mkdirSync(ARTEFATOS, { recursive: true });
     janela.servidor = await new ServidorDeModelo(respostas).iniciar();
-    driver = await Driver.iniciar();
+    driver = await Driver.iniciar(ambiente);
     Object.assign(janela, await abrirComPacientes(driver, BINARIO, janela.servidor, pacientes));
   });
   after(async () => {

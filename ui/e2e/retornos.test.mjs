@@ -78,7 +78,8 @@ describe("a lista de quem chamar", () => {
     );
     assert.equal(
       await sessao.executar('return document.querySelector("article.laudo header > .nota").textContent'),
-      `${new Date().toLocaleDateString("pt-BR")} · 3 pacientes`,
+      // The page's today is the program's fixed one, the day the list was made for.
+      "10/03/2026 · 3 pacientes",
     );
     // The patient field's suggestions close, so that the screenshot shows the list.
     await sessao.teclar("Escape");

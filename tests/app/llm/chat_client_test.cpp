@@ -85,7 +85,7 @@ TEST(ClienteDoModelo, RespostasRecusadas) {
       {{500, html, "text/html"}, "o servidor local respondeu 500: " + html.substr(0, 200)},
       {{200, R"({"choices":[]})"}, "o modelo não respondeu nada"},
       {{200, R"({"choices":[{"message":{"content":null}}]})"}, "o modelo não respondeu nada"},
-      {{200, "<html>oi</html>"}, "resposta ilegível do servidor local: expected value at line 1 column 1"},
+      {{200, "<html>oi</html>"}, "resposta ilegível do servidor local: esperava um valor JSON na linha 1, coluna 1"},
   };
   for (const auto& c : casos) {
     servidor.roteiro({c.resposta});

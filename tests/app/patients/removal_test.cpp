@@ -342,6 +342,26 @@ TEST_F(RemocaoEJuncao, PastaParecidaComOutraGrafiaEJuntadaPeloNomeExato) {
   EXPECT_TRUE(fs::exists(pacientes_ / "Outra" / "historico-quorlane.json"));
 }
 
+// The merge panel offers look-alike folders of the typed name, never the one
+// the name itself leads to: the program drops the accent from the folder's
+// name, and pasta_do_paciente names that folder as the patient list does.
+TEST_F(RemocaoEJuncao, APastaAQueONomeLevaESuaPropriaNuncaOutroCadastro) {
+  ASSERT_EQ(chamar("guardar_fita",
+                   R"({"nome":"Luíza Andrade","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-05T09:00:00"})")
+                .substr(0, 12),
+            R"({"version":1)");
+  const std::string propria = chamar("pasta_do_paciente", R"({"nome":"Luíza Andrade"})");
+  const std::string caminho = (pacientes_ / "Luiza Andrade").string();
+  EXPECT_EQ(propria, R"({"path":)" + texto_json(caminho) + R"(,"exists":true,"folderName":"Luiza Andrade"})");
+  const std::string lista = chamar("listar_pacientes", "{}");
+  EXPECT_NE(lista.find(R"({"name":"Luiza Andrade","path":)" + texto_json(caminho)), std::string::npos) << lista;
+  // Offered anyway, the merge refuses it and nothing changes.
+  const auto antes = retrato(pacientes_);
+  EXPECT_EQ(juntar("Luiza Andrade", "Luíza Andrade", "Luiza Andrade"),
+            recusa("os dois nomes apontam para a mesma pasta"));
+  EXPECT_EQ(retrato(pacientes_), antes);
+}
+
 TEST_F(RemocaoEJuncao, RecusasDaJuncaoNaoMudamNada) {
   paciente("Ana", historico_com({{"a"}}));
   paciente("Bia", historico_com({{"b"}}));

@@ -44,6 +44,44 @@ TEST(Json, FaltasDeSintaxeComPosicao) {
   }
 }
 
+TEST(Json, FaltaDitaEmPortugues) {
+  const std::string fundo(200, '[');
+  struct Caso {
+    const char* texto;
+    const char* erro;
+  };
+  const Caso casos[] = {
+      {"", "o texto acabou antes de um valor na linha 1, coluna 0"},
+      {"Não encontrei resultados.", "esperava um valor JSON na linha 1, coluna 1"},
+      {"{} x", "texto sobrando depois do JSON na linha 1, coluna 4"},
+      {"{\"a\":1,}", "vírgula sobrando antes do fim na linha 1, coluna 8"},
+      {"{\"a\" 1}", "esperava dois-pontos depois do nome do campo na linha 1, coluna 6"},
+      {"{\"a\":1 \"b\":2}", "esperava uma vírgula ou o fim do objeto na linha 1, coluna 8"},
+      {"[1 2]", "esperava uma vírgula ou o fim da lista na linha 1, coluna 4"},
+      {"{a:1}", "o nome do campo precisa vir entre aspas na linha 1, coluna 2"},
+      {"{\"a\": [", "o texto acabou no meio de uma lista na linha 1, coluna 7"},
+      {"{\"a\": 1", "o texto acabou no meio de um objeto na linha 1, coluna 7"},
+      {"\"abc", "o texto acabou no meio de um texto entre aspas na linha 1, coluna 4"},
+      {"\"a\tb\"", "caractere de controle dentro de um texto na linha 1, coluna 3"},
+      {"\"\\x\"", "sequência de escape inválida num texto na linha 1, coluna 3"},
+      {"\"\\uDC00\"", "caractere \\u inválido num texto na linha 1, coluna 7"},
+      {"{\n  \"a\": tru\n}", "esperava null, true ou false na linha 3, coluna 0"},
+      {"01", "número mal escrito na linha 1, coluna 2"},
+      {"1e999", "número grande demais na linha 1, coluna 5"},
+      {"\"\xFF\"", "caractere \\u inválido num texto na linha 1, coluna 2"},
+      {fundo.c_str(), "listas e objetos aninhados demais na linha 1, coluna 129"},
+  };
+  for (const auto& c : casos) {
+    auto r = ler_json(c.texto);
+    ASSERT_FALSE(r) << c.texto;
+    EXPECT_EQ(erro_de_json_em_portugues(r.error()), c.erro) << c.texto;
+  }
+  // Without a position, and a text the reader never writes, as they are.
+  EXPECT_EQ(erro_de_json_em_portugues("expected value"), "esperava um valor JSON");
+  EXPECT_EQ(erro_de_json_em_portugues("missing field `records` at line 1 column 13"),
+            "missing field `records` at line 1 column 13");
+}
+
 TEST(Json, NumerosForaDoAlcance) {
   const std::string grande = "1" + std::string(333, '0');
   EXPECT_EQ(ler_json(grande).error(), "number out of range at line 1 column 334");

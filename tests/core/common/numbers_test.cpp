@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace quorlane {
 namespace {
@@ -56,6 +57,36 @@ TEST(NumeroComVirgula, CasasPorUnidade) {
   EXPECT_EQ(numero_com_virgula(2.5, 0), "2");  // exact tie: to the even neighbour
   EXPECT_EQ(numero_com_virgula(3.5, 0), "4");
   EXPECT_EQ(numero_com_virgula(1.005, 2), "1,00");  // 1.005 is just below the tie in binary
+}
+
+TEST(NumeroEscrito, MilharDecimalEOQueOTextoJaMostrou) {
+  struct Caso {
+    const char* texto;
+    std::optional<char> decimal;
+    std::optional<double> numero;
+    const char* porque;
+  };
+  const std::optional<char> sem;
+  const Caso casos[] = {
+      {"6.500", sem, 6500, "a point before three digits groups thousands"},
+      {"11,000", sem, 11000, "so does a comma"},
+      {"1.000.000", sem, 1000000, "every group"},
+      {"12,5", sem, 12.5, "otherwise the separator is the decimal one"},
+      {"12.5", sem, 12.5, ""},
+      {"1.234,5", sem, 1234.5, "with both, the later is decimal"},
+      {"1,234.5", sem, 1234.5, ""},
+      {"0,465", sem, 0.465, "no one groups after a lone 0"},
+      {"-0.125", sem, -0.125, ""},
+      {".125", sem, 0.125, "nor after nothing"},
+      {"-6.500", sem, -6500, ""},
+      {"4,680", ',', 4.68, "the text showed the comma to be decimal"},
+      {"4.680", ',', 4680, "which says nothing of the point"},
+      {"1,2,5", sem, std::nullopt, "two decimal commas do not read"},
+      {"3-4", sem, std::nullopt, ""},
+      {"", sem, std::nullopt, ""},
+      {"-", sem, std::nullopt, ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ler_numero_escrito(c.texto, c.decimal), c.numero) << c.texto << " " << c.porque;
 }
 
 }  // namespace

@@ -34,10 +34,21 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
       {"menor que 10, maior risco acima", true, nenhum, 10},  // the upper marker wins
       {"30 ng/mL", false, nenhum, nenhum},
       {"Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", true, 13.5, 17.5},
-      {"1.000 a 2000", true, 1, 2000},  // '1.000' is one point something
-      {"< 1.000", true, nenhum, 1},
-      {"1.000,50 a 2", false, nenhum, nenhum},  // the first is dropped, 2 alone has no marker
-      {"< 1.000,50", false, nenhum, nenhum},
+      // Thousands as a Brazilian laboratory prints them, read as the value is.
+      {"4.000 a 11.000", true, 4000, 11000},
+      {"150.000 a 450.000 /mm³", true, 150000, 450000},
+      {"4,000 a 11,000", true, 4000, 11000},
+      {"1.000 a 2000", true, 1000, 2000},
+      {"< 1.000", true, nenhum, 1000},
+      {"1.000,50 a 2", false, nenhum, nenhum},  // 1000.5, then a smaller 2
+      {"< 1.000,50", true, nenhum, 1000.5},
+      {"1.000.000 a 2.500.000", true, 1000000, 2500000},
+      {"1.000.5 a 3", false, nenhum, nenhum},  // the first does not read; 3 alone has no marker
+      // A comma the text shows to be decimal stays decimal in every number.
+      {"0,465 a 4,680", true, 0.465, 4.68},
+      {"3,5 a 5,000", true, 3.5, 5.0},
+      {"Até 0,150", true, nenhum, 0.15},
+      {"Homens: 4.500 a 11.000; crianças: 5,0 a 15,0", true, 4500, 11000},
       {"< 2,5.", true, nenhum, 2.5},  // trailing point removed
       {"< ,5", true, nenhum, 5},      // a leading comma is ignored
       {"< .", false, nenhum, nenhum},
@@ -66,6 +77,8 @@ TEST(FaixaDeReferencia, ClassificaUmValorNoLimiteComoDentro) {
       {250, "inferior a 200", "above"}, {-3, "inferior a 200", "within"},
       {10, "acima de 30", "below"},     {1e9, "acima de 30", "within"},
       {10, "30 ng/mL", std::nullopt},
+      {6500, "4.000 a 11.000", "within"},   {250000, "150.000 a 450.000", "within"},
+      {3900, "4.000 a 11.000", "below"},    {460000, "150.000 a 450.000", "above"},
   };
   for (const auto& c : casos)
     EXPECT_EQ(classificar_na_faixa(c.valor, c.texto), c.posicao) << c.valor << " " << c.texto;

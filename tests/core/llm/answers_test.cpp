@@ -47,7 +47,10 @@ TEST(Respostas, NumerosEmTexto) {
       {R"("1.234,5")", 1234.5},
       {R"("1,234.5")", 1234.5},
       {R"("12.5")", 12.5},
-      {R"("0.125")", 125},
+      {R"("0.125")", 0.125},  // no one groups thousands after a lone 0
+      {R"("-0,465")", -0.465},
+      {R"(".125")", 0.125},
+      {R"("6.500 /mm³")", 6500},
       {R"("-3,2")", -3.2},
       {R"("45 mm")", 45},
       {R"("  7 kg ")", 7},
@@ -93,7 +96,8 @@ TEST(Respostas, MassasDoLaudo) {
   ContextoDasMassas g;
   EXPECT_EQ(report_mass_g(g, "Total", 200000), std::nullopt);
   EXPECT_EQ(report_mass_g(g, "Tronco", 150000), 150000);
-  EXPECT_EQ(report_mass_g(g, "Androide", 0), 0);
+  EXPECT_EQ(report_mass_g(g, "Androide", 100), 100);
+  EXPECT_EQ(report_mass_g(g, "Pernas", 12.3), std::nullopt);  // kilograms taken for grams
   EXPECT_EQ(report_mass_g(g, "Ginoide", -0.6), std::nullopt);
   EXPECT_EQ(report_mass_g(g, "Braços", 150000.4), std::nullopt);
 
@@ -102,6 +106,7 @@ TEST(Respostas, MassasDoLaudo) {
   EXPECT_EQ(g.preenchidos, (std::vector<std::string>{"Tronco", "Androide"}));
   EXPECT_EQ(g.avisos, (std::vector<std::string>{
                           "Total: 200000 g está fora do esperado e não foi preenchido",
+                          "Pernas: 12 g está fora do esperado e não foi preenchido",
                           "Ginoide: -1 g está fora do esperado e não foi preenchido",
                           "Braços: 150000 g está fora do esperado e não foi preenchido"}));
 }

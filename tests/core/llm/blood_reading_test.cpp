@@ -167,7 +167,9 @@ TEST(LeituraDeSangue, RespostasRecusadas) {
   }
   // The JSON reader says where the answer broke.
   EXPECT_EQ(ler_resposta_do_exame_de_sangue(R"({"results": [})").error(),
-            "a resposta não veio em JSON: " + ler_json(R"({"results": [})").error());
+            "a resposta não veio em JSON: esperava um valor JSON na linha 1, coluna 14");
+  EXPECT_EQ(ler_resposta_do_exame_de_sangue("Não encontrei resultados.").error(),
+            "a resposta não veio em JSON: esperava um valor JSON na linha 1, coluna 1");
 }
 
 TEST(LeituraDeSangue, CercaProsaEExames) {

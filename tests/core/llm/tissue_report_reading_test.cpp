@@ -52,10 +52,16 @@ TEST(LeituraDeUltrassom, LimitesDaUnidade) {
             R"("bmi":null,"device":null,"examDate":null,"filled":["Gordura das pernas"],)"
             R"("warnings":["Gordura total: 399000 g está fora do esperado e não foi preenchido"],)"
             R"("convertedFromKg":true,"model":"m","files":["a.pdf"]})");
-  EXPECT_EQ(dexa(R"({"total_g": 400, "legs_g": 12.5})"),
-            R"({"fat":{"totalG":400.0,"legsG":12.5,"armsG":null,"trunkG":null,"androidG":null,"gynoidG":null},)"
+  EXPECT_EQ(dexa(R"({"total_g": 400, "legs_g": 125})"),
+            R"({"fat":{"totalG":400.0,"legsG":125.0,"armsG":null,"trunkG":null,"androidG":null,"gynoidG":null},)"
             R"("bmi":null,"device":null,"examDate":null,"filled":["Gordura total","Gordura das pernas"],)"
             R"("warnings":[],"convertedFromKg":false,"model":"m","files":["a.pdf"]})");
+  // In grams, a mass below 100 g is no regional fat mass: flagged, not filled.
+  EXPECT_EQ(dexa(R"({"total_g": 400, "legs_g": 12.5})"),
+            R"({"fat":{"totalG":400.0,"legsG":null,"armsG":null,"trunkG":null,"androidG":null,"gynoidG":null},)"
+            R"("bmi":null,"device":null,"examDate":null,"filled":["Gordura total"],)"
+            R"("warnings":["Gordura das pernas: 12 g está fora do esperado e não foi preenchido"],)"
+            R"("convertedFromKg":false,"model":"m","files":["a.pdf"]})");
 }
 
 TEST(LeituraDeUltrassom, ChavesValoresEAvisos) {
@@ -149,7 +155,7 @@ TEST(LeituraDeDexa, NadaEncontradoOuNaoJson) {
     EXPECT_EQ(dexa(c.resposta), c.dexa) << c.resposta;
   }
   const std::string quebrada = R"({"total_g": 1,})";
-  EXPECT_EQ(dexa(quebrada), "erro: a resposta não veio em JSON: " + ler_json(quebrada).error());
+  EXPECT_EQ(dexa(quebrada), "erro: a resposta não veio em JSON: vírgula sobrando antes do fim na linha 1, coluna 15");
   EXPECT_EQ(ultrassom("```json\n{\"pretibial_right_mm\": 10} sobra\n```").substr(0, 40),
             R"({"measurements":{"pretibialRightMm":10.0)");
 }

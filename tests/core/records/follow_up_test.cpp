@@ -198,5 +198,43 @@ TEST(FichaDeAcompanhamento, LinhasPorChave) {
   EXPECT_EQ(linhas[2].change, 0);
 }
 
+TEST(FichaDeAcompanhamento, LinhaSoComValoresDoTipoDoMaisNovo) {
+  // Leg volumes from a weighing (the scale's estimate) and from the tape.
+  auto coluna = [](const char* data, std::vector<std::pair<RecordKind, double>> volumes) {
+    Consultation c;
+    c.date = dia(data);
+    int hora = 8;
+    for (auto [tipo, v] : volumes) {
+      Record r;
+      r.kind = tipo;
+      r.measuredAt = *ler_data_hora(std::string(data) + "T" + (hora < 10 ? "0" : "") + std::to_string(hora) + ":00:00");
+      ++hora;
+      r.metrics.push_back(new_metric("volume_pernas", "Volume das pernas", v, "cm³"));
+      c.records.push_back(r);
+    }
+    // The row of the day is the day's latest record.
+    const auto& ultimo = c.records.back();
+    c.metrics.push_back(ConsultationMetric{"volume_pernas", "Volume das pernas", "cm³", ultimo.metrics[0].value,
+                                           {}, {}, {}, {}, ultimo.kind});
+    return c;
+  };
+  const std::vector<Consultation> colunas{
+      coluna("2025-03-20", {{RecordKind::bioimpedance, 3962}}),
+      coluna("2025-03-25", {{RecordKind::legVolume, 25071}}),
+      coluna("2025-04-01", {{RecordKind::legVolume, 25300}, {RecordKind::bioimpedance, 4100}}),
+      coluna("2025-04-25", {{RecordKind::legVolume, 25500}}),
+  };
+  const auto linhas = follow_up_table_columns({"volume_pernas"}, colunas);
+  ASSERT_EQ(linhas.size(), 1u);
+  EXPECT_EQ(escrever_compacto(para_json(linhas[0])),
+            R"({"key":"volume_pernas","label":"Volume das pernas","unit":"cm³",)"
+            R"("values":[null,25071.0,25300.0,25500.0],"first":25071.0,"last":25500.0,"change":429.0})");
+  // Up to the weighings' last column, the weighings' estimates.
+  const auto ate_abril = follow_up_table_columns({"volume_pernas"}, {colunas[0], colunas[1], colunas[2]});
+  EXPECT_EQ(ate_abril[0].values.back(), 4100);
+  EXPECT_EQ(ate_abril[0].values[1], std::nullopt);
+  EXPECT_EQ(ate_abril[0].change, 138);
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -186,6 +186,80 @@ TEST(HistoricoConsultas, Comparacoes) {
         << c.de << " -> " << c.ate;
 }
 
+// The weighing and the leg-volume section store leg volumes under the same
+// keys (the scale's estimate, the tape's truncated cones): never compared.
+History pesagem_e_fita() {
+  History h;
+  h.reference = dia("2025-03-20");
+  h.records = {
+      reg("volume-2", "2025-04-25T10:00:00", {m("volume_pernas", 25500, "Volume das pernas", "cm³")},
+          RecordKind::legVolume),
+      reg("bio-2", "2025-04-01T09:00:00",
+          {m("peso", 80, "Peso", "kg"), m("volume_pernas", 4100, "Volume das pernas", "cm³")}),
+      reg("volume-1", "2025-03-25T10:00:00", {m("volume_pernas", 25071, "Volume das pernas", "cm³")},
+          RecordKind::legVolume),
+      reg("bio-1", "2025-03-20T09:00:00",
+          {m("peso", 81, "Peso", "kg"), m("volume_pernas", 3962, "Volume das pernas", "cm³")}),
+  };
+  return h;
+}
+
+TEST(HistoricoConsultas, SoComparaMedidasDoMesmoTipoDeRegistro) {
+  const History h = pesagem_e_fita();
+
+  // The series of a key holds the values of the kind of its newest value.
+  const auto series = metric_series(h);
+  ASSERT_EQ(series.size(), 2u);
+  EXPECT_EQ(series[1].key, "volume_pernas");
+  ASSERT_EQ(series[1].points.size(), 2u);
+  EXPECT_EQ(series[1].first, 25071);
+  EXPECT_EQ(series[1].change, 429);
+  // Up to the second weighing, the weighings' estimates.
+  const auto ate_abril = history_up_to(h, dia("2025-04-01"));
+  EXPECT_EQ(ate_abril[1].first, 3962);
+  EXPECT_EQ(ate_abril[1].last, 4100);
+
+  // A row's previous value is the last one of the same kind.
+  const auto cs = list_consultations(h);
+  ASSERT_EQ(cs.size(), 4u);
+  const auto linha = [](const Consultation& c, std::string_view chave) {
+    for (const auto& l : c.metrics)
+      if (l.key == chave) return l;
+    ADD_FAILURE() << chave;
+    return ConsultationMetric{};
+  };
+  EXPECT_EQ(linha(cs[3], "volume_pernas").previous, std::nullopt);  // 20/03
+  EXPECT_EQ(linha(cs[2], "volume_pernas").previous, std::nullopt);  // 25/03: tape, after a weighing
+  EXPECT_EQ(linha(cs[2], "volume_pernas").kind, RecordKind::legVolume);
+  EXPECT_EQ(linha(cs[1], "volume_pernas").previous, 3962);         // 01/04: the weighing before
+  EXPECT_EQ(linha(cs[0], "volume_pernas").previous, 25071);        // 25/04: the tape before
+  EXPECT_EQ(linha(cs[0], "volume_pernas").change, 429);
+
+  // Weighing against tape: the later day's value alone.
+  EXPECT_EQ(escrever_compacto(para_json(compare_consultations(h, dia("2025-03-20"), dia("2025-03-25")))),
+            R"j({"from":"2025-03-20","to":"2025-03-25","days":5,"rows":[)j"
+            R"j({"key":"peso","label":"Peso","unit":"kg","from":81.0,"to":null,"change":null,"changePercent":null},)j"
+            R"j({"key":"volume_pernas","label":"Volume das pernas","unit":"cm³","from":null,"to":25071.0,)j"
+            R"j("change":null,"changePercent":null}]})j");
+  EXPECT_EQ(compare_consultations(h, dia("2025-03-20"), dia("2025-04-01"))->rows[1].change, 138);
+  EXPECT_EQ(compare_consultations(h, dia("2025-03-25"), dia("2025-04-25"))->rows[0].change, 429);
+
+  // A day with both kinds: the comparison takes the earlier day's value of
+  // the later day's kind.
+  History mesmo_dia = h;
+  mesmo_dia.records.push_back(reg("volume-0", "2025-03-20T10:00:00",
+                                  {m("volume_pernas", 24900, "Volume das pernas", "cm³")},
+                                  RecordKind::legVolume));
+  sort_records_by_date(mesmo_dia.records);
+  const auto c = compare_consultations(mesmo_dia, dia("2025-03-20"), dia("2025-04-01"));
+  EXPECT_EQ(c->rows[0].key, "peso");
+  EXPECT_EQ(c->rows[1].from, 3962);
+  EXPECT_EQ(c->rows[1].to, 4100);
+  const auto c2 = compare_consultations(mesmo_dia, dia("2025-03-20"), dia("2025-03-25"));
+  EXPECT_EQ(c2->rows[1].from, 24900);
+  EXPECT_EQ(c2->rows[1].change, 171);
+}
+
 TEST(HistoricoConsultas, UltimoExameDeSangue) {
   std::vector<Record> rs{
       reg("s2", "2025-03-01T08:00:00", {}, RecordKind::blood),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,37 @@ TEST(ResumoDaConsulta, SemNomeSemUnidadeCriteriosESangue) {
   c.metrics.clear();
   EXPECT_EQ(consultation_summary("Ana", c, &pouco),
             "Ana — consulta de 20/03/2025.\nExames de sangue de 01/02/2025: PCR 0,5 mg/L; e mais 1 resultado.");
+}
+
+TEST(ResumoDaConsulta, OrigemDoExameSemNomeRepetidoNemPontoAntesDoParentese) {
+  const struct {
+    RecordKind tipo;
+    std::optional<std::string> origem;
+    const char* item;
+  } casos[] = {
+      {RecordKind::evorix,
+       "Evorix — questionário de sintomas de quorlane (2020); adaptado de questionário de sintomas de 2011.",
+       "Evorix — questionário de sintomas de quorlane (2020); adaptado de questionário de sintomas de 2011"},
+      {RecordKind::bioimpedance, "Tanita MC-780, slot 2", "bioimpedância (Tanita MC-780, slot 2)"},
+      {RecordKind::dexa, "GE Lunar (iDXA, Prodigy).", "DEXA (GE Lunar (iDXA, Prodigy))"},
+      {RecordKind::evorix, "Evorixlike", "Evorix (Evorixlike)"},  // only the whole name counts
+      {RecordKind::tape, "  ", "fita métrica"},
+      {RecordKind::tape, std::nullopt, "fita métrica"},
+  };
+  for (const auto& c : casos) {
+    Record r = registro(c.tipo, "2025-03-20T09:00:00");
+    r.source = c.origem;
+    EXPECT_EQ(record_kind_labels({r}), std::vector<std::string>{c.item}) << c.item;
+  }
+  Consultation consulta;
+  consulta.date = *ler_dia("2025-03-20");
+  consulta.records.push_back(registro(RecordKind::evorix, "2025-03-20T09:00:00"));
+  consulta.records[0].source =
+      "Evorix — questionário de sintomas de quorlane (2020); adaptado de questionário de sintomas de 2011.";
+  EXPECT_EQ(consultation_summary("Ana", consulta, nullptr),
+            "Ana — consulta de 20/03/2025.\n"
+            "Exames: Evorix — questionário de sintomas de quorlane (2020); adaptado de questionário de sintomas "
+            "de 2011.");
 }
 
 TEST(BuscaNoHistorico, DetalheComRotuloEValorDaUmAchado) {

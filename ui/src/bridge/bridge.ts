@@ -9,6 +9,8 @@ interface CanalDaJanela {
   automacao: boolean;
   // The window loaded the page again after the page's process ended.
   recarregada?: boolean;
+  // Automation with a fixed clock: the program's "now", "AAAA-MM-DDTHH:MM:SS".
+  agora?: string | null;
 }
 
 interface Manipulador {
@@ -124,6 +126,15 @@ export function receberEvento(nome: string, dados: string): void {
 // ended by itself: what was typed there and not stored is gone.
 export function paginaRecarregada(): boolean {
   return janela.__quorlane?.recarregada === true;
+}
+
+// The program's fixed "now" when the window runs the end-to-end tests with
+// a fixed clock; null everywhere else, where the page reads its own clock.
+export function agoraDaJanela(): string | null {
+  const agora = janela.__quorlane?.agora;
+  return janela.__quorlane?.automacao === true && typeof agora === "string" && /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}$/.test(agora)
+    ? agora
+    : null;
 }
 
 // The address under which the page shows a local file (a photo, the logo).

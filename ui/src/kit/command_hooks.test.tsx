@@ -213,14 +213,24 @@ describe("useAcao", () => {
     expect(result.current.estado).toBeNull();
   });
 
-  test("o relógio de um aviso antigo limpa o aviso de sucesso que estiver na tela", async () => {
+  test("o relógio de um aviso antigo não leva o aviso mais novo, que fica o seu próprio tempo", async () => {
     vi.useFakeTimers();
     const { result } = renderHook(() => useAcao());
     await act(() => result.current.executar("primeiro", async () => true));
     await act(() => vi.advanceTimersByTimeAsync(2000));
     await act(() => result.current.executar("segundo", async () => true));
     await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(result.current.estado).toEqual({ tipo: "ok", mensagem: "segundo" });
+    await act(() => vi.advanceTimersByTimeAsync(1999));
+    expect(result.current.estado).toEqual({ tipo: "ok", mensagem: "segundo" });
+    await act(() => vi.advanceTimersByTimeAsync(1));
     expect(result.current.estado).toBeNull();
+    // The same text twice is two notices: the second keeps its own time.
+    await act(() => result.current.executar("igual", async () => true));
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    await act(() => result.current.executar("igual", async () => true));
+    await act(() => vi.advanceTimersByTimeAsync(500));
+    expect(result.current.estado).toEqual({ tipo: "ok", mensagem: "igual" });
   });
 });
 

@@ -82,8 +82,9 @@ export interface EstadoDaAcao {
 
 export const DURACAO_DO_AVISO_MS = 2500;
 
-// Runs an action and keeps its notice: an ok notice goes away by itself, an
-// error stays until the next action.
+// Runs an action and keeps its notice: an ok notice goes away by itself
+// 2.5 s after it came (a newer one keeps its own time), an error stays until
+// the next action.
 export function useAcao(): {
   executar: (mensagem: string, acao: () => Promise<unknown>) => Promise<void>;
   estado: EstadoDaAcao | null;
@@ -113,10 +114,13 @@ export function useAcao(): {
       setEstado(null);
       return;
     }
-    setEstado({ tipo: "ok", mensagem: typeof resultado === "string" ? resultado : mensagem });
+    const aviso: EstadoDaAcao = { tipo: "ok", mensagem: typeof resultado === "string" ? resultado : mensagem };
+    setEstado(aviso);
+    // Each notice goes after its own time: an earlier notice's clock never
+    // takes a newer one, which could then vanish before it was ever drawn.
     const relogio = setTimeout(() => {
       relogios.current.delete(relogio);
-      setEstado((e) => (e?.tipo === "ok" ? null : e));
+      setEstado((e) => (e === aviso ? null : e));
     }, DURACAO_DO_AVISO_MS);
     relogios.current.add(relogio);
   }, []);

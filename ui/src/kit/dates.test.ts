@@ -36,6 +36,32 @@ describe("dias", () => {
   });
 });
 
+describe("a hora fixa da janela nos testes de ponta a ponta", () => {
+  const global = globalThis as unknown as { __quorlane?: object };
+  afterEach(() => {
+    delete global.__quorlane;
+  });
+
+  test("com a hora fixa do programa, a página usa a mesma", () => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2024, 0, 5, 7, 8, 9));
+    global.__quorlane = { chave: "k", automacao: true, agora: "2025-03-25T10:00:00" };
+    expect(agoraLocal()).toBe("2025-03-25T10:00:00");
+    expect(hojeLocal()).toBe("2025-03-25");
+  });
+
+  test.each([
+    ["fora dos testes", { chave: "k", automacao: false, agora: "2025-03-25T10:00:00" }],
+    ["sem hora fixa", { chave: "k", automacao: true, agora: null }],
+    ["uma hora que não é hora", { chave: "k", automacao: true, agora: "amanhã" }],
+  ])("%s, a página lê o próprio relógio", (_porque, canal) => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2024, 0, 5, 7, 8, 9));
+    global.__quorlane = canal;
+    expect(agoraLocal()).toBe("2024-01-05T07:08:09");
+  });
+});
+
 describe("duracaoEmTexto", () => {
   test.each([
     [0, "00:00"],

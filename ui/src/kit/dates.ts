@@ -1,6 +1,8 @@
 // Days and times as the page exchanges them with the program: local time,
 // "AAAA-MM-DD" for days and "AAAA-MM-DDTHH:MM:SS" for moments.
 
+import { agoraDaJanela } from "../bridge/bridge";
+
 const dois = (n: number) => String(n).padStart(2, "0");
 
 const DATA_BR = new Intl.DateTimeFormat("pt-BR", { day: "2-digit", month: "2-digit", year: "numeric" });
@@ -19,7 +21,12 @@ export function formatarDataEHora(momento: string): string {
   return h === "" ? data : `${data} ${h.padStart(2, "0")}:${m.padStart(2, "0")}`;
 }
 
+// The local time now; under the end-to-end tests with a fixed clock, the
+// program's own fixed time, so what the page stores is stamped as what the
+// program stores.
 export function agoraLocal(): string {
+  const fixo = agoraDaJanela();
+  if (fixo !== null) return fixo;
   const d = new Date();
   return (
     `${String(d.getFullYear()).padStart(4, "0")}-${dois(d.getMonth() + 1)}-${dois(d.getDate())}` +

@@ -30,6 +30,31 @@ describe("lerNumero", () => {
   });
 });
 
+describe("lerNumero numa unidade que não tem fração", () => {
+  test.each([
+    ["12.300", "g", 12300],
+    ["12,300", "g", 12300],
+    ["1.234.567", "cm³", 1234567],
+    ["1.234,5", "g", 1234.5],
+    ["1,234.5", "g", 1234.5],
+    ["12 300", "g", 12300],
+    ["1.000", "mg", 1000],
+    ["12,3", "g", 12.3],
+    ["12.3", "g", 12.3],
+    ["0,465", "g", 0.465], // no one groups after a lone 0
+    ["-1.500", "g", -1500],
+    ["12500", "g", 12500],
+    ["1.2.3", "g", null],
+    ["1e3", "g", null],
+    ["12 g", "g", null],
+    ["", "g", null],
+    ["12.300", "kg", 12.3], // other units keep the decimal point
+    ["12.300", undefined, 12.3],
+  ])("%j em %j → %j", (texto, unidade, esperado) => {
+    expect(lerNumero(texto, unidade)).toBe(esperado);
+  });
+});
+
 describe("números em pt-BR", () => {
   test.each([
     [1200, "g", "1.200 g"],

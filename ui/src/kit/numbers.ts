@@ -2,13 +2,41 @@
 
 const NUMERO = /^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$/;
 
+// Units whose values are never fractional in practice: a report prints
+// them with a thousands point ("25.071 cm³", "12.300 g").
+const UNIDADES_INTEIRAS: ReadonlySet<string> = new Set(["g", "cm³", "mg"]);
+
 // A typed number: blanks anywhere are dropped and the first comma is the
-// decimal point; anything else that is not a plain number gives null.
-export function lerNumero(texto: string): number | null {
-  const limpo = texto.trim().replace(/\s/g, "").replace(",", ".");
-  if (!NUMERO.test(limpo)) return null;
+// decimal point; anything else that is not a plain number gives null. In a
+// field whose unit is never fractional ("g", "cm³", "mg") the number is read
+// as a report writes it, as the program reads a report: a point or comma
+// before exactly three digits separates thousands ("12.300" is 12300), unless
+// only a 0 comes before it; with both, the later one is the decimal point.
+export function lerNumero(texto: string, unidade?: string): number | null {
+  const semBrancos = texto.trim().replace(/\s/g, "");
+  const limpo =
+    unidade !== undefined && UNIDADES_INTEIRAS.has(unidade)
+      ? separarMilhar(semBrancos)
+      : semBrancos.replace(",", ".");
+  if (limpo === null || !NUMERO.test(limpo)) return null;
   const n = Number(limpo);
   return Number.isFinite(n) ? n : null;
+}
+
+function separarMilhar(texto: string): string | null {
+  if (!/^[+-]?[\d.,]+$/.test(texto)) return null;
+  const virgula = texto.lastIndexOf(",");
+  const ponto = texto.lastIndexOf(".");
+  if (virgula >= 0 && ponto >= 0) {
+    const milhar = virgula < ponto ? "," : ".";
+    return texto.split(milhar).join("").replace(",", ".");
+  }
+  const ultimo = Math.max(virgula, ponto);
+  if (ultimo < 0) return texto;
+  const separador = texto[ultimo];
+  const inteira = texto.slice(0, texto.indexOf(separador)).replace(/^[+-]/, "");
+  const agrupa = texto.length - ultimo - 1 === 3 && inteira !== "" && inteira !== "0";
+  return texto.split(separador).join(agrupa ? "" : ".");
 }
 
 const formatadores = new Map<number, Intl.NumberFormat>();

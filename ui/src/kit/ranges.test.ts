@@ -26,6 +26,13 @@ describe("conferirFaixa", () => {
     expect(mensagemDaFaixa(faixas, texto, medida, livre)).toBe(esperado);
   });
 
+  test("num campo em gramas o número é lido com o ponto de milhar, e o deslize aparece", () => {
+    const gramas = new Map<string, FaixaPlausivel>([["tissueMassG", { key: "tissueMassG", unit: "g", min: 100, max: 150000 }]]);
+    expect(mensagemDaFaixa(gramas, "12.300", "tissueMassG", false, "g")).toBeNull();
+    expect(mensagemDaFaixa(gramas, "12,3", "tissueMassG", false, "g")).toBe("fora do esperado (100 a 150.000 g)");
+    expect(mensagemDaFaixa(gramas, "12.300", "tissueMassG", false)).toBe("fora do esperado (100 a 150.000 g)");
+  });
+
   test("sem as faixas ainda carregadas só o número é conferido", () => {
     expect(mensagemDaFaixa(null, "300", "weightKg", false)).toBeNull();
     expect(mensagemDaFaixa(null, "x", "weightKg", false)).toBe("não é um número");

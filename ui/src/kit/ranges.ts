@@ -10,9 +10,10 @@ export function mensagemDaFaixa(
   texto: string,
   medida: string | undefined,
   livre: boolean | undefined,
+  unidade?: string,
 ): string | null {
   if (livre || texto.trim() === "") return null;
-  const n = lerNumero(texto);
+  const n = lerNumero(texto, unidade);
   if (n === null) return "não é um número";
   const faixa = medida === undefined ? undefined : faixas?.get(medida);
   if (faixa && (n < faixa.min || n > faixa.max))
@@ -21,7 +22,7 @@ export function mensagemDaFaixa(
 }
 
 // Reads the ranges through the page's cache, so it runs on every render of
-// its field, like a hook.
-export function conferirFaixa(texto: string, medida?: string, livre?: boolean): string | null {
-  return mensagemDaFaixa(useFaixas(), texto, medida, livre);
+// its field, like a hook. The number is read as the field's unit reads it.
+export function conferirFaixa(texto: string, medida?: string, livre?: boolean, unidade?: string): string | null {
+  return mensagemDaFaixa(useFaixas(), texto, medida, livre, unidade);
 }

@@ -5,6 +5,8 @@ import { AjudaDaMedida } from "./AjudaDaMedida";
 
 // A labelled measure: the text is passed on as typed, and a value that is
 // no number or lies outside the plausible range is marked, never refused.
+// The number is read as its unit reads it (lerNumero): the section that
+// sends it reads it with the same unit.
 export function CampoNumerico({
   rotulo,
   unidade,
@@ -27,7 +29,7 @@ export function CampoNumerico({
   ajuda?: string;
 }) {
   const id = useId();
-  const mensagem = conferirFaixa(valor, medida, texto);
+  const mensagem = conferirFaixa(valor, medida, texto, unidade);
   return (
     <label className="campo" title={dica} htmlFor={id}>
       <span>

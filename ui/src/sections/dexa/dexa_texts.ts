@@ -150,7 +150,7 @@ export interface EntradaDeDexa {
 
 export function entradaDaDexa(f: FormularioDeDexa, device: AparelhoDeDexa, calibrateToLunar: boolean): EntradaDeDexa {
   const fat = {} as Record<CampoDeGordura, number | null>;
-  for (const c of CAMPOS_DE_GORDURA) fat[c.chave] = lerNumero(f[c.chave]);
+  for (const c of CAMPOS_DE_GORDURA) fat[c.chave] = lerNumero(f[c.chave], c.unidade);
   return { bmi: lerNumero(f.bmi), fat, device, calibrateToLunar };
 }
 

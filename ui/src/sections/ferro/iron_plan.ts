@@ -77,7 +77,7 @@ export function entradaDoFerro(f: FormularioDoFerro) {
     weightKg: lerNumero(f.peso) ?? 0,
     hemoglobinGdl: lerNumero(f.hemoglobina) ?? 0,
     targetHemoglobinGdl: lerNumero(f.meta),
-    ironStoresMg: lerNumero(f.reserva),
+    ironStoresMg: lerNumero(f.reserva, "mg"),
   };
 }
 

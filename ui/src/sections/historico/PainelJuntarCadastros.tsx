@@ -5,6 +5,7 @@ import type { PacienteDaLista } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
+import type { PastaDoPaciente } from "../fotos/types";
 import { cadastrosParecidos } from "./history_view";
 import { contar } from "../../kit/numbers";
 
@@ -14,11 +15,16 @@ import { contar } from "../../kit/numbers";
 // patient, as after any store.
 export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const { dados } = useComando<PacienteDaLista[]>("listar_pacientes", {});
+  // The folder this name leads to is never a candidate: nothing is offered
+  // until the program has said which one it is for this patient. A store
+  // never changes which folder a name leads to, so it is not asked again.
+  const propria = useComando<PastaDoPaciente | null>("pasta_do_paciente", { nome }, { lerDeNovoAoGuardar: false });
+  const pastaConhecida = propria.dados !== null || (propria.emDia && propria.erro === null);
   const { executar, estado } = useAcao();
   const [escolhido, setEscolhido] = useState<string | null>(null);
   const [confirmacao, setConfirmacao] = useState("");
 
-  const candidatos = cadastrosParecidos(dados ?? [], nome);
+  const candidatos = pastaConhecida ? cadastrosParecidos(dados ?? [], nome, propria.dados) : [];
   if (candidatos.length === 0) return null;
   const de = candidatos.find((c) => c.name === escolhido) ?? candidatos[0];
 

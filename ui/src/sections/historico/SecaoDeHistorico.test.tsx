@@ -275,6 +275,7 @@ test("um cadastro parecido: juntar manda a confirmação e recarrega o históric
   const janela = instalarJanelaFalsa({
     ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
     listar_pacientes: () => [paciente("Paciente Três", {}, { records: 2 }), paciente("paciente  tres")],
+    pasta_do_paciente: () => ({ path: "/pacientes/paciente tres", exists: false, folderName: "paciente tres" }),
     juntar_pacientes: ({ confirmacao }) => {
       if (confirmacao !== "Paciente Três") throw "digite o nome do cadastro que será juntado";
       return "2 registros trazidos; a pasta antiga foi apagada.";
@@ -308,6 +309,18 @@ test("um cadastro parecido: juntar manda a confirmação e recarrega o históric
   expect(screen.getByText("2 registros trazidos; a pasta antiga foi apagada.").className).toBe("nota");
   expect(confirmar.value).toBe("");
   expect(nomes(janela.chamadas, "ler_historico").length).toBe(leituras + 1);
+});
+
+test("a pasta do próprio nome, sem o acento que o nome da pasta perde, não é oferecida para juntar", async () => {
+  instalarJanelaFalsa({
+    ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
+    listar_pacientes: () => [paciente("Luiza Andrade", {}, { records: 1 })],
+    pasta_do_paciente: ({ nome }) =>
+      String(nome) === "Luíza Andrade" ? { path: "/pacientes/Luiza Andrade", exists: true, folderName: "Luiza Andrade" } : null,
+  });
+  render(<SecaoDeHistorico nome="Luíza Andrade" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  expect(titulos()).not.toContain("Juntar cadastros");
 });
 
 test("a cópia feita sem o histórico legível fica como aviso", async () => {

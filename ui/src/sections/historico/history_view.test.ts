@@ -55,8 +55,20 @@ test("sem mudança, a mesma escolha volta (nada a reajustar)", () => {
 
 test("candidatos a juntar: acentos, caixa e espaços não contam; o mesmo nome nunca é candidato", () => {
   const lista = [paciente("Paciente Três"), paciente("paciente  tres"), paciente("Paciente Treze"), paciente(" Paciente Tres ")];
-  expect(cadastrosParecidos(lista, "paciente  tres").map((p) => p.name)).toEqual(["Paciente Três", " Paciente Tres "]);
-  expect(cadastrosParecidos(lista, "Paciente Três ").map((p) => p.name)).toEqual(["paciente  tres", " Paciente Tres "]);
+  expect(cadastrosParecidos(lista, "paciente  tres", null).map((p) => p.name)).toEqual(["Paciente Três", " Paciente Tres "]);
+  expect(cadastrosParecidos(lista, "Paciente Três ", null).map((p) => p.name)).toEqual(["paciente  tres", " Paciente Tres "]);
+});
+
+test("candidatos a juntar: a pasta a que o nome leva nunca é oferecida", () => {
+  const lista = [paciente("Luiza Andrade"), paciente("Luíza  Andrade"), paciente("Ana")];
+  const propria = { path: "/pacientes/Luiza Andrade", folderName: "Luiza Andrade" };
+  // The accent is dropped from the folder's name: the typed name's own folder.
+  expect(cadastrosParecidos(lista, "Luíza Andrade", propria).map((p) => p.name)).toEqual(["Luíza  Andrade"]);
+  expect(cadastrosParecidos([paciente("Luiza Andrade")], "Luíza Andrade", propria)).toEqual([]);
+  // Known by its path as well as by its name.
+  expect(cadastrosParecidos(lista, "Luíza Andrade", { path: "/pacientes/Luíza  Andrade", folderName: "x" }).map((p) => p.name)).toEqual([
+    "Luiza Andrade",
+  ]);
 });
 
 test("a nota da ficha diz quantas consultas ficaram de fora", () => {
@@ -64,6 +76,8 @@ test("a nota da ficha diz quantas consultas ficaram de fora", () => {
   expect(notaDaFicha(ficha(8, 3))).toMatch(/^As 8 consultas mais recentes numa folha só, .* Paisagem na janela de impressão\. 3 consultas mais antigas ficaram de fora\.$/);
   expect(notaDaFicha(ficha(4, 1))).toMatch(/impressão\. 1 consulta mais antiga ficou de fora\.$/);
   expect(notaDaFicha(ficha(2, 0))).toMatch(/impressão\.$/);
+  expect(notaDaFicha(ficha(1, 0))).toMatch(/^A consulta mais recente numa folha só, com as medidas/);
+  expect(notaDaFicha(ficha(1, 4))).toMatch(/^A consulta mais recente .* 4 consultas mais antigas ficaram de fora\.$/);
 });
 
 test("textos curtos", () => {

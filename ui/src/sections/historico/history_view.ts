@@ -5,6 +5,7 @@ import type { PacienteDaLista } from "../../bridge/types";
 import { formatarMudanca, formatarValor } from "../../kit/numbers";
 import { chaveDeBusca } from "../../kit/patient_search";
 import { imprimir } from "../../kit/printing";
+import type { PastaDoPaciente } from "../fotos/types";
 import type { Achado, FichaDeAcompanhamento, Record as Registro } from "./types";
 
 export const diaDoRegistro = (r: Registro) => r.measuredAt.slice(0, 10);
@@ -76,8 +77,10 @@ export function diaCurto(dia: string): string {
 
 // A record's local date and time as the clinic reads it: 15/01/2026 10:30.
 export function notaDaFicha(ficha: FichaDeAcompanhamento): string {
+  const inicio =
+    ficha.dates.length === 1 ? "A consulta mais recente" : `As ${ficha.dates.length} consultas mais recentes`;
   let nota =
-    `As ${ficha.dates.length} consultas mais recentes numa folha só, com as medidas que se acompanha de ` +
+    `${inicio} numa folha só, com as medidas que se acompanha de ` +
     "consulta em consulta e, depois delas, os sintomas de 0 a 10. É esta folha que sai na impressão — de oito " +
     "consultas em diante, escolha Paisagem na janela de impressão.";
   if (ficha.omitted === 1) nota += " 1 consulta mais antiga ficou de fora.";
@@ -86,10 +89,21 @@ export function notaDaFicha(ficha: FichaDeAcompanhamento): string {
 }
 
 // Other folders of what is likely the same patient: equal once accents,
-// case and blanks are set aside, but not the same trimmed name.
-export function cadastrosParecidos(pacientes: readonly PacienteDaLista[], nome: string): PacienteDaLista[] {
+// case and blanks are set aside, but not the same trimmed name, and never
+// the folder the name itself leads to (the program drops accents from a
+// folder's name: "Luíza Andrade" is kept in "Luiza Andrade").
+export function cadastrosParecidos(
+  pacientes: readonly PacienteDaLista[],
+  nome: string,
+  pastaPropria: Pick<PastaDoPaciente, "path" | "folderName"> | null,
+): PacienteDaLista[] {
   const chave = chaveDeBusca(nome);
-  return pacientes.filter((p) => p.name.trim() !== nome.trim() && chaveDeBusca(p.name) === chave);
+  return pacientes.filter(
+    (p) =>
+      p.name.trim() !== nome.trim() &&
+      chaveDeBusca(p.name) === chave &&
+      (pastaPropria === null || (p.name !== pastaPropria.folderName && p.path !== pastaPropria.path)),
+  );
 }
 
 // Prints the follow-up sheet on a landscape A4 page in the smaller type.

@@ -32,7 +32,7 @@ export interface VolumeDasPernas {
 export function lerCircunferencias(texto: string): number[] {
   return texto
     .split("\n")
-    .map(lerNumero)
+    .map((linha) => lerNumero(linha))
     .filter((n): n is number => n !== null);
 }
 
