@@ -50,3 +50,13 @@ export function duracaoEmTexto(segundos: number): string {
   const mmss = `${dois(Math.floor((s % 3600) / 60))}:${dois(s % 60)}`;
   return h >= 1 ? `${h}:${mmss}` : mmss;
 }
+
+// Whether a day ("AAAA-MM-DD"; a year of more digits is later still) falls
+// after `hoje`. Anything that is not such a day is not.
+export function depoisDeHoje(dia: string, hoje = hojeLocal()): boolean {
+  const [a, b] = [dia, hoje].map((d) => {
+    const m = /^(\d{4,})-(\d{2})-(\d{2})$/.exec(d);
+    return m ? `${m[1].padStart(8, "0")}${m[2]}${m[3]}` : null;
+  });
+  return a !== null && b !== null && a > b;
+}

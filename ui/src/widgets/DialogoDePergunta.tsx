@@ -1,0 +1,138 @@
+import { useCallback, useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+import { depoisDeHoje, formatarDia, hojeLocal } from "../kit/dates";
+
+// A question asked before something that cannot be taken back: what it is
+// about, and the label of the button that goes ahead. "Cancelar" always
+// answers no.
+export interface Pergunta {
+  titulo: string;
+  texto: ReactNode;
+  nota?: ReactNode;
+  confirmar: string;
+}
+
+// The question over the page, in the look of the patient-change question,
+// drawn at the end of the document so that it takes no place among the
+// caller's panels. "Cancelar" has the focus, so an Enter pressed out of
+// habit does nothing that cannot be undone; Esc answers as "Cancelar".
+export function DialogoDePergunta({
+  pergunta,
+  aoConfirmar,
+  aoCancelar,
+}: {
+  pergunta: Pergunta;
+  aoConfirmar: () => void;
+  aoCancelar: () => void;
+}) {
+  const id = useId();
+  const cancelar = useRef<HTMLButtonElement>(null);
+  const aoCancelarAgora = useRef(aoCancelar);
+  aoCancelarAgora.current = aoCancelar;
+  useEffect(() => {
+    cancelar.current?.focus();
+    const aoTeclar = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      e.preventDefault();
+      aoCancelarAgora.current();
+    };
+    window.addEventListener("keydown", aoTeclar);
+    return () => window.removeEventListener("keydown", aoTeclar);
+  }, []);
+  return createPortal(
+    <div className="cortina">
+      <div
+        className="ajuda-atalhos pergunta"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby={`${id}-titulo`}
+        aria-describedby={`${id}-texto`}
+      >
+        <h2 id={`${id}-titulo`}>{pergunta.titulo}</h2>
+        <p id={`${id}-texto`}>{pergunta.texto}</p>
+        {pergunta.nota && <p className="nota">{pergunta.nota}</p>}
+        <div className="acoes">
+          <button type="button" onClick={aoConfirmar}>
+            {pergunta.confirmar}
+          </button>
+          <button type="button" className="secundario" ref={cancelar} onClick={aoCancelar}>
+            Cancelar
+          </button>
+        </div>
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+interface PerguntaAberta {
+  pergunta: Pergunta;
+  responder: (sim: boolean) => void;
+}
+
+// The question about storing a record on a day after today: the day named,
+// and today beside it, so a slip of the year shows at a glance.
+export function perguntaDoDiaFuturo(registro: string, campo: string, dia: string, hoje = hojeLocal()): Pergunta {
+  const data = formatarDia(dia);
+  return {
+    titulo: "Guardar com data depois de hoje?",
+    texto: (
+      <>
+        {registro} está com a data de <strong>{data}</strong>, depois de hoje ({formatarDia(hoje)}).
+      </>
+    ),
+    nota: `Guardado com essa data, o registro conta como a consulta mais recente: nos Retornos, no Laudo da consulta e nas comparações. Se a data está errada, cancele e corrija o campo “${campo}”.`,
+    confirmar: `Guardar com ${data}`,
+  };
+}
+
+// Asks a question and waits for the answer: `perguntar` resolves true only
+// on the confirming button. The dialog is `dialogo`, for the caller to show.
+// A question still open when `chave` changes (another patient) or when the
+// caller goes away is answered no.
+export function usePergunta(chave = ""): {
+  perguntar: (pergunta: Pergunta) => Promise<boolean>;
+  // True at once for a day that is not after today; otherwise asks.
+  confirmarDia: (dia: string, registro: string, campo: string) => Promise<boolean>;
+  dialogo: ReactNode;
+} {
+  const [aberta, setAberta] = useState<PerguntaAberta | null>(null);
+  const pendente = useRef<PerguntaAberta | null>(null);
+
+  const responder = useCallback((sim: boolean) => {
+    const p = pendente.current;
+    pendente.current = null;
+    setAberta(null);
+    p?.responder(sim);
+  }, []);
+
+  useEffect(() => () => responder(false), [chave, responder]);
+
+  const perguntar = useCallback(
+    (pergunta: Pergunta) =>
+      new Promise<boolean>((resolver) => {
+        // One question at a time: a new one answers the last one no.
+        pendente.current?.responder(false);
+        const p = { pergunta, responder: resolver };
+        pendente.current = p;
+        setAberta(p);
+      }),
+    [],
+  );
+
+  const confirmarDia = useCallback(
+    async (dia: string, registro: string, campo: string) =>
+      !depoisDeHoje(dia) || perguntar(perguntaDoDiaFuturo(registro, campo, dia)),
+    [perguntar],
+  );
+
+  const dialogo = aberta && (
+    <DialogoDePergunta
+      pergunta={aberta.pergunta}
+      aoConfirmar={() => responder(true)}
+      aoCancelar={() => responder(false)}
+    />
+  );
+  return { perguntar, confirmarDia, dialogo };
+}
