@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test } from "vitest";
 
 import { instalarJanelaFalsa } from "../../test_support/fake_window";
+import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
 import { SecaoDeDexa } from "./SecaoDeDexa";
 
 const LEITURA = {
@@ -142,4 +143,31 @@ test("a linha do índice: casas pelo corte, sentido, grupos e a fonte", async ()
   expect(screen.getByText(/^Em Zevo 2022, pernas\/total foi o único índice/)).toBeTruthy();
   expect([...document.querySelectorAll(".referencias li")].map((l) => l.textContent?.slice(0, 7))).toEqual(["Zerezer", "Zevo et"]);
   expect(screen.queryByLabelText("Converter para o equivalente GE Lunar")).toBeNull();
+});
+
+test("um exame lido com data depois de hoje pergunta antes de guardar; Cancelar não guarda e deixa corrigir", async () => {
+  fixarHoje("2026-12-18");
+  const { chamadas } = instalarJanelaFalsa({
+    ia_configurada: () => true,
+    avaliar_dexa: avaliar,
+    "plugin:dialog|open": () => ["/laudos/dexa.pdf"],
+    ler_laudo_de_dexa: () => ({ ...LEITURA, examDate: "2027-12-05" }),
+    guardar_dexa: () => ({ records: [] }),
+  });
+  const guardados = () => chamadas.filter((c) => c.nome === "guardar_dexa").map((c) => c.argumentos.data);
+  render(<SecaoDeDexa nome="Ana Lima" />);
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(perguntaAberta()).toMatchObject({
+    texto: "O exame de DEXA está com a data de 05/12/2027, depois de hoje (18/12/2026).",
+    botoes: ["Guardar com 05/12/2027", "Cancelar"],
+  });
+  expect(perguntaAberta()?.nota).toMatch(/corrija o campo “Data do exame”\.$/);
+  await responderPergunta("Cancelar");
+  expect([perguntaAberta(), guardados(), aviso()]).toEqual([null, [], null]);
+  expect(valorDe("Gordura das pernas")).toBe("12500");
+
+  await act(async () => fireEvent.change(screen.getByLabelText("Data do exame"), { target: { value: "2025-12-05" } }));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect([perguntaAberta(), guardados(), aviso()]).toEqual([null, ["2025-12-05T12:00:00"], "Guardado no histórico."]);
 });

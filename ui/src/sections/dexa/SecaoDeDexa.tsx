@@ -1,12 +1,14 @@
 import type { SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { useDonoDosDados } from "../../kit/accepted_patient";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { diaAoMeioDia, hojeLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { formatarNumero } from "../../kit/numbers";
 import { AjudaDaMedida } from "../../widgets/AjudaDaMedida";
 import { Aviso } from "../../widgets/Aviso";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { textoDosPreenchidos } from "../../widgets/exam_texts";
 import { EntreOsGrupos, EXTENSOES_DO_LAUDO, LerComIa, NotaDaLeitura, useLeituraDoLaudo } from "../../widgets/LerComIa";
@@ -57,6 +59,7 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
   const setDia = (v: string) => setFormulario((f) => ({ ...f, dia: v }));
   const setLeitura = (l: LeituraDeDexa | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
+  const antesDeGuardar = usePergunta(useDonoDosDados(nome));
   const laudo = useLeituraDoLaudo("PDF ou fotos do laudo de DEXA", EXTENSOES_DO_LAUDO, "ler_laudo_de_dexa");
 
   const input = entradaDaDexa(campos, aparelho, converter);
@@ -78,6 +81,7 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
     acao.executar("Guardado no histórico.", async () => {
       const data = diaAoMeioDia(dia);
       if (!data) throw "Informe a data do exame.";
+      if (!(await antesDeGuardar.confirmarDia(dia, "O exame de DEXA", "Data do exame"))) return null;
       const origem = APARELHOS_DE_DEXA.find((a) => a.valor === aparelho)?.rotulo ?? "";
       const r = await invocar("guardar_dexa", { nome, input, data, origem });
       marcarGuardado();
@@ -138,6 +142,7 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
           )}
         </div>
         <Aviso estado={acao.estado} />
+        {antesDeGuardar.dialogo}
         {erro && <p className="avisos">{erro}</p>}
         {leitura && (
           <NotaDaLeitura

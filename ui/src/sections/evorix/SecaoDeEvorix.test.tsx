@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from "@testing-library/react"
 import { describe, expect, test } from "vitest";
 
 import { adiada, instalarJanelaFalsa } from "../../test_support/fake_window";
+import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
 import { SecaoDeEvorix } from "./SecaoDeEvorix";
 import type { History } from "./types";
 
@@ -115,6 +116,38 @@ describe("questionário Evorix", () => {
     await waitFor(() => expect(escolhas().every((e) => e.value === "")).toBe(true));
     expect(document.querySelector(".avisos")).toBeNull();
     expect(document.querySelector(".painel .nota")?.textContent).toBe("Gradue de 0 a 10.");
+  });
+
+  test("um dia depois de hoje pergunta antes de guardar; Cancelar não guarda e as respostas ficam", async () => {
+    fixarHoje("2026-12-18");
+    const guardados: Record<string, unknown>[] = [];
+    abrir({ records: [] }, { guardar_evorix: (a) => (guardados.push(a), { records: [] }) });
+    render(<SecaoDeEvorix nome="Ana" />);
+    await responderTodas(Array(15).fill(2));
+    await waitFor(() => expect(botoes()).toEqual(["Limpar", "Guardar no histórico"]));
+    fireEvent.change(screen.getByLabelText("Data"), { target: { value: "2027-12-18" } });
+    await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+    expect(perguntaAberta()).toEqual({
+      titulo: "Guardar com data depois de hoje?",
+      texto: "O questionário Evorix está com a data de 18/12/2027, depois de hoje (18/12/2026).",
+      nota:
+        "Guardado com essa data, o registro conta como a consulta mais recente: nos Retornos, no Laudo da consulta e " +
+        "nas comparações. Se a data está errada, cancele e corrija o campo “Data”.",
+      botoes: ["Guardar com 18/12/2027", "Cancelar"],
+    });
+    await responderPergunta("Cancelar");
+    expect([perguntaAberta(), guardados]).toEqual([null, []]);
+    expect(escolhas().map((e) => e.value)).toEqual(Array(15).fill("2"));
+
+    await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+    await responderPergunta("Guardar com 18/12/2027");
+    expect(guardados.map((g) => g.data)).toEqual(["2027-12-18T09:00:00"]);
+    // Today itself is stored without a question.
+    await responderTodas(Array(15).fill(1));
+    fireEvent.change(screen.getByLabelText("Data"), { target: { value: "2026-12-18" } });
+    await waitFor(() => expect(botoes()).toEqual(["Limpar", "Guardar no histórico"]));
+    await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+    expect([perguntaAberta(), guardados.map((g) => g.data)]).toEqual([null, ["2027-12-18T09:00:00", "2026-12-18T09:00:00"]]);
   });
 
   test("trocar de paciente apaga as respostas, outra grafia não; nome em branco pede o nome", async () => {

@@ -5,6 +5,7 @@ import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { hojeLocal } from "../../kit/dates";
 import { Aviso } from "../../widgets/Aviso";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
@@ -41,6 +42,7 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   );
   const [dia, setDia] = useState(hojeLocal);
   const { executar, estado } = useAcao();
+  const antesDeGuardar = usePergunta(dono);
 
   const { dados: avaliacao } = useComando<AvaliacaoDoEvorix>("avaliar_evorix", { respostas: { scores: respostas } });
   const comNome = nome.trim() !== "";
@@ -54,6 +56,7 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
 
   const guardar = () =>
     executar("", async () => {
+      if (!(await antesDeGuardar.confirmarDia(dia, "O questionário Evorix", "Data"))) return null;
       await invocar("guardar_evorix", {
         nome,
         respostas: { scores: respostas },
@@ -124,6 +127,7 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
           {perguntas?.[2]}
         </p>
         {!comNome && <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>}
+        {antesDeGuardar.dialogo}
       </Painel>
       {serie && serie.points.length >= 2 && (
         <Painel titulo="Evolução do Evorix" largo>

@@ -5,6 +5,7 @@ import { expect, test, vi } from "vitest";
 import type { ReportHeader } from "../../bridge/types";
 import { ProvedorDeGravacao, useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
 import { NADA_NO_PERIODO, SecaoDeProntuario } from "./SecaoDeProntuario";
 import { entrada } from "./test_entries";
 import type { Chart, Entry } from "./types";
@@ -376,4 +377,39 @@ test("uma leitura que falha mostra só o texto para outro nome; a do mesmo nome 
   expect(chamadas.filter((c) => c.nome === "ler_prontuario")).toHaveLength(4);
   expect(avisos()).toEqual(["não consegui ler /p/prontuario.json: sem permissão"]);
   expect(document.querySelector("section.evolucao")?.textContent).toContain("da Ana");
+});
+
+test("um atendimento depois de hoje pergunta antes de guardar a evolução e o adendo; Cancelar não guarda", async () => {
+  fixarHoje("2026-12-18");
+  const e1 = evolucao("e1", "2026-12-01", "2026-12-01T14:05:00", { subjective: "dor" });
+  const { chamadas } = montar({ ler_prontuario: () => prontuario(e1), guardar_evolucao: () => prontuario(e1) });
+  const guardados = () => chamadas.filter((c) => c.nome === "guardar_evolucao").map((c) => c.argumentos.evolucao);
+  await assentar();
+  digitar(campo("Subjetivo"), "dor nas pernas");
+  digitar(screen.getByLabelText("Data do atendimento"), "2027-12-18");
+  fireEvent.click(botao("Guardar evolução")!);
+  await assentar();
+  expect(perguntaAberta()).toMatchObject({
+    texto: "A evolução está com a data de 18/12/2027, depois de hoje (18/12/2026).",
+    botoes: ["Guardar com 18/12/2027", "Cancelar"],
+  });
+  expect(perguntaAberta()?.nota).toMatch(/corrija o campo “Data do atendimento”\.$/);
+  await responderPergunta("Cancelar");
+  expect([perguntaAberta(), guardados()]).toEqual([null, []]);
+  expect(campo("Subjetivo").value).toBe("dor nas pernas");
+
+  // The addendum goes with the same visit day, and asks the same.
+  fireEvent.click(screen.getByRole("button", { name: "Corrigir" }));
+  digitar(screen.getByLabelText("Adendo a esta evolução"), "leia-se dor leve");
+  fireEvent.click(botao("Guardar adendo")!);
+  await assentar();
+  expect(perguntaAberta()?.texto).toBe("O adendo está com a data de 18/12/2027, depois de hoje (18/12/2026).");
+  await responderPergunta("Cancelar");
+  expect(guardados()).toEqual([]);
+  expect((screen.getByLabelText("Adendo a esta evolução") as HTMLTextAreaElement).value).toBe("leia-se dor leve");
+  fireEvent.click(botao("Guardar adendo")!);
+  await assentar();
+  await responderPergunta("Guardar com 18/12/2027");
+  expect(guardados()).toMatchObject([{ visitDate: "2027-12-18", subjective: "leia-se dor leve", amends: "e1" }]);
+  expect(campo("Subjetivo").value).toBe("dor nas pernas");
 });

@@ -11,6 +11,7 @@ import { useDonoDosDados } from "../../kit/accepted_patient";
 import { useRascunho } from "../../kit/drafts";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { Painel } from "../../widgets/Painel";
 import {
   acrescentarAoCampo,
@@ -61,6 +62,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   // one. A new spelling of the same patient (a blank, a capital, an accent),
   // or a name passed through while it is typed, keeps everything typed.
   const paciente = useDonoDosDados(nome);
+  const antesDeGuardar = usePergunta(paciente);
   const pacienteDoFormulario = useRef(paciente);
   useEffect(() => {
     if (pacienteDoFormulario.current === paciente) return;
@@ -89,19 +91,22 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   const relogioDoCopiado = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(relogioDoCopiado.current), []);
 
-  const guardar = (evolucao: NewEntry, depois: () => void) =>
+  // `registro` names what is stored, in the question about a visit day after today.
+  const guardar = (evolucao: NewEntry, registro: string, depois: () => void) =>
     executar("", async () => {
+      if (!(await antesDeGuardar.confirmarDia(evolucao.visitDate, registro, "Data do atendimento"))) return null;
       await invocar<Chart>("guardar_evolucao", { nome, evolucao });
       depois();
       return null;
     });
 
   const guardarEvolucao = () =>
-    guardar({ visitDate: dia, ...form, amends: null }, () => setForm(SOAP_VAZIO));
+    guardar({ visitDate: dia, ...form, amends: null }, "A evolução", () => setForm(SOAP_VAZIO));
 
   const guardarAdendo = (id: string) =>
     guardar(
       { visitDate: dia, subjective: textoDoAdendo, objective: "", assessment: "", plan: "", amends: id },
+      "O adendo",
       () => {
         setCorrigindo(null);
         setTextoDoAdendo("");
@@ -184,6 +189,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
     <div className="colunas-empilhadas">
       <Painel titulo="Nova evolução" acao={acoes} largo>
         <Aviso estado={estado} />
+        {antesDeGuardar.dialogo}
         <p className="nota aviso-curto">{termo?.short ?? ""}</p>
         {erroDaLeitura && <p className="avisos">{erroDaLeitura}</p>}
         {semNome ? (

@@ -4,6 +4,7 @@ import { expect, test } from "vitest";
 import { ContextoDoPacienteAceito } from "../../kit/accepted_patient";
 import { hojeLocal } from "../../kit/dates";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
+import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
 import { NOME_MUDOU_NA_LEITURA, PACIENTE_MUDOU_DURANTE_A_LEITURA, SecaoDeSangue } from "./SecaoDeSangue";
 
 const LEITURA = {
@@ -218,4 +219,30 @@ test("a leitura é do paciente para quem foi lida: outro nome ainda por assentar
   expect(document.querySelector(".segmentos")).toBeNull();
   expect(screen.queryByText("Guardar no histórico")).toBeNull();
   expect(depois.filter((c) => c.nome === "guardar_sangue")).toEqual([]);
+});
+
+test("uma coleta com data depois de hoje pergunta antes de guardar; Cancelar deixa a leitura na tela", async () => {
+  fixarHoje("2026-12-18");
+  const { chamadas } = janela({
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => ({ ...LEITURA, collectedAt: "2027-12-18" }),
+    guardar_sangue: () => ({ records: [] }),
+  });
+  const guardados = () => chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos.data);
+  render(<SecaoDeSangue nome="Ana" />);
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(perguntaAberta()).toMatchObject({
+    texto: "A coleta de sangue está com a data de 18/12/2027, depois de hoje (18/12/2026).",
+    botoes: ["Guardar com 18/12/2027", "Cancelar"],
+  });
+  expect(perguntaAberta()?.nota).toMatch(/corrija o campo “Data da coleta”\.$/);
+  await responderPergunta("Cancelar");
+  expect([perguntaAberta(), guardados()]).toEqual([null, []]);
+  expect(document.querySelectorAll(".segmentos tbody tr")).toHaveLength(3);
+
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  await responderPergunta("Guardar com 18/12/2027");
+  expect(guardados()).toEqual(["2027-12-18T08:00:00"]);
+  expect(document.querySelector(".segmentos")).toBeNull();
 });

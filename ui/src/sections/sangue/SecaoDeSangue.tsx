@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
-import { usePacienteAceito } from "../../kit/accepted_patient";
+import { useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
@@ -9,6 +9,7 @@ import { useRascunho } from "../../kit/drafts";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { textoDosPreenchidos } from "../../widgets/exam_texts";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
 import { LerComIa, useLeituraDoLaudo } from "../../widgets/LerComIa";
@@ -61,6 +62,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const [escolhida, setEscolhida] = useState<string | null>(null);
   const acao = useAcao();
   const planilha = useAcao();
+  const antesDeGuardar = usePergunta(useDonoDosDados(nome));
   const laudo = useLeituraDoLaudo("PDF do laudo de laboratório", EXTENSOES_DO_LAUDO_DE_SANGUE, "ler_exame_de_sangue");
 
   const { dados: historico } = useComando<{ records: Registro[] }>("ler_historico", { nome });
@@ -97,6 +99,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const guardar = () =>
     acao.executar("", async () => {
       if (!nomeAssentado) throw NOME_MUDOU_NA_LEITURA;
+      if (!(await antesDeGuardar.confirmarDia(dia, "A coleta de sangue", "Data da coleta"))) return null;
       await invocar("guardar_sangue", { nome, resultados, data: dataDaColeta(dia) });
       setLeitura(null);
       return null;
@@ -134,6 +137,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
           descricao="O app tira o texto do PDF aqui mesmo e manda ao modelo só as linhas que parecem resultado — de trinta páginas costumam sobrar algumas. Laudo digitalizado, sem texto, é o único caso em que a imagem é enviada."
         />
         <Aviso estado={acao.estado} />
+        {antesDeGuardar.dialogo}
         {leitura && (
           <LeituraDoLaboratorio
             leitura={leitura}
