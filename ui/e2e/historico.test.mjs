@@ -266,13 +266,22 @@ describe("o histórico de um paciente com várias consultas", () => {
     );
     const confirmacao = await sessao.esperarElemento(`.painel:first-child input[placeholder="Digite ${PARECIDO} para confirmar"]`);
     await sessao.digitar(confirmacao, PARECIDO);
+    // The notice is the program's own account of the merge, caught as it
+    // comes: the panel goes with it.
+    await vigiarTextos(sessao, ".colunas-empilhadas > .painel:first-child > p.nota");
     assert.ok(await clicarNoBotao(sessao, ".painel:first-child .acoes", "Juntar"));
-    // The notice is the program's own account of the merge.
-    const aviso = await esperarTexto(sessao, ".painel:first-child > p.nota:first-of-type", /^(?!Há ).+/);
-    assert.notEqual(aviso, "Cadastros juntados.");
+    await esperarVisto(sessao, `5 exames e 0 arquivos agora estão em ${PACIENTE}; a pasta antiga foi apagada.`);
     await esperarTexto(sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota", "5 registros");
     assert.ok(await registroDoTipo(sessao, "Fita métrica"));
-    assert.equal(await sessao.executar('return document.querySelector(".painel:first-child input[type=text]").value'), "");
+    // The folder merged is offered no more: the panel keeps only its account
+    // of the merge, and goes with it.
+    assert.equal(
+      await sessao.executar('return [...document.querySelectorAll("select option")].some((o) => o.value === arguments[0])', [PARECIDO]),
+      false,
+    );
+    assert.ok(
+      await esperar(async () => (await textoDe(sessao, ".colunas-empilhadas > .painel:first-child h2")) === "Consulta de hoje"),
+    );
     assert.equal(existsSync(join(dados, "Pacientes", PARECIDO)), false);
     assert.ok(lerDoDisco(dados).records.some((r) => r.id === "fita-2024-11-05"));
   });

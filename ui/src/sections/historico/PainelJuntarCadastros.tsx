@@ -10,11 +10,14 @@ import { cadastrosParecidos } from "./history_view";
 import { contar } from "../../kit/numbers";
 
 // Look-alike folders of the current patient, and the merge into this one.
-// The list is read once per mount: the shell mounts the panel when a name
-// is typed. What the merge brought is read again by every answer about the
-// patient, as after any store.
+// The list is read when the panel is mounted (the shell mounts it when a
+// name is typed) and again after each merge, which took a folder off it;
+// until that read answers, the folders merged are left out. What the merge
+// brought is read again by every answer about the patient, as after any store.
 export function PainelJuntarCadastros({ nome }: { nome: string }) {
-  const { dados } = useComando<PacienteDaLista[]>("listar_pacientes", {});
+  const [juntados, setJuntados] = useState<string[]>([]);
+  const lista = useComando<PacienteDaLista[]>("listar_pacientes", {}, { versao: juntados.length });
+  const dados = lista.emDia ? lista.dados : lista.dados?.filter((p) => !juntados.includes(p.name));
   // The folder this name leads to is never a candidate: nothing is offered
   // until the program has said which one it is for this patient. A store
   // never changes which folder a name leads to, so it is not asked again.
@@ -25,13 +28,20 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const [confirmacao, setConfirmacao] = useState("");
 
   const candidatos = pastaConhecida ? cadastrosParecidos(dados ?? [], nome, propria.dados) : [];
-  if (candidatos.length === 0) return null;
+  // The account of the merge that took the last candidate stays until it goes.
+  if (candidatos.length === 0)
+    return estado ? (
+      <Painel titulo="Juntar cadastros">
+        <Aviso estado={estado} />
+      </Painel>
+    ) : null;
   const de = candidatos.find((c) => c.name === escolhido) ?? candidatos[0];
 
   const juntar = () =>
     executar("Cadastros juntados.", async () => {
       const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: nome, confirmacao });
       setConfirmacao("");
+      setJuntados((j) => [...j, de.name]);
       return texto;
     });
 

@@ -3,7 +3,7 @@ import { expect, test } from "vitest";
 
 import type { ReportHeader } from "../../bridge/types";
 import { telaTemDadosPreenchidos } from "../../contexts/ProvedorDeGravacao";
-import { instalarJanelaFalsa, type Chamada } from "../../test_support/fake_window";
+import { adiada, instalarJanelaFalsa, type Chamada } from "../../test_support/fake_window";
 import { paciente } from "../../test_support/patients";
 import { SecaoDeHistorico } from "./SecaoDeHistorico";
 import type { History, Record as Registro } from "./types";
@@ -272,12 +272,15 @@ test("a ficha com consultas antigas de fora", async () => {
 });
 
 test("um cadastro parecido: juntar manda a confirmação e recarrega o histórico", async () => {
+  let juntado = false;
   const janela = instalarJanelaFalsa({
     ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
-    listar_pacientes: () => [paciente("Paciente Três", {}, { records: 2 }), paciente("paciente  tres")],
+    listar_pacientes: () =>
+      [paciente("Paciente Três", {}, { records: 2 }), paciente("paciente  tres")].slice(juntado ? 1 : 0),
     pasta_do_paciente: () => ({ path: "/pacientes/paciente tres", exists: false, folderName: "paciente tres" }),
     juntar_pacientes: ({ confirmacao }) => {
       if (confirmacao !== "Paciente Três") throw "digite o nome do cadastro que será juntado";
+      juntado = true;
       return "2 registros trazidos; a pasta antiga foi apagada.";
     },
   });
@@ -306,9 +309,86 @@ test("um cadastro parecido: juntar manda a confirmação e recarrega o históric
     para: "paciente  tres",
     confirmacao: "Paciente Três",
   });
-  expect(screen.getByText("2 registros trazidos; a pasta antiga foi apagada.").className).toBe("nota");
-  expect(confirmar.value).toBe("");
   expect(nomes(janela.chamadas, "ler_historico").length).toBe(leituras + 1);
+  // The last look-alike is merged: the panel keeps only the program's account
+  // of the merge, until the notice goes.
+  expect(screen.getByText("2 registros trazidos; a pasta antiga foi apagada.").className).toBe("nota");
+  expect(titulos()[0]).toBe("Juntar cadastros");
+  expect(document.querySelector("select, input[placeholder^='Digite']")).toBeNull();
+  expect(nomes(janela.chamadas, "listar_pacientes")).toHaveLength(2);
+});
+
+// Joana's folder has no contact; the look-alike "Joana Três" has a phone, and
+// a second look-alike "Joana Trés" waits. The program merges as it does: the
+// target takes the old folder's contact where it has none, and the folder
+// merged leaves the patient list.
+function pastasParecidas(listas: { proxima: Promise<unknown> | null }) {
+  const joana: History = { records: [pesagem("c", "2026-03-10T10:00:00", 70)], reference: null, followUpMonths: null, contact: null };
+  let lista = [paciente("Joana Tres", {}, { records: 1 }), paciente("Joana Três", {}, { records: 1 }), paciente("Joana Trés")];
+  return instalarJanelaFalsa({
+    ler_historico: () => structuredClone(joana),
+    evolucao: () => [],
+    o_que_falta: () => ({ items: [], missing: [], started: false }),
+    ficha_de_acompanhamento: () => ({ dates: [], rows: [], omitted: 0 }),
+    pasta_do_paciente: () => ({ path: "/pacientes/Joana Tres", exists: true, folderName: "Joana Tres" }),
+    listar_pacientes: async () => {
+      const agora = structuredClone(lista);
+      if (listas.proxima) await listas.proxima;
+      return agora;
+    },
+    juntar_pacientes: ({ de }) => {
+      joana.records.push(pesagem(`de-${String(de)}`, "2025-01-10T10:00:00", 75));
+      joana.contact ??= de === "Joana Três" ? { phone: "(21) 97777-6666", note: "só de manhã" } : null;
+      lista = lista.filter((p) => p.name !== de);
+      return `2 exames e 0 arquivos agora estão em Joana Tres; a pasta antiga foi apagada.`;
+    },
+    definir_contato: ({ contato }) => {
+      const { phone, note } = contato as { phone: string; note: string };
+      joana.contact = { phone: phone.trim() || null, note: note.trim() || null };
+      return structuredClone(joana);
+    },
+  });
+}
+
+test("depois de juntar: o telefone que veio aparece sem Guardar contato, e a pasta juntada sai das opções", async () => {
+  const listas: { proxima: Promise<unknown> | null } = { proxima: null };
+  const { chamadas } = pastasParecidas(listas);
+  render(<SecaoDeHistorico nome="Joana Tres" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const opcoes = () => [...document.querySelectorAll(".painel:first-child select option")].map((o) => o.textContent);
+  expect(opcoes()).toEqual(["Joana Três (1 exame)", "Joana Trés (0 exames)"]);
+  expect(telefoneERecado()).toEqual(["", ""]);
+  expect(screen.queryByText("Guardar contato")).toBeNull();
+
+  // The new list is held back: the folder merged is not offered meanwhile.
+  const novaLista = adiada();
+  listas.proxima = novaLista.promessa;
+  fireEvent.change(screen.getByPlaceholderText("Digite Joana Três para confirmar"), { target: { value: "Joana Três" } });
+  fireEvent.click(screen.getByText("Juntar"));
+  await esperarRespostas();
+  expect(nomes(chamadas, "juntar_pacientes")[0].argumentos).toEqual({ de: "Joana Três", para: "Joana Tres", confirmacao: "Joana Três" });
+  expect(opcoes()).toEqual(["Joana Trés (0 exames)"]);
+  expect(screen.getByPlaceholderText("Digite Joana Trés para confirmar")).toBeTruthy();
+  // The history read again brings the merged record and the old folder's contact.
+  expect(document.querySelectorAll("article.registro")).toHaveLength(2);
+  expect(telefoneERecado()).toEqual(["(21) 97777-6666", "só de manhã"]);
+  expect(screen.queryByText("Guardar contato")).toBeNull();
+  await act(async () => novaLista.resolver(null));
+  expect(opcoes()).toEqual(["Joana Trés (0 exames)"]);
+  expect(nomes(chamadas, "listar_pacientes")).toHaveLength(2);
+  expect(nomes(chamadas, "definir_contato")).toEqual([]);
+});
+
+test("depois de juntar, o campo do contato que foi digitado fica como digitado; o outro mostra o que veio", async () => {
+  pastasParecidas({ proxima: null });
+  render(<SecaoDeHistorico nome="Joana Tres" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  fireEvent.change(screen.getByPlaceholderText("falar com a filha, só à tarde…"), { target: { value: "ligar depois das 14h" } });
+  fireEvent.change(screen.getByPlaceholderText("Digite Joana Três para confirmar"), { target: { value: "Joana Três" } });
+  fireEvent.click(screen.getByText("Juntar"));
+  await esperarRespostas();
+  expect(telefoneERecado()).toEqual(["(21) 97777-6666", "ligar depois das 14h"]);
+  expect(screen.getByText("Guardar contato")).toBeTruthy();
 });
 
 test("a pasta do próprio nome, sem o acento que o nome da pasta perde, não é oferecida para juntar", async () => {

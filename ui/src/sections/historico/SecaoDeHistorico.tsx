@@ -44,12 +44,14 @@ const SEM_CONTATO: Contato = { telefone: "", recado: "" };
 
 // The fields for the patient now typed. Of the previous patient's, only what
 // was typed here and not stored stays (the patient-change question decides
-// about it); the stored contact shown goes. The first read of a patient's
-// history fills the fields not typed in; later reads (after a store) keep
-// the typing and only learn what is stored.
+// about it); the stored contact shown goes. Each read of the history that
+// brings another stored contact (the first read, a merge that brought the
+// old folder's phone, a store) shows it in every field not typed in, that is
+// every field still holding what was stored before (nothing, at first); a
+// field typed in keeps the typing.
 function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: Contato | null): CamposDoContato {
+  const base = c.guardado ?? SEM_CONTATO;
   if (c.paciente !== paciente) {
-    const base = c.guardado ?? SEM_CONTATO;
     return {
       paciente,
       telefone: c.telefone !== base.telefone ? c.telefone : "",
@@ -59,14 +61,14 @@ function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: 
   }
   const sabido = c.guardado?.telefone === guardadoAgora?.telefone && c.guardado?.recado === guardadoAgora?.recado;
   if (guardadoAgora === null || sabido) return c;
-  if (c.guardado !== null) return { ...c, guardado: guardadoAgora };
   return {
     paciente,
-    telefone: c.telefone === "" ? guardadoAgora.telefone : c.telefone,
-    recado: c.recado === "" ? guardadoAgora.recado : c.recado,
+    telefone: c.telefone === base.telefone ? guardadoAgora.telefone : c.telefone,
+    recado: c.recado === base.recado ? guardadoAgora.recado : c.recado,
     guardado: guardadoAgora,
   };
 }
+
 
 // `guardado`: the text stored for this patient, once the history is read;
 // the patient-change question does not count it as typed.

@@ -1,0 +1,115 @@
+// End-to-end: merging a look-alike folder in Histórico, in the real window.
+// Rita's own folder has no contact; the folder "Rita Conceição", made by hand
+// on another visit, holds her phone, and "Rita Conceiçao" is a third spelling.
+// After the merge the section reads the history, the contact and the
+// look-alikes again: the phone that came shows, "Guardar contato" is not
+// offered (pressing it stored an empty contact over the phone), and the
+// folder merged is offered no more.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/merge_lookalike.test.mjs
+import assert from "node:assert/strict";
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
+import {
+  escolherPaciente,
+  guardarCaptura,
+  irParaSecao,
+  janelaParaOsTestes,
+  preencherOAchado,
+  textoDe,
+  textosDe,
+} from "./section_session.mjs";
+import { esperar } from "./webdriver.mjs";
+
+const PACIENTE = "Rita Conceicao";
+const COM_TELEFONE = "Rita Conceição";
+const SEM_TIL = "Rita Conceiçao";
+const CONTATO = { phone: "(21) 97777-6666", note: "só de manhã" };
+
+const fita = (dia, cintura) => ({
+  id: `fita-${dia}`,
+  kind: "tape",
+  measuredAt: `${dia}T10:00:00`,
+  note: null,
+  source: null,
+  metrics: [{ key: "fita_cintura", label: "Cintura", value: cintura, unit: "cm" }],
+  details: [],
+});
+
+function prepararPacientes(dados) {
+  const pacientes = join(dados, "Pacientes");
+  const escrever = (nome, historico) => {
+    mkdirSync(join(pacientes, nome), { recursive: true });
+    writeFileSync(join(pacientes, nome, "historico-quorlane.json"), JSON.stringify({ version: 1, ...historico }));
+  };
+  escrever(PACIENTE, { records: [fita("2026-03-10", 84)] });
+  escrever(COM_TELEFONE, { contact: CONTATO, records: [fita("2025-08-04", 88)] });
+  escrever(SEM_TIL, { records: [fita("2025-02-17", 90)] });
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+const janela = janelaParaOsTestes({ preparar: prepararPacientes });
+
+const lerDoDisco = (nome) =>
+  JSON.parse(readFileSync(join(janela.dados, "Pacientes", nome, "historico-quorlane.json"), "utf8"));
+
+const PAINEL = ".colunas-empilhadas > .painel:first-child";
+const opcoes = () => textosDe(janela.sessao, `${PAINEL} select option`);
+const contato = () =>
+  janela.sessao.executar('return [...document.querySelectorAll(".contato-do-paciente input")].map((i) => i.value)');
+const botoesDoContato = () => textosDe(janela.sessao, ".contato-do-paciente button");
+const registros = () => textoDe(janela.sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota");
+
+test("juntar traz o telefone da pasta antiga ao contato, sem Guardar contato, e tira a pasta das opções", async () => {
+  const { sessao, dados } = janela;
+  await irParaSecao(sessao, "Histórico");
+  await escolherPaciente(sessao, PACIENTE);
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.deepEqual(
+    await esperar(async () => ((await opcoes()).length === 2 ? opcoes() : null), 20000),
+    [`${COM_TELEFONE} (1 exame)`, `${SEM_TIL} (1 exame)`],
+  );
+  assert.deepEqual(await contato(), ["", ""]);
+  assert.deepEqual(await botoesDoContato(), []);
+
+  await preencherOAchado(sessao, `document.querySelector(${JSON.stringify(`${PAINEL} input[type=text]`)})`, COM_TELEFONE);
+  await vigiarTextos(sessao, `${PAINEL} > p.nota`);
+  // "Juntar" turns on with the confirmation typed.
+  assert.ok(
+    await esperar(() =>
+      sessao.executar(
+        `const b = [...document.querySelectorAll(arguments[0] + " button")].find((b) => b.textContent === "Juntar");
+         if (!b || b.disabled) return false;
+         b.click();
+         return true;`,
+        [PAINEL],
+      ),
+    ),
+  );
+  await esperarVisto(sessao, `2 exames e 0 arquivos agora estão em ${PACIENTE}; a pasta antiga foi apagada.`);
+
+  // Read again: the merged record, the phone that came, the one look-alike left.
+  assert.ok(await esperar(async () => (await registros()) === "2 registros"));
+  assert.deepEqual(await esperar(async () => ((await contato())[0] !== "" ? contato() : null)), [CONTATO.phone, CONTATO.note]);
+  assert.deepEqual(await botoesDoContato(), []);
+  assert.deepEqual(await opcoes(), [`${SEM_TIL} (1 exame)`]);
+  assert.deepEqual(
+    await sessao.executar('const i = document.querySelector(arguments[0] + " input[type=text]"); return [i.value, i.placeholder]', [
+      PAINEL,
+    ]),
+    ["", `Digite ${SEM_TIL} para confirmar`],
+  );
+  await sessao.executar('document.querySelector(".conteudo").scrollTop = 0; return true');
+  await guardarCaptura(sessao, "juntar-cadastros-painel.png");
+  await sessao.executar('document.querySelector(".contato-do-paciente").scrollIntoView({ block: "center" }); return true');
+  await guardarCaptura(sessao, "juntar-cadastros-contato.png");
+
+  assert.deepEqual(lerDoDisco(PACIENTE).contact, CONTATO);
+  assert.equal(existsSync(join(dados, "Pacientes", COM_TELEFONE)), false);
+  // Nothing in the page stored a contact over the one that came.
+  assert.deepEqual(await botoesDoContato(), []);
+  assert.deepEqual(lerDoDisco(PACIENTE).contact, CONTATO);
+});
