@@ -1,7 +1,8 @@
 // End-to-end: the history section in the real window, on a patients folder
 // with several consultation days and a look-alike folder of the same patient:
-// comparing days, the reference, search, notes, removal, the interval, the
-// contact, the export, the merge and the follow-up sheet printed landscape.
+// comparing days, the reference, search, notes, removal (asked first), the
+// interval, the contact, the export, the merge and the follow-up sheet
+// printed landscape.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/historico.test.mjs
 import assert from "node:assert/strict";
@@ -198,9 +199,29 @@ describe("o histórico de um paciente com várias consultas", () => {
     assert.equal(await textoDe(sessao, "article.registro:first-of-type .acoes button:nth-child(2)"), "Editar observação");
     assert.equal(lerDoDisco(dados).records.find((r) => r.id === "bio-2026-03-10").note, "pesagem em jejum");
 
-    // Removing the only tape measurement.
+    // Removing the only tape measurement asks first, naming it and its day;
+    // "Cancelar" keeps it, on screen and on disk.
     const fita = await registroDoTipo(sessao, "Fita métrica");
     await clicarNoElemento(sessao, `${fita} .acoes button:nth-child(3)`);
+    await sessao.esperarElemento("[role=alertdialog]");
+    assert.deepEqual(await textosDe(sessao, "[role=alertdialog] h2, [role=alertdialog] p, [role=alertdialog] button"), [
+      "Remover do histórico?",
+      `Fita métrica de 15/09/2025 10:00 sai do histórico de ${PACIENTE}.`,
+      "Não dá para desfazer: para ter o registro de volta, é preciso guardar o exame de novo.",
+      "Remover",
+      "Cancelar",
+    ]);
+    assert.equal(await sessao.executar("return document.activeElement.textContent"), "Cancelar");
+    await sessao.esperarPintura();
+    writeFileSync(join(ARTEFATOS, "historico-remover-pergunta.png"), await sessao.captura());
+    assert.ok(await clicarNoBotao(sessao, "[role=alertdialog]", "Cancelar"));
+    assert.ok(await esperar(() => sessao.executar('return document.querySelector("[role=alertdialog]") === null')));
+    assert.equal(await textoDe(sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota"), "5 registros");
+    assert.ok(lerDoDisco(dados).records.some((r) => r.id === "fita-2025-09-15"));
+
+    await clicarNoElemento(sessao, `${fita} .acoes button:nth-child(3)`);
+    await sessao.esperarElemento("[role=alertdialog]");
+    assert.ok(await clicarNoBotao(sessao, "[role=alertdialog]", "Remover"));
     await esperarTexto(sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota", "4 registros");
     assert.equal(await registroDoTipo(sessao, "Fita métrica"), null);
     assert.deepEqual(

@@ -5,6 +5,7 @@ import type { ReportHeader } from "../../bridge/types";
 import { telaTemDadosPreenchidos } from "../../contexts/ProvedorDeGravacao";
 import { adiada, instalarJanelaFalsa, type Chamada } from "../../test_support/fake_window";
 import { paciente } from "../../test_support/patients";
+import { perguntaAberta, responderPergunta } from "../../test_support/question";
 import { SecaoDeHistorico } from "./SecaoDeHistorico";
 import type { History, Record as Registro } from "./types";
 
@@ -85,6 +86,33 @@ const titulos = () => [...document.querySelectorAll(".painel-cabecalho h2")].map
 const escolhidos = () => [...document.querySelectorAll<HTMLSelectElement>(".escolha-datas select")].map((s) => s.value);
 const esperarRespostas = () => act(async () => {});
 
+test("remover pergunta antes, nomeando o exame e a data; Cancelar mantém o registro", async () => {
+  const { chamadas, historico } = pastaFalsa();
+  render(<SecaoDeHistorico nome=" Ana " cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const removerDo = (i: number) =>
+    fireEvent.click([...document.querySelectorAll("article.registro")][i].querySelectorAll(".acoes button")[2]);
+  removerDo(1);
+  expect(perguntaAberta()).toEqual({
+    titulo: "Remover do histórico?",
+    texto: "Bioimpedância de 01/12/2025 10:00 (Tanita) sai do histórico de Ana.",
+    nota: "Não dá para desfazer: para ter o registro de volta, é preciso guardar o exame de novo.",
+    botoes: ["Remover", "Cancelar"],
+  });
+  expect(document.querySelector("[role=alertdialog] p strong")?.textContent).toBe("Bioimpedância de 01/12/2025 10:00");
+  expect(document.activeElement?.textContent).toBe("Cancelar");
+  await responderPergunta("Cancelar");
+  expect(perguntaAberta()).toBeNull();
+  expect(nomes(chamadas, "remover_registro")).toEqual([]);
+  expect(document.querySelectorAll("article.registro")).toHaveLength(3);
+
+  removerDo(1);
+  await responderPergunta("Remover");
+  expect(nomes(chamadas, "remover_registro").map((c) => c.argumentos)).toEqual([{ nome: " Ana ", id: "b" }]);
+  expect(historico.records.map((r) => r.id)).toEqual(["c", "a"]);
+  expect(document.querySelectorAll("article.registro")).toHaveLength(2);
+});
+
 test("sem nome, só o painel dos registros e nenhum histórico lido", async () => {
   const { chamadas } = pastaFalsa();
   render(<SecaoDeHistorico nome="  " cabecalho={CABECALHO} />);
@@ -135,7 +163,7 @@ test("marcar a referência etiqueta o dia e leva o De; remover o dia escolhido v
   // Removing the only record of the day chosen in "De": both back to the defaults.
   const evolucoes = nomes(chamadas, "evolucao").length;
   fireEvent.click(registros()[1].querySelectorAll(".acoes button")[2]);
-  await esperarRespostas();
+  await responderPergunta("Remover");
   expect(registros()).toHaveLength(2);
   expect(escolhidos()).toEqual(["2025-06-02", "2026-03-10"]);
   expect(nomes(chamadas, "evolucao").length).toBe(evolucoes + 1);
@@ -529,6 +557,7 @@ test("remover um dia lê de novo a folha de acompanhamento, que não imprime enq
     (b) => b.textContent === "Remover",
   );
   fireEvent.click(remover[1]);
+  await responderPergunta("Remover");
   // The store is answered; until the sheet is read again it cannot print.
   await act(async () => {
     await Promise.resolve();

@@ -4,11 +4,13 @@ import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useAcao, useComando } from "../../kit/command_hooks";
-import { OPCOES_DE_RETORNO, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
+import { OPCOES_DE_RETORNO, rotuloDoTipo, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
+import { formatarDataEHora } from "../../kit/dates";
 import { useEstadoDaChave } from "../../kit/keyed_state";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
+import { usePergunta, type Pergunta } from "../../widgets/DialogoDePergunta";
 import { Painel } from "../../widgets/Painel";
 import "./historico.css";
 import { agruparAchados, diaDoRegistro, diasDasConsultas } from "./history_view";
@@ -69,6 +71,23 @@ function contatoDoPaciente(c: CamposDoContato, paciente: string, guardadoAgora: 
   };
 }
 
+// The question before a record leaves the history: which one, by its kind,
+// its date and time and where it came from, and whose history it leaves.
+export function perguntaDaRemocao(r: Registro, nome: string): Pergunta {
+  return {
+    titulo: "Remover do histórico?",
+    texto: (
+      <>
+        <strong>
+          {rotuloDoTipo(r.kind)} de {formatarDataEHora(r.measuredAt)}
+        </strong>
+        {r.source && ` (${r.source})`} sai do histórico de {nome.trim()}.
+      </>
+    ),
+    nota: "Não dá para desfazer: para ter o registro de volta, é preciso guardar o exame de novo.",
+    confirmar: "Remover",
+  };
+}
 
 // `guardado`: the text stored for this patient, once the history is read;
 // the patient-change question does not count it as typed.
@@ -107,6 +126,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
 
   const emBranco = nome.trim() === "";
   const paciente = chaveDoPaciente(nome);
+  const antesDeRemover = usePergunta(paciente);
   const leitura = useComando<History>("ler_historico", { nome }, { pular: emBranco });
   const historico = leitura.dados;
   const evolucao = useComando<SerieDaEvolucao[]>("evolucao", { nome }, { pular: historico === null });
@@ -145,7 +165,10 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   const alterar = (comando: string, argumentos: Record<string, unknown>, depois?: () => void) => {
     invocar<History>(comando, { nome, ...argumentos }).then(depois, (e: unknown) => setErroDaAcao(mensagemDoErro(e)));
   };
-  const remover = (r: Registro) => alterar("remover_registro", { id: r.id });
+  // Asked first: a removal cannot be undone.
+  const remover = async (r: Registro) => {
+    if (await antesDeRemover.perguntar(perguntaDaRemocao(r, nome))) alterar("remover_registro", { id: r.id });
+  };
   const salvarNota = () => alterar("anotar_registro", { id: editando, nota }, () => setEditando(null));
 
   const exportar = () => {
@@ -203,6 +226,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
       >
         {erro && <p className="avisos">{erro}</p>}
         <Aviso estado={estado} />
+        {antesDeRemover.dialogo}
         {registros.length > 0 && (
           <label className="campo linha-retorno">
             <span>Reavaliar este paciente a cada</span>
@@ -299,7 +323,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
                 setEditando(r.id);
                 setNota(r.note ?? "");
               }}
-              aoRemover={() => remover(r)}
+              aoRemover={() => void remover(r)}
               aoSalvarNota={salvarNota}
               aoCancelarNota={() => setEditando(null)}
             />
