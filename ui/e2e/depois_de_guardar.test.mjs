@@ -153,6 +153,10 @@ describe("depois de guardar ou remover, o que vem do histórico é lido de novo"
          .find((a) => a.querySelector("strong").textContent === "Fita métrica" && a.textContent.includes("15/09/2025"))
          ?.querySelector(".acoes button:last-child")`,
     );
+    // The removal asks first; this one goes.
+    await sessao.clicarNaPagina(
+      `[...document.querySelectorAll("[role=alertdialog] button")].find((b) => b.textContent === "Remover")`,
+    );
     const depois = await esperar(async () => {
       const d = await diasDaFolha();
       return d.includes("15/09/25") ? null : d;
