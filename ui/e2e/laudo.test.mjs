@@ -20,7 +20,7 @@ import {
   textoDe,
 } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
-import { guardarImpressao } from "./printed_sheets.mjs";
+import { conferirFimEColunasDoLaudo, guardarImpressao } from "./printed_sheets.mjs";
 
 const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
 const PACIENTE = "Ana Lima";
@@ -191,6 +191,8 @@ describe("o laudo da consulta", () => {
       assert.ok(papel.includes(esperado), esperado);
     for (const fora of ["Conduta desta consulta", "Guardar conduta", "Antes de imprimir", "Copiar resumo", "Atalhos", "Fita métrica", "Imprimir ou salvar"])
       assert.ok(!papel.includes(fora), fora);
+    // Labels whole beside changes with old dates; the end of the report together.
+    conferirFimEColunasDoLaudo(impressao, ["Critérios clínicos"]);
   });
 
   test("a conduta de outro dia é guardada e volta com a lista", async () => {

@@ -87,3 +87,18 @@ export function nadaImpresso(registro, antes) {
   const impressos = linhasDoRegistro(registro).slice(antes).filter((l) => l.startsWith("print "));
   assert.deepEqual(impressos, [], "não devia ter impresso");
 }
+
+// The printed consultation report's end: "Origem dos dados" and the closing
+// notes share the last page (never a page with the notes alone), and every
+// label of a table sits whole on one line beside its values.
+export function conferirFimEColunasDoLaudo(impressao, rotulos) {
+  const ultima = impressao.paginas.at(-1).normalize("NFKC");
+  assert.ok(/ORIGEM DOS DADOS/.test(ultima), `a última página não tem a origem dos dados:\n${ultima}`);
+  assert.ok(/a responsabilidade\s+pelo\s+conteúdo\s+é\s+de\s+quem\s+assina\./.test(ultima), `a última página não fecha o laudo:\n${ultima}`);
+  const linhas = impressao.paginas.join("\n").normalize("NFKC").split("\n");
+  for (const rotulo of rotulos)
+    assert.ok(
+      linhas.some((l) => new RegExp(`^\\s*${rotulo}\\s{2,}\\S`).test(l)),
+      `${rotulo} partido em linhas no laudo:\n${impressao.paginas.join("\n")}`,
+    );
+}

@@ -12,7 +12,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { CABECALHO, guardarImpressao, guardarImpressoes, nadaImpresso } from "./printed_sheets.mjs";
+import { CABECALHO, conferirFimEColunasDoLaudo, guardarImpressao, guardarImpressoes, nadaImpresso } from "./printed_sheets.mjs";
 import { guardarCaptura, irParaSecao, janelaParaOsTestes, preencher, textoDe } from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
@@ -178,6 +178,7 @@ describe("o que sai no papel", () => {
       assert.ok(linhas.some((l) => l.includes(valor)), `${valor} partido no laudo:\n${laudo.paginas[0]}`);
     for (const fora of ["Conduta desta consulta", "Antes de imprimir", "Copiar resumo", "Atalhos", "Imprimir ou salvar"])
       assert.ok(!laudo.texto.includes(fora), `não devia estar no laudo: ${fora}`);
+    conferirFimEColunasDoLaudo(laudo, ["Gordura corporal"]);
   });
 
   test("a lista e o laudo pedidos 0, 100 e 400 ms depois da folha deitada saem em pé, e a folha sai inteira", async () => {

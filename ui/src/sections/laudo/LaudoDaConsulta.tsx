@@ -52,11 +52,24 @@ function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
   );
 }
 
-// The previous value with its date and, past a year, the mark that says so.
+// A change and its percentage, each kept whole, the line free to break
+// between them: a narrow column must not squeeze the labels' column.
+function EmPartes({ texto }: { texto: string }) {
+  const corte = texto.indexOf(" (");
+  if (corte < 0) return <span className="inteiro">{texto}</span>;
+  return (
+    <>
+      <span className="inteiro">{texto.slice(0, corte)}</span> <span className="inteiro">{texto.slice(corte + 1)}</span>
+    </>
+  );
+}
+
+// The previous value with its date and, past a year, the mark that says so;
+// the line may break between them, never inside the value.
 function Anterior({ m, texto }: { m: MetricaDaConsulta; texto: string }) {
   return (
     <>
-      {texto}
+      <span className="inteiro">{texto}</span>
       {m.previousAt && <small> {diaDoMomento(m.previousAt)}</small>}
       {m.previousAt && exameAntigo(m) && (
         <>
@@ -183,12 +196,14 @@ export function LaudoDaConsulta({
                 <td>{m.label}</td>
                 <td className="num">{formatarValor(m.value, m.unit)}</td>
                 {comVariacao && (
-                  <td className="num">
+                  <td className="num partes">
                     <Anterior m={m} texto={valorOuTraco(m.previous, m.unit)} />
                   </td>
                 )}
                 {comVariacao && (
-                  <td className="num">{m.change === null || m.change === undefined ? "—" : variacaoDaConsulta(m)}</td>
+                  <td className="num partes">
+                    {m.change === null || m.change === undefined ? "—" : <EmPartes texto={variacaoDaConsulta(m)} />}
+                  </td>
                 )}
               </tr>
             ))}
@@ -215,7 +230,9 @@ export function LaudoDaConsulta({
                   <td>{l.label}</td>
                   <td className="num">{formatarValor(l.from as number, l.unit)}</td>
                   <td className="num">{formatarValor(l.to as number, l.unit)}</td>
-                  <td className="num">{variacaoDesdeReferencia(l)}</td>
+                  <td className="num partes">
+                    <EmPartes texto={variacaoDesdeReferencia(l)} />
+                  </td>
                 </tr>
               ))}
             </tbody>
@@ -289,19 +306,23 @@ export function LaudoDaConsulta({
           </Secao>
         ))}
 
-      <Secao titulo="Origem dos dados">
-        <ul className="lista-simples">
-          {consulta.records.map((r) => (
-            <li key={r.id}>
-              {rotuloDoTipo(r.kind)} · {formatarDataEHora(r.measuredAt)}
-              {r.source && ` · ${r.source}`}
-            </li>
-          ))}
-        </ul>
-      </Secao>
+      {/* The last section and the closing notes go to paper together: a page
+          never holds the notes alone. */}
+      <div className="fim-do-laudo">
+        <Secao titulo="Origem dos dados">
+          <ul className="lista-simples">
+            {consulta.records.map((r) => (
+              <li key={r.id}>
+                {rotuloDoTipo(r.kind)} · {formatarDataEHora(r.measuredAt)}
+                {r.source && ` · ${r.source}`}
+              </li>
+            ))}
+          </ul>
+        </Secao>
 
-      {typeof nota === "string" && <p className="nota-laudo">{nota}</p>}
-      <p className="nota-laudo">{RODAPE_DO_LAUDO}</p>
+        {typeof nota === "string" && <p className="nota-laudo">{nota}</p>}
+        <p className="nota-laudo">{RODAPE_DO_LAUDO}</p>
+      </div>
     </article>
   );
 }
