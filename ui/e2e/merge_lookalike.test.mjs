@@ -28,6 +28,9 @@ const PACIENTE = "Rita Conceicao";
 const COM_TELEFONE = "Rita Conceição";
 const SEM_TIL = "Rita Conceiçao";
 const CONTATO = { phone: "(21) 97777-6666", note: "só de manhã" };
+const LUIZA = "Luíza Andrade";
+const LUIZA_NA_PASTA = "Luiza Andrade";
+const LUIZA_OUTRA = "Luiza andrade";
 
 const fita = (dia, cintura) => ({
   id: `fita-${dia}`,
@@ -48,6 +51,9 @@ function prepararPacientes(dados) {
   escrever(PACIENTE, { records: [fita("2026-03-10", 84)] });
   escrever(COM_TELEFONE, { contact: CONTATO, records: [fita("2025-08-04", 88)] });
   escrever(SEM_TIL, { records: [fita("2025-02-17", 90)] });
+  // Luíza's own folder drops the accent; another spelling is a real look-alike.
+  escrever(LUIZA_NA_PASTA, { records: [fita("2026-01-12", 79)] });
+  escrever(LUIZA_OUTRA, { records: [fita("2024-06-03", 83)] });
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
 }
 
@@ -112,4 +118,21 @@ test("juntar traz o telefone da pasta antiga ao contato, sem Guardar contato, e 
   // Nothing in the page stored a contact over the one that came.
   assert.deepEqual(await botoesDoContato(), []);
   assert.deepEqual(lerDoDisco(PACIENTE).contact, CONTATO);
+});
+
+test("um nome com acento não é oferecido para juntar à própria pasta; a outra grafia, sim", async () => {
+  const { sessao, dados } = janela;
+  await irParaSecao(sessao, "Histórico");
+  await preencherOAchado(sessao, 'document.querySelector(".paciente input")', LUIZA);
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.ok(await esperar(async () => (await registros()) === "1 registro", 20000));
+  assert.deepEqual(await esperar(async () => ((await opcoes()).length > 0 ? opcoes() : null), 20000), [
+    `${LUIZA_OUTRA} (1 exame)`,
+  ]);
+  await sessao.executar('document.querySelector(".paciente input").focus(); return true');
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+  await guardarCaptura(sessao, "juntar-cadastros-com-acento.png");
+  // Her own folder is there, untouched.
+  assert.equal(existsSync(join(dados, "Pacientes", LUIZA_NA_PASTA, "historico-quorlane.json")), true);
 });

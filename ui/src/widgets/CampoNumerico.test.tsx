@@ -63,3 +63,20 @@ test("na tabela a mensagem vira a dica do campo", async () => {
   rerender(<CampoDaTabela valor="80" aoMudar={() => {}} medida="weightKg" dica="Peso em kg" />);
   expect(campo.title).toBe("Peso em kg");
 });
+
+test("o valor inicial do campo é selecionado inteiro ao ganhar o foco; o que já foi digitado, não", async () => {
+  instalarJanelaFalsa({ faixas_das_medidas: faixas, glossario: () => [] });
+  function Comprimento() {
+    const [valor, setValor] = useState("100");
+    return <CampoNumerico rotulo="Comprimento" unidade="cm" valor={valor} aoMudar={setValor} inicial="100" />;
+  }
+  render(<Comprimento />);
+  const campo = screen.getByRole("textbox") as HTMLInputElement;
+  await act(async () => campo.focus());
+  expect([campo.selectionStart, campo.selectionEnd]).toEqual([0, 3]);
+  campo.blur();
+  fireEvent.change(campo, { target: { value: "85" } });
+  campo.setSelectionRange(2, 2);
+  await act(async () => campo.focus());
+  expect([campo.selectionStart, campo.selectionEnd]).toEqual([2, 2]);
+});

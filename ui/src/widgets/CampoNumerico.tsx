@@ -1,4 +1,4 @@
-import { useId, type CSSProperties } from "react";
+import { useId, useRef, type CSSProperties } from "react";
 
 import { conferirFaixa } from "../kit/ranges";
 import { AjudaDaMedida } from "./AjudaDaMedida";
@@ -6,7 +6,9 @@ import { AjudaDaMedida } from "./AjudaDaMedida";
 // A labelled measure: the text is passed on as typed, and a value that is
 // no number or lies outside the plausible range is marked, never refused.
 // The number is read as its unit reads it (lerNumero): the section that
-// sends it reads it with the same unit.
+// sends it reads it with the same unit. A field that starts with a value
+// (`inicial`) selects it whole when it takes the focus while it still holds
+// it, so typing replaces it ("40", not "10040").
 export function CampoNumerico({
   rotulo,
   unidade,
@@ -17,6 +19,7 @@ export function CampoNumerico({
   texto,
   medida,
   ajuda,
+  inicial,
 }: {
   rotulo: string;
   unidade?: string;
@@ -27,8 +30,11 @@ export function CampoNumerico({
   texto?: boolean;
   medida?: string;
   ajuda?: string;
+  inicial?: string;
 }) {
   const id = useId();
+  // The click that gave the focus would put the caret back in the text.
+  const selecionado = useRef(false);
   const mensagem = conferirFaixa(valor, medida, texto, unidade);
   return (
     <label className="campo" title={dica} htmlFor={id}>
@@ -47,6 +53,15 @@ export function CampoNumerico({
         inputMode={texto ? "text" : "decimal"}
         value={valor}
         onChange={(e) => aoMudar(e.target.value)}
+        onFocus={(e) => {
+          if (inicial === undefined || valor !== inicial) return;
+          e.currentTarget.select();
+          selecionado.current = true;
+        }}
+        onMouseUp={(e) => {
+          if (selecionado.current) e.preventDefault();
+          selecionado.current = false;
+        }}
         style={largura === undefined ? undefined : { width: largura }}
         className={mensagem ? "invalido" : undefined}
         aria-invalid={mensagem ? true : undefined}

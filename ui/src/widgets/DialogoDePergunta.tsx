@@ -2,6 +2,7 @@ import { useCallback, useEffect, useId, useRef, useState, type ReactNode } from 
 import { createPortal } from "react-dom";
 
 import { depoisDeHoje, formatarDia, hojeLocal } from "../kit/dates";
+import type { ValorForaDoEsperado } from "../kit/ranges";
 
 // A question asked before something that cannot be taken back: what it is
 // about, and the label of the button that goes ahead. "Cancelar" always
@@ -87,6 +88,36 @@ export function perguntaDoDiaFuturo(registro: string, campo: string, dia: string
   };
 }
 
+// The question about storing values their fields mark: each one named with
+// what it was typed as and what the field says of it.
+export function perguntaForaDoEsperado(valores: readonly ValorForaDoEsperado[]): Pergunta {
+  const nomeado = (v: ValorForaDoEsperado) => (
+    <>
+      <strong>{`${v.rotulo}: ${v.valor}${v.unidade ? ` ${v.unidade}` : ""}`}</strong>
+      {` — ${v.mensagem}`}
+    </>
+  );
+  return {
+    titulo: "Guardar com valor fora do esperado?",
+    texto:
+      valores.length === 1 ? (
+        <>{nomeado(valores[0])}.</>
+      ) : (
+        <>
+          {valores.map((v, i) => (
+            <span key={i} className="linha-da-pergunta">
+              {nomeado(v)}
+              {i < valores.length - 1 ? ";" : "."}
+            </span>
+          ))}
+        </>
+      ),
+    nota:
+      "Um dígito a mais ou outra unidade (metros no lugar de centímetros, quilos no lugar de gramas) muda o que se guarda e tudo o que se calcula a partir dele. Se o valor está errado, cancele e corrija o campo.",
+    confirmar: "Guardar assim",
+  };
+}
+
 // Asks a question and waits for the answer: `perguntar` resolves true only
 // on the confirming button. The dialog is `dialogo`, for the caller to show.
 // A question still open when `chave` changes (another patient) or when the
@@ -95,6 +126,8 @@ export function usePergunta(chave = ""): {
   perguntar: (pergunta: Pergunta) => Promise<boolean>;
   // True at once for a day that is not after today; otherwise asks.
   confirmarDia: (dia: string, registro: string, campo: string) => Promise<boolean>;
+  // True at once when no value is marked; otherwise asks, naming them.
+  confirmarValores: (valores: readonly ValorForaDoEsperado[]) => Promise<boolean>;
   dialogo: ReactNode;
 } {
   const [aberta, setAberta] = useState<PerguntaAberta | null>(null);
@@ -127,6 +160,12 @@ export function usePergunta(chave = ""): {
     [perguntar],
   );
 
+  const confirmarValores = useCallback(
+    async (valores: readonly ValorForaDoEsperado[]) =>
+      valores.length === 0 || perguntar(perguntaForaDoEsperado(valores)),
+    [perguntar],
+  );
+
   const dialogo = aberta && (
     <DialogoDePergunta
       pergunta={aberta.pergunta}
@@ -134,5 +173,5 @@ export function usePergunta(chave = ""): {
       aoCancelar={() => responder(false)}
     />
   );
-  return { perguntar, confirmarDia, dialogo };
+  return { perguntar, confirmarDia, confirmarValores, dialogo };
 }

@@ -5,6 +5,7 @@ import { useDonoDosDados } from "../../kit/accepted_patient";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { diaAoMeioDia, hojeLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
+import { useForaDoEsperado } from "../../kit/ranges";
 import { formatarNumero } from "../../kit/numbers";
 import { AjudaDaMedida } from "../../widgets/AjudaDaMedida";
 import { Aviso } from "../../widgets/Aviso";
@@ -60,6 +61,9 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
   const setLeitura = (l: LeituraDeDexa | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const foraDoEsperado = useForaDoEsperado(
+    CAMPOS_DE_DEXA.map((c) => ({ rotulo: c.rotulo, valor: campos[c.chave], unidade: c.unidade, medida: c.medida })),
+  );
   const laudo = useLeituraDoLaudo("PDF ou fotos do laudo de DEXA", EXTENSOES_DO_LAUDO, "ler_laudo_de_dexa");
 
   const input = entradaDaDexa(campos, aparelho, converter);
@@ -82,6 +86,7 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
       const data = diaAoMeioDia(dia);
       if (!data) throw "Informe a data do exame.";
       if (!(await antesDeGuardar.confirmarDia(dia, "O exame de DEXA", "Data do exame"))) return null;
+      if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
       const origem = APARELHOS_DE_DEXA.find((a) => a.valor === aparelho)?.rotulo ?? "";
       const r = await invocar("guardar_dexa", { nome, input, data, origem });
       marcarGuardado();

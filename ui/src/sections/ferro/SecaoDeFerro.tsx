@@ -65,6 +65,7 @@ export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
             medida={c.medida}
             dica={c.dica}
             valor={form[c.campo]}
+            inicial={FERRO_INICIAL[c.campo] || undefined}
             aoMudar={mudar(c.campo)}
           />
         ))}

@@ -4,6 +4,9 @@ import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { formatarNumero } from "../../kit/numbers";
+import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useForaDoEsperado } from "../../kit/ranges";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
@@ -30,11 +33,16 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
   const medidas = medidasDaFita(textos);
   const { dados: razoes, erro } = useComando<AvaliacaoDaFita>("avaliar_fita", { medidas, sexo });
   const { executar, estado } = useAcao();
+  const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const foraDoEsperado = useForaDoEsperado(
+    MEDIDAS_DA_FITA.map((m) => ({ rotulo: m.rotulo, valor: textos[m.chave], unidade: "cm", medida: m.faixa })),
+  );
   const cq = razoes?.waistToHip ?? null;
   const ca = razoes?.waistToHeight ?? null;
 
   const guardar = () =>
     executar("Guardado no histórico.", async () => {
+      if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
       const r = await invocar("guardar_fita", { nome, medidas, sexo, data: agoraLocal() });
       marcarGuardado();
       return r;
@@ -83,6 +91,7 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
         }
       >
         <Aviso estado={estado} />
+        {antesDeGuardar.dialogo}
         {erro && <p className="avisos">{erro}</p>}
         {!cq && !ca && (
           <p className="pendente">Preencha cintura com quadril, ou cintura com altura, para ver as razões.</p>

@@ -26,8 +26,8 @@ export function SecaoDeImc({ sexo }: PropsDaSecaoDeImc) {
     <div className="colunas">
       <Painel titulo="Medidas">
         {erro && <p className="avisos">{erro}</p>}
-        <CampoNumerico rotulo="Peso" unidade="kg" valor={peso} aoMudar={setPeso} medida="weightKg" />
-        <CampoNumerico rotulo="Altura" unidade="cm" valor={altura} aoMudar={setAltura} medida="heightCm" />
+        <CampoNumerico rotulo="Peso" unidade="kg" valor={peso} aoMudar={setPeso} medida="weightKg" inicial="70" />
+        <CampoNumerico rotulo="Altura" unidade="cm" valor={altura} aoMudar={setAltura} medida="heightCm" inicial="170" />
         {r && r.bmi !== null && classe && (
           <>
             <LinhaDoLaudo

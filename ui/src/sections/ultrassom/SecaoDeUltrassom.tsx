@@ -1,7 +1,10 @@
 import type { SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import { useDonoDosDados } from "../../kit/accepted_patient";
 import { useRascunho } from "../../kit/drafts";
+import { useForaDoEsperado } from "../../kit/ranges";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { formatarNumero, formatarValor } from "../../kit/numbers";
@@ -52,6 +55,13 @@ export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
   const setNkvt = (v: string) => setFormulario((f) => ({ ...f, nkvt: v }));
   const setLeitura = (l: LeituraDoUltrassom | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
+  const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const foraDoEsperado = useForaDoEsperado(
+    SITIOS_DE_ULTRASSOM.flatMap((s) => [
+      { rotulo: `${s.rotulo}, direita`, valor: campos[s.direita], unidade: "mm", medida: "thicknessMm" },
+      { rotulo: `${s.rotulo}, esquerda`, valor: campos[s.esquerda], unidade: "mm", medida: "thicknessMm" },
+    ]),
+  );
   const laudo = useLeituraDoLaudo("PDF ou fotos do laudo de ultrassom", EXTENSOES_DO_LAUDO, "ler_laudo_de_ultrassom");
 
   const medidas = medidasDoFormulario(campos, nkvt);
@@ -70,6 +80,7 @@ export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
     });
   const guardar = () =>
     acao.executar("Guardado no histórico.", async () => {
+      if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
       const r = await invocar("guardar_ultrassom", { nome, medidas, data: agoraLocal() });
       marcarGuardado();
       return r;
@@ -103,6 +114,7 @@ export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
           descricao="O app lê o PDF ou a foto do laudo de ultrassom e preenche as espessuras. Confira cada número com o documento antes de guardar."
         />
         <Aviso estado={acao.estado} />
+        {antesDeGuardar.dialogo}
         {erro && <p className="avisos">{erro}</p>}
         {leitura && (
           <NotaDaLeitura

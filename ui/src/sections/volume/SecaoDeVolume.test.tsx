@@ -124,3 +124,36 @@ test("a recusa do comando aparece no painel e a resposta anterior fica", async (
   expect(texto(".painel .avisos")).toBe("comprimento fora da faixa");
   expect(textos(".linha-laudo .rotulo")).toEqual(["Perna direita"]);
 });
+
+test("um comprimento fora do esperado pergunta antes de guardar, nomeando-o; Cancelar não guarda", async () => {
+  const { chamadas } = instalarJanelaFalsa({
+    calcular_volume_pernas: calcular,
+    faixas_das_medidas: () => [{ key: "limbLengthCm", unit: "cm", min: 20, max: 150 }],
+    guardar_volume_de_pernas: () => ({ records: [] }),
+  });
+  render(<SecaoDeVolume nome="Ana Lima" />);
+  const [direita, esquerda] = document.querySelectorAll("textarea");
+  await act(async () => fireEvent.change(direita, { target: { value: "50\n40" } }));
+  await act(async () => fireEvent.change(esquerda, { target: { value: "51\n41" } }));
+  // Typed after the starting 100 instead of over it.
+  await act(async () => fireEvent.change(document.querySelector<HTMLInputElement>("input[inputmode=decimal]")!, { target: { value: "10040" } }));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  const pergunta = screen.getByRole("alertdialog");
+  expect(pergunta.querySelector("h2")?.textContent).toBe("Guardar com valor fora do esperado?");
+  expect(pergunta.querySelector("p")?.textContent).toBe(
+    "Comprimento medido: 10040 cm — fora do esperado (20 a 150 cm).",
+  );
+  await act(async () => fireEvent.click(screen.getByText("Cancelar")));
+  expect(chamadas.filter((c) => c.nome === "guardar_volume_de_pernas")).toEqual([]);
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  await act(async () => fireEvent.click(screen.getByText("Guardar assim")));
+  expect(chamadas.filter((c) => c.nome === "guardar_volume_de_pernas")).toHaveLength(1);
+
+  // Within the range, nothing is asked.
+  await act(async () => fireEvent.change(document.querySelector<HTMLInputElement>("input[inputmode=decimal]")!, { target: { value: "40" } }));
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(screen.queryByRole("alertdialog")).toBeNull();
+  expect(chamadas.filter((c) => c.nome === "guardar_volume_de_pernas")).toHaveLength(2);
+});

@@ -4,6 +4,9 @@ import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { formatarNumero, formatarValor } from "../../kit/numbers";
+import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useForaDoEsperado } from "../../kit/ranges";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { diferencaEmTexto } from "../../widgets/exam_texts";
@@ -22,15 +25,25 @@ import "./volume.css";
 
 export type PropsDaSecaoDeVolume = { nome: string };
 
+const COMPRIMENTO_INICIAL = "100";
+
 export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
   // Kept for the patient while other sections are used; once stored it is
   // no longer unsaved, though it stays on screen.
-  const [medidas, setMedidas, marcarGuardado] = useRascunho("volume", { comprimento: "100", direita: "", esquerda: "" });
+  const [medidas, setMedidas, marcarGuardado] = useRascunho("volume", {
+    comprimento: COMPRIMENTO_INICIAL,
+    direita: "",
+    esquerda: "",
+  });
   const { comprimento, direita, esquerda } = medidas;
   const setComprimento = (t: string) => setMedidas((m) => ({ ...m, comprimento: t }));
   const setDireita = (t: string) => setMedidas((m) => ({ ...m, direita: t }));
   const setEsquerda = (t: string) => setMedidas((m) => ({ ...m, esquerda: t }));
   const acao = useAcao();
+  const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const foraDoEsperado = useForaDoEsperado([
+    { rotulo: "Comprimento medido", valor: comprimento, unidade: "cm", medida: "limbLengthCm" },
+  ]);
 
   const pernas = { direita: pernaParaEnviar(direita, comprimento), esquerda: pernaParaEnviar(esquerda, comprimento) };
   const { dados: volume, erro } = useComando<VolumeDasPernas>("calcular_volume_pernas", pernas);
@@ -44,6 +57,7 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
     });
   const guardar = () =>
     acao.executar("Guardado no histórico.", async () => {
+      if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
       const r = await invocar("guardar_volume_de_pernas", { nome, ...pernas, data: agoraLocal() });
       marcarGuardado();
       return r;
@@ -60,6 +74,7 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
           rotulo="Comprimento medido"
           unidade="cm"
           medida="limbLengthCm"
+          inicial={COMPRIMENTO_INICIAL}
           valor={comprimento}
           aoMudar={setComprimento}
         />
@@ -84,6 +99,7 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
         }
       >
         <Aviso estado={acao.estado} />
+        {antesDeGuardar.dialogo}
         {erro && <p className="avisos">{erro}</p>}
         {calculadas.length === 0 && (
           <p className="pendente">Informe pelo menos duas circunferências de uma perna e o comprimento medido.</p>
