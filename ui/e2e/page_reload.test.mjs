@@ -117,6 +117,16 @@ const vivo = (pid) => {
 
 const janela = janelaParaOsTestes({ preparar: prepararPacientes });
 
+// The notice of the page that came back, once it has loaded.
+const avisoDaPaginaDeVolta = (sessao) =>
+  esperar(async () => {
+    try {
+      return await textoDe(sessao, ".pagina-recarregada p");
+    } catch {
+      return null; // still loading
+    }
+  }, 30000);
+
 test("o processo da página termina: a janela carrega a página de novo, que avisa o que se perdeu", async () => {
   const { sessao, registro } = janela;
   await escolherPaciente(sessao, PACIENTE);
@@ -179,13 +189,7 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
   try {
     const { sessionId } = await outro.pedir("POST", "/session", { capabilities: {} });
     const sessao = new Sessao(outro, sessionId);
-    const aviso = await esperar(async () => {
-      try {
-        return await textoDe(sessao, ".pagina-recarregada p");
-      } catch {
-        return null; // still loading
-      }
-    }, 30000);
+    const aviso = await avisoDaPaginaDeVolta(sessao);
     assert.equal(aviso, AVISO);
     const termo = await sessao.invocar("aviso_de_uso");
     assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
@@ -198,13 +202,7 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
 
 async function depoisDaQueda(sessao, registro, programa, antiga) {
   // The page comes back by itself, with the notice, on the first section.
-  const aviso = await esperar(async () => {
-    try {
-      return await textoDe(sessao, ".pagina-recarregada p");
-    } catch {
-      return null; // still loading
-    }
-  }, 30000);
+  const aviso = await avisoDaPaginaDeVolta(sessao);
   assert.equal(aviso, AVISO);
   assert.deepEqual(linhasDoRegistro(registro).filter((l) => l.startsWith("pagina ")), ['pagina {"terminou":"queda"}']);
   assert.deepEqual(

@@ -46,6 +46,18 @@ const ANTERIOR = {
   ],
 };
 
+// The laboratory's report of this patient's collection of 05/03/2025.
+const laudoDoLaboratorio = (paciente) =>
+  pdfComTexto([
+    "LABORATORIO SAO LUCAS - Analises Clinicas",
+    `Paciente: ${paciente}   Data da coleta: 05/03/2025`,
+    "Hemoglobina 9,5 g/dL 12,0 a 16,0",
+    "Ferritina 45 ng/mL 15 a 150",
+    "TSH 2,10 uUI/mL",
+    "Observacao: amostra sem hemolise. Valores de referencia para adultos, conforme o metodo do laboratorio.",
+    "Responsavel tecnico: Dr. Joao Pereira CRM 12345",
+  ]);
+
 const RESPOSTA =
   '{"results":[{"name":"Hemoglobina","value":"9,5","unit":"g/dL","reference":"12,0 a 16,0"},' +
   '{"name":"Ferritina","value":45,"unit":"ng/mL","reference":"15 a 150"},' +
@@ -60,18 +72,7 @@ const janela = janelaDoArquivo(
 test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxima abertura; a planilha é revelada", async () => {
   const { sessao, registro, laudos, pacientes } = janela;
   const laudo = join(laudos, "laboratorio.pdf");
-  writeFileSync(
-    laudo,
-    pdfComTexto([
-      "LABORATORIO SAO LUCAS - Analises Clinicas",
-      "Paciente: Dora Melo   Data da coleta: 05/03/2025",
-      "Hemoglobina 9,5 g/dL 12,0 a 16,0",
-      "Ferritina 45 ng/mL 15 a 150",
-      "TSH 2,10 uUI/mL",
-      "Observacao: amostra sem hemolise. Valores de referencia para adultos, conforme o metodo do laboratorio.",
-      "Responsavel tecnico: Dr. Joao Pereira CRM 12345",
-    ]),
-  );
+  writeFileSync(laudo, laudoDoLaboratorio("Dora Melo"));
   await irParaSecao(sessao, "Exames de sangue");
   await digitarPaciente(sessao, "Dora Melo");
   await sessao.esperarElemento(".acompanhamento");
@@ -149,18 +150,7 @@ test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxi
 test("a leitura da Maria não vai para a Sonia: outro nome pergunta, guardar antes da resposta recusa, Limpar tudo apaga", async () => {
   const { sessao, laudos, pacientes } = janela;
   const laudo = join(laudos, "laboratorio-maria.pdf");
-  writeFileSync(
-    laudo,
-    pdfComTexto([
-      "LABORATORIO SAO LUCAS - Analises Clinicas",
-      "Paciente: Maria Souza   Data da coleta: 05/03/2025",
-      "Hemoglobina 9,5 g/dL 12,0 a 16,0",
-      "Ferritina 45 ng/mL 15 a 150",
-      "TSH 2,10 uUI/mL",
-      "Observacao: amostra sem hemolise. Valores de referencia para adultos, conforme o metodo do laboratorio.",
-      "Responsavel tecnico: Dr. Joao Pereira CRM 12345",
-    ]),
-  );
+  writeFileSync(laudo, laudoDoLaboratorio("Maria Souza"));
   await irParaSecao(sessao, "Exames de sangue");
   await preencher(sessao, ".paciente input", "Maria Souza");
   await sessao.executar("document.activeElement.blur(); return true");

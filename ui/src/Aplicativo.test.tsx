@@ -1,11 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test, vi } from "vitest";
 
-import { Aplicativo, PAGINA_RECARREGADA } from "./Aplicativo";
+import { PAGINA_RECARREGADA } from "./Aplicativo";
 import { imprimir } from "./kit/printing";
-import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
-import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
-import { PortaDoTermo } from "./shell/PortaDoTermo";
+import { PaginaDoPrograma } from "./shell/PaginaDoPrograma";
 import { adiada, instalarJanelaFalsa, type Responder } from "./test_support/fake_window";
 
 const assentar = () => act(async () => {});
@@ -27,15 +25,7 @@ function montar(respostas: Record<string, Responder> = {}, { recarregada = false
   });
   // What the window gives a page it loaded again after the last one ended.
   if (recarregada) Object.assign((globalThis as unknown as { __quorlane: object }).__quorlane, { recarregada });
-  render(
-    <PortaDoTermo>
-      <ProvedorDeAtualizacao>
-        <ProvedorDeGravacao>
-          <Aplicativo />
-        </ProvedorDeGravacao>
-      </ProvedorDeAtualizacao>
-    </PortaDoTermo>,
-  );
+  render(<PaginaDoPrograma />);
   return janela;
 }
 

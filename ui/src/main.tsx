@@ -1,11 +1,8 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 
-import { Aplicativo } from "./Aplicativo";
 import { instalarPonte } from "./bridge/bridge";
-import { ProvedorDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
-import { ProvedorDeGravacao } from "./contexts/ProvedorDeGravacao";
-import { PortaDoTermo } from "./shell/PortaDoTermo";
+import { PaginaDoPrograma } from "./shell/PaginaDoPrograma";
 import { instalarImpressao } from "./kit/printing";
 import { MostruarioDoKit } from "./showcase/MostruarioDoKit";
 import "./styles/app.css";
@@ -21,17 +18,7 @@ const raiz = document.getElementById("root");
 if (raiz) {
   createRoot(raiz).render(
     <StrictMode>
-      {mostruario ? (
-        <MostruarioDoKit />
-      ) : (
-        <PortaDoTermo>
-          <ProvedorDeAtualizacao>
-            <ProvedorDeGravacao>
-              <Aplicativo />
-            </ProvedorDeGravacao>
-          </ProvedorDeAtualizacao>
-        </PortaDoTermo>
-      )}
+      {mostruario ? <MostruarioDoKit /> : <PaginaDoPrograma />}
     </StrictMode>,
   );
 }

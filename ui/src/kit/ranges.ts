@@ -5,6 +5,8 @@ import { useFaixas } from "./page_caches";
 
 const limite = (n: number) => formatarNumero(n, Number.isInteger(n) ? 0 : 1);
 
+export const NAO_E_NUMERO = "não é um número";
+
 export function mensagemDaFaixa(
   faixas: ReadonlyMap<string, FaixaPlausivel> | null,
   texto: string,
@@ -14,7 +16,7 @@ export function mensagemDaFaixa(
 ): string | null {
   if (livre || texto.trim() === "") return null;
   const n = lerNumero(texto, unidade);
-  if (n === null) return "não é um número";
+  if (n === null) return NAO_E_NUMERO;
   const faixa = medida === undefined ? undefined : faixas?.get(medida);
   if (faixa && (n < faixa.min || n > faixa.max))
     return `fora do esperado (${limite(faixa.min)} a ${limite(faixa.max)} ${faixa.unit})`;
@@ -30,7 +32,7 @@ export interface CampoConferido {
   livre?: boolean;
 }
 
-// A typed value its field marks: no number, or outside the plausible range.
+// A typed number its field marks as outside the plausible range.
 export interface ValorForaDoEsperado {
   rotulo: string;
   valor: string;
@@ -38,13 +40,16 @@ export interface ValorForaDoEsperado {
   mensagem: string;
 }
 
-// The fields among these whose value the field marks, in their order; read
-// on every render, like a hook, with the same ranges the fields show.
+// The fields among these whose number lies outside the plausible range, in
+// their order (what is no number is not sent, as before); read on every
+// render, like a hook, with the same ranges the fields show.
 export function useForaDoEsperado(campos: readonly CampoConferido[]): ValorForaDoEsperado[] {
   const faixas = useFaixas();
   return campos.flatMap((c) => {
     const mensagem = mensagemDaFaixa(faixas, c.valor, c.medida, c.livre, c.unidade);
-    return mensagem ? [{ rotulo: c.rotulo, valor: c.valor.trim(), unidade: c.unidade, mensagem }] : [];
+    return mensagem && mensagem !== NAO_E_NUMERO
+      ? [{ rotulo: c.rotulo, valor: c.valor.trim(), unidade: c.unidade, mensagem }]
+      : [];
   });
 }
 
