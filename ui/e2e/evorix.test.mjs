@@ -51,25 +51,28 @@ function prepararPacientes(dados) {
 
 
 // The patient-change guard looks at the page 900 ms after the name (or the
-// section) last changed, away from the field: a form filled before that
-// would read as another patient's data. So the field is left, and the test
-// waits the guard out.
-// Types another patient and leaves the field. When the screen still holds
-// the last patient's figures the patient-change guard asks (`pergunta`): it
-// is waited for and answered "Limpar tudo", so that nothing of the last
+// section) last changed, away from the field: a form filled before it has
+// taken the new patient would read as another patient's data, and is
+// emptied when it does. So the field is left, and the test waits for the
+// guard's outcome: the content area names the new patient, or the question.
+// When the screen still holds the last patient's figures the guard asks
+// (`pergunta`): it is answered "Limpar tudo", so that nothing of the last
 // patient stays behind a dialog left open.
 async function escolherPaciente(sessao, nome, { pergunta = false } = {}) {
   await preencherCampo(sessao, ".paciente input", nome);
   await sessao.teclar("Escape");
   await sessao.executar("document.activeElement.blur(); return true");
-  await new Promise((r) => setTimeout(r, 2500));
   const aberta = () => sessao.executar('return document.querySelector(".troca-de-paciente") !== null');
-  if (pergunta) assert.equal(await esperar(aberta, 15000), true, "a troca de paciente não perguntou");
-  if (await aberta()) {
+  const aceito = () =>
+    sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [nome]);
+  const desfecho = await esperar(async () => ((await aberta()) ? "pergunta" : (await aceito()) ? "aceito" : null), 15000);
+  assert.notEqual(desfecho, null, `a troca para ${nome} não chegou ao fim`);
+  if (pergunta) assert.equal(desfecho, "pergunta", "a troca de paciente não perguntou");
+  if (desfecho === "pergunta") {
     await sessao.clicarNaPagina(
       `[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Limpar tudo"))`,
     );
-    assert.equal(await esperar(async () => !(await aberta())), true);
+    assert.equal(await esperar(async () => !(await aberta()) && (await aceito())), true, `a troca para ${nome}`);
   }
 }
 

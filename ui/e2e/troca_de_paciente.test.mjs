@@ -115,6 +115,11 @@ describe("o nome trocado para um paciente de histórico ilegível", () => {
 
   const verHistorico = () => janela.sessao.executar(VISTO_NO_HISTORICO);
   const pergunta = () => textoDe(janela.sessao, ".troca-de-paciente p");
+  // The guard's outcome without a question: the content area names the patient.
+  const pacienteAceito = (nome) =>
+    esperar(() =>
+      janela.sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [nome]),
+    );
   // The field set in one step, as a paste or a picked suggestion sets it.
   const mudarNome = (nome) => preencher(janela.sessao, ".paciente input", nome);
 
@@ -148,7 +153,7 @@ describe("o nome trocado para um paciente de histórico ilegível", () => {
     nadaDaMaria(await verHistorico());
     // The guard waits 2.5 s while the name field has focus; his fields are
     // empty, so it takes the new name without asking.
-    await new Promise((r) => setTimeout(r, 3500));
+    assert.equal(await pacienteAceito(PAULO), true);
     assert.equal(await pergunta(), null);
     assert.equal(await textoDe(sessao, ".falta-hoje"), null);
     await capturar(sessao, "troca-de-paciente-em-branco.png");
@@ -254,7 +259,7 @@ describe("o nome trocado para um paciente de histórico ilegível", () => {
     assert.match((await esperar(() => textoDe(sessao, ".conteudo .avisos"))) ?? "", /está ilegível: /);
     assert.deepEqual(await vistoNoLaudo(), nada);
     // Her stored plan was on screen, not typed here: nothing is left for the question.
-    await new Promise((r) => setTimeout(r, 3500));
+    assert.equal(await pacienteAceito(PAULO), true);
     assert.equal(await pergunta(), null);
     await sessao.teclar("p", { ctrl: true });
     assert.equal(await esperar(() => textoDe(sessao, ".recado")), "Esta seção não tem laudo para imprimir.");
