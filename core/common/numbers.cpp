@@ -112,18 +112,30 @@ std::optional<double> ler_numero_escrito(std::string_view texto, std::optional<c
     std::replace(s.begin(), s.end(), ',', '.');
     return ler_decimal(s);
   }
-  const std::size_t ultimo = virgula != std::string::npos ? virgula : ponto;
-  if (ultimo == std::string::npos) return ler_decimal(s);
-  const char separador = s[ultimo];
-  std::string_view inteira = std::string_view(s).substr(0, s.find(separador));
-  if (!inteira.empty() && inteira.front() == '-') inteira.remove_prefix(1);
-  const bool agrupa = decimal != separador && s.size() - ultimo - 1 == 3 && !inteira.empty() &&
-                      inteira != "0";
-  if (agrupa)
-    std::erase(s, separador);
-  else
-    std::replace(s.begin(), s.end(), separador, '.');
+  // A comma alone is always the decimal mark: a Brazilian report never
+  // groups with it ("1,300" is 1.3, "2,350" is 2.35).
+  if (virgula != std::string::npos) {
+    std::replace(s.begin(), s.end(), ',', '.');
+    return ler_decimal(s);
+  }
+  if (ponto == std::string::npos) return ler_decimal(s);
+  if (decimal != '.' && pontos_agrupam_milhar(s)) std::erase(s, '.');
   return ler_decimal(s);
+}
+
+bool pontos_agrupam_milhar(std::string_view texto) {
+  std::size_t i = texto.find('.');
+  if (i == std::string_view::npos || texto.find(',') != std::string_view::npos) return false;
+  std::string_view inteira = texto.substr(0, i);
+  if (!inteira.empty() && inteira.front() == '-') inteira.remove_prefix(1);
+  if (inteira.empty() || inteira.size() > 3 || inteira == "0") return false;
+  while (i != std::string_view::npos) {
+    const std::size_t proximo = texto.find('.', i + 1);
+    const std::size_t fim = proximo == std::string_view::npos ? texto.size() : proximo;
+    if (fim - i - 1 != 3) return false;
+    i = proximo;
+  }
+  return true;
 }
 
 int casas_por_unidade(double valor, std::string_view unidade) {

@@ -39,15 +39,21 @@ std::string numero_com_virgula(double valor, int casas);
 std::string numero_com_virgula_longe_do_zero(double valor, int casas);
 
 // A number as a report or a model writes it, already reduced to digits, "-",
-// "," and ".". A "," or "." followed by exactly three characters separates
-// thousands ("6.500", "11,000", "1.000.000"), except after a whole part of 0
-// or none ("0,465", ".125"), which no one groups; with both separators the
-// later one is the decimal point ("1.234,5", "1,234.5"); otherwise the one
-// separator is the decimal point ("12,5"). `decimal`, when given, is the
-// separator the surrounding text already showed to be the decimal one, and
-// that separator then never groups thousands. None when it does not read.
+// "," and ".", as a Brazilian laboratory prints it. A comma alone is always the
+// decimal mark ("1,300" and "2,350" are fractions). Points alone group
+// thousands when each group after the first holds exactly three digits and
+// the first one to three ("6.500", "1.000.000"), except after a whole part of
+// 0 or none ("0.465", ".125"), which no one groups; otherwise the point is the
+// decimal one ("12.5"). With both marks the later one is the decimal point
+// ("1.234,5", "1,234.5"). `decimal` == '.' says the surrounding text already
+// showed the point to be decimal, and it then never groups. None when it
+// does not read.
 std::optional<double> ler_numero_escrito(std::string_view texto,
                                          std::optional<char> decimal = std::nullopt);
+
+// Whether the points of a number written with points alone group thousands
+// by the rule above ("6.500", "1.000.000"; not "0.465", "12.5", "1234.567").
+bool pontos_agrupam_milhar(std::string_view texto);
 
 // Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
 // unit none when the value is whole, else two.

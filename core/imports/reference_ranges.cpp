@@ -36,9 +36,9 @@ std::vector<std::string> tokens_do_texto(std::string_view dobrado) {
 }
 
 // The separator that some number of the text shows to be its decimal point:
-// the later of two, or one that cannot group thousands (not followed by three
-// digits, or after a lone 0, as in '0,465'). None when no number tells, or
-// when the numbers disagree.
+// the later of two, a comma alone (always decimal), or points that cannot
+// group thousands ('0.465', '12.5'). None when no number tells, or when the
+// numbers disagree.
 std::optional<char> separador_decimal_do_texto(const std::vector<std::string>& tokens) {
   std::optional<char> achado;
   bool conflito = false;
@@ -49,12 +49,8 @@ std::optional<char> separador_decimal_do_texto(const std::vector<std::string>& t
   for (const std::string& t : tokens) {
     const std::size_t ultimo = t.find_last_of(",.");
     if (ultimo == std::string::npos) continue;
-    const std::size_t primeiro = t.find_first_of(",.");
-    if (t.find_first_of(t[ultimo] == ',' ? "." : ",") != std::string::npos) {
+    if (t[ultimo] == ',' || !pontos_agrupam_milhar(t))
       anotar(t[ultimo]);
-    } else if (primeiro == ultimo && (t.size() - ultimo - 1 != 3 || t.substr(0, primeiro) == "0")) {
-      anotar(t[ultimo]);
-    }
   }
   if (conflito) return std::nullopt;
   return achado;

@@ -23,8 +23,9 @@ struct ReferenceRange {
 // ("<", "inferior", "menor", "até ", "abaixo" for the high one, which wins;
 // ">", "superior", "maior", "acima" for the low one). A minus sign is never
 // part of a number: '3,5-5,0' is 3.5 to 5.0. Numbers read as their values
-// are read (ler_numero_escrito): '4.000 a 11.000' is 4000 to 11000, and a
-// comma that the text shows to be decimal ('0,465 a 4,680') stays decimal.
+// are read (ler_numero_escrito): '4.000 a 11.000' is 4000 to 11000, a comma
+// is always decimal ('1,005 a 1,030'), and a point that the text shows to be
+// decimal ('0.465 a 4.680') stays decimal.
 std::optional<ReferenceRange> parse_reference_range(std::string_view texto);
 
 // "below", "within" or "above" (a value on a bound is within); none when the

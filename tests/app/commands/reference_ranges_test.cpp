@@ -7,6 +7,7 @@
 
 #include "app/dispatch/dispatcher.hpp"
 #include "core/common/json.hpp"
+#include "core/common/numbers.hpp"
 #include "tests/support/patients_fixture.hpp"
 
 namespace quorlane {
@@ -69,6 +70,41 @@ TEST(ComandosDeReferencia, FaixaDeReferencia) {
   EXPECT_FALSE(r.sucesso);
   EXPECT_EQ(r.json, texto_json("invalid args `texto` for command `faixa_de_referencia`: "
                                "invalid type: integer `30`, expected a string"));
+}
+
+// A Brazilian laboratory writes the comma only as the decimal mark and the
+// point to group thousands; each range read by faixa_de_referencia and each
+// value rated by conferir_referencias.
+TEST(ComandosDeReferencia, ComoUmLaboratorioBrasileiroEscreve) {
+  const struct {
+    double valor;
+    const char* texto;
+    const char* faixa;
+    const char* posicao;
+  } casos[] = {
+      {5.0, "até 1,300 mg/dL", R"({"low":null,"high":1.3})", "above"},  // creatinine
+      {8.5, "Inferior a 5,700", R"({"low":null,"high":5.7})", "above"},  // HbA1c
+      {1.02, "1,005 a 1,030", R"({"low":1.005,"high":1.03})", "within"},  // urine density
+      {2.35, "0,465 a 4,680", R"({"low":0.465,"high":4.68})", "within"},  // TSH
+      {6500, "4.000 a 11.000", R"({"low":4000.0,"high":11000.0})", "within"},
+      {460000, "150.000 a 450.000", R"({"low":150000.0,"high":450000.0})", "above"},
+      {1234.5, "1.234,5 a 2.000", R"({"low":1234.5,"high":2000.0})", "within"},
+      {0.4, "0.465 a 4.680", R"({"low":0.465,"high":4.68})", "below"},
+  };
+  std::string itens = "[";
+  for (const auto& c : casos) {
+    const auto r = chamar("faixa_de_referencia",
+                          escrever_compacto(Json::objeto().com("texto", c.texto)));
+    ASSERT_TRUE(r.sucesso) << c.texto << " " << r.json;
+    EXPECT_EQ(r.json, c.faixa) << c.texto;
+    if (itens.size() > 1) itens += ',';
+    itens += "[" + numero_json(c.valor) + "," + texto_json(c.texto) + "]";
+  }
+  const auto r = chamar("conferir_referencias", R"({"itens":)" + itens + "]}");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  std::string esperado = "[";
+  for (const auto& c : casos) esperado += std::string(esperado.size() > 1 ? "," : "") + '"' + c.posicao + '"';
+  EXPECT_EQ(r.json, esperado + "]");
 }
 
 }  // namespace

@@ -136,6 +136,44 @@ TEST_F(LeiturasDeLaudo, SangueEmModoTextoLevaSoAsLinhasDeResultado) {
                 R"(,"role":"user"}],"model":"llama3","temperature":0})");
 }
 
+// Values and references as a Brazilian laboratory prints them: a comma is
+// the decimal mark even before three digits, a point groups thousands.
+TEST_F(LeiturasDeLaudo, SangueComVirgulaDecimalEPontoDeMilhar) {
+  const auto laudo = pdf_de_paginas("laudo.pdf", {kPagina1, kPagina2});
+  servidor_.roteiro({teste::resposta_do_chat(
+      R"({"results":[{"name":"TSH","value":"2,350","unit":"µUI/mL","reference":"0,465 a 4,680"},)"
+      R"({"name":"T4 livre","value":"1,250","unit":"ng/dL","reference":"0,70 a 1,48"},)"
+      R"({"name":"Creatinina","value":"5,0","unit":"mg/dL","reference":"até 1,300 mg/dL"},)"
+      R"({"name":"Hemoglobina glicada","value":"8,5","unit":"%","reference":"Inferior a 5,700"},)"
+      R"({"name":"Densidade urinária","value":"1,020","reference":"1,005 a 1,030"},)"
+      R"({"name":"Plaquetas","value":"250.000","unit":"/mm3","reference":"150.000 a 450.000"},)"
+      R"({"name":"Vitamina B12","value":"1.234,5","unit":"pg/mL","reference":"197 a 771"}]})")});
+  const Resposta r = ler("ler_exame_de_sangue", {laudo});
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const Json lido = *ler_json(r.json);
+  const auto& resultados = lido.membro("results")->elementos();
+  const std::pair<double, const char*> esperados[] = {
+      {2.35, "within"}, {1.25, "within"}, {5.0, "above"},  {8.5, "above"},
+      {1.02, "within"}, {250000, "within"}, {1234.5, "above"},
+  };
+  ASSERT_EQ(resultados.size(), std::size(esperados));
+  Json itens = Json::lista();
+  for (std::size_t i = 0; i < resultados.size(); ++i) {
+    EXPECT_EQ(resultados[i].membro("value")->numero().valor, esperados[i].first)
+        << resultados[i].membro("label")->texto();
+    Json item = Json::lista();
+    item.acrescentar(*resultados[i].membro("value"));
+    item.acrescentar(*resultados[i].membro("reference"));
+    itens.acrescentar(std::move(item));
+  }
+  const Resposta avaliacao =
+      chamar("conferir_referencias", escrever_compacto(Json::objeto().com("itens", std::move(itens))));
+  ASSERT_TRUE(avaliacao.sucesso) << avaliacao.json;
+  const Json posicoes = *ler_json(avaliacao.json);
+  for (std::size_t i = 0; i < std::size(esperados); ++i)
+    EXPECT_EQ(posicoes.elementos().at(i).texto(), esperados[i].second) << i;
+}
+
 TEST_F(LeiturasDeLaudo, SangueOrcamentoPorArquivo) {
   // 125 result lines of 100 bytes with their line feeds: the first 120 fill
   // the first PDF's budget; the second PDF starts afresh.

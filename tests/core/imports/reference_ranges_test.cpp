@@ -37,7 +37,7 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
       // Thousands as a Brazilian laboratory prints them, read as the value is.
       {"4.000 a 11.000", true, 4000, 11000},
       {"150.000 a 450.000 /mm³", true, 150000, 450000},
-      {"4,000 a 11,000", true, 4000, 11000},
+      {"4,000 a 11,000", true, 4, 11},  // a comma is always decimal
       {"1.000 a 2000", true, 1000, 2000},
       {"< 1.000", true, nenhum, 1000},
       {"1.000,50 a 2", false, nenhum, nenhum},  // 1000.5, then a smaller 2
@@ -46,6 +46,11 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
       {"1.000.5 a 3", false, nenhum, nenhum},  // the first does not read; 3 alone has no marker
       // A comma the text shows to be decimal stays decimal in every number.
       {"0,465 a 4,680", true, 0.465, 4.68},
+      {"0.465 a 4.680", true, 0.465, 4.68},  // a point the text shows to be decimal
+      {"até 1,300 mg/dL", true, nenhum, 1.3},
+      {"Inferior a 5,700", true, nenhum, 5.7},
+      {"1,005 a 1,030", true, 1.005, 1.03},
+      {"1.234,5 a 2.000", true, 1234.5, 2000},
       {"3,5 a 5,000", true, 3.5, 5.0},
       {"Até 0,150", true, nenhum, 0.15},
       {"Homens: 4.500 a 11.000; crianças: 5,0 a 15,0", true, 4500, 11000},

@@ -42,7 +42,8 @@ TEST(Respostas, NumerosEmTexto) {
     std::optional<double> numero;
   } casos[] = {
       {R"("1.234")", 1234},
-      {R"("1,234")", 1234},
+      {R"("1,234")", 1.234},  // a comma is always the decimal mark
+      {R"("2,350 µUI/mL")", 2.35},
       {R"("12,5")", 12.5},
       {R"("1.234,5")", 1234.5},
       {R"("1,234.5")", 1234.5},

@@ -85,6 +85,15 @@ TEST(LeituraDeUltrassom, ChavesValoresEAvisos) {
                                  "Face lateral esquerda: 0.4 mm está fora do esperado e não foi preenchido"}));
 }
 
+// A thickness printed with three decimals after the comma is a fraction.
+TEST(LeituraDeUltrassom, VirgulaAntesDeTresCasasEDecimal) {
+  const auto l = ler_resposta_de_ultrassom(R"({"pretibial_right_mm": "12,500", "pretibial_left_mm": "9,750 mm"})");
+  ASSERT_TRUE(l) << l.error();
+  EXPECT_EQ(l->measurements.pretibialRightMm, 12.5);
+  EXPECT_EQ(l->measurements.pretibialLeftMm, 9.75);
+  EXPECT_TRUE(l->warnings.empty());
+}
+
 TEST(LeituraDeUltrassom, Classificacao) {
   const struct {
     const char* nkvt;  // JSON
@@ -133,6 +142,22 @@ TEST(LeituraDeDexa, MassasImcAparelhoEData) {
             R"({"fat":{"totalG":null,"legsG":null,"armsG":null,"trunkG":null,"androidG":null,"gynoidG":null},)"
             R"("bmi":31.2,"device":"Hologic Horizon A","examDate":"2025-03-05","filled":["IMC"],"warnings":[],)"
             R"("convertedFromKg":false,"model":"m","files":["a.pdf"]})");
+}
+
+// Grams as a report prints them: a point before three digits groups
+// thousands, a comma is decimal (kilograms).
+TEST(LeituraDeDexa, GramasComPontoDeMilhar) {
+  const auto g = ler_resposta_de_dexa(R"({"total_g": "12.300", "legs_g": "4.560 g", "arms_g": "1.230"})");
+  ASSERT_TRUE(g) << g.error();
+  EXPECT_FALSE(g->convertedFromKg);
+  EXPECT_EQ(g->fat.totalG, 12300);
+  EXPECT_EQ(g->fat.legsG, 4560);
+  EXPECT_EQ(g->fat.armsG, 1230);
+  const auto kg = ler_resposta_de_dexa(R"({"total_g": "45,600", "legs_g": "18,300"})");
+  ASSERT_TRUE(kg) << kg.error();
+  EXPECT_TRUE(kg->convertedFromKg);
+  EXPECT_EQ(kg->fat.totalG, 45600);
+  EXPECT_EQ(kg->fat.legsG, 18300);
 }
 
 TEST(LeituraDeDexa, NadaEncontradoOuNaoJson) {

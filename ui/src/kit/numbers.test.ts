@@ -33,7 +33,8 @@ describe("lerNumero", () => {
 describe("lerNumero numa unidade que não tem fração", () => {
   test.each([
     ["12.300", "g", 12300],
-    ["12,300", "g", 12300],
+    ["12,300", "g", 12.3], // a comma is always the decimal mark
+    ["1,250", "mg", 1.25],
     ["1.234.567", "cm³", 1234567],
     ["1.234,5", "g", 1234.5],
     ["1,234.5", "g", 1234.5],
@@ -45,6 +46,8 @@ describe("lerNumero numa unidade que não tem fração", () => {
     ["-1.500", "g", -1500],
     ["12500", "g", 12500],
     ["1.2.3", "g", null],
+    ["1.23.456", "g", null],
+    ["1234.567", "g", 1234.567], // a first group of four groups nothing
     ["1e3", "g", null],
     ["12 g", "g", null],
     ["", "g", null],

@@ -9,9 +9,10 @@ const UNIDADES_INTEIRAS: ReadonlySet<string> = new Set(["g", "cm³", "mg"]);
 // A typed number: blanks anywhere are dropped and the first comma is the
 // decimal point; anything else that is not a plain number gives null. In a
 // field whose unit is never fractional ("g", "cm³", "mg") the number is read
-// as a report writes it, as the program reads a report: a point or comma
-// before exactly three digits separates thousands ("12.300" is 12300), unless
-// only a 0 comes before it; with both, the later one is the decimal point.
+// as a report writes it, as the program reads a report: a comma is always the
+// decimal mark; points group thousands when each group after the first has
+// exactly three digits and the first one to three ("12.300" is 12300), unless
+// only a 0 comes before them; with both marks, the later one is decimal.
 export function lerNumero(texto: string, unidade?: string): number | null {
   const semBrancos = texto.trim().replace(/\s/g, "");
   const limpo =
@@ -23,6 +24,8 @@ export function lerNumero(texto: string, unidade?: string): number | null {
   return Number.isFinite(n) ? n : null;
 }
 
+const PONTOS_DE_MILHAR = /^[+-]?(?!0\.)\d{1,3}(\.\d{3})+$/;
+
 function separarMilhar(texto: string): string | null {
   if (!/^[+-]?[\d.,]+$/.test(texto)) return null;
   const virgula = texto.lastIndexOf(",");
@@ -31,12 +34,8 @@ function separarMilhar(texto: string): string | null {
     const milhar = virgula < ponto ? "," : ".";
     return texto.split(milhar).join("").replace(",", ".");
   }
-  const ultimo = Math.max(virgula, ponto);
-  if (ultimo < 0) return texto;
-  const separador = texto[ultimo];
-  const inteira = texto.slice(0, texto.indexOf(separador)).replace(/^[+-]/, "");
-  const agrupa = texto.length - ultimo - 1 === 3 && inteira !== "" && inteira !== "0";
-  return texto.split(separador).join(agrupa ? "" : ".");
+  if (virgula >= 0) return texto.replace(",", ".");
+  return PONTOS_DE_MILHAR.test(texto) ? texto.split(".").join("") : texto;
 }
 
 const formatadores = new Map<number, Intl.NumberFormat>();
