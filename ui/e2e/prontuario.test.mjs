@@ -109,7 +109,14 @@ describe("o prontuário de uma paciente", () => {
       [true, ["Trazer as medidas de hoje", "Imprimir prontuário"]],
     );
 
-    // A correction of the March visit, as an addendum under it.
+    // A note stored for another day leaves today's day in the form, so the
+    // next note is not filed under that day.
+    const hojeNoCampo = () => sessao.executar('return document.querySelector(\'.painel input[type="date"]\').value');
+    assert.equal(await hojeNoCampo(), await sessao.executar("return new Date().toLocaleDateString('sv-SE')"));
+
+    // A correction of the March visit, as an addendum under it, written on
+    // the day of a later visit.
+    await preencher(sessao, '.painel input[type="date"]', "2026-04-20");
     await sessao.clicarNaPagina(
       `[...([...document.querySelectorAll("section.evolucao")].find((s) => s.textContent.includes("Inchaço"))
          ?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "Corrigir")`,
@@ -118,6 +125,7 @@ describe("o prontuário de uma paciente", () => {
     await sessao.digitar(adendo, "Onde se lê estágio 2, leia-se estágio 3.");
     assert.equal(await clicarNoBotao(sessao, "section.evolucao", "Guardar adendo"), true);
     await sessao.esperarElemento("section.evolucao .adendo");
+    assert.equal(await esperar(async () => (await hojeNoCampo()) !== "2026-04-20"), true);
     assert.deepEqual(
       await sessao.executar(
         `return [...document.querySelectorAll("section.evolucao")].map((s) =>

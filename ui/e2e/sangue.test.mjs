@@ -147,41 +147,58 @@ test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxi
   await guardarCaptura(sessao, "sangue-acompanhamento.png");
 });
 
-test("a leitura da Maria não vai para a Sonia: outro nome pergunta, guardar antes da resposta recusa, Limpar tudo apaga", async () => {
+test("a leitura da Maria não vai para a Sonia: guardar com outro nome pergunta antes, Voltar devolve a Maria com a leitura, Limpar tudo apaga", async () => {
   const { sessao, laudos, pacientes } = janela;
   const laudo = join(laudos, "laboratorio-maria.pdf");
   writeFileSync(laudo, laudoDoLaboratorio("Maria Souza"));
   await irParaSecao(sessao, "Exames de sangue");
   await preencher(sessao, ".paciente input", "Maria Souza");
   await sessao.executar("document.activeElement.blur(); return true");
-  assert.ok(
-    await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === "Maria Souza"')),
-  );
+  const aceito = () => sessao.executar('return document.querySelector(".conteudo").dataset.paciente');
+  assert.ok(await esperar(async () => (await aceito()) === "Maria Souza"));
   await vigiarTextos(sessao, ".painel .ler-com-ia + p");
   await responderDialogo(sessao, [laudo]);
   assert.equal(await clicarNoBotao(sessao, "Ler laudo com IA (PDF ou foto)…"), true);
   await esperarVisto(sessao, "3 resultados — confira com o laudo antes de guardar.");
+  const linhasLidas = () => sessao.executar('return document.querySelectorAll(".painel:not(.largo) .segmentos tbody tr").length');
+  const perguntaDaTroca =
+    "O nome mudou de Maria Souza para Sonia Ribeiro, e a tela ainda tem dados preenchidos. Se forem de Maria Souza, guardá-los agora iria para a pasta de Sonia Ribeiro.";
 
-  // Sonia typed over the name; "Guardar no histórico" pressed at once.
+  // Sonia typed over the name; "Guardar no histórico" pressed at once: the
+  // question comes at once, the reading counting as unsaved data, and
+  // nothing is stored for anyone meanwhile.
   await preencher(sessao, ".paciente input", "Sonia Ribeiro");
   assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
-  await esperarVisto(
-    sessao,
-    "O nome do paciente mudou depois que este laudo foi lido. Confirme o paciente no topo antes de guardar.",
+  assert.equal(await esperar(() => textoDe(sessao, ".troca-de-paciente p")), perguntaDaTroca);
+  assert.deepEqual(
+    await textosDe(sessao, ".troca-de-paciente button"),
+    ["Voltar para Maria Souza", "Manter: é a mesma pessoa, só corrigi o nome", "Limpar tudo"],
   );
-  // The guard asks, the reading counting as unsaved data.
-  assert.equal(
-    await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
-    "O nome mudou de Maria Souza para Sonia Ribeiro, e a tela ainda tem dados preenchidos. Se forem de Maria Souza, guardá-los agora iria para a pasta de Sonia Ribeiro.",
-  );
+  assert.equal(await sessao.executar("return document.activeElement?.textContent"), "Voltar para Maria Souza");
   await guardarCaptura(sessao, "sangue-leitura-outro-paciente.png");
-  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
   assert.deepEqual(historico(pacientes, "Sonia Ribeiro"), []);
   assert.deepEqual(historico(pacientes, "Maria Souza"), []);
 
+  // The way back: Maria's name in the field, her reading as it was.
+  assert.equal(await clicarNoBotao(sessao, "Voltar para Maria Souza"), true);
+  assert.ok(await esperar(async () => (await textoDe(sessao, ".troca-de-paciente p")) === null));
+  assert.equal(await sessao.executar('return document.querySelector(".paciente input").value'), "Maria Souza");
+  assert.equal(await aceito(), "Maria Souza");
+  assert.equal(await linhasLidas(), 3);
+  assert.deepEqual(historico(pacientes, "Sonia Ribeiro"), []);
+  assert.deepEqual(historico(pacientes, "Maria Souza"), []);
+
+  // Sonia again; a store asked while the question is open waits for its
+  // answer, and "Limpar tudo" leaves it with nothing to store.
+  await preencher(sessao, ".paciente input", "Sonia Ribeiro");
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.equal(await esperar(() => textoDe(sessao, ".troca-de-paciente p")), perguntaDaTroca);
+  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
   assert.equal(await clicarNoBotao(sessao, "Limpar tudo"), true);
   assert.ok(await esperar(() => sessao.executar('return document.querySelector(".painel:not(.largo) .segmentos") === null')));
-  assert.equal(await sessao.executar('return document.querySelector(".conteudo").dataset.paciente'), "Sonia Ribeiro");
+  assert.equal(await aceito(), "Sonia Ribeiro");
   assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), false);
   assert.deepEqual(historico(pacientes, "Sonia Ribeiro"), []);
+  assert.deepEqual(historico(pacientes, "Maria Souza"), []);
 });
+

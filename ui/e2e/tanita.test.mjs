@@ -78,7 +78,26 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   // The 2.5 s notices are caught as they come: a loaded machine may not
   // look twice in that time.
   await vigiarTextos(sessao, ".tanita .acoes .nota");
+  // The identity check doubts this weighing: storing asks first, naming the
+  // doubt; Cancelar stores nothing.
+  const registrosGuardados = async () =>
+    (await sessao.invocar("ler_historico", { nome: PACIENTE })).valor.records.map((r) => [r.kind, r.measuredAt]);
   await clicarNoBotao(sessao, "Guardar no histórico");
+  await sessao.esperarElemento(".pergunta");
+  assert.deepEqual(await textosDe(sessao, ".pergunta h2, .pergunta p, .pergunta button"), [
+    "Guardar esta pesagem mesmo assim?",
+    `${duvida.replace(/ Se for outra pessoa, guardar esta pesagem misturaria os prontuários\.$/, "")} Se for outra pessoa, guardar esta pesagem no histórico de ${PACIENTE} misturaria os prontuários.`,
+    "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
+    `Guardar em ${PACIENTE}`,
+    "Cancelar",
+  ]);
+  await sessao.esperarPintura();
+  writeFileSync(join(ARTEFATOS, "tanita-pergunta-da-pesagem.png"), await sessao.captura());
+  await clicarNoBotao(sessao, "Cancelar");
+  assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
+  assert.deepEqual(await registrosGuardados(), [["bioimpedance", "2024-03-15T14:05:09"]]);
+  await clicarNoBotao(sessao, "Guardar no histórico");
+  await clicarNoBotao(sessao, `Guardar em ${PACIENTE}`);
   await esperarVisto(sessao, "Guardado no histórico.");
   const historico = await sessao.invocar("ler_historico", { nome: PACIENTE });
   assert.deepEqual(

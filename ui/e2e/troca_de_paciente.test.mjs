@@ -167,7 +167,7 @@ describe("o nome trocado para um paciente de histórico ilegível", () => {
     const deVolta = await esperar(pergunta, 4000);
     if (deVolta) {
       assert.equal(deVolta.startsWith(`O nome mudou de ${PAULO} para ${MARIA},`), true, deVolta);
-      await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].at(-1)');
+      await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))');
     }
     assert.equal(await esperar(async () => (await pergunta()) === null), true);
 
@@ -228,7 +228,7 @@ describe("o nome trocado para um paciente de histórico ilegível", () => {
     await irParaSecao(sessao, "Histórico");
     await mudarNome(MARIA);
     const deVolta = await esperar(pergunta, 4000);
-    if (deVolta) await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].at(-1)');
+    if (deVolta) await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))');
     await mariaNaTela();
     const botao = '[...document.querySelectorAll("button")].find((b) => b.textContent === "Imprimir folha" && !b.disabled)';
     const { paginas } = await guardarImpressao(sessao, registro, "historico-folha-maria", () => sessao.clicarNaPagina(botao));

@@ -5,14 +5,14 @@ import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
 import { DialogoTrocaDePaciente } from "./contexts/DialogoTrocaDePaciente";
-import { useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
+import { SECOES_SEM_DADOS_DO_PACIENTE, useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { ContextoDoPacienteAceito } from "./kit/accepted_patient";
 import { ContextoDosRascunhos, criarRascunhos, type Rascunhos } from "./kit/drafts";
 import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
-import { depoisDasImpressoes, imprimindo } from "./kit/printing";
+import { definirAntesDeImprimir, depoisDasImpressoes, imprimindo } from "./kit/printing";
 import { SecaoDeConfiguracoes } from "./sections/config/SecaoDeConfiguracoes";
 import { SecaoDeDexa } from "./sections/dexa/SecaoDeDexa";
 import { SecaoDeEvorix } from "./sections/evorix/SecaoDeEvorix";
@@ -49,7 +49,7 @@ export const PAGINA_RECARREGADA =
 // mounted only once the terms of use stand accepted (PortaDoTermo).
 export function Aplicativo() {
   const [nome, setNome] = useState("");
-  const [sexo, setSexo] = useState<Sexo>("female");
+  const [sexo, definirSexo] = useState<Sexo>("female");
   const [secao, setSecao] = useState<IdDaSecao>("tanita");
   const [prefs, setPrefs] = useState<Prefs>(PREFERENCIAS_PADRAO);
   const [versaoDaPasta, setVersaoDaPasta] = useState(0);
@@ -65,12 +65,56 @@ export function Aplicativo() {
   // they come and go; a new keeper for another patient.
   const rascunhosAtuais = useRef<Rascunhos | null>(null);
   const temRascunhos = useCallback(() => rascunhosAtuais.current?.temAlgum() ?? false, []);
-  const troca = useTrocaDePaciente(nome, secao, campo, temRascunhos);
+  const troca = useTrocaDePaciente(nome, secao, campo, temRascunhos, setNome);
   const rascunhos = useMemo(() => criarRascunhos(), [troca.identidade]);
   rascunhosAtuais.current = rascunhos;
   const pacienteAceito = useMemo(
-    () => ({ identidade: troca.identidade, aceito: troca.aceito }),
-    [troca.identidade, troca.aceito],
+    () => ({ identidade: troca.identidade, aceito: troca.aceito, confirmar: troca.confirmar }),
+    [troca.identidade, troca.aceito, troca.confirmar],
+  );
+  // The header's sex is the accepted patient's own. Whoever set it last
+  // wins: the clinician, a weighing shown in the bioimpedance section, or,
+  // when another patient is accepted, the newest weighing of her history,
+  // read after the change and taken only if nothing set the sex meanwhile.
+  // So a weighing shown on the card for nobody or for the patient before
+  // does not decide a returning patient's ratings.
+  const mudancasDoSexo = useRef(0);
+  const setSexo = useCallback((s: Sexo) => {
+    mudancasDoSexo.current++;
+    definirSexo(s);
+  }, []);
+  const aceitoAgora = useRef(troca.aceito);
+  aceitoAgora.current = troca.aceito;
+  const algumAceito = troca.aceito !== "";
+  useEffect(() => {
+    const quem = aceitoAgora.current;
+    if (quem === "") return;
+    const antes = mudancasDoSexo.current;
+    let atual = true;
+    invocar<{ records?: { measurement?: { sex?: string } | null }[] }>("ler_historico", { nome: quem }).then(
+      (h) => {
+        const doHistorico = h.records?.find((r) => r.measurement?.sex)?.measurement?.sex;
+        if (!atual || mudancasDoSexo.current !== antes) return;
+        if (doHistorico === "male" || doHistorico === "female") setSexo(doHistorico);
+      },
+      () => {},
+    );
+    return () => {
+      atual = false;
+    };
+  }, [troca.identidade, algumAceito, setSexo]);
+
+  // A print of the section shown goes out only once the typed name stands
+  // accepted (the recall list and the settings print nothing of a patient).
+  const secaoAgora = useRef(secao);
+  secaoAgora.current = secao;
+  const { confirmar } = troca;
+  useEffect(
+    () =>
+      definirAntesDeImprimir(async () =>
+        SECOES_SEM_DADOS_DO_PACIENTE.includes(secaoAgora.current) ? true : (await confirmar()) !== null,
+      ),
+    [confirmar],
   );
   // The weighing shown in the bioimpedance section, kept while the section
   // comes and goes; another patient accepted forgets it, and so does its
@@ -313,6 +357,10 @@ export function Aplicativo() {
           gravando={gravacao.gravando}
           aoLimpar={troca.limpar}
           aoManter={troca.manter}
+          aoVoltar={() => {
+            troca.voltar();
+            campo.current?.focus();
+          }}
         />
       )}
       {ajudaAberta && <AjudaDosAtalhos aoFechar={() => setAjudaAberta(false)} />}

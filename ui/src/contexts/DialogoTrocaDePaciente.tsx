@@ -1,25 +1,39 @@
 import { useEffect, useRef } from "react";
 
+import { useTecladoDoDialogo } from "../widgets/dialog_keys";
+
 // The patient-change guard's question: clear what belongs to the previous
-// name, or keep it because only the spelling changed.
+// name, keep it because only the spelling changed, or put the previous name
+// back. The way back loses nothing and files nothing elsewhere, so it has the
+// focus and Esc answers with it.
 export function DialogoTrocaDePaciente({
   de,
   para,
   gravando,
   aoLimpar,
   aoManter,
+  aoVoltar,
 }: {
   de: string;
   para: string;
   gravando: boolean;
   aoLimpar: () => void;
   aoManter: () => void;
+  aoVoltar: () => void;
 }) {
-  const limpar = useRef<HTMLButtonElement>(null);
-  useEffect(() => limpar.current?.focus(), []);
+  const caixa = useRef<HTMLDivElement>(null);
+  const voltar = useRef<HTMLButtonElement>(null);
+  useEffect(() => voltar.current?.focus(), []);
+  useTecladoDoDialogo(caixa, aoVoltar);
   return (
     <div className="cortina">
-      <div className="ajuda-atalhos troca-de-paciente" role="alertdialog" aria-labelledby="titulo-troca">
+      <div
+        ref={caixa}
+        className="ajuda-atalhos troca-de-paciente"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="titulo-troca"
+      >
         <h2 id="titulo-troca">Trocou de paciente?</h2>
         <p>
           O nome mudou de <strong>{de}</strong> para <strong>{para}</strong>, e a tela ainda tem dados preenchidos
@@ -27,16 +41,20 @@ export function DialogoTrocaDePaciente({
           {para}.
         </p>
         <div className="acoes">
-          <button type="button" ref={limpar} onClick={aoLimpar}>
-            Limpar tudo{gravando ? " e parar a gravação" : ""}
+          <button type="button" ref={voltar} onClick={aoVoltar}>
+            Voltar para {de}
           </button>
           <button type="button" className="secundario" onClick={aoManter}>
             Manter: é a mesma pessoa, só corrigi o nome
           </button>
+          <button type="button" className="secundario" onClick={aoLimpar}>
+            Limpar tudo{gravando ? " e parar a gravação" : ""}
+          </button>
         </div>
         <p className="nota">
-          Limpar apaga a transcrição, o prontuário estruturado e os campos desta tela que não foram guardados. O que já
-          está guardado na pasta de {de} não é tocado.
+          Voltar põe de novo o nome de {de} no campo e mantém tudo o que está na tela. Limpar apaga a transcrição, o
+          prontuário estruturado e os campos desta tela que não foram guardados. O que já está guardado na pasta de{" "}
+          {de} não é tocado.
         </p>
       </div>
     </div>

@@ -334,6 +334,8 @@ export interface TrocaDePaciente {
   pendente: { de: string; para: string } | null;
   limpar: () => void;
   manter: () => void;
+  // Puts the accepted patient's name back in the field; everything is kept.
+  voltar: () => void;
   versao: number;
   // The name the section area was last confirmed for (empty before the first).
   aceito: string;
@@ -342,24 +344,34 @@ export interface TrocaDePaciente {
   // new spelling of the same patient, the first name typed, or "Manter".
   // What was typed for a patient lives as long as this stays the same.
   identidade: number;
+  // Settles the name in the field now, as the guard would once the typing
+  // stops: the name to act for once it stands accepted (the question asked
+  // first when it is another patient and something is typed), or null when
+  // nothing should be done for anyone (the question answered otherwise than
+  // "Manter", or closed by a change of the name). A blank field gives "".
+  confirmar: () => Promise<string | null>;
 }
+
+type Pendente = { de: string; para: string };
 
 // Keeps a conversation or typed data from landing in the folder of a patient
 // whose name was typed afterwards: a new name that is another patient asks
-// first, once the typing has settled.
+// first, once the typing has settled, or at once when something is about to
+// be stored, printed or exported for the patient (`confirmar`).
 // `temRascunhos` tells whether text typed in sections not shown now is kept
 // for the accepted patient: it counts as typed data wherever the question
-// comes.
+// comes. `mudarNome` puts a name in the field (the way back).
 export function useTrocaDePaciente(
   nome: string,
   secao: string,
   campo: RefObject<HTMLInputElement | null>,
   temRascunhos: () => boolean = () => false,
+  mudarNome: (nome: string) => void = () => {},
 ): TrocaDePaciente {
   const g = useGravacao();
   const [focado, setFocado] = useState(() => campo.current !== null && document.activeElement === campo.current);
   const [aceito, setAceito] = useState("");
-  const [pendente, setPendente] = useState<{ de: string; para: string } | null>(null);
+  const [pendente, setPendente] = useState<Pendente | null>(null);
   const [versao, setVersao] = useState(0);
   const [identidade, setIdentidade] = useState(0);
 
@@ -377,14 +389,36 @@ export function useTrocaDePaciente(
     };
   }, [campo]);
 
+  // Those waiting for the open question's answer: each gets the name to act
+  // for ("Manter") or null.
+  const esperando = useRef<((nome: string | null) => void)[]>([]);
+  const responderAosQueEsperam = useCallback((resposta: string | null) => {
+    const fila = esperando.current;
+    esperando.current = [];
+    for (const r of fila) r(resposta);
+  }, []);
+
   // An open question always names what the field holds: a later change puts
   // the new name in it, and going back to the accepted patient (in any
-  // spelling) or to a blank field closes it.
+  // spelling) or to a blank field closes it; whoever waited for its answer
+  // then does nothing.
   const digitadoAgora = nome.trim();
+  let pendenteAgora = pendente;
   if (pendente && digitadoAgora !== pendente.para) {
-    if (digitadoAgora === "" || chaveDoPaciente(digitadoAgora) === chaveDoPaciente(pendente.de)) setPendente(null);
-    else setPendente({ de: pendente.de, para: digitadoAgora });
+    if (digitadoAgora === "" || chaveDoPaciente(digitadoAgora) === chaveDoPaciente(pendente.de)) {
+      pendenteAgora = null;
+      setPendente(null);
+    } else {
+      pendenteAgora = { de: pendente.de, para: digitadoAgora };
+      setPendente(pendenteAgora);
+    }
   }
+
+  // A question closed without an answer (the name changed back): nothing
+  // is done for whoever waited.
+  useEffect(() => {
+    if (!pendente) responderAosQueEsperam(null);
+  }, [pendente, responderAosQueEsperam]);
 
   const temConversa =
     g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;
@@ -392,6 +426,29 @@ export function useTrocaDePaciente(
   conversa.current = temConversa;
   const rascunhos = useRef(temRascunhos);
   rascunhos.current = temRascunhos;
+  // What the guard knows now, for a decision that waits on the program: set
+  // at every render and by the decisions themselves, ahead of the render.
+  const agora = useRef({ nome, aceito, pendente: pendenteAgora, secao });
+  agora.current = { nome, aceito, pendente: pendenteAgora, secao };
+
+  const temDados = () =>
+    conversa.current ||
+    rascunhos.current() ||
+    (!SECOES_SEM_DADOS_DO_PACIENTE.includes(agora.current.secao) && telaTemDadosPreenchidos());
+  const aceitar = (digitado: string, outraPessoa: boolean) => {
+    agora.current = { ...agora.current, aceito: digitado };
+    setAceito(digitado);
+    if (outraPessoa) setIdentidade((i) => i + 1);
+  };
+  const perguntar = (p: Pendente) => {
+    agora.current = { ...agora.current, pendente: p };
+    setPendente(p);
+  };
+  const mesmoPaciente = (a: string, b: string) =>
+    invocar<boolean>("mesmo_paciente", { a, b }).then(
+      (r) => r === true,
+      () => a === b,
+    );
 
   useEffect(() => {
     const digitado = nome.trim();
@@ -400,28 +457,15 @@ export function useTrocaDePaciente(
     const relogio = setTimeout(
       () => {
         if (aceito === "") {
-          setAceito(digitado);
+          aceitar(digitado, false);
           return;
         }
-        invocar<boolean>("mesmo_paciente", { a: aceito, b: digitado })
-          .then(
-            (r) => r === true,
-            () => aceito === digitado,
-          )
-          .then((mesmo) => {
-            if (!atual) return;
-            if (mesmo) setAceito(digitado);
-            else if (
-              conversa.current ||
-              rascunhos.current() ||
-              (!SECOES_SEM_DADOS_DO_PACIENTE.includes(secao) && telaTemDadosPreenchidos())
-            )
-              setPendente({ de: aceito, para: digitado });
-            else {
-              setAceito(digitado);
-              setIdentidade((i) => i + 1);
-            }
-          });
+        void mesmoPaciente(aceito, digitado).then((mesmo) => {
+          if (!atual) return;
+          if (mesmo) aceitar(digitado, false);
+          else if (temDados()) perguntar({ de: aceito, para: digitado });
+          else aceitar(digitado, true);
+        });
       },
       focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
     );
@@ -429,7 +473,42 @@ export function useTrocaDePaciente(
       atual = false;
       clearTimeout(relogio);
     };
+    // The helpers read the guard's refs only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [nome, aceito, pendente, secao, focado]);
+
+  const esperarResposta = () => new Promise<string | null>((r) => esperando.current.push(r));
+
+  const confirmar = useCallback(async (): Promise<string | null> => {
+    for (;;) {
+      const { nome: escrito, aceito: jaAceito, pendente: aberta } = agora.current;
+      const digitado = escrito.trim();
+      if (aberta) return esperarResposta();
+      if (digitado === "") return "";
+      if (digitado === jaAceito) return escrito;
+      if (jaAceito === "") {
+        aceitar(digitado, false);
+        return escrito;
+      }
+      const mesmo = await mesmoPaciente(jaAceito, digitado);
+      // The name, the accepted patient or the question changed meanwhile:
+      // decide again on what holds now.
+      const depois = agora.current;
+      if (depois.pendente || depois.aceito !== jaAceito || depois.nome.trim() !== digitado) continue;
+      if (mesmo) {
+        aceitar(digitado, false);
+        return escrito;
+      }
+      if (temDados()) {
+        perguntar({ de: jaAceito, para: digitado });
+        return esperarResposta();
+      }
+      aceitar(digitado, true);
+      return escrito;
+    }
+    // The helpers read the guard's refs only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   const { gravando, parar, limpar: limparConversa } = g;
   const limpar = useCallback(async () => {
@@ -440,13 +519,22 @@ export function useTrocaDePaciente(
     setIdentidade((i) => i + 1);
     setAceito(pendente.para);
     setPendente(null);
-  }, [pendente, gravando, parar, limparConversa]);
+    responderAosQueEsperam(null);
+  }, [pendente, gravando, parar, limparConversa, responderAosQueEsperam]);
 
   const manter = useCallback(() => {
     if (!pendente) return;
     setAceito(pendente.para);
     setPendente(null);
-  }, [pendente]);
+    responderAosQueEsperam(agora.current.nome);
+  }, [pendente, responderAosQueEsperam]);
 
-  return { pendente, limpar: () => void limpar(), manter, versao, aceito, identidade };
+  const voltar = useCallback(() => {
+    if (!pendente) return;
+    setPendente(null);
+    responderAosQueEsperam(null);
+    mudarNome(pendente.de);
+  }, [pendente, mudarNome, responderAosQueEsperam]);
+
+  return { pendente: pendenteAgora, limpar: () => void limpar(), manter, voltar, versao, aceito, identidade, confirmar };
 }

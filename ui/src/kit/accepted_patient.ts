@@ -1,4 +1,4 @@
-import { createContext, useContext } from "react";
+import { createContext, useCallback, useContext } from "react";
 
 import { chaveDoPaciente } from "./patient_search";
 
@@ -8,6 +8,11 @@ import { chaveDoPaciente } from "./patient_search";
 export interface PacienteAceito {
   identidade: number;
   aceito: string;
+  // Settles the typed name through the guard before anything is stored,
+  // printed or exported for the patient: the name to act for, or null when
+  // nothing should be done (see useTrocaDePaciente). The shell always gives
+  // it; without it, the typed name is taken as it is.
+  confirmar?: () => Promise<string | null>;
 }
 
 export const ContextoDoPacienteAceito = createContext<PacienteAceito | null>(null);
@@ -23,4 +28,14 @@ export function usePacienteAceito(): PacienteAceito | null {
 export function useDonoDosDados(nome: string): string {
   const p = usePacienteAceito();
   return p ? `aceito:${p.identidade}` : `nome:${chaveDoPaciente(nome)}`;
+}
+
+// What a button that stores, prints or exports for the patient awaits first:
+// the name to send, once the name in the field stands accepted as the
+// patient the section's data was typed for; null when nothing should be
+// done. Without the shell (a section alone), the typed name at once.
+export function useConfirmarPaciente(nome: string): () => Promise<string | null> {
+  const p = usePacienteAceito();
+  const semGuarda = useCallback(() => Promise.resolve(nome), [nome]);
+  return p?.confirmar ?? semGuarda;
 }

@@ -35,6 +35,7 @@ const emJson = (v: unknown) => JSON.stringify(v);
 
 interface Estado<T> {
   de: Rascunhos | null;
+  dono: string | undefined;
   valor: T;
   guardado: string | null;
 }
@@ -44,33 +45,37 @@ interface Estado<T> {
 // change there. `vazio` tells a value with nothing typed (by default: equal
 // to `inicial`); `guardar()` tells that the value shown was just stored, so
 // it is no longer unsaved until it changes again. Without the shell (a
-// section alone) it is plain state.
+// section alone) it is plain state, back at `inicial` when `dono` (whose
+// data it is, useDonoDosDados) changes; under the shell the keeper changes
+// with it.
 export function useRascunho<T>(
   chave: string,
   inicial: T,
   vazio: (valor: T) => boolean = (v) => emJson(v) === emJson(inicial),
+  dono?: string,
 ): [T, (mudanca: SetStateAction<T>) => void, () => void] {
   const rascunhos = useContext(ContextoDosRascunhos);
   const doGuardiao = (r: Rascunhos | null): Estado<T> => {
     const lido = r?.ler(chave);
-    return { de: r, valor: lido ? (lido.valor as T) : inicial, guardado: lido?.guardado ?? null };
+    return { de: r, dono, valor: lido ? (lido.valor as T) : inicial, guardado: lido?.guardado ?? null };
   };
   const [estado, setEstado] = useState<Estado<T>>(() => doGuardiao(rascunhos));
-  // Another keeper (another patient): start from what it holds.
-  const atual = estado.de === rascunhos ? estado : doGuardiao(rascunhos);
+  // Another keeper or owner (another patient): start from what it holds.
+  const doMesmo = (e: Estado<T>) => e.de === rascunhos && e.dono === dono;
+  const atual = doMesmo(estado) ? estado : doGuardiao(rascunhos);
   const mudarEstado = useCallback(
     (mudar: (e: Estado<T>) => Estado<T>) =>
       setEstado((e) => {
-        const antes = e.de === rascunhos ? e : doGuardiao(rascunhos);
+        const antes = doMesmo(e) ? e : doGuardiao(rascunhos);
         const depois = mudar(antes);
-        if (depois === antes && e.de === rascunhos) return e;
+        if (depois === antes && doMesmo(e)) return e;
         const pendente = !vazio(depois.valor) && emJson(depois.valor) !== depois.guardado;
         rascunhos?.escrever(chave, { valor: depois.valor, guardado: depois.guardado, pendente });
-        return { ...depois, de: rascunhos };
+        return { ...depois, de: rascunhos, dono };
       }),
     // `inicial` and `vazio` are read as they came with the key.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-    [rascunhos, chave],
+    [rascunhos, chave, dono],
   );
   const mudar = useCallback(
     (mudanca: SetStateAction<T>) =>

@@ -8,6 +8,17 @@ export const CLASSE_DA_FOLHA_DEITADA = "folha-deitada";
 let anterior: Promise<void> = Promise.resolve();
 let pedidas = 0;
 
+// Asked before every print: whether it may go on (the shell settles the
+// patient's name first, so a sheet never carries one patient's data under
+// another's name). Nothing to ask until the shell says so.
+let antesDeImprimir: () => Promise<boolean> = () => Promise.resolve(true);
+export function definirAntesDeImprimir(perguntar: () => Promise<boolean>): () => void {
+  antesDeImprimir = perguntar;
+  return () => {
+    if (antesDeImprimir === perguntar) antesDeImprimir = () => Promise.resolve(true);
+  };
+}
+
 // Prints the page's report on A4, on its side when `deitada`. The window
 // draws the pages a moment after it is asked, from the page as it is then:
 // the landscape type stays on the body until the window says this print is
@@ -15,9 +26,11 @@ let pedidas = 0;
 // nor the type of one print ever reaches another.
 export function imprimir({ deitada = false }: { deitada?: boolean } = {}): Promise<void> {
   pedidas++;
+  const pode = antesDeImprimir();
   const esta = anterior.then(async () => {
-    document.body.classList.toggle(CLASSE_DA_FOLHA_DEITADA, deitada);
     try {
+      if (!(await pode)) return;
+      document.body.classList.toggle(CLASSE_DA_FOLHA_DEITADA, deitada);
       await invocar("plugin:window|print", { landscape: deitada });
     } finally {
       document.body.classList.remove(CLASSE_DA_FOLHA_DEITADA);

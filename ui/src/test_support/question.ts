@@ -23,8 +23,11 @@ export function perguntaAberta(): { titulo: string; texto: string; nota: string;
   };
 }
 
-// Presses the button of the open question that reads `botao`.
+// Presses the button of the open question that reads `botao`. The question
+// may come a moment after the click that asks it (the patient's name is
+// settled first): the promises on their way are let through before looking.
 export async function responderPergunta(botao: string): Promise<void> {
+  await act(async () => {});
   const d = document.querySelector("[role=alertdialog]");
   if (!d) throw new Error("nenhuma pergunta aberta");
   const b = [...d.querySelectorAll("button")].find((x) => x.textContent === botao);

@@ -1,5 +1,6 @@
 import { useId, useRef, type CSSProperties } from "react";
 
+import { ATRIBUTO_DO_GUARDADO } from "../contexts/ProvedorDeGravacao";
 import { conferirFaixa } from "../kit/ranges";
 import { AjudaDaMedida } from "./AjudaDaMedida";
 
@@ -8,7 +9,8 @@ import { AjudaDaMedida } from "./AjudaDaMedida";
 // The number is read as its unit reads it (lerNumero): the section that
 // sends it reads it with the same unit. A field that starts with a value
 // (`inicial`) selects it whole when it takes the focus while it still holds
-// it, so typing replaces it ("40", not "10040").
+// it, so typing replaces it ("40", not "10040"); while it holds just that, it
+// is nothing typed for the change-of-patient question.
 export function CampoNumerico({
   rotulo,
   unidade,
@@ -65,6 +67,8 @@ export function CampoNumerico({
         style={largura === undefined ? undefined : { width: largura }}
         className={mensagem ? "invalido" : undefined}
         aria-invalid={mensagem ? true : undefined}
+        // Its starting value is nothing typed for a patient.
+        {...(inicial !== undefined && { [ATRIBUTO_DO_GUARDADO]: inicial })}
       />
       {mensagem && <small className="erro-campo">{mensagem}</small>}
     </label>

@@ -3,6 +3,7 @@ import { createPortal } from "react-dom";
 
 import { depoisDeHoje, formatarDia, hojeLocal } from "../kit/dates";
 import type { ValorForaDoEsperado } from "../kit/ranges";
+import { useTecladoDoDialogo } from "./dialog_keys";
 
 // A question asked before something that cannot be taken back: what it is
 // about, and the label of the button that goes ahead. "Cancelar" always
@@ -17,7 +18,8 @@ export interface Pergunta {
 // The question over the page, in the look of the patient-change question,
 // drawn at the end of the document so that it takes no place among the
 // caller's panels. "Cancelar" has the focus, so an Enter pressed out of
-// habit does nothing that cannot be undone; Esc answers as "Cancelar".
+// habit does nothing that cannot be undone; Esc answers as "Cancelar", Tab
+// stays among its buttons, and a key pressed as it opens answers nothing.
 export function DialogoDePergunta({
   pergunta,
   aoConfirmar,
@@ -28,22 +30,14 @@ export function DialogoDePergunta({
   aoCancelar: () => void;
 }) {
   const id = useId();
+  const caixa = useRef<HTMLDivElement>(null);
   const cancelar = useRef<HTMLButtonElement>(null);
-  const aoCancelarAgora = useRef(aoCancelar);
-  aoCancelarAgora.current = aoCancelar;
-  useEffect(() => {
-    cancelar.current?.focus();
-    const aoTeclar = (e: KeyboardEvent) => {
-      if (e.key !== "Escape") return;
-      e.preventDefault();
-      aoCancelarAgora.current();
-    };
-    window.addEventListener("keydown", aoTeclar);
-    return () => window.removeEventListener("keydown", aoTeclar);
-  }, []);
+  useEffect(() => cancelar.current?.focus(), []);
+  useTecladoDoDialogo(caixa, aoCancelar);
   return createPortal(
     <div className="cortina">
       <div
+        ref={caixa}
         className="ajuda-atalhos pergunta"
         role="alertdialog"
         aria-modal="true"

@@ -1,7 +1,7 @@
 import type { SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
-import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { diaAoMeioDia, hojeLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
@@ -61,6 +61,7 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
   const setLeitura = (l: LeituraDeDexa | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const foraDoEsperado = useForaDoEsperado(
     CAMPOS_DE_DEXA.map((c) => ({ rotulo: c.rotulo, valor: campos[c.chave], unidade: c.unidade, medida: c.medida })),
   );
@@ -83,12 +84,14 @@ export function SecaoDeDexa({ nome }: PropsDaSecaoDeDexa) {
 
   const guardar = () =>
     acao.executar("Guardado no histórico.", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       const data = diaAoMeioDia(dia);
       if (!data) throw "Informe a data do exame.";
       if (!(await antesDeGuardar.confirmarDia(dia, "O exame de DEXA", "Data do exame"))) return null;
       if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
       const origem = APARELHOS_DE_DEXA.find((a) => a.valor === aparelho)?.rotulo ?? "";
-      const r = await invocar("guardar_dexa", { nome, input, data, origem });
+      const r = await invocar("guardar_dexa", { nome: paraQuem, input, data, origem });
       marcarGuardado();
       return r;
     });

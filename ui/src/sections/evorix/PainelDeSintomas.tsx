@@ -7,17 +7,24 @@ import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
-import { useEstadoDaChave } from "../../kit/keyed_state";
-import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useRascunho } from "../../kit/drafts";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { FAIXAS_DE_SINTOMA, ITENS_DE_SINTOMA, paresParaComparar, SINTOMAS_VAZIOS, ultimosSintomas } from "./evorix";
 import type { AvaliacaoDosSintomas, History, Sintomas } from "./types";
 
 // "Sintomas de hoje": four scores of the last four weeks, read against the
 // last stored ones.
 export function PainelDeSintomas({ nome }: { nome: string }) {
-  // Another patient accepted starts blank; a new spelling of the same one,
-  // or a name passed through while typing, does not.
-  const [sintomas, setSintomas] = useEstadoDaChave<Sintomas>(useDonoDosDados(nome), SINTOMAS_VAZIOS);
+  // Kept for the accepted patient while other sections are used, and typed
+  // for the change-of-patient question; another patient accepted starts
+  // blank, a new spelling of the same one does not.
+  const [sintomas, setSintomas, marcarGuardado] = useRascunho<Sintomas>(
+    "evorix.sintomas",
+    SINTOMAS_VAZIOS,
+    undefined,
+    useDonoDosDados(nome),
+  );
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const { dados: historia } = useComando<History>("ler_historico", { nome });
   const { dados: avaliacao } = useComando<AvaliacaoDosSintomas>("avaliar_sintomas", { sintomas });
   const guardados = ultimosSintomas(historia);
@@ -34,9 +41,13 @@ export function PainelDeSintomas({ nome }: { nome: string }) {
     return i < 0 ? null : mudancas[i];
   };
 
+  // Stored, the scores stay on screen to be read, and are no longer unsaved.
   const guardar = () =>
     executar("", async () => {
-      await invocar("guardar_sintomas", { nome, sintomas, data: agoraLocal() });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      await invocar("guardar_sintomas", { nome: paraQuem, sintomas, data: agoraLocal() });
+      marcarGuardado();
       return null;
     });
 

@@ -1,5 +1,3 @@
-import { useState } from "react";
-
 import { invocar } from "../../bridge/bridge";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
@@ -11,8 +9,8 @@ import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
 import { AcoesDeGuardar } from "./AcoesDeGuardar";
 import { EscolhaDeNota } from "./EscolhaDeNota";
-import { useEstadoDaChave } from "../../kit/keyed_state";
-import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useRascunho } from "../../kit/drafts";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { aplicacaoAnterior, aplicacoesGuardadas, mudancaDoEvorix, TOTAL_DO_EVORIX } from "./evorix";
 import type { AvaliacaoDoEvorix, History, PerguntasDoEvorix, SerieDaEvolucao } from "./types";
 import "./evorix.css";
@@ -26,23 +24,24 @@ const RODAPE =
 
 const PRIMEIRA_APLICACAO = "Primeira aplicação: é a partir dela que as próximas se comparam.";
 
-const vazias = (n: number): (number | null)[] => Array.from({ length: n }, () => null);
+const nenhumaMarcada = (r: readonly (number | null)[]) => r.every((v) => v === null);
 
 export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   const { dados: perguntas } = useComando<PerguntasDoEvorix>("perguntas_evorix", {});
   const { dados: historia } = useComando<History>("ler_historico", { nome });
   const { dados: series } = useComando<SerieDaEvolucao[]>("evolucao", { nome });
   const questoes = perguntas?.[0] ?? [];
-  // Another patient accepted, or the questions' arrival, starts every answer
-  // blank; a new spelling of the same patient keeps them.
+  // The answers are kept for the accepted patient while other sections are
+  // used, and count as typed for the change-of-patient question; another
+  // patient accepted starts them blank, a new spelling keeps them. One per
+  // question, by its place; none answered is nothing typed.
   const dono = useDonoDosDados(nome);
-  const [respostas, setRespostas] = useEstadoDaChave(
-    JSON.stringify([dono, questoes.length]),
-    vazias(questoes.length),
-  );
-  const [dia, setDia] = useState(hojeLocal);
+  const [marcadas, setMarcadas] = useRascunho<(number | null)[]>("evorix.respostas", [], nenhumaMarcada, dono);
+  const respostas = Array.from({ length: questoes.length }, (_, i) => marcadas[i] ?? null);
+  const [dia, setDia] = useRascunho("evorix.dia", hojeLocal(), () => true, dono);
   const { executar, estado } = useAcao();
   const antesDeGuardar = usePergunta(dono);
+  const confirmarPaciente = useConfirmarPaciente(nome);
 
   const { dados: avaliacao } = useComando<AvaliacaoDoEvorix>("avaliar_evorix", { respostas: { scores: respostas } });
   const comNome = nome.trim() !== "";
@@ -52,22 +51,25 @@ export function SecaoDeEvorix({ nome }: PropsDaSecaoDeEvorix) {
   const serie = series?.find((s) => s.key === "evorix_total");
 
   const responder = (i: number, nota: number | null) =>
-    setRespostas((r) => r.map((v, j) => (j === i ? nota : v)));
+    setMarcadas((r) => Array.from({ length: Math.max(r.length, i + 1) }, (_, j) => (j === i ? nota : (r[j] ?? null))));
 
   const guardar = () =>
     executar("", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarDia(dia, "O questionário Evorix", "Data"))) return null;
       await invocar("guardar_evorix", {
-        nome,
+        nome: paraQuem,
         respostas: { scores: respostas },
         data: `${dia || hojeLocal()}T09:00:00`,
       });
-      setRespostas(vazias(questoes.length));
+      setMarcadas([]);
+      setDia(hojeLocal());
       return null;
     });
 
   const acoes = total !== null && comNome && (
-    <AcoesDeGuardar aoLimpar={() => setRespostas(vazias(questoes.length))} aoGuardar={() => void guardar()} />
+    <AcoesDeGuardar aoLimpar={() => setMarcadas([])} aoGuardar={() => void guardar()} />
   );
 
   return (

@@ -1,7 +1,6 @@
-import { useState } from "react";
-
 import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
+import { useRascunho } from "../../kit/drafts";
 import { formatarDia, hojeLocal } from "../../kit/dates";
 import { formatarNumero } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
@@ -27,7 +26,9 @@ import {
 export type PropsDaSecaoDeFerro = { nome: string; cabecalho: ReportHeader; sexo: Sexo };
 
 export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
-  const [form, setForm] = useState<FormularioDoFerro>(FERRO_INICIAL);
+  // Kept for the accepted patient while other sections are used; the
+  // starting weight alone is nothing typed.
+  const [form, setForm] = useRascunho<FormularioDoFerro>("ferro", FERRO_INICIAL);
   const mudar = (campo: keyof FormularioDoFerro) => (texto: string) => setForm((f) => ({ ...f, [campo]: texto }));
 
   const { dados: exame } = useComando<ExameDeSangue | null>("ultimo_exame_de_sangue", { nome });

@@ -1,5 +1,6 @@
 import { useEffect } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
@@ -82,10 +83,13 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
   const marcar = (chave: ItemDaFicha["chave"], valor: boolean | null) =>
     setEstado((e) => ({ ...e, formulario: { ...e.formulario, achados: { ...e.formulario.achados, [chave]: valor } } }));
   const limpar = () => setEstado(FICHA_LIMPA);
+  const confirmarPaciente = useConfirmarPaciente(nome);
 
   const guardar = () =>
     executar("Guardada no histórico.", async () => {
-      await invocar("guardar_ficha", { nome, ficha, data: agoraLocal() });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      await invocar("guardar_ficha", { nome: paraQuem, ficha, data: agoraLocal() });
       setEstado((e) => ({ ...e, diaDeOrigem: null }));
       marcarGuardado();
       return true;
@@ -93,7 +97,9 @@ export function SecaoDeFicha({ nome, cabecalho }: PropsDaSecaoDeFicha) {
 
   const salvarPdf = () =>
     executar("", async () => {
-      const caminho = await invocar<string>("salvar_ficha_pdf", { nome, ficha, data: null });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const caminho = await invocar<string>("salvar_ficha_pdf", { nome: paraQuem, ficha, data: null });
       await mostrarNaPasta(caminho);
       return `Ficha salva em ${caminho}`;
     });

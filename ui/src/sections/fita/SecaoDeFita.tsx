@@ -4,7 +4,7 @@ import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { formatarNumero } from "../../kit/numbers";
-import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { useForaDoEsperado } from "../../kit/ranges";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { Aviso } from "../../widgets/Aviso";
@@ -34,6 +34,7 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
   const { dados: razoes, erro } = useComando<AvaliacaoDaFita>("avaliar_fita", { medidas, sexo });
   const { executar, estado } = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const foraDoEsperado = useForaDoEsperado(
     MEDIDAS_DA_FITA.map((m) => ({ rotulo: m.rotulo, valor: textos[m.chave], unidade: "cm", medida: m.faixa })),
   );
@@ -42,8 +43,10 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
 
   const guardar = () =>
     executar("Guardado no histórico.", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
-      const r = await invocar("guardar_fita", { nome, medidas, sexo, data: agoraLocal() });
+      const r = await invocar("guardar_fita", { nome: paraQuem, medidas, sexo, data: agoraLocal() });
       marcarGuardado();
       return r;
     });

@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar } from "../../bridge/bridge";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia } from "../../kit/dates";
@@ -30,10 +31,13 @@ export function PainelCompararConsultas({
   const { de, ate } = ajustada;
   const { dados, erro } = useComando<Comparacao | null>("comparar_consultas", { nome, de, ate });
   const { executar, estado } = useAcao();
+  const confirmarPaciente = useConfirmarPaciente(nome);
 
   const copiar = () =>
     executar("", async () => {
-      const texto = await invocar<string>("resumo_da_evolucao", { nome, de, ate });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const texto = await invocar<string>("resumo_da_evolucao", { nome: paraQuem, de, ate });
       if (texto) await copiarTexto(texto);
       return null;
     });

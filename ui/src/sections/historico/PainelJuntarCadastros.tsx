@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar } from "../../bridge/bridge";
 import type { PacienteDaLista } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
@@ -26,6 +27,7 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const { executar, estado } = useAcao();
   const [escolhido, setEscolhido] = useState<string | null>(null);
   const [confirmacao, setConfirmacao] = useState("");
+  const confirmarPaciente = useConfirmarPaciente(nome);
 
   const candidatos = pastaConhecida ? cadastrosParecidos(dados ?? [], nome, propria.dados) : [];
   // The account of the merge that took the last candidate stays until it goes.
@@ -39,7 +41,9 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
 
   const juntar = () =>
     executar("Cadastros juntados.", async () => {
-      const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: nome, confirmacao });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: paraQuem, confirmacao });
       setConfirmacao("");
       setJuntados((j) => [...j, de.name]);
       return texto;

@@ -93,6 +93,7 @@ test("remover pergunta antes, nomeando o exame e a data; Cancelar mantém o regi
   const removerDo = (i: number) =>
     fireEvent.click([...document.querySelectorAll("article.registro")][i].querySelectorAll(".acoes button")[2]);
   removerDo(1);
+  await esperarRespostas();
   expect(perguntaAberta()).toEqual({
     titulo: "Remover do histórico?",
     texto: "Bioimpedância de 01/12/2025 10:00 (Tanita) sai do histórico de Ana.",

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
@@ -127,6 +128,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   const emBranco = nome.trim() === "";
   const paciente = chaveDoPaciente(nome);
   const antesDeRemover = usePergunta(paciente);
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const leitura = useComando<History>("ler_historico", { nome }, { pular: emBranco });
   const historico = leitura.dados;
   const evolucao = useComando<SerieDaEvolucao[]>("evolucao", { nome }, { pular: historico === null });
@@ -151,8 +153,13 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   const mostrados = buscando ? registros.filter((r) => grupos.has(r.id)) : registros;
 
   // What an action stores is read back by every answer of the section.
+  // Each goes to the patient whose name stands accepted.
   const guardarComAviso = (mensagem: string, comando: string, argumentos: Record<string, unknown>) =>
-    executar(mensagem, () => invocar<History>(comando, { nome, ...argumentos }));
+    executar(mensagem, async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      return invocar<History>(comando, { nome: paraQuem, ...argumentos });
+    });
 
   const marcar = (r: Registro) => {
     const dia = diaDoRegistro(r);
@@ -162,18 +169,29 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
   };
 
   // A note or a removal: its failure shows in the record panel.
-  const alterar = (comando: string, argumentos: Record<string, unknown>, depois?: () => void) => {
-    invocar<History>(comando, { nome, ...argumentos }).then(depois, (e: unknown) => setErroDaAcao(mensagemDoErro(e)));
+  const alterar = async (comando: string, argumentos: Record<string, unknown>, depois?: () => void) => {
+    const paraQuem = await confirmarPaciente();
+    if (paraQuem === null) return;
+    invocar<History>(comando, { nome: paraQuem, ...argumentos }).then(depois, (e: unknown) =>
+      setErroDaAcao(mensagemDoErro(e)),
+    );
   };
-  // Asked first: a removal cannot be undone.
+  // Asked first: a removal cannot be undone. The name is settled before the
+  // question names the record.
   const remover = async (r: Registro) => {
-    if (await antesDeRemover.perguntar(perguntaDaRemocao(r, nome))) alterar("remover_registro", { id: r.id });
+    const paraQuem = await confirmarPaciente();
+    if (paraQuem === null) return;
+    if (!(await antesDeRemover.perguntar(perguntaDaRemocao(r, paraQuem)))) return;
+    invocar<History>("remover_registro", { nome: paraQuem, id: r.id }).catch((e: unknown) =>
+      setErroDaAcao(mensagemDoErro(e)),
+    );
   };
-  const salvarNota = () => alterar("anotar_registro", { id: editando, nota }, () => setEditando(null));
+  const salvarNota = () => void alterar("anotar_registro", { id: editando, nota }, () => setEditando(null));
 
-  const exportar = () => {
-    const n = nome;
-    return executar("", async () => {
+  const exportar = () =>
+    executar("", async () => {
+      const n = await confirmarPaciente();
+      if (n === null) return null;
       const destino = await abrirDialogoDePasta(TITULO_DA_EXPORTACAO);
       if (!destino) return null;
       const { path, files, warning } = await invocar<Exportacao>("exportar_paciente", { nome: n, destino });
@@ -184,7 +202,6 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
       if (warning) throw `${feito}; ${warning}`;
       return feito;
     });
-  };
 
   const contatoMudou =
     contato.telefone.trim() !== guardado.telefone || contato.recado.trim() !== guardado.recado;

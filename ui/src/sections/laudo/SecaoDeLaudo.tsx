@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
@@ -22,16 +23,18 @@ export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader };
 export const SEM_CONSULTA =
   "O laudo da consulta reúne o que foi guardado no histórico naquele dia. Guarde ao menos um exame para montá-lo.";
 
-// The plan text being written, the consultation (patient and day) it was
-// filled from and the stored plan it was filled with.
+// The plan text being written for one consultation day and the stored plan
+// it started from.
 interface TextoDaConduta {
   texto: string;
-  paciente: string | null;
-  dia: string | null;
   lido: string;
 }
 
-const SEM_CONDUTA: TextoDaConduta = { texto: "", paciente: null, dia: null, lido: "" };
+// The plans being written, by consultation day: looking at another day and
+// coming back finds the text as it was left.
+type CondutasPorDia = Readonly<Record<string, TextoDaConduta>>;
+
+const nadaDigitado = (c: CondutasPorDia) => Object.values(c).every((d) => d.texto.trim() === d.lido.trim());
 
 // The report of one consultation day: the plan, what is still missing, the
 // report on screen and its documents. Everything shown is the typed
@@ -40,14 +43,12 @@ const SEM_CONDUTA: TextoDaConduta = { texto: "", paciente: null, dia: null, lido
 export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   const [escolhido, setEscolhido] = useState<string | null>(null);
   const [copiado, setCopiado] = useState(false);
-  // The plan being written stays for the patient while other sections are
-  // used; it counts as typed while it differs from the stored plan.
-  const [conduta, setConduta] = useRascunho<TextoDaConduta>(
-    "laudo.conduta",
-    SEM_CONDUTA,
-    (c) => c.texto.trim() === c.lido.trim(),
-  );
+  // The plans being written stay for the patient while other sections are
+  // used and other days are looked at; each counts as typed while it differs
+  // from that day's stored plan.
+  const [condutas, setCondutas] = useRascunho<CondutasPorDia>("laudo.conduta", {}, nadaDigitado);
   const acaoDaConduta = useAcao();
+  const confirmarPaciente = useConfirmarPaciente(nome);
 
   const emBranco = nome.trim() === "";
   const paciente = chaveDoPaciente(nome);
@@ -64,20 +65,25 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
 
   const mostrada = consultaMostrada(lista, escolhido);
   const dia = mostrada?.date ?? null;
-  // The field follows the shown consultation; unsaved text of another day is
-  // dropped, and so is another patient's stored plan. Text typed here stays
-  // across a change of name on the same day (the patient-change question
-  // decides about it), and a store that reads the list again keeps it.
-  if (mostrada && (mostrada.date !== conduta.dia || paciente !== conduta.paciente)) {
-    const lido = mostrada.plan ?? "";
-    const digitado = mostrada.date === conduta.dia && conduta.texto !== conduta.lido;
-    setConduta({ texto: digitado ? conduta.texto : lido, paciente, dia: mostrada.date, lido });
-  } else if (mostrada && (mostrada.plan ?? "") !== conduta.lido) {
-    setConduta({ ...conduta, lido: mostrada.plan ?? "" });
+  // The field follows the shown consultation's day: a day not yet written in
+  // shows its stored plan, and a stored plan that changes (another spelling's
+  // patient, a store read again) takes the place of text not typed; text
+  // typed stays (the patient-change question decides about it).
+  const lidoDoDia = mostrada?.plan ?? "";
+  const doDia = mostrada ? condutas[mostrada.date] : undefined;
+  if (mostrada && (!doDia || doDia.lido !== lidoDoDia)) {
+    const digitado = doDia !== undefined && doDia.texto !== doDia.lido;
+    setCondutas((c) => ({ ...c, [mostrada.date]: { texto: digitado ? doDia.texto : lidoDoDia, lido: lidoDoDia } }));
   }
+  const conduta: TextoDaConduta = doDia ?? { texto: lidoDoDia, lido: lidoDoDia };
   const texto = conduta.texto;
-  const setTexto = (mudanca: string | ((t: string) => string)) =>
-    setConduta((c) => ({ ...c, texto: typeof mudanca === "string" ? mudanca : mudanca(c.texto) }));
+  const setTexto = (mudanca: string | ((t: string) => string)) => {
+    if (!dia) return;
+    setCondutas((c) => {
+      const atual = c[dia] ?? { texto: lidoDoDia, lido: lidoDoDia };
+      return { ...c, [dia]: { ...atual, texto: typeof mudanca === "string" ? mudanca : mudanca(atual.texto) } };
+    });
+  };
 
   const { dados: modelos } = useComando<Template[]>("modelos_de_conduta", {});
   const evolucao = useComando<SerieDaEvolucao[]>("evolucao_ate", { nome, data: dia });
@@ -95,9 +101,11 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   // (after a store, or for another day), so that what prints is one reading.
   const emDia = [consultas, evolucao, sangue, nota, historico, desdeReferencia].every((r) => r.emDia);
 
-  const copiarResumo = () => {
+  const copiarResumo = async () => {
     if (!dia) return;
-    invocar<string>("resumo_da_consulta", { nome, data: dia })
+    const paraQuem = await confirmarPaciente();
+    if (paraQuem === null) return;
+    invocar<string>("resumo_da_consulta", { nome: paraQuem, data: dia })
       .then(async (resumo) => {
         if (!resumo) return;
         await copiarTexto(resumo);
@@ -107,9 +115,11 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
       })
       .catch((e: unknown) => setErroDaAcao(mensagemDoErro(e)));
   };
-  const salvarPdf = (comando: "salvar_laudo_pdf" | "salvar_orientacoes_pdf") => {
+  const salvarPdf = async (comando: "salvar_laudo_pdf" | "salvar_orientacoes_pdf") => {
     if (!dia) return;
-    invocar<string>(comando, { nome, data: dia }).then(
+    const paraQuem = await confirmarPaciente();
+    if (paraQuem === null) return;
+    invocar<string>(comando, { nome: paraQuem, data: dia }).then(
       (caminho) => {
         setUltimoPdf(caminho);
         mostrarNaPasta(caminho).catch(() => {});
@@ -121,17 +131,19 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   const guardarConduta = () => {
     if (!dia) return;
     void acaoDaConduta.executar("", async () => {
-      await invocar("definir_conduta", { nome, data: dia, texto });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      await invocar("definir_conduta", { nome: paraQuem, data: dia, texto });
       return null;
     });
   };
 
   const acoes = mostrada && (
     <div className="acoes">
-      <button type="button" className="secundario" disabled={!emDia} onClick={copiarResumo}>
+      <button type="button" className="secundario" disabled={!emDia} onClick={() => void copiarResumo()}>
         {copiado ? "Resumo copiado" : "Copiar resumo para o prontuário"}
       </button>
-      <button type="button" className="secundario" disabled={!emDia} onClick={() => salvarPdf("salvar_laudo_pdf")}>
+      <button type="button" className="secundario" disabled={!emDia} onClick={() => void salvarPdf("salvar_laudo_pdf")}>
         Salvar PDF na pasta
       </button>
       <button
@@ -139,7 +151,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
         className="secundario"
         disabled={!emDia}
         title="Uma página com a conduta, o retorno e o que trazer, para a paciente levar."
-        onClick={() => salvarPdf("salvar_orientacoes_pdf")}
+        onClick={() => void salvarPdf("salvar_orientacoes_pdf")}
       >
         Folha da paciente
       </button>

@@ -4,6 +4,7 @@ import { expect, test, vi } from "vitest";
 
 import type { ReportHeader } from "../../bridge/types";
 import { ProvedorDeGravacao, useGravacao } from "../../contexts/ProvedorDeGravacao";
+import { hojeLocal } from "../../kit/dates";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
 import { NADA_NO_PERIODO, SecaoDeProntuario } from "./SecaoDeProntuario";
@@ -110,7 +111,8 @@ test("guardar a evolução: textos como digitados, o dia da consulta; na falha o
     evolucao: { visitDate: "2026-03-10", subjective: " dor nas pernas ", objective: "", assessment: "", plan: "meias 20-30", amends: null },
   });
   expect(campo("Subjetivo").value).toBe("");
-  expect(dia.value).toBe("2026-03-10");
+  // A note for another day stored, the next one is today's again.
+  expect(dia.value).toBe(hojeLocal());
   expect(document.querySelectorAll("section.evolucao").length).toBe(1);
 
   // An empty day goes as it is; the program's refusal is shown and the texts stay.

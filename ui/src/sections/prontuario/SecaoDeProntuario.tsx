@@ -7,7 +7,7 @@ import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
 import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
-import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { useRascunho } from "../../kit/drafts";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
@@ -63,6 +63,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   // or a name passed through while it is typed, keeps everything typed.
   const paciente = useDonoDosDados(nome);
   const antesDeGuardar = usePergunta(paciente);
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const pacienteDoFormulario = useRef(paciente);
   useEffect(() => {
     if (pacienteDoFormulario.current === paciente) return;
@@ -91,12 +92,19 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
   const relogioDoCopiado = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(relogioDoCopiado.current), []);
 
-  // `registro` names what is stored, in the question about a visit day after today.
+  // `registro` names what is stored, in the question about a visit day after
+  // today. The name is settled first: the note goes to the patient it was
+  // typed for. Once stored, the visit day is today's again, so that the next
+  // note (a late one for another day is the exception) is not filed under
+  // the day before.
   const guardar = (evolucao: NewEntry, registro: string, depois: () => void) =>
     executar("", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarDia(evolucao.visitDate, registro, "Data do atendimento"))) return null;
-      await invocar<Chart>("guardar_evolucao", { nome, evolucao });
+      await invocar<Chart>("guardar_evolucao", { nome: paraQuem, evolucao });
       depois();
+      setDia(hojeLocal());
       return null;
     });
 
@@ -115,7 +123,9 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
 
   const trazerMedidas = () =>
     executar(NADA_PARA_TRAZER, async () => {
-      const resumo = await invocar<string | null>("resumo_da_consulta", { nome, data: null });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const resumo = await invocar<string | null>("resumo_da_consulta", { nome: paraQuem, data: null });
       if (resumo === null || emBranco(resumo)) return NADA_PARA_TRAZER;
       setForm((f) => ({ ...f, objective: acrescentarAoCampo(f.objective, resumo) }));
       return null;
@@ -123,7 +133,9 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
 
   const copiar = (id: string) =>
     executar("", async () => {
-      const texto = await invocar<string | null>("evolucao_em_texto", { nome, id });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const texto = await invocar<string | null>("evolucao_em_texto", { nome: paraQuem, id });
       if (texto === null) return null;
       await copiarTexto(texto);
       setCopiado(id);

@@ -5,7 +5,7 @@ import { ContextoDoPacienteAceito } from "../../kit/accepted_patient";
 import { hojeLocal } from "../../kit/dates";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
-import { NOME_MUDOU_NA_LEITURA, PACIENTE_MUDOU_DURANTE_A_LEITURA, SecaoDeSangue } from "./SecaoDeSangue";
+import { PACIENTE_MUDOU_DURANTE_A_LEITURA, SecaoDeSangue } from "./SecaoDeSangue";
 
 const LEITURA = {
   results: [
@@ -172,7 +172,10 @@ test("nome em branco pede o nome; a falha da planilha aparece no painel", async 
 });
 
 // The section under the shell's change-of-patient guard.
-function sobAGuarda(nome: string, aceito: { identidade: number; aceito: string }) {
+function sobAGuarda(
+  nome: string,
+  aceito: { identidade: number; aceito: string; confirmar?: () => Promise<string | null> },
+) {
   return (
     <ContextoDoPacienteAceito.Provider value={aceito}>
       <SecaoDeSangue nome={nome} />
@@ -180,7 +183,7 @@ function sobAGuarda(nome: string, aceito: { identidade: number; aceito: string }
   );
 }
 
-test("a leitura é do paciente para quem foi lida: outro nome ainda por assentar não guarda; outro paciente durante a leitura a descarta", async () => {
+test("a leitura é do paciente para quem foi lida: guarda só para o nome que a guarda confirmar; outro paciente durante a leitura a descarta", async () => {
   const leitura = adiada<unknown>();
   const { chamadas } = janela({
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
@@ -193,10 +196,16 @@ test("a leitura é do paciente para quem foi lida: outro nome ainda por assentar
   await act(async () => leitura.resolver(LEITURA));
   expect(document.querySelectorAll(".segmentos tbody tr").length).toBe(3);
 
-  // "Sonia Ribeiro" typed, and the guard has not settled on her yet.
-  tela.rerender(sobAGuarda("Sonia Ribeiro", maria));
+  // "Sonia Ribeiro" typed, and the guard's question answered otherwise than
+  // "Manter": nothing is stored for anyone.
+  const perguntas: string[] = [];
+  const semManter = async () => {
+    perguntas.push("Sonia Ribeiro");
+    return null;
+  };
+  tela.rerender(sobAGuarda("Sonia Ribeiro", { ...maria, confirmar: semManter }));
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
-  expect(screen.getByText(NOME_MUDOU_NA_LEITURA)).toBeTruthy();
+  expect(perguntas).toEqual(["Sonia Ribeiro"]);
   expect(chamadas.filter((c) => c.nome === "guardar_sangue")).toEqual([]);
 
   // "Manter": the same person under the corrected name.

@@ -1,12 +1,11 @@
 import { useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
-import { useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
-import { chaveDoPaciente } from "../../kit/patient_search";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
@@ -36,8 +35,6 @@ import {
 
 export type PropsDaSecaoDeSangue = { nome: string };
 
-export const NOME_MUDOU_NA_LEITURA =
-  "O nome do paciente mudou depois que este laudo foi lido. Confirme o paciente no topo antes de guardar.";
 export const PACIENTE_MUDOU_DURANTE_A_LEITURA =
   "O paciente mudou enquanto o laudo era lido: a leitura não foi guardada para ninguém. Leia o laudo de novo.";
 
@@ -55,14 +52,11 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const aceito = usePacienteAceito();
   const identidade = useRef(aceito?.identidade ?? null);
   identidade.current = aceito?.identidade ?? null;
-  // The name typed is the one the guard settled on, or the first name typed
-  // (which it takes without a question): no other patient is waiting.
-  const nomeAssentado =
-    !aceito || aceito.aceito.trim() === "" || chaveDoPaciente(nome) === chaveDoPaciente(aceito.aceito);
   const [escolhida, setEscolhida] = useState<string | null>(null);
   const acao = useAcao();
   const planilha = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const laudo = useLeituraDoLaudo("PDF do laudo de laboratório", EXTENSOES_DO_LAUDO_DE_SANGUE, "ler_exame_de_sangue");
 
   const { dados: historico } = useComando<{ records: Registro[] }>("ler_historico", { nome });
@@ -98,16 +92,19 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
 
   const guardar = () =>
     acao.executar("", async () => {
-      if (!nomeAssentado) throw NOME_MUDOU_NA_LEITURA;
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarDia(dia, "A coleta de sangue", "Data da coleta"))) return null;
-      await invocar("guardar_sangue", { nome, resultados, data: dataDaColeta(dia) });
+      await invocar("guardar_sangue", { nome: paraQuem, resultados, data: dataDaColeta(dia) });
       setLeitura(null);
       return null;
     });
 
   const salvarPlanilha = () =>
     planilha.executar("Planilha salva na pasta do paciente.", async () => {
-      const caminho = await invocar<string>("salvar_planilha_de_sangue", { nome });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const caminho = await invocar<string>("salvar_planilha_de_sangue", { nome: paraQuem });
       await mostrarNaPasta(caminho);
       return caminho ? `Planilha salva em ${caminho}` : true;
     });

@@ -5,9 +5,10 @@ import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction 
 import { escutar, invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
-import { usePacienteAceito } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { Aviso } from "../../widgets/Aviso";
+import { usePergunta, type Pergunta } from "../../widgets/DialogoDePergunta";
 import { ConferirLados } from "./ConferirLados";
 import { LaudoDeBioimpedancia } from "./LaudoDeBioimpedancia";
 import {
@@ -107,6 +108,8 @@ export function SecaoDeBioimpedancia({
   const [conferindo, setConferindo] = useState(false);
   const copia = useAcao();
   const guarda = useAcao();
+  const confirmarPaciente = useConfirmarPaciente(nome);
+  const antesDeGuardar = usePergunta(useDonoDosDados(nome));
 
   // Event handlers and late answers read these, not a stale render's values.
   const vivo = useRef(true);
@@ -282,8 +285,10 @@ export function SecaoDeBioimpedancia({
   const copiar = (comCabecalho: boolean) =>
     copia.executar(comCabecalho ? "Copiado com cabeçalho." : "Copiado.", async () => {
       if (!exame) return null;
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       try {
-        const texto = await invocar<string>("linha_para_planilha", { exame, nome, comCabecalho });
+        const texto = await invocar<string>("linha_para_planilha", { exame, nome: paraQuem, comCabecalho });
         await copiarTexto(texto);
         return true;
       } catch {
@@ -291,11 +296,20 @@ export function SecaoDeBioimpedancia({
       }
     });
 
+  // The weighing goes to the patient whose name stands accepted, and a
+  // weighing the identity check doubts (another sex, height or weight than
+  // this patient's) is stored only once the clinician says so. The check is
+  // asked again for the name settled and this weighing, so neither an answer
+  // on its way nor one for the name before decides it.
   const guardar = () =>
     guarda.executar("Guardado no histórico.", async () => {
       if (!exame) return null;
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       try {
-        await invocar("guardar_exame", { nome, exame });
+        const conferida = await invocar<DuvidaDaPesagem | null>("conferir_pesagem", { nome: paraQuem, exame });
+        if (conferida && !(await antesDeGuardar.perguntar(perguntaDaDuvida(paraQuem, conferida)))) return null;
+        await invocar("guardar_exame", { nome: paraQuem, exame });
         return true;
       } catch (e) {
         if (vivo.current) setErro(mensagemDoErro(e));
@@ -368,6 +382,7 @@ export function SecaoDeBioimpedancia({
         <Aviso estado={copia.estado} />
         <Aviso estado={guarda.estado} />
       </div>
+      {antesDeGuardar.dialogo}
 
       {erro && <p className="avisos">{erro}</p>}
 
@@ -453,4 +468,20 @@ export function SecaoDeBioimpedancia({
       </div>
     </div>
   );
+}
+
+// The question before storing a weighing that may be someone else's.
+export function perguntaDaDuvida(nome: string, duvida: DuvidaDaPesagem): Pergunta {
+  const quem = nome.trim();
+  return {
+    titulo: "Guardar esta pesagem mesmo assim?",
+    texto: (
+      <>
+        Confira o paciente: {duvida.detail}. Se for outra pessoa, guardar esta pesagem no histórico de{" "}
+        <strong>{quem}</strong> misturaria os prontuários.
+      </>
+    ),
+    nota: "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
+    confirmar: `Guardar em ${quem}`,
+  };
 }

@@ -197,6 +197,7 @@ test("finalizar: o texto final, editável; Voltar ao dos campos; Guardar na past
   });
   await assentar();
   fireEvent.click(botao("Finalizar e resumir")!);
+  await assentar();
   expect(botao("Revisando a conversa inteira…")?.disabled).toBe(true);
   await act(async () => revisao.resolver({ ...NOTA, text: "QUEIXA\nQueixa principal: dor nas pernas" }));
   expect(chamadas.find((c) => c.nome === "finalizar_estruturado")?.argumentos).toEqual({ nome: "Ana Lima", retorno: false });

@@ -1,5 +1,6 @@
 import { useEffect, useState, type KeyboardEvent } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { CampoDoEstruturado, Prefs, VistaDoEstruturado } from "../../bridge/types";
 import { mudarPreferenciasDaTranscricao, useGravacao } from "../../contexts/ProvedorDeGravacao";
@@ -23,6 +24,7 @@ const EXPLICACAO =
 export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstruturado) {
   const { estruturado, setEstruturado, retorno, inicio, gravando } = useGravacao();
   const { executar, estado } = useAcao();
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const [ligado, setLigado] = useState<boolean | null>(null);
   const [editando, setEditando] = useState<{ indice: number; texto: string } | null>(null);
   const [finalizando, setFinalizando] = useState(false);
@@ -82,10 +84,12 @@ export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstrutur
   };
 
   const finalizar = async () => {
+    const paraQuem = await confirmarPaciente();
+    if (paraQuem === null) return;
     setErro(null);
     setFinalizando(true);
     try {
-      const vista = await invocar<VistaDoEstruturado>("finalizar_estruturado", { nome, retorno });
+      const vista = await invocar<VistaDoEstruturado>("finalizar_estruturado", { nome: paraQuem, retorno });
       setEstruturado(vista);
       setTextoEditado(null);
     } catch (e) {
@@ -185,7 +189,13 @@ export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstrutur
                   disabled={nome.trim() === "" || !inicio || bloqueado}
                   onClick={() =>
                     executar("Guardado.", async () => {
-                      const r = await invocar<string | null>("guardar_estruturado", { nome, inicio, texto: textoFinal });
+                      const paraQuem = await confirmarPaciente();
+                      if (paraQuem === null) return null;
+                      const r = await invocar<string | null>("guardar_estruturado", {
+                        nome: paraQuem,
+                        inicio,
+                        texto: textoFinal,
+                      });
                       return typeof r === "string" && r !== "" ? r : true;
                     })
                   }

@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import { useGravacao, type NotaOrganizada, type RascunhoDoSoap } from "../../contexts/ProvedorDeGravacao";
 import { copiarTexto } from "../../kit/clipboard";
@@ -23,15 +24,20 @@ export function PainelDoOrganizado({
   const g = useGravacao();
   const { organizado, setOrganizado } = g;
   const { executar, estado } = useAcao();
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const [organizando, setOrganizando] = useState(false);
   const [erro, setErro] = useState<string | null>(null);
   const semIa = iaConfigurada === false;
 
   const organizar = async () => {
+    const paraQuem = await confirmarPaciente();
+    if (paraQuem === null) return;
     setErro(null);
     setOrganizando(true);
     try {
-      setOrganizado(await invocar<NotaOrganizada>("organizar_transcricao", { texto, nome, retorno: g.retorno }));
+      setOrganizado(
+        await invocar<NotaOrganizada>("organizar_transcricao", { texto, nome: paraQuem, retorno: g.retorno }),
+      );
     } catch (e) {
       setErro(mensagemDoErro(e));
     } finally {

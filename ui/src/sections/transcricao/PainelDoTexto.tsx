@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 
+import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar } from "../../bridge/bridge";
 import { useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { copiarTexto } from "../../kit/clipboard";
@@ -17,6 +18,7 @@ export function PainelDoTexto({ nome, texto, outraPaciente }: { nome: string; te
   const g = useGravacao();
   const { gravando, trechos, editado } = g;
   const { executar, estado } = useAcao();
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const caixa = useRef<HTMLTextAreaElement>(null);
   const [confirmando, setConfirmando] = useState(false);
   const [correcao, setCorrecao] = useState<{ de: string; para: string } | null>(null);
@@ -43,7 +45,9 @@ export function PainelDoTexto({ nome, texto, outraPaciente }: { nome: string; te
   // is stamped with the moment it is saved.
   const guardar = () =>
     void executar("Guardada.", async () => {
-      const r = await invocar("guardar_transcricao", { nome, inicio: g.inicio ?? agoraLocal(), texto });
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      const r = await invocar("guardar_transcricao", { nome: paraQuem, inicio: g.inicio ?? agoraLocal(), texto });
       return typeof r === "string" ? r : undefined;
     });
 

@@ -1,7 +1,7 @@
 import type { SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
-import { useDonoDosDados } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { useRascunho } from "../../kit/drafts";
 import { useForaDoEsperado } from "../../kit/ranges";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
@@ -56,6 +56,7 @@ export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
   const setLeitura = (l: LeituraDoUltrassom | null) => setFormulario((f) => ({ ...f, leitura: l }));
   const acao = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const confirmarPaciente = useConfirmarPaciente(nome);
   const foraDoEsperado = useForaDoEsperado(
     SITIOS_DE_ULTRASSOM.flatMap((s) => [
       { rotulo: `${s.rotulo}, direita`, valor: campos[s.direita], unidade: "mm", medida: "thicknessMm" },
@@ -80,8 +81,10 @@ export function SecaoDeUltrassom({ nome }: PropsDaSecaoDeUltrassom) {
     });
   const guardar = () =>
     acao.executar("Guardado no histórico.", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
-      const r = await invocar("guardar_ultrassom", { nome, medidas, data: agoraLocal() });
+      const r = await invocar("guardar_ultrassom", { nome: paraQuem, medidas, data: agoraLocal() });
       marcarGuardado();
       return r;
     });

@@ -3,9 +3,9 @@ import { copiarTexto } from "../../kit/clipboard";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
-import { formatarNumero, formatarValor } from "../../kit/numbers";
-import { useDonoDosDados } from "../../kit/accepted_patient";
-import { useForaDoEsperado } from "../../kit/ranges";
+import { formatarNumero, formatarValor, lerNumero } from "../../kit/numbers";
+import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
+import { useForaDoEsperado, type CampoConferido, type ValorForaDoEsperado } from "../../kit/ranges";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { Aviso } from "../../widgets/Aviso";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
@@ -41,8 +41,13 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
   const setEsquerda = (t: string) => setMedidas((m) => ({ ...m, esquerda: t }));
   const acao = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
+  const confirmarPaciente = useConfirmarPaciente(nome);
+  // Each circumference is checked as the length is: "370" typed for 37
+  // would make a leg of its own.
   const foraDoEsperado = useForaDoEsperado([
     { rotulo: "Comprimento medido", valor: comprimento, unidade: "cm", medida: "limbLengthCm" },
+    ...camposDasCircunferencias("Direita", direita),
+    ...camposDasCircunferencias("Esquerda", esquerda),
   ]);
 
   const pernas = { direita: pernaParaEnviar(direita, comprimento), esquerda: pernaParaEnviar(esquerda, comprimento) };
@@ -53,12 +58,16 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
 
   const copiar = () =>
     acao.executar("Copiado para a planilha.", async () => {
-      await copiarTexto(linhaDaPlanilha(nome, volume));
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      await copiarTexto(linhaDaPlanilha(paraQuem, volume));
     });
   const guardar = () =>
     acao.executar("Guardado no histórico.", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
-      const r = await invocar("guardar_volume_de_pernas", { nome, ...pernas, data: agoraLocal() });
+      const r = await invocar("guardar_volume_de_pernas", { nome: paraQuem, ...pernas, data: agoraLocal() });
       marcarGuardado();
       return r;
     });
@@ -79,8 +88,8 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
           aoMudar={setComprimento}
         />
         <div className="duas-colunas">
-          <TextoDaPerna rotulo="Direita" valor={direita} aoMudar={setDireita} />
-          <TextoDaPerna rotulo="Esquerda" valor={esquerda} aoMudar={setEsquerda} />
+          <TextoDaPerna rotulo="Direita" valor={direita} aoMudar={setDireita} foraDoEsperado={foraDoEsperado} />
+          <TextoDaPerna rotulo="Esquerda" valor={esquerda} aoMudar={setEsquerda} foraDoEsperado={foraDoEsperado} />
         </div>
       </Painel>
       <Painel
@@ -144,14 +153,48 @@ export function SecaoDeVolume({ nome }: PropsDaSecaoDeVolume) {
   );
 }
 
-function TextoDaPerna({ rotulo, valor, aoMudar }: { rotulo: string; valor: string; aoMudar: (t: string) => void }) {
+// The circumferences of one leg as fields to check: one per line that holds
+// a number, named by its side and line.
+function camposDasCircunferencias(lado: string, texto: string): CampoConferido[] {
+  return texto.split("\n").flatMap((linha, i) =>
+    lerNumero(linha) === null
+      ? []
+      : [{ rotulo: rotuloDaLinha(lado, i), valor: linha, unidade: "cm", medida: "circumferenceCm" }],
+  );
+}
+
+const rotuloDaLinha = (lado: string, i: number) => `${lado}, linha ${i + 1}`;
+
+function TextoDaPerna({
+  rotulo,
+  valor,
+  aoMudar,
+  foraDoEsperado,
+}: {
+  rotulo: string;
+  valor: string;
+  aoMudar: (t: string) => void;
+  foraDoEsperado: readonly ValorForaDoEsperado[];
+}) {
+  const marcados = foraDoEsperado.filter((v) => v.rotulo.startsWith(`${rotulo}, linha `));
   return (
     <label className="campo">
       <span>
         {`${rotulo} `}
         <small>(cm por linha)</small>
       </span>
-      <textarea rows={8} value={valor} onChange={(e) => aoMudar(e.target.value)} />
+      <textarea
+        rows={8}
+        value={valor}
+        onChange={(e) => aoMudar(e.target.value)}
+        className={marcados.length > 0 ? "invalido" : undefined}
+        aria-invalid={marcados.length > 0 ? true : undefined}
+      />
+      {marcados.map((v) => (
+        <small key={v.rotulo} className="erro-campo">
+          {`${v.rotulo.slice(rotulo.length + 2)} (${v.valor} cm): ${v.mensagem}`}
+        </small>
+      ))}
     </label>
   );
 }
