@@ -69,6 +69,46 @@ test("o comprimento inicial é trocado ao digitar; fora do esperado, guardar per
   assert.equal(await pergunta(sessao), null);
 });
 
+test("uma circunferência da perna fora do esperado (370 digitado por 37) é marcada e perguntada antes de guardar", async () => {
+  const { sessao } = janela;
+  await irParaSecao(sessao, "Volume de perna");
+  const antes = registros().length;
+  await sessao.executar(
+    `const [d, e] = document.querySelectorAll(".duas-colunas textarea");
+     for (const [t, v] of [[d, "52\\n44\\n37\\n24"], [e, "53\\n45\\n370\\n25"]]) {
+       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(t, v);
+       t.dispatchEvent(new Event("input", { bubbles: true }));
+     }
+     return true;`,
+  );
+  await preencherOAchado(sessao, comprimento, "40");
+  assert.equal(
+    await esperar(() => textoDe(sessao, ".duas-colunas .campo:nth-child(2) .erro-campo")),
+    "linha 3 (370 cm): fora do esperado (10 a 250 cm)",
+  );
+  assert.equal(await textoDe(sessao, ".duas-colunas .campo:nth-child(1) .erro-campo"), null);
+  await guardarCaptura(sessao, "fora-do-esperado-perna.png");
+  await clicar(sessao, "Guardar no histórico");
+  assert.equal(
+    await esperar(() => pergunta(sessao)),
+    "Esquerda, linha 3: 370 cm — fora do esperado (10 a 250 cm).",
+  );
+  await clicar(sessao, "Cancelar");
+  assert.equal(await esperar(async () => (await pergunta(sessao)) === null), true);
+  assert.equal(registros().length, antes);
+  // Corrected to 37, stored without a question and with the small asymmetry.
+  await sessao.executar(
+    `const e = document.querySelectorAll(".duas-colunas textarea")[1];
+     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(e, "53\\n45\\n37\\n25");
+     e.dispatchEvent(new Event("input", { bubbles: true }));
+     return true;`,
+  );
+  assert.ok(await esperar(() => sessao.executar('return document.querySelector(".duas-colunas .erro-campo") === null')));
+  await clicar(sessao, "Guardar no histórico");
+  assert.ok(await esperar(() => registros().length === antes + 1));
+  assert.equal(await pergunta(sessao), null);
+});
+
 test("a altura em metros na fita é nomeada antes de guardar; Guardar assim guarda o que foi digitado", async () => {
   const { sessao } = janela;
   await irParaSecao(sessao, "Fita métrica");

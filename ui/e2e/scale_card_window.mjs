@@ -13,9 +13,11 @@ export const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/sca
 
 // Like janelaParaOsTestes, with `midia` (the folder holding the card, "sdb")
 // also filled in; `preparar` adds to the data folder after the patients
-// folder is set. The media folder goes after the window closes.
-export function janelaComOCartao(preparar = () => {}) {
+// folder is set; `argumentos` go to the program. The media folder goes after
+// the window closes.
+export function janelaComOCartao(preparar = () => {}, argumentos = []) {
   const janela = janelaParaOsTestes({
+    argumentos,
     ambiente: (aberta) => {
       aberta.midia = mkdtempSync(join(tmpdir(), "quorlane-midia-"));
       const cartao = join(aberta.midia, "sdb");

@@ -122,13 +122,13 @@ export async function abrirNaSecao(driver, binario, { preparar, secao, paciente 
 // the data folder made by `preparar`, the terms accepted and, when given,
 // `paciente` typed in; closed after them. The returned object is filled in
 // by then: { sessao, dados, registro }.
-export function janelaParaOsTestes({ agora, ambiente, preparar, paciente }) {
+export function janelaParaOsTestes({ agora, ambiente, preparar, paciente, argumentos = [] }) {
   const janela = {};
   let driver;
   before(async () => {
     mkdirSync(ARTEFATOS, { recursive: true });
     driver = await Driver.iniciar({ ...(agora ? { QUORLANE_AGORA: agora } : {}), ...ambiente?.(janela) });
-    Object.assign(janela, await driver.abrirJanela(BINARIO, { preparar }));
+    Object.assign(janela, await driver.abrirJanela(BINARIO, { preparar, argumentos }));
     await janela.sessao.aceitarTermo();
     if (paciente) {
       await escolherPaciente(janela.sessao, paciente);

@@ -14,6 +14,9 @@ export const ARTEFATOS = resolve(process.env.QUORLANE_ARTEFATOS ?? mkdtempSync(j
 
 const TECLAS = {
   Backspace: "\uE003",
+  Tab: "\uE004",
+  Enter: "\uE007",
+  " ": "\uE00D",
   Control: "\uE009",
   Escape: "\uE00C",
   End: "\uE010",

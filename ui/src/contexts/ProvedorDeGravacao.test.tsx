@@ -1,10 +1,10 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { useRef } from "react";
 import { afterEach, beforeEach, expect, test, vi } from "vitest";
 
 import { Aplicativo } from "../Aplicativo";
 import { receberEvento } from "../bridge/bridge";
-import { instalarJanelaFalsa, type Responder } from "../test_support/fake_window";
+import { adiada, instalarJanelaFalsa, type Responder } from "../test_support/fake_window";
 import { ProvedorDeAtualizacao } from "./ProvedorDeAtualizacao";
 import { contagemEmTexto, DialogoAindaEmConsulta } from "./DialogoAindaEmConsulta";
 import {
@@ -436,4 +436,110 @@ test("o shell mostra 'Ainda em consulta?' durante a gravação; continuar e para
   await assentar();
   expect(chamadas.some((c) => c.nome === "parar_transcricao")).toBe(true);
   expect(screen.queryByRole("alertdialog")).toBeNull();
+});
+
+// `confirmar`: what a store awaits. The guard's own pause and the answer of
+// `mesmo_paciente` asked for the store can come in either order; each order
+// is forced here and ends in the same question, answered once for both.
+test("confirmar antes da pausa do guarda: pergunta na hora, e só Manter dá o nome para guardar", async () => {
+  for (const [resposta, esperado] of [
+    ["manter", "Bia"],
+    ["limpar", null],
+    ["voltar", null],
+  ] as const) {
+    const { digitar } = montarGuarda();
+    await digitar("Ana");
+    await esperarMs(900);
+    fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "nota da Ana" } });
+    // The same patient in another spelling: accepted at once, no question.
+    await digitar("ANA");
+    let dado: string | null | undefined;
+    await act(async () => {
+      dado = await troca.confirmar();
+    });
+    expect(dado).toBe("ANA");
+    expect(troca.aceito).toBe("ANA");
+
+    // Another patient, before the guard's pause is over: asked at once.
+    await digitar("Bia");
+    dado = undefined;
+    await act(async () => {
+      void troca.confirmar().then((n) => (dado = n));
+    });
+    await assentar();
+    expect(troca.pendente).toEqual({ de: "ANA", para: "Bia" });
+    expect(dado).toBeUndefined();
+    if (resposta === "manter") act(() => troca.manter());
+    else if (resposta === "limpar") act(() => troca.limpar());
+    else act(() => troca.voltar());
+    await assentar();
+    expect(dado).toBe(esperado);
+    expect(troca.pendente).toBeNull();
+    cleanup();
+  }
+});
+
+test("confirmar com a resposta de mesmo_paciente atrasada: guarda primeiro ou pausa primeiro, a mesma pergunta, respondida uma vez", async () => {
+  for (const ordem of ["confirmar primeiro", "pausa primeiro"] as const) {
+    const respostas: ReturnType<typeof adiada<boolean>>[] = [];
+    const { digitar } = montarGuarda({
+      mesmo_paciente: ({ a, b }) => {
+        if (String(a) === "" || String(b) === "") return false;
+        const r = adiada<boolean>();
+        respostas.push(r);
+        return r.promessa;
+      },
+    });
+    await digitar("Ana");
+    await esperarMs(900);
+    fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "nota da Ana" } });
+    await digitar("Bia");
+    let dado: string | null | undefined;
+    if (ordem === "confirmar primeiro") {
+      await act(async () => {
+        void troca.confirmar().then((n) => (dado = n));
+      });
+      await assentar();
+      await esperarMs(900);
+      // Two asks on their way: the store's first, the pause's second.
+      expect(respostas).toHaveLength(2);
+      await act(async () => respostas[0].resolver(false));
+      expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+      await act(async () => respostas[1].resolver(false));
+    } else {
+      await esperarMs(900);
+      await act(async () => {
+        void troca.confirmar().then((n) => (dado = n));
+      });
+      await assentar();
+      expect(respostas).toHaveLength(2);
+      await act(async () => respostas[0].resolver(false));
+      expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+      await act(async () => respostas[1].resolver(false));
+    }
+    expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+    expect(dado).toBeUndefined();
+    act(() => troca.manter());
+    await assentar();
+    expect(dado).toBe("Bia");
+    expect(troca.pendente).toBeNull();
+    cleanup();
+  }
+});
+
+test("a pergunta fechada sem resposta (o nome voltou) não deixa guardar", async () => {
+  const { digitar } = montarGuarda();
+  await digitar("Ana");
+  await esperarMs(900);
+  fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "nota da Ana" } });
+  await digitar("Bia");
+  let dado: string | null | undefined;
+  await act(async () => {
+    void troca.confirmar().then((n) => (dado = n));
+  });
+  await assentar();
+  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+  await digitar("ana");
+  expect(troca.pendente).toBeNull();
+  expect(dado).toBeNull();
 });

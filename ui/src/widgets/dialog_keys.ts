@@ -21,7 +21,15 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
       e.preventDefault();
       e.stopPropagation();
     };
-    const dentro = (e: KeyboardEvent) => e.target instanceof Node && caixa.current?.contains(e.target) === true;
+    // A field outside the question holds the focus only when a script put it
+    // there; its keys are its own. Anywhere else (the question, the page
+    // behind it after a click on the backdrop) the keys are the question's.
+    const dentro = (e: KeyboardEvent) =>
+      !(
+        e.target instanceof HTMLElement &&
+        caixa.current?.contains(e.target) !== true &&
+        e.target.matches("input, textarea, select, [contenteditable]")
+      );
     const aoDescer = (e: KeyboardEvent) => {
       if (e.key === "Escape" && dentro(e)) {
         engolir(e);
@@ -52,10 +60,16 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
     const aoApertar = (e: KeyboardEvent) => {
       if ((e.key === "Enter" || e.key === " ") && dentro(e) && !apertadas.has(e.key)) engolir(e);
     };
+    // A click on the backdrop leaves the focus where it was.
+    const aoApertarOMouse = (e: MouseEvent) => {
+      if (e.target instanceof Node && caixa.current?.contains(e.target) !== true) e.preventDefault();
+    };
+    window.addEventListener("mousedown", aoApertarOMouse, true);
     window.addEventListener("keydown", aoDescer, true);
     window.addEventListener("keypress", aoApertar, true);
     window.addEventListener("keyup", aoSubir, true);
     return () => {
+      window.removeEventListener("mousedown", aoApertarOMouse, true);
       window.removeEventListener("keydown", aoDescer, true);
       window.removeEventListener("keypress", aoApertar, true);
       window.removeEventListener("keyup", aoSubir, true);
