@@ -41,6 +41,9 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
     if (!travada) return falha(std::move(travada).error());
     trava = std::move(*travada);
   }
+  // A history or chart note that is a link, or has another name on the
+  // disk, may be another patient's: nothing is exported under this name.
+  if (trava) QL_VERIFICAR(conferir_documentos_da_pasta(*trava));
   // An unreadable history is the moment a copy matters most: the export goes
   // on without its records, the file itself is copied as it is, and the
   // answer says so.
@@ -70,7 +73,9 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   // pipe standing for the history is not copied).
   if (erro_do_historico) {
     const bool copiado = std::find(feita.copiados.begin(), feita.copiados.end(), kArquivoDoHistorico) != feita.copiados.end();
-    feita.warning = aviso_de_historico_ilegivel(*erro_do_historico, copiado);
+    std::string aviso = aviso_de_historico_ilegivel(*erro_do_historico, copiado);
+    if (feita.warning) aviso += "; " + *feita.warning;
+    feita.warning = std::move(aviso);
   }
   return para_json(feita);
 }

@@ -49,7 +49,7 @@ std::optional<FotoDoLaudo> foto_do_laudo(const Prefs& prefs, const TravaDePasta&
   for (const auto& f : fotos) {
     if (f.name != *nome) continue;
     FotoDoLaudo foto{f.name, std::nullopt};
-    if (auto lido = ler_arquivo_inteiro(pasta, f.path.filename().string()); lido && lido->conteudo)
+    if (auto lido = ler_arquivo_proprio(pasta, f.path.filename().string()); lido && lido->conteudo)
       foto.conteudo = std::move(*lido->conteudo);
     return foto;
   }

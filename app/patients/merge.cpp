@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -52,10 +53,15 @@ bool mesma_pasta(const TravaDePasta& a, const TravaDePasta& b) {
 }  // namespace
 
 Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
-                                       const AntesDeMover& antes_de_mover) {
+                                       const AntesDeMover& antes_de_mover, std::vector<std::string>* ligados) {
   std::uint64_t movidos = 0;
   for (const std::string& nome : listar_arquivos_da_pasta(fonte)) {
     if (nome.starts_with('.') || nome == kArquivoDoHistorico) continue;
+    // Another patient's file, maybe: it does not join the target's.
+    if (!conferir_arquivo_proprio(fonte, nome)) {
+      if (ligados) ligados->push_back(nome);
+      continue;
+    }
     const fs::path origem = fonte.pasta() / nome;
     auto movido = mover_arquivo(fonte, alvo, nome, antes_de_mover);
     if (!movido) return falha("não consegui mover " + citar_caminho(origem) + ": " + movido.error());
@@ -86,6 +92,11 @@ Resultado<std::string> juntar_pastas_dos_pacientes(Aplicativo& app, const PastaD
   const TravaDePasta& trava_da_fonte = fonte_antes ? primeira : segunda;
   const TravaDePasta& trava_do_alvo = fonte_antes ? segunda : primeira;
   if (mesma_pasta(trava_da_fonte, trava_do_alvo)) return falha("os dois nomes apontam para a mesma pasta");
+  // A history or chart note that is a link, or has another name on the
+  // disk, may be a third patient's: its records would become the target's,
+  // and the chart note would take the target's name. Nothing is merged.
+  QL_VERIFICAR(conferir_documentos_da_pasta(trava_da_fonte));
+  QL_VERIFICAR(conferir_documentos_da_pasta(trava_do_alvo));
 
   // The target's history first, then the source's: either failure writes nothing.
   History juntado;
@@ -98,7 +109,8 @@ Resultado<std::string> juntar_pastas_dos_pacientes(Aplicativo& app, const PastaD
             }));
 
   std::uint64_t movidos = 0;
-  QL_TENTAR(movidos, juntar_pastas(trava_da_fonte, trava_do_alvo, antes_de_mover));
+  std::vector<std::string> ligados;
+  QL_TENTAR(movidos, juntar_pastas(trava_da_fonte, trava_do_alvo, antes_de_mover, &ligados));
   esquecer_paciente_no_banco(app, fonte.folderName);
 
   // The source's records live in the target now: only its files count.
@@ -110,7 +122,12 @@ Resultado<std::string> juntar_pastas_dos_pacientes(Aplicativo& app, const PastaD
     QL_TENTAR(nova, arquivar_pasta(*pacientes, trava_da_fonte, hoje));
     arquivada = nova.string();
   }
-  return texto_da_juncao(juntado.records.size(), movidos, para, arquivada);
+  std::string texto = texto_da_juncao(juntado.records.size(), movidos, para, arquivada);
+  if (!ligados.empty()) {
+    std::sort(ligados.begin(), ligados.end());
+    texto += " " + aviso_de_arquivos_nao_movidos(ligados);
+  }
+  return texto;
 }
 
 }  // namespace quorlane

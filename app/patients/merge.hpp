@@ -27,15 +27,22 @@ using AntesDeMover = std::function<void(const std::filesystem::path& destino)>;
 // by a file that appears just before the move) gives way to "{stem} (2){ext}"
 // ... "(999)", then "(novo)"; when all are taken the merge stops there. The
 // number moved, or "não consegui mover {file}: {}"; the files moved before a
-// failure stay moved.
+// failure stay moved. A link, or a file with another name on the disk (maybe
+// another patient's), is not moved: it stays in `fonte`, its name added to
+// `ligados` when given.
 [[nodiscard]] Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
-                                                     const AntesDeMover& antes_de_mover = {});
+                                                     const AntesDeMover& antes_de_mover = {},
+                                                     std::vector<std::string>* ligados = nullptr);
 
 // Merges the existing source folder into the target folder (both resolved,
 // the target created) under the locks of both, through their descriptors:
 // histories, index, files, then the source folder deleted or archived
 // (arquivar_pasta, which refuses an archive that leads elsewhere). `para` is the target's name as
-// typed. The reply text, or the failing step's text.
+// typed. A history or chart note of either folder that is a link, or has
+// another name on the disk, refuses the merge before anything changes
+// (conferir_documentos_da_pasta). The reply text (with
+// aviso_de_arquivos_nao_movidos after it when links stayed behind), or the
+// failing step's text.
 [[nodiscard]] Resultado<std::string> juntar_pastas_dos_pacientes(
     Aplicativo& app, const PastaDoPaciente& fonte, const std::filesystem::path& alvo,
     std::string_view para, Dia hoje, const AntesDeMover& antes_de_mover = {});

@@ -341,6 +341,71 @@ Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const TravaDePasta& pasta, std::
   return ler_aberto(**aberto, caminho, como);
 }
 
+std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo) {
+  return "o arquivo " + citar_caminho(arquivo) +
+         " é um atalho (link simbólico) para outro arquivo; por segurança, ele não é lido nem gravado";
+}
+
+std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo) {
+  return "o arquivo " + citar_caminho(arquivo) +
+         " tem outro nome no disco (link físico), talvez na pasta de outro paciente; por segurança, ele não é lido "
+         "nem gravado";
+}
+
+namespace {
+
+// The refusal of a file that is not its own, from its status (taken without
+// following a link); nothing for one that is.
+std::optional<std::string> recusa_de_arquivo(const struct stat& st, const std::filesystem::path& caminho) {
+  if (S_ISLNK(st.st_mode)) return texto_de_arquivo_ligado(caminho);
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1) return texto_de_arquivo_com_outro_nome(caminho);
+  return std::nullopt;
+}
+
+// ler_arquivo_proprio of `nome` relative to the folder descriptor `pasta`
+// (AT_FDCWD for a path), `caminho` naming it in the messages.
+Resultado<LeituraDeArquivo> ler_proprio_em(int pasta, const char* nome, const std::filesystem::path& caminho,
+                                           const ComoLer& como) {
+  auto aberto = abrir_para_ler_em(pasta, nome, LinkSimbolico::recusar);
+  if (!aberto) {
+    // The open refused a link at the name: say whose file it is.
+    struct stat st {};
+    if (::fstatat(pasta, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      return falha(texto_de_arquivo_ligado(caminho));
+    return falha(mensagem("ler", caminho, aberto.error()));
+  }
+  if (!*aberto) return LeituraDeArquivo{};
+  // The file opened is the one judged: a second name given to it after a
+  // look at the folder is still seen here.
+  struct stat st {};
+  if (::fstat((*aberto)->descritor(), &st) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
+  if (auto recusa = recusa_de_arquivo(st, caminho)) return falha(std::move(*recusa));
+  return ler_aberto(**aberto, caminho, como);
+}
+
+}  // namespace
+
+Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome) {
+  const std::filesystem::path caminho = pasta.pasta() / nome;
+  if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("ler", caminho, texto_do_sistema(EINVAL)));
+  struct stat st {};
+  if (::fstatat(pasta.descritor(), std::string(nome).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (auto recusa = recusa_de_arquivo(st, caminho)) return falha(std::move(*recusa));
+  return {};
+}
+
+Resultado<LeituraDeArquivo> ler_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome,
+                                                const ComoLer& como) {
+  const std::filesystem::path caminho = pasta.pasta() / nome;
+  if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("ler", caminho, texto_do_sistema(EINVAL)));
+  return ler_proprio_em(pasta.descritor(), std::string(nome).c_str(), caminho, como);
+}
+
+Resultado<LeituraDeArquivo> ler_arquivo_proprio(const std::filesystem::path& arquivo, const ComoLer& como) {
+  if (auto valido = conferir_caminho(arquivo); !valido) return falha(std::move(valido).error());
+  return ler_proprio_em(AT_FDCWD, arquivo.c_str(), arquivo, como);
+}
+
 Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de, const TravaDePasta& destino,
                                      std::string_view para) {
   if (origem.descritor() < 0 || destino.descritor() < 0 || !nome_de_entrada(de) || !nome_de_entrada(para))
@@ -526,6 +591,47 @@ bool aberta_dentro_da_pasta(int fd, const std::filesystem::path& pasta) {
 }
 
 }  // namespace
+
+Resultado<void> apagar_pasta_de_arquivos(const TravaDePasta& pai, std::string_view nome, const TravaDePasta& pasta) {
+  if (pai.descritor() < 0 || pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(texto_do_sistema(EINVAL));
+  const std::string entrada(nome);
+  struct stat do_pai {};
+  struct stat aberta {};
+  if (::fstat(pai.descritor(), &do_pai) != 0 || ::fstat(pasta.descritor(), &aberta) != 0)
+    return falha(texto_do_sistema(errno));
+  // The entry must still be the folder opened: whatever stands there now is
+  // none of ours.
+  const auto e_a_aberta = [&] {
+    return identidade_em(pai.descritor(), entrada.c_str(), LinkSimbolico::recusar) ==
+           Identidade{aberta.st_dev, aberta.st_ino};
+  };
+  if (!e_a_aberta()) return falha(texto_de_pasta_trocada(pasta.pasta()));
+  // A folder mounted there (another disk, or a second mount of a folder of
+  // this one, as a bind mount is) is no leftover: what it holds lives
+  // elsewhere.
+  if (aberta.st_dev != do_pai.st_dev) return falha(texto_do_sistema(EXDEV));
+  const auto m_pai = montagem(pai.descritor()), m_pasta = montagem(pasta.descritor());
+  if (m_pai && m_pasta && *m_pai != *m_pasta) return falha(texto_do_sistema(EXDEV));
+
+  std::vector<std::string> nomes;
+  if (const int erro = ler_nomes_da_pasta_aberta(pasta.descritor(), nomes)) return falha(texto_do_sistema(erro));
+  // Everything is looked at before anything goes: a folder or a link inside
+  // means the folder is not only ours, and then it stays whole.
+  for (const std::string& n : nomes) {
+    struct stat st {};
+    if (::fstatat(pasta.descritor(), n.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return falha(texto_do_sistema(errno));
+    }
+    if (!S_ISREG(st.st_mode) || st.st_dev != aberta.st_dev) return falha(texto_do_sistema(ENOTEMPTY));
+  }
+  for (const std::string& n : nomes)
+    if (::unlinkat(pasta.descritor(), n.c_str(), 0) != 0 && errno != ENOENT) return falha(texto_do_sistema(errno));
+  if (!e_a_aberta()) return falha(texto_de_pasta_trocada(pasta.pasta()));
+  if (::unlinkat(pai.descritor(), entrada.c_str(), AT_REMOVEDIR) != 0) return falha(texto_do_sistema(errno));
+  ::fsync(pai.descritor());
+  return {};
+}
 
 bool dentro_da_pasta(const std::filesystem::path& caminho, const std::filesystem::path& pasta) {
   if (!conferir_caminho(caminho) || !conferir_caminho(pasta)) return false;

@@ -167,6 +167,40 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 [[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const TravaDePasta& pasta, std::string_view nome,
                                                               const ComoLer& como = {});
 
+// --- A patient folder's own files ----------------------------------------------------
+//
+// A file of a patient folder that is a symbolic link, or that has another
+// name on the disk (a hard link), may be another patient's file: read under
+// this patient's name it would put the other's values in this one's
+// documents, and written back it would carry them into this one's history.
+// Such a file is never opened through: the documents (history, chart note,
+// structured notes) are refused with one of these texts, and the other
+// files (photos, transcripts) are passed over.
+
+// "o arquivo {path} é um atalho (link simbólico) para outro arquivo; por
+// segurança, ele não é lido nem gravado".
+std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo);
+
+// "o arquivo {path} tem outro nome no disco (link físico), talvez na pasta
+// de outro paciente; por segurança, ele não é lido nem gravado".
+std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo);
+
+// Whether the entry `nome` of the locked folder is a file of its own: nothing
+// there, a folder or a regular file with one name passes; a symbolic link
+// and a regular file with more than one name are refused with the texts
+// above. Nothing is opened.
+[[nodiscard]] Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome);
+
+// The entry `nome` of the locked folder, read as ler_arquivo_inteiro reads it
+// (up to `como.limite`) but never through a link, and refused (before a byte is read)
+// when the file opened is a link or has another name: the texts above, whole.
+[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome,
+                                                              const ComoLer& como = {});
+
+// The same for a path (its last component is not followed).
+[[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_proprio(const std::filesystem::path& arquivo,
+                                                              const ComoLer& como = {});
+
 // Renames the entry `de` of the locked folder `origem` to `para` in the
 // locked folder `destino` only when nothing of that name exists there (one
 // step of the system), then flushes both folders. True when moved; false
@@ -198,6 +232,17 @@ std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);
 // The error is the system's text alone, or conferir_lugar_da_pasta's, in
 // which case nothing was deleted.
 [[nodiscard]] Resultado<void> apagar_pasta_travada(const TravaDePasta& trava);
+
+// Deletes `pasta`, locked and open as the entry `nome` of the locked folder
+// `pai`, when it holds regular files only (the leftover of a copy of ours):
+// its files unlinked (never followed, never entered), then its own entry.
+// Nothing is removed when the folder is not that entry any more, when it
+// lies on another file system or mount than `pai` (a mount point: "Invalid
+// cross-device link"), or when it holds anything but regular files (a folder,
+// a link: "Directory not empty"); the error is the system's text alone, or
+// texto_de_pasta_trocada.
+[[nodiscard]] Resultado<void> apagar_pasta_de_arquivos(const TravaDePasta& pai, std::string_view nome,
+                                                       const TravaDePasta& pasta);
 
 // --- Where a folder lies -------------------------------------------------------------
 

@@ -12,8 +12,11 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
   std::vector<EntradaDaPasta> entradas;
   for (std::string& nome : nomes) {
     struct stat st {};
-    if (::fstatat(pasta, nome.c_str(), &st, 0) != 0) continue;
+    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    const bool link = S_ISLNK(st.st_mode);
+    if (link && ::fstatat(pasta, nome.c_str(), &st, 0) != 0) continue;
     EntradaDaPasta entrada;
+    entrada.ligada = link || (S_ISREG(st.st_mode) && st.st_nlink > 1);
     entrada.nome = std::move(nome);
     entrada.tipo = S_ISREG(st.st_mode)   ? TipoDeEntrada::arquivo
                    : S_ISDIR(st.st_mode) ? TipoDeEntrada::pasta

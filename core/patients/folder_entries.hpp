@@ -27,6 +27,9 @@ struct EntradaDaPasta {
   TipoDeEntrada tipo = TipoDeEntrada::outro;
   std::uint64_t tamanho = 0;
   InstanteDoArquivo modificado;
+  // The entry is a symbolic link, or a regular file with another name on the
+  // disk (a hard link): it may be another patient's file.
+  bool ligada = false;
 };
 
 // In listing order, "." and ".." left out; an entry whose type cannot be read

@@ -20,4 +20,12 @@ std::string texto_da_juncao(std::uint64_t registros, std::uint64_t arquivos, std
   return texto + ".";
 }
 
+std::string aviso_de_arquivos_nao_movidos(const std::vector<std::string>& nomes) {
+  std::string lista;
+  for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
+  return (nomes.size() == 1 ? "Não foi movido, por ser atalho (link simbólico) ou ter"
+                            : "Não foram movidos, por serem atalhos (link simbólico) ou terem") +
+         std::string(" outro nome no disco (link físico), talvez de outro paciente: ") + lista + ".";
+}
+
 }  // namespace quorlane

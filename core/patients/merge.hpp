@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlane {
 
@@ -22,5 +23,11 @@ std::string nome_de_conflito(std::string_view nome, unsigned n);
 // archived, "o que sobrou foi para {its new path}".
 std::string texto_da_juncao(std::uint64_t registros, std::uint64_t arquivos, std::string_view para,
                             const std::optional<std::string>& arquivada_em);
+
+// What the merge left in the old folder because it may be another patient's:
+// "Não foi movido, por ser atalho (link simbólico) ou ter outro nome no disco
+// (link físico), talvez de outro paciente: a.jpg." (plural: "Não foram
+// movidos, por serem atalhos … ou terem …: a.jpg, b.pdf.").
+std::string aviso_de_arquivos_nao_movidos(const std::vector<std::string>& nomes);
 
 }  // namespace quorlane

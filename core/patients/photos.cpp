@@ -112,6 +112,8 @@ std::vector<Foto> fotos_das_entradas(const std::filesystem::path& pasta, std::ve
     // A name that is not text can be neither shown nor sent back to open the
     // photo: that one file is left out, never the whole list.
     if (!utf8_valido(e.nome) || !e_nome_de_foto(e.nome)) continue;
+    // A link (or a second name of a file) may be another patient's photo.
+    if (e.ligada) continue;
     fotos.push_back(Foto{pasta / e.nome, e.nome, texto_do_instante(e.modificado), e.tamanho, e.modificado});
   }
   std::stable_sort(fotos.begin(), fotos.end(),

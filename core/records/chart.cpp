@@ -146,13 +146,13 @@ Resultado<Chart> ler_prontuario_lido(const LeituraDeArquivo& lido, const std::fi
 Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
   const auto caminho = pasta_do_paciente / kArquivoDoProntuario;
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(caminho));
+  QL_TENTAR(lido, ler_arquivo_proprio(caminho));
   return ler_prontuario_lido(lido, caminho);
 }
 
 Resultado<Chart> carregar_prontuario(const TravaDePasta& pasta) {
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(pasta, kArquivoDoProntuario));
+  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoProntuario));
   return ler_prontuario_lido(lido, pasta.pasta() / kArquivoDoProntuario);
 }
 
@@ -160,7 +160,7 @@ Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart)
   // The document as it stands now becomes the previous generation, but only
   // once the new one is safely in place: a failed save leaves both files as
   // they were. A previous copy that cannot be made does not stop the save.
-  auto anterior = ler_arquivo_inteiro(trava, kArquivoDoProntuario);
+  auto anterior = ler_arquivo_proprio(trava, kArquivoDoProntuario);
   QL_VERIFICAR(gravar_arquivo_atomico(trava, kArquivoDoProntuario, escrever_prontuario_json(chart)));
   if (anterior && anterior->conteudo)
     (void)gravar_arquivo_atomico(trava, kArquivoDoProntuarioAnterior, *anterior->conteudo);

@@ -83,7 +83,9 @@ std::string escrever_prontuario_json(const Chart& c);
 
 // A missing file is an empty chart (version 1). Otherwise
 // "não consegui ler {file}: {reason}" (permission, bytes that are not UTF-8)
-// or "{file} está ilegível: {fault}" (anything the reader refuses).
+// or "{file} está ilegível: {fault}" (anything the reader refuses). A chart
+// note that is a link, or has another name on the disk, is refused unread
+// (ler_arquivo_proprio): it may be another patient's.
 [[nodiscard]] Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente);
 
 // The same for a locked patient folder, read through its descriptor.

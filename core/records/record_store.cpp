@@ -6,6 +6,7 @@
 
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/records/chart.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/patient_name.hpp"
 
@@ -130,6 +131,11 @@ Resultado<void> conferir_destino_fora_dos_pacientes(const std::optional<std::str
   return {};
 }
 
+Resultado<void> conferir_documentos_da_pasta(const TravaDePasta& pasta) {
+  QL_VERIFICAR(conferir_arquivo_proprio(pasta, kArquivoDoHistorico));
+  return conferir_arquivo_proprio(pasta, kArquivoDoProntuario);
+}
+
 History historico_da_pasta_listada(const fs::path& pasta) {
   if (!conferir_pasta_real(pasta.parent_path(), pasta)) return History{};
   // Read through the folder as opened and locked (a link put there since the
@@ -155,13 +161,13 @@ Resultado<History> ler_historico_lido(const LeituraDeArquivo& lido, const fs::pa
 Resultado<History> carregar_historico(const fs::path& pasta) {
   const fs::path arquivo = pasta / kArquivoDoHistorico;
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(arquivo));
+  QL_TENTAR(lido, ler_arquivo_proprio(arquivo));
   return ler_historico_lido(lido, arquivo);
 }
 
 Resultado<History> carregar_historico(const TravaDePasta& pasta) {
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_inteiro(pasta, kArquivoDoHistorico));
+  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico));
   return ler_historico_lido(lido, pasta.pasta() / kArquivoDoHistorico);
 }
 

@@ -15,6 +15,7 @@
 #include "core/common/text.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/patients/folder_entries.hpp"
+#include "core/records/patient_name.hpp"
 #include "core/reports/csv.hpp"
 
 namespace quorlane {
@@ -37,10 +38,12 @@ struct Descritor {
 // file system, so the final move is one rename) and unique to this call;
 // removed with what it holds on every way out unless it was moved into place.
 struct PastaProvisoria {
+  const TravaDePasta* destino = nullptr;
   TravaDePasta trava;
   bool movida = false;
   ~PastaProvisoria() {
-    if (!movida && trava.descritor() >= 0) (void)apagar_pasta_travada(trava);
+    if (!movida && destino && trava.descritor() >= 0)
+      (void)apagar_pasta_de_arquivos(*destino, trava.pasta().filename().string(), trava);
   }
 };
 
@@ -61,64 +64,147 @@ Resultado<TravaDePasta> criar_pasta_provisoria(const TravaDePasta& destino, cons
   }
 }
 
-// A hidden folder an export ended part-way (the program killed, the power
-// cut) left behind: "." + "<name key> YYYY-MM-DD" + "." + 16 hex digits.
-bool e_sobra_de_exportacao(std::string_view n) {
+constexpr std::size_t kDiaNoNome = 11;  // " YYYY-MM-DD"
+
+// The name key of an export folder's name "<name key> YYYY-MM-DD"; none for
+// another name.
+std::optional<std::string_view> chave_da_exportacao(std::string_view nome) {
+  if (nome.size() <= kDiaNoNome || nome[nome.size() - kDiaNoNome] != ' ' ||
+      !ler_dia(nome.substr(nome.size() - kDiaNoNome + 1)).has_value())
+    return std::nullopt;
+  return nome.substr(0, nome.size() - kDiaNoNome);
+}
+
+// Whether `n` is a hidden folder that an export of the patient `chave` ended
+// part-way (the program killed, the power cut) left behind: "." + "<name
+// key> YYYY-MM-DD" + "." + 16 hex digits, the key the same patient's (letter
+// case aside, as for the patient folders), any day.
+bool e_sobra_da_exportacao_de(std::string_view n, std::string_view chave) {
   constexpr std::size_t kSufixo = 17;  // "." and 16 hex digits
-  if (n.size() < 1 + 12 + kSufixo || n[0] != '.') return false;
+  if (n.size() < 1 + kDiaNoNome + 1 + kSufixo || n[0] != '.') return false;
   const std::string_view sufixo = n.substr(n.size() - kSufixo);
   if (sufixo[0] != '.' || !std::all_of(sufixo.begin() + 1, sufixo.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
       }))
     return false;
-  const std::string_view nome = n.substr(1, n.size() - 1 - kSufixo);
-  return nome[nome.size() - 11] == ' ' && ler_dia(nome.substr(nome.size() - 10)).has_value();
+  const auto dela = chave_da_exportacao(n.substr(1, n.size() - 1 - kSufixo));
+  return dela && minusculas(*dela) == minusculas(chave);
 }
 
-// Removes what earlier exports ended part-way left in the destination: the
-// patient's data must not stay there under a hidden name. A folder locked
-// by an export under way is left to it.
-void apagar_sobras_de_exportacoes(const TravaDePasta& destino) {
+// Removes what earlier exports of this patient ended part-way left in the
+// destination: the patient's data must not stay there under a hidden name.
+// Only this patient's leftovers, each only as an export leaves it (regular
+// files in a plain folder of the destination's own mount: never a mount
+// point, never a folder inside it) and only once `conferir_destino` accepts
+// it as it accepted the destination. A folder locked by an export under way
+// is left to it.
+void apagar_sobras_de_exportacoes(const TravaDePasta& destino, std::string_view chave,
+                                  const ConferirDestino& conferir_destino) {
   std::vector<std::string> nomes;
   if (ler_nomes_da_pasta_aberta(destino.descritor(), nomes) != 0) return;
   for (const std::string& nome : nomes) {
-    if (!e_sobra_de_exportacao(nome)) continue;
+    if (!e_sobra_da_exportacao_de(nome, chave)) continue;
     auto sobra = travar_subpasta_existente(destino, nome, std::chrono::milliseconds(0));
-    if (sobra && *sobra) (void)apagar_pasta_travada(**sobra);
+    if (!sobra || !*sobra) continue;
+    if (conferir_destino && !conferir_destino(**sobra)) continue;
+    (void)apagar_pasta_de_arquivos(destino, nome, **sobra);
   }
 }
 
-// The names of the regular files directly in the folder, in listing order;
-// hidden names, links and everything that is not a regular file left out.
-std::vector<std::string> arquivos_a_copiar(const TravaDePasta& pasta) {
-  std::vector<std::string> nomes;
+struct ArquivosDaPasta {
+  std::vector<std::string> copiar;  // regular files with one name, in listing order
+  std::vector<std::string> ligados;  // links and files with another name: passed over
+};
+
+// The regular files directly in the folder, in listing order; hidden names
+// and everything else that is not a regular file left out. A link, or a file
+// with another name on the disk, may be another patient's file: it is
+// passed over, and named in the answer.
+ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta) {
+  ArquivosDaPasta a;
   for (const EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
     if (e.nome.empty() || e.nome[0] == '.') continue;
+    if (e.ligada) {
+      a.ligados.push_back(e.nome);
+      continue;
+    }
     struct stat st {};
     if (::fstatat(pasta.descritor(), e.nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode)) nomes.push_back(e.nome);
+    if (S_ISREG(st.st_mode)) a.copiar.push_back(e.nome);
   }
-  return nomes;
+  return a;
 }
 
+// Writes a new file `nome` into the export's own hidden folder, made for
+// this call alone: nothing else is ever there under that name, so the file
+// is written in place (a name taken is refused, never replaced) and it is
+// the very file counted; the folder's move makes the whole export durable
+// at once. `escrever` fills the open file; false when it failed with errno set.
+template <class Escrever>
+int gravar_novo(const TravaDePasta& provisoria, const std::string& nome, Escrever&& escrever) {
+  Descritor d{::openat(provisoria.descritor(), nome.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                       0666)};
+  if (d.fd < 0) return errno;
+  if (!escrever(d.fd) || ::fsync(d.fd) != 0) {
+    const int e = errno;
+    ::unlinkat(provisoria.descritor(), nome.c_str(), 0);
+    return e;
+  }
+  return 0;
+}
+
+bool escrever_tudo(int fd, const char* dados, std::size_t n) {
+  for (std::size_t feito = 0; feito < n;) {
+    const ssize_t k = ::write(fd, dados + feito, n - feito);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) return false;
+    feito += static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+// What the copy of one entry came to.
+enum class Copia : std::uint8_t { feita, sumiu, ligada };
+
 // Copies the entry `nome` as `destino`; a link put there since the listing is
-// refused by the open, and anything else that is no longer a regular file is
-// skipped.
-Resultado<bool> copiar_entrada(const TravaDePasta& trava, const TravaDePasta& pasta, const std::string& nome,
-                               const std::string& destino) {
+// refused by the open, and a second name given to it since is seen on the
+// file opened: both are passed over. Anything else that is no longer a
+// regular file is skipped.
+Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePasta& pasta, const std::string& nome,
+                                const std::string& destino) {
   const std::filesystem::path origem = pasta.pasta() / nome;
   Descritor fonte{::openat(pasta.descritor(), nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
-    if (errno == ELOOP || errno == ENOENT) return false;
+    if (errno == ELOOP) return Copia::ligada;
+    if (errno == ENOENT) return Copia::sumiu;
     return falha(erro("copiar", origem, texto_do_sistema(errno)));
   }
   struct stat st {};
   if (::fstat(fonte.fd, &st) != 0) return falha(erro("copiar", origem, texto_do_sistema(errno)));
-  if (!S_ISREG(st.st_mode)) return false;
-  const auto copiado =
-      copiar_arquivo_atomico(trava, fonte.fd, origem, destino, TextoDoErro::so_o_motivo);
-  if (!copiado) return falha(erro("copiar", origem, copiado.error()));
-  return true;
+  if (!S_ISREG(st.st_mode)) return Copia::sumiu;
+  if (st.st_nlink > 1) return Copia::ligada;
+  const int falhou = gravar_novo(provisoria, destino, [&](int fd) {
+    char bloco[65536];
+    while (true) {
+      const ssize_t n = ::read(fonte.fd, bloco, sizeof bloco);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      if (!escrever_tudo(fd, bloco, static_cast<std::size_t>(n))) return false;
+    }
+  });
+  if (falhou) return falha(erro("copiar", origem, texto_do_sistema(falhou)));
+  return Copia::feita;
+}
+
+// "não foram copiados, por serem atalhos (link simbólico) ou terem outro nome
+// no disco (link físico), talvez de outro paciente: a.jpg, b.pdf".
+std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes) {
+  std::string lista;
+  for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
+  return (nomes.size() == 1 ? "não foi copiado, por ser atalho (link simbólico) ou ter"
+                            : "não foram copiados, por serem atalhos (link simbólico) ou terem") +
+         std::string(" outro nome no disco (link físico), talvez de outro paciente: ") + lista;
 }
 
 // Moves the finished files into an export folder that already exists, each
@@ -131,6 +217,87 @@ Resultado<void> mover_para_pasta_existente(const TravaDePasta& provisoria, const
   }
   if (::fsync(exportacao.descritor()) != 0) return falha(erro("gravar", exportacao.pasta(), texto_do_sistema(errno)));
   return {};
+}
+
+// The folder an export is written into, opened through the nearest folder
+// of its path that exists (the user's choice, a link to another disk
+// included), each missing level made by this call through the descriptor of
+// the level above it, never through a link: what is made lies below the
+// folder opened, whatever the path names meanwhile.
+struct DestinoAberto {
+  std::vector<TravaDePasta> niveis;  // the existing folder, then each level below it
+  std::vector<std::string> nomes;    // niveis[k]'s name in niveis[k - 1] (k >= 1)
+  std::vector<bool> feitos;          // niveis[k] made by this call
+
+  const TravaDePasta& pasta() const { return niveis.back(); }
+
+  // The levels made here go again, deepest first, each only while empty,
+  // through the folder above it.
+  void desfazer() {
+    for (std::size_t k = niveis.size(); k-- > 1;) {
+      niveis[k] = TravaDePasta{};  // closes it, releasing its lock
+      if (feitos[k]) ::unlinkat(niveis[k - 1].descritor(), nomes[k].c_str(), AT_REMOVEDIR);
+    }
+    niveis.resize(1);
+    nomes.resize(1);
+    feitos.resize(1);
+  }
+};
+
+// Opens `destino`, making what is missing of it, and asks `conferir_destino`
+// about the existing folder before anything is made under it and about the
+// destination itself; a refusal (or a failure while making) takes away what
+// was made. Errors: "não consegui criar {exportacao}: {reason}", or the
+// refusal itself.
+Resultado<DestinoAberto> abrir_destino(const std::filesystem::path& destino, const std::filesystem::path& exportacao,
+                                       const ConferirDestino& conferir_destino) {
+  // The nearest folder of the path that exists, and the names below it.
+  std::vector<std::string> faltam;
+  std::filesystem::path existente = destino;
+  for (struct stat st {}; ::lstat(existente.c_str(), &st) != 0;) {
+    if (errno != ENOENT) return falha(erro("criar", exportacao, texto_do_sistema(errno)));
+    const std::string nome = existente.filename().string();
+    if (nome.empty() || nome == "." || nome == ".." || !existente.has_relative_path())
+      return falha(erro("criar", exportacao, texto_do_sistema(ENOENT)));
+    faltam.push_back(nome);
+    existente = existente.parent_path();
+  }
+  DestinoAberto d;
+  auto trava = travar_pasta(existente, kEsperaPelaPasta, LinkSimbolico::seguir);
+  if (!trava) return falha(erro("criar", exportacao, trava.error()));
+  d.niveis.push_back(std::move(*trava));
+  d.nomes.emplace_back();
+  d.feitos.push_back(false);
+  // Nothing is made below a folder that is refused.
+  if (conferir_destino) QL_VERIFICAR(conferir_destino(d.pasta()));
+  for (auto nome = faltam.rbegin(); nome != faltam.rend(); ++nome) {
+    const bool feita = ::mkdirat(d.pasta().descritor(), nome->c_str(), 0777) == 0;
+    if (!feita && errno != EEXIST) {
+      const int e = errno;
+      d.desfazer();
+      return falha(erro("criar", exportacao, texto_do_sistema(e)));
+    }
+    // The new folder survives a power cut only once its parent's entry is on disk.
+    if (feita) ::fsync(d.pasta().descritor());
+    auto nivel = travar_subpasta(d.pasta(), *nome, erro("criar", exportacao, ""));
+    d.nomes.push_back(*nome);
+    d.feitos.push_back(feita);
+    if (!nivel) {
+      d.niveis.emplace_back();
+      d.desfazer();
+      return falha(std::move(nivel).error());
+    }
+    d.niveis.push_back(std::move(*nivel));
+  }
+  // The folder written through is the folder checked, whatever its path
+  // names by now.
+  if (conferir_destino) {
+    if (auto aceito = conferir_destino(d.pasta()); !aceito) {
+      d.desfazer();
+      return falha(std::move(aceito).error());
+    }
+  }
+  return d;
 }
 
 }  // namespace
@@ -191,78 +358,73 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
                                                const std::vector<ArquivoGerado>& gerados,
                                                const ConferirDestino& conferir_destino) {
   QL_VERIFICAR(conferir_caminho(exportacao));
-  const std::filesystem::path destino = exportacao.parent_path();
   const std::string nome = exportacao.filename().string();
-  struct stat antes {};
-  const bool existia = ::lstat(destino.c_str(), &antes) == 0;
-  if (const auto criada = criar_pasta(destino, TextoDoErro::so_o_motivo); !criada)
-    return falha(erro("criar", exportacao, criada.error()));
-  // The folder the user chose (a link to another disk included); from here
-  // on everything in it goes through its descriptor.
-  auto trava_do_destino = travar_pasta(destino, kEsperaPelaPasta, LinkSimbolico::seguir);
-  if (!trava_do_destino) return falha(erro("criar", exportacao, trava_do_destino.error()));
-  // The folder written through is the folder checked, whatever its path
-  // names by now.
-  if (conferir_destino) {
-    if (auto aceito = conferir_destino(*trava_do_destino); !aceito) {
-      // The folder made here a moment ago, where it really lies, goes again
-      // (only while empty).
-      if (!existia) {
-        Descritor pai{::openat(trava_do_destino->descritor(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
-        if (pai.fd >= 0) ::unlinkat(pai.fd, destino.filename().c_str(), AT_REMOVEDIR);
-      }
-      return falha(std::move(aceito).error());
-    }
-  }
-  apagar_sobras_de_exportacoes(*trava_do_destino);
+  DestinoAberto destino;
+  QL_TENTAR(destino, abrir_destino(exportacao.parent_path(), exportacao, conferir_destino));
+  const TravaDePasta& trava_do_destino = destino.pasta();
+  if (const auto chave = chave_da_exportacao(nome))
+    apagar_sobras_de_exportacoes(trava_do_destino, *chave, conferir_destino);
 
   PastaProvisoria provisoria;
-  auto criada = criar_pasta_provisoria(*trava_do_destino, nome);
+  provisoria.destino = &trava_do_destino;
+  auto criada = criar_pasta_provisoria(trava_do_destino, nome);
   if (!criada) return falha(erro("criar", exportacao, criada.error()));
   provisoria.trava = std::move(*criada);
 
   ExportacaoFeita feita{exportacao, 0, 0, std::nullopt, {}};
   std::vector<std::string> nomes;
   for (const ArquivoGerado& a : gerados) {
-    const auto gravado = gravar_arquivo_atomico(provisoria.trava, a.nome, a.conteudo, TextoDoErro::so_o_motivo);
-    if (!gravado) return falha(erro("gravar", exportacao / a.nome, gravado.error()));
+    const int falhou = gravar_novo(provisoria.trava, a.nome, [&](int fd) {
+      return escrever_tudo(fd, a.conteudo.data(), a.conteudo.size());
+    });
+    if (falhou) return falha(erro("gravar", exportacao / a.nome, texto_do_sistema(falhou)));
     nomes.push_back(a.nome);
     ++feita.files;
   }
 
   // A patient without a folder has nothing to copy.
+  std::vector<std::string> ligados;
   if (pasta_do_paciente) {
-    const std::vector<std::string> da_pasta = arquivos_a_copiar(*pasta_do_paciente);
-    for (const std::string& arquivo : da_pasta) {
+    ArquivosDaPasta da_pasta = arquivos_a_copiar(*pasta_do_paciente);
+    ligados = std::move(da_pasta.ligados);
+    for (const std::string& arquivo : da_pasta.copiar) {
       // A file of the patient named like a generated one (an earlier export
       // kept in the folder, say) goes beside it under a name of its own;
       // the names of the folder's other files stay taken for themselves.
       std::vector<std::string> ocupados = nomes;
-      for (const std::string& outro : da_pasta)
+      for (const std::string& outro : da_pasta.copiar)
         if (outro != arquivo) ocupados.push_back(outro);
       const std::string copia = nome_da_copia(arquivo, ocupados);
-      bool copiado = false;
+      Copia copiado = Copia::sumiu;
       QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia));
-      if (!copiado) continue;
+      if (copiado == Copia::ligada) ligados.push_back(arquivo);
+      if (copiado != Copia::feita) continue;
       nomes.push_back(copia);
       feita.copiados.push_back(arquivo);
       ++feita.files;
       ++feita.copied;
     }
   }
+  if (!ligados.empty()) {
+    std::sort(ligados.begin(), ligados.end());
+    feita.warning = aviso_de_arquivos_ligados(ligados);
+  }
+  // Every file counted is in the folder, under its name, before it moves.
+  if (::fsync(provisoria.trava.descritor()) != 0)
+    return falha(erro("gravar", exportacao, texto_do_sistema(errno)));
 
   // The export folder is the one made here, moved into place in one step;
   // only an existing plain folder of that name (an earlier export of the
   // day) is used as well, never one that a link stands for.
   const std::string nome_provisorio = provisoria.trava.pasta().filename().string();
-  const auto movida = mover_sem_substituir(*trava_do_destino, nome_provisorio, *trava_do_destino, nome);
+  const auto movida = mover_sem_substituir(trava_do_destino, nome_provisorio, trava_do_destino, nome);
   if (!movida) return falha(erro("criar", exportacao, movida.error()));
   if (*movida) {
     provisoria.movida = true;
     return feita;
   }
   TravaDePasta existente;
-  QL_TENTAR(existente, travar_subpasta(*trava_do_destino, nome));
+  QL_TENTAR(existente, travar_subpasta(trava_do_destino, nome));
   // A folder mounted at that name is checked as the destination is.
   if (conferir_destino) QL_VERIFICAR(conferir_destino(existente));
   QL_VERIFICAR(mover_para_pasta_existente(provisoria.trava, existente, nomes));

@@ -48,7 +48,7 @@ struct ExportacaoFeita {
   std::filesystem::path path;
   std::size_t files = 0;   // written plus copied
   std::size_t copied = 0;
-  std::optional<std::string> warning;  // what the copy lacks, for the user
+  std::optional<std::string> warning;  // what the copy lacks, for the user (the files passed over as links)
   std::vector<std::string> copiados;   // the patient folder's names that were copied
 };
 
@@ -68,20 +68,33 @@ std::string aviso_de_historico_ilegivel(std::string_view erro, bool copiado);
 std::string nome_da_copia(const std::string& nome, const std::vector<std::string>& ocupados);
 
 // Writes the generated files and copies the regular files of the locked
-// patient folder, through its descriptor (names beginning with "." and links
-// left out; sub-folders are not entered; a file named like a generated one
-// under nome_da_copia; nothing is copied when `pasta_do_paciente` is null)
-// into `exportacao`, creating its parents. The export folder is built under
+// patient folder, through its descriptor (names beginning with "." left out;
+// sub-folders are not entered; a file named like a generated one under
+// nome_da_copia; nothing is copied when `pasta_do_paciente` is null) into
+// `exportacao`. A link, or a file with another name on the disk, may be
+// another patient's file: it is not copied, and `warning` names it. Each file
+// is written once under its final name in the export's own hidden folder, so
+// every file counted is a file in the copy. The export folder is built under
 // a hidden name in its parent and moved into place; an existing plain folder
 // of that name takes the files, an existing link is refused
 // (texto_de_pasta_ligada). Errors: "não consegui criar {folder}: {system
 // text}", "não consegui gravar {file}: {system text}", "não consegui copiar
 // {source}: {system text}"; on any of them the export folder is left as it
-// was. `conferir_destino` (when given) is asked about the parent folder
-// once it is opened and locked, and about an existing export folder, before
-// anything is written through them; its refusal is the error. Hidden
-// folders that earlier exports ended part-way left in the parent folder
-// ("." + an export folder's name + "." + 16 hex digits) are removed first.
+// was.
+//
+// The parent folder is opened through the nearest folder of its path that
+// exists, and each missing level is made through the descriptor of the one
+// above it. `conferir_destino` (when given) is asked about that existing
+// folder before anything is made below it, about the parent once it is
+// made, about an existing export folder, and about each leftover below;
+// its refusal is the error, and the levels this call made go again.
+//
+// Hidden folders that earlier exports of the same patient ended part-way
+// left in the parent folder ("." + "<name key> YYYY-MM-DD" + "." + 16 hex
+// digits, the key of `exportacao`'s name, any day) are removed first, each
+// only when it holds nothing but regular files, lies on the parent's own
+// mount (no mount point) and `conferir_destino` accepts it. Every other
+// entry, another patient's leftover included, stays as it is.
 [[nodiscard]] Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paciente,
                                                              const std::filesystem::path& exportacao,
                                                              const std::vector<ArquivoGerado>& gerados,

@@ -84,7 +84,10 @@ describe("depois de guardar ou remover, o que vem do histórico é lido de novo"
 
   test("“Guardar conduta”: a lista, a nota e o “Falta hoje” mudam já, e o laudo impresso não se contradiz", async () => {
     const { sessao, registro, dados } = janela;
-    assert.ok((await esperar(() => itensDaConferencia(sessao))).includes("Consulta sem conduta escrita"));
+    // Waited for until it holds the item: a list drawn before the patient's
+    // checklist arrived is no answer yet.
+    const semConduta = async () => ((await itensDaConferencia(sessao)) ?? []).includes("Consulta sem conduta escrita") || null;
+    assert.equal(await esperar(semConduta), true);
     assert.match(await esperar(() => notaDoLaudo(sessao)), /^Este laudo não traz .*a conduta/);
     assert.match(await esperar(() => textoDe(sessao, ".falta-hoje")), /conduta escrita/);
     await sessao.executar("document.activeElement.blur(); return true");

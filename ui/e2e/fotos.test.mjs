@@ -1,6 +1,6 @@
 // End-to-end: the photos section in the real window: the gallery loaded
-// through the window's file scope (a link that leads out of the patients
-// folder shows nothing), the enlarged photo, the comparison of two days and
+// through the window's file scope (a photo that is a link is not listed, and
+// its address, asked for all the same, shows nothing), the enlarged photo, the comparison of two days and
 // the removal of the patient, which archives the folder.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/fotos.test.mjs
@@ -67,7 +67,7 @@ describe("as fotos do paciente", () => {
     driver?.parar();
   });
 
-  test("a galeria carrega as fotos pela janela; a ligação para fora da pasta não carrega", async () => {
+  test("a galeria carrega as fotos pela janela; a ligação para fora da pasta nem aparece nem carrega", async () => {
     const { sessao, dados } = janela;
     assert.equal(await textoDe(sessao, ".painel h2"), `Pasta de ${PACIENTE}`);
     assert.equal(await textoDe(sessao, ".painel > .nota"), join(dados, "Pacientes", PACIENTE));
@@ -75,19 +75,31 @@ describe("as fotos do paciente", () => {
       sessao,
       'return [...document.querySelectorAll(".galeria button.miniatura")].map((m) => [m.querySelector("span").textContent, m.querySelector("small")?.textContent ?? null])',
     );
-    // Newest first; the link shows the day its target was written.
+    // Newest first; the link (maybe another patient's photo) is not listed.
     assert.deepEqual(
-      miniaturas.filter(([nome]) => nome !== LIGACAO).map(([, dia]) => dia),
+      miniaturas.map(([, dia]) => dia),
       ["20/03/2025", "20/03/2025", "10/02/2025", "10/02/2025"],
     );
-    assert.deepEqual(miniaturas.map(([nome]) => nome).sort(), [...FOTOS, LIGACAO].sort());
+    assert.deepEqual(miniaturas.map(([nome]) => nome).sort(), [...FOTOS].sort());
     const larguras = Object.fromEntries(await carregarImagens(sessao));
     for (const nome of FOTOS) assert.ok(larguras[nome] > 0, `${nome} não carregou`);
-    assert.equal(larguras[LIGACAO], 0, "a foto de fora da pasta de pacientes carregou");
+    // The link's own address, made from a listed photo's: the window's file
+    // scope serves nothing outside the patients folder.
+    const daLigacao = await sessao.executarAsync(
+      `const pronto = arguments[0];
+       const img = document.querySelector(".galeria button.miniatura img");
+       const endereco = img.src.replace(encodeURIComponent(img.alt), encodeURIComponent(${JSON.stringify(LIGACAO)}));
+       if (endereco === img.src) { pronto(-1); return; }
+       const nova = new Image();
+       nova.onload = () => pronto(nova.naturalWidth);
+       nova.onerror = () => pronto(0);
+       nova.src = endereco;`,
+    );
+    assert.equal(daLigacao, 0, "a foto de fora da pasta de pacientes carregou");
     // The thumbnails on screen are the same photos, drawn.
     assert.equal(
       await esperar(() =>
-        ler(sessao, `return [...document.querySelectorAll(".galeria button.miniatura img")].filter((i) => i.alt !== ${JSON.stringify(LIGACAO)}).every((i) => i.complete && i.naturalWidth > 0) || null`),
+        ler(sessao, `return [...document.querySelectorAll(".galeria button.miniatura img")].every((i) => i.complete && i.naturalWidth > 0) || null`),
       ),
       true,
     );
@@ -113,8 +125,9 @@ describe("as fotos do paciente", () => {
            [c.querySelector(".nota").textContent, [...c.querySelectorAll("figcaption")].map((f) => f.textContent)])`,
       );
     await sessao.esperarElemento(".duas-colunas");
+    // The oldest day against the newest; the link's day is no session.
     assert.deepEqual(await colunas(), [
-      ["05/01/2025", ["Costas"]],
+      ["10/02/2025", ["Frente", "Perfil"]],
       ["20/03/2025", ["Frente", "Perfil"]],
     ]);
     await preencherOAchado(sessao, 'document.querySelectorAll(".escolha-datas select")[0]', "2025-02-10");

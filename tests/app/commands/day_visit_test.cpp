@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -166,7 +168,10 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   const auto r = exportar("Ana");
   ASSERT_TRUE(r.sucesso) << r.json;
   const fs::path pasta = destino_ / "Ana 2025-03-14";
-  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":6,"copied":3,"warning":null})");
+  // The links are passed over, and named: they may be another patient's files.
+  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() +
+                        R"(","files":6,"copied":3,"warning":"não foram copiados, por serem atalhos (link simbólico) )"
+                        R"(ou terem outro nome no disco (link físico), talvez de outro paciente: atalho.pdf, senhas"})");
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});  // no temporary folder left
   EXPECT_EQ(nomes_em(pasta), (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json",
                                                      "prontuario.json", "laudo.pdf", "resumos.txt"}));
@@ -238,6 +243,91 @@ TEST_F(Exportacao, OQueUmaExportacaoInterrompidaDeixouSai) {
                                    "resumos.txt"}));
   EXPECT_EQ(ler_arquivo(em_curso / "historico.csv"), "da Bia");
   EXPECT_EQ(ler_arquivo(do_usuario / "nota.txt"), "minha");
+}
+
+// The clean-up touches only this patient's own leftovers, and each only as
+// an export leaves it: regular files in a plain folder. Another patient's
+// leftover (locked or not), a leftover holding a folder or a link, and the
+// user's own hidden folders all stay whole.
+TEST_F(Exportacao, SoAsSobrasDestePacienteSaem) {
+  guardar("Ana", History{});
+  const fs::path fora = raiz_ / "Fora";
+  escrever_arquivo(fora / "nota.txt", "de fora");
+  const struct {
+    const char* nome;
+    std::function<void(const fs::path&)> encher;
+    bool sai;
+  } sobras[] = {
+      {".Ana 2025-03-14.0123456789abcdef", [](const fs::path& p) { escrever_arquivo(p / "historico.csv", "da Ana"); },
+       true},
+      {".Ana 2024-12-31.00000000000000ff", [](const fs::path& p) { escrever_arquivo(p / "laudo.pdf", "da Ana"); },
+       true},
+      {".ana 2025-03-01.0000000000000001", [](const fs::path& p) { escrever_arquivo(p / "a.csv.novo", "da Ana"); },
+       true},
+      {".Ana 2025-03-02.0000000000000002", [](const fs::path& p) { fs::create_directories(p / "sub"); }, false},
+      {".Ana 2025-03-03.0000000000000003",
+       [&](const fs::path& p) {
+         escrever_arquivo(p / "historico.csv", "da Ana");
+         fs::create_symlink(fora / "nota.txt", p / "atalho");
+       },
+       false},
+      {".Bia 2025-03-14.0123456789abcdef", [](const fs::path& p) { escrever_arquivo(p / "historico.csv", "da Bia"); },
+       false},
+      {".Ana Maria 2025-03-14.0123456789abcdef",
+       [](const fs::path& p) { escrever_arquivo(p / "historico.csv", "da Ana Maria"); }, false},
+      {".Ana 2025-03-14.0123456789abcdeF", [](const fs::path& p) { escrever_arquivo(p / "x", "não é sobra"); }, false},
+      {".Ana.0123456789abcdef", [](const fs::path& p) { escrever_arquivo(p / "x", "não é sobra"); }, false},
+  };
+  std::set<std::string> ficam{"Ana 2025-03-14"};
+  for (const auto& s : sobras) {
+    fs::create_directories(destino_ / s.nome);
+    s.encher(destino_ / s.nome);
+    if (!s.sai) ficam.insert(s.nome);
+  }
+  const auto r = exportar("Ana");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  EXPECT_EQ(nomes_em(destino_), ficam);
+  EXPECT_EQ(ler_arquivo(destino_ / ".Bia 2025-03-14.0123456789abcdef" / "historico.csv"), "da Bia");
+  EXPECT_TRUE(fs::is_directory(destino_ / ".Ana 2025-03-02.0000000000000002" / "sub"));
+  EXPECT_EQ(ler_arquivo(destino_ / ".Ana 2025-03-03.0000000000000003" / "historico.csv"), "da Ana");
+  EXPECT_EQ(ler_arquivo(fora / "nota.txt"), "de fora");
+}
+
+// Every regular file of the folder is in the copy under its name and is
+// counted once, whatever its name: one named like another's temporary file
+// ("prontuario.json.novo") or like a generated file's is a file like any.
+TEST_F(Exportacao, CadaArquivoContadoEstaNaCopia) {
+  History h;
+  h.records = {novo_registro("s", RecordKind::blood, em({2025, 1, 10}, 8))};
+  h.records[0].metrics = {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}};
+  guardar("Ana", h);
+  const fs::path ana = pacientes_ / "Ana";
+  const std::map<std::string, std::string> da_pasta = {
+      {"prontuario.json", R"({"version":1,"entries":[]})"},
+      {"prontuario.json.novo", "rascunho do prontuário"},
+      {"historico-quorlane.json.novo", "outro rascunho"},
+      {"historico.csv.novo", "planilha antiga"},
+      {"resumos.txt.novo", "resumo antigo"},
+      {"laudo.pdf", "%PDF laudo"},
+      {"laudo.pdf.novo", "%PDF rascunho"},
+  };
+  for (const auto& [nome, conteudo] : da_pasta) escrever_arquivo(ana / nome, conteudo);
+
+  for (const bool de_novo : {false, true}) {
+    SCOPED_TRACE(de_novo ? "de novo no mesmo dia" : "a primeira");
+    const auto r = exportar("Ana");
+    ASSERT_TRUE(r.sucesso) << r.json;
+    const fs::path pasta = destino_ / "Ana 2025-03-14";
+    // 3 written (the two spreadsheets and the summaries), 8 copied (the history too).
+    EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":11,"copied":8,"warning":null})");
+    std::set<std::string> esperados{"historico.csv", "exames-de-sangue.csv", "resumos.txt", "historico-quorlane.json"};
+    for (const auto& [nome, conteudo] : da_pasta) {
+      esperados.insert(nome);
+      EXPECT_EQ(ler_arquivo(pasta / nome), conteudo) << nome;
+    }
+    EXPECT_EQ(nomes_em(pasta), esperados);
+    EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});
+  }
 }
 
 TEST_F(Exportacao, PacienteSemPasta) {

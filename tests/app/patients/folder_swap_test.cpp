@@ -613,6 +613,71 @@ TEST_F(TrocaDaPasta, ExportarMedidasComODestinoTrocado) {
   correr_exportacao({"exportar_medidas", "exportar_medidas", [&] { return *caminho_do_banco(*app_); }});
 }
 
+// A destination that does not exist yet, two levels below a folder that
+// does: that folder swapped for a link into Bia's folder while the export
+// reads the history (after the check by path, before anything is made) is
+// refused with nothing made anywhere; swapped once the levels are made and
+// checked (the copy's own opening of the history), the export goes on into
+// the folder it made. Then raced: Bia's folder gets no empty folder, ever.
+TEST_F(TrocaDaPasta, ExportarParaDestinoNovoComOPaiTrocado) {
+  ana_e_bia();
+  const fs::path pai = raiz_ / "Exportacoes", ligacao = raiz_ / "destino-ligado";
+  fs::create_directories(pai);
+  fs::create_directory_symlink(pacientes_ / "Bia", ligacao);
+  const std::string pedido = R"({"nome":"Ana","destino":)" + texto_json((pai / "n1" / "n2").string()) + "}";
+  const auto bia_antes = retrato(pacientes_ / "Bia");
+  const auto trocar = [&] {
+    ASSERT_EQ(::renameat2(AT_FDCWD, ligacao.c_str(), AT_FDCWD, pai.c_str(), RENAME_EXCHANGE), 0);
+  };
+
+  for (const int abertura_da_troca : {1, 2}) {
+    SCOPED_TRACE(abertura_da_troca == 1 ? "trocada antes de fazer o destino" : "trocada depois");
+    fs::remove_all(pai / "n1");
+    Resposta r;
+    {
+      teste::AberturaRetida abertura(historico("Ana"), [&](int n) {
+        if (n == abertura_da_troca) trocar();
+      });
+      if (!abertura.disponivel()) GTEST_SKIP() << "sem permissão para reter a abertura de um arquivo";
+      r = chamar("exportar_paciente", pedido);
+    }
+    if (e_link(pai)) trocar();
+    EXPECT_EQ(mudancas(bia_antes, retrato(pacientes_ / "Bia")), std::vector<std::string>{}) << r.json;
+    if (abertura_da_troca == 1) {
+      EXPECT_EQ(r.json, texto_json("escolha uma pasta fora da pasta de pacientes para a cópia"));
+      EXPECT_TRUE(fs::is_empty(pai));
+    } else {
+      ASSERT_TRUE(r.sucesso) << r.json;
+      EXPECT_TRUE(fs::exists(pai / "n1" / "n2" / "Ana 2025-03-07" / "historico-quorlane.json"));
+    }
+  }
+
+  const int n = rodadas();
+  int aceitas = 0;
+  std::uint64_t trocas = 0;
+  for (int i = 0; i < n; ++i) {
+    fs::remove_all(pai / "n1");
+    Resposta r;
+    {
+      TrocaPeloLink troca(pai, ligacao);
+      troca.esperar_as_trocas();
+      r = chamar("exportar_paciente", pedido);
+      trocas += troca.parar();
+    }
+    aceitas += r.sucesso;
+    ASSERT_FALSE(e_link(pai));
+    ASSERT_EQ(mudancas(bia_antes, retrato(pacientes_ / "Bia")), std::vector<std::string>{})
+        << "rodada " << i << ": " << r.json;
+    if (!r.sucesso) {
+      ASSERT_EQ(r.json, texto_json("escolha uma pasta fora da pasta de pacientes para a cópia")) << "rodada " << i;
+      // What the refused export made, it took away again.
+      ASSERT_FALSE(fs::exists(pai / "n1")) << "rodada " << i;
+    }
+  }
+  std::cout << "exportar_paciente (pai do destino novo trocado): " << n << " rodadas, " << trocas << " trocas, "
+            << aceitas << " aceitas\n";
+}
+
 // The seam between check and use, hit on purpose: the merge has checked and
 // locked both folders, and just before its first move the source (then the
 // target) is swapped for the link. The files go from the folder checked to

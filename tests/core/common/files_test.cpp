@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <future>
 #include <limits>
 #include <thread>
@@ -339,6 +341,153 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
   ASSERT_TRUE(WIFEXITED(estado));
   if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
   EXPECT_EQ(WEXITSTATUS(estado), 0);
+}
+
+// A file of a patient folder that is a link, or that has a second name on
+// the disk, may be another patient's: never read, refused by name; a file of
+// its own (or none) reads as before.
+TEST(ArquivoProprio, LinkOuSegundoNomeRecusadoSemLer) {
+  teste::PastaTemporaria tmp;
+  const fs::path ana = tmp.caminho() / "Ana", bia = tmp.caminho() / "Bia";
+  escrever_arquivo(ana / "proprio.json", "da Ana");
+  escrever_arquivo(bia / "historico.json", "da Bia");
+  fs::create_symlink(bia / "historico.json", ana / "atalho.json");
+  fs::create_symlink(bia / "sumiu.json", ana / "quebrado.json");
+  fs::create_hard_link(bia / "historico.json", ana / "segundo-nome.json");
+  fs::create_directories(ana / "pasta.json");
+  auto trava = travar_pasta(ana);
+  ASSERT_TRUE(trava) << trava.error();
+
+  const struct {
+    const char* nome;
+    std::optional<std::string> conteudo;  // read; none: nothing there
+    std::string erro;                     // refused with this text (conteudo unused)
+  } casos[] = {
+      {"proprio.json", "da Ana", ""},
+      {"ausente.json", std::nullopt, ""},
+      {"atalho.json", std::nullopt, texto_de_arquivo_ligado(ana / "atalho.json")},
+      {"quebrado.json", std::nullopt, texto_de_arquivo_ligado(ana / "quebrado.json")},
+      {"segundo-nome.json", std::nullopt, texto_de_arquivo_com_outro_nome(ana / "segundo-nome.json")},
+      {"pasta.json", std::nullopt, "não consegui ler " + (ana / "pasta.json").string() + ": Is a directory"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nome);
+    for (const bool pela_trava : {true, false}) {
+      const auto lido = pela_trava ? ler_arquivo_proprio(*trava, c.nome) : ler_arquivo_proprio(ana / c.nome);
+      if (!c.erro.empty()) {
+        ASSERT_FALSE(lido);
+        EXPECT_EQ(lido.error(), c.erro);
+        continue;
+      }
+      ASSERT_TRUE(lido) << lido.error();
+      EXPECT_EQ(lido->conteudo, c.conteudo);
+    }
+    // The look without opening says the same of links and second names.
+    const auto conferido = conferir_arquivo_proprio(*trava, c.nome);
+    if (c.erro.empty() || std::string_view(c.nome) == "pasta.json") {
+      EXPECT_TRUE(conferido) << conferido.error();
+    } else {
+      ASSERT_FALSE(conferido);
+      EXPECT_EQ(conferido.error(), c.erro);
+    }
+  }
+  // Both names of the file are second names: Bia's own is refused too.
+  auto da_bia = travar_pasta(bia);
+  ASSERT_TRUE(da_bia) << da_bia.error();
+  EXPECT_EQ(ler_arquivo_proprio(*da_bia, "historico.json").error(),
+            texto_de_arquivo_com_outro_nome(bia / "historico.json"));
+  EXPECT_EQ(texto_de_arquivo_ligado("/p/Ana/historico-quorlane.json"),
+            "o arquivo /p/Ana/historico-quorlane.json é um atalho (link simbólico) para outro arquivo; por "
+            "segurança, ele não é lido nem gravado");
+  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json"),
+            "o arquivo /p/Ana/prontuario.json tem outro nome no disco (link físico), talvez na pasta de outro "
+            "paciente; por segurança, ele não é lido nem gravado");
+  EXPECT_EQ(ler_arquivo(bia / "historico.json"), "da Bia");
+}
+
+// The leftover of a copy of ours holds regular files only: it goes whole.
+// Anything else in it (a folder, a link) means it is not only ours, and then
+// nothing of it goes; nor when its entry names another folder now.
+TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
+  teste::PastaTemporaria tmp;
+  const fs::path destino = tmp.caminho() / "Destino", fora = tmp.caminho() / "Fora";
+  escrever_arquivo(fora / "da Bia.txt", "da Bia");
+  const struct {
+    const char* caso;
+    std::function<void(const fs::path&)> encher;
+    std::string erro;
+  } casos[] = {
+      {"só arquivos", [](const fs::path& p) { escrever_arquivo(p / "a.csv", "a"); escrever_arquivo(p / "b.novo", "b"); }, ""},
+      {"vazia", [](const fs::path&) {}, ""},
+      {"com uma pasta", [](const fs::path& p) { escrever_arquivo(p / "a.csv", "a"); fs::create_directories(p / "sub"); },
+       "Directory not empty"},
+      {"com um link", [&](const fs::path& p) { escrever_arquivo(p / "a.csv", "a"); fs::create_symlink(fora / "da Bia.txt", p / "l"); },
+       "Directory not empty"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.caso);
+    const fs::path sobra = destino / ".Ana 2025-03-14.0123456789abcdef";
+    fs::create_directories(sobra);
+    c.encher(sobra);
+    const auto antes = std::distance(fs::directory_iterator(sobra), fs::directory_iterator());
+    auto pai = travar_pasta(destino);
+    ASSERT_TRUE(pai) << pai.error();
+    auto trava = travar_subpasta_existente(*pai, sobra.filename().string());
+    ASSERT_TRUE(trava && *trava);
+    const auto r = apagar_pasta_de_arquivos(*pai, sobra.filename().string(), **trava);
+    if (c.erro.empty()) {
+      EXPECT_TRUE(r) << r.error();
+      EXPECT_FALSE(fs::exists(fs::symlink_status(sobra)));
+    } else {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error(), c.erro);
+      EXPECT_EQ(std::distance(fs::directory_iterator(sobra), fs::directory_iterator()), antes);
+    }
+    fs::remove_all(sobra);
+  }
+  EXPECT_EQ(ler_arquivo(fora / "da Bia.txt"), "da Bia");
+
+  // Moved away after it was opened, another folder at its name: neither goes.
+  {
+    const fs::path sobra = destino / ".Ana 2025-03-14.0123456789abcdef";
+    escrever_arquivo(sobra / "a.csv", "a");
+    auto pai = travar_pasta(destino);
+    ASSERT_TRUE(pai) << pai.error();
+    auto trava = travar_subpasta_existente(*pai, sobra.filename().string());
+    ASSERT_TRUE(trava && *trava);
+    fs::rename(sobra, destino / "movida");
+    escrever_arquivo(sobra / "outra.csv", "outra");
+    EXPECT_EQ(apagar_pasta_de_arquivos(*pai, sobra.filename().string(), **trava).error(),
+              texto_de_pasta_trocada(sobra));
+    EXPECT_EQ(ler_arquivo(destino / "movida" / "a.csv"), "a");
+    EXPECT_EQ(ler_arquivo(sobra / "outra.csv"), "outra");
+  }  // the locks go before the child takes its own
+
+  // A folder mounted at its name (a second mount of another folder, on the
+  // same device) is no leftover: nothing in it goes. In a namespace of a
+  // child of its own, where the system allows one.
+  const pid_t filho = ::fork();
+  ASSERT_GE(filho, 0);
+  if (filho == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    const fs::path montada = destino / ".Ana 2025-03-13.fedcba9876543210";
+    fs::create_directories(montada);
+    if (::mount(fora.c_str(), montada.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
+    auto p = travar_pasta(destino);
+    if (!p) ::_exit(2);
+    auto t = travar_subpasta_existente(*p, montada.filename().string());
+    if (!t || !*t) ::_exit(2);
+    const auto r = apagar_pasta_de_arquivos(*p, montada.filename().string(), **t);
+    const bool certo = !r && r.error() == "Invalid cross-device link" && fs::exists(fora / "da Bia.txt");
+    ::_exit(certo ? 0 : 1);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+  ASSERT_TRUE(WIFEXITED(estado));
+  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
+  EXPECT_EQ(WEXITSTATUS(estado), 0);
+  EXPECT_EQ(ler_arquivo(fora / "da Bia.txt"), "da Bia");
 }
 
 }  // namespace
