@@ -106,7 +106,7 @@ const expoente = (c: string) =>
   /^[\u00AA\u00B2\u00B3\u00B9\u00BA\u02B0-\u02B8\u02E0-\u02E4\u1D2C-\u1D6A\u1D9B-\u1DBF\u2070-\u207F]$/u.test(c) &&
   [...c.normalize("NFKD")].length === 1;
 
-const letraGrega = (c: string) => c !== PERDIDO && /^\p{Script=Greek}$/u.test(c) && /^\p{Alphabetic}$/u.test(c);
+const letraGrega = (c: string) => c !== PERDIDO && /^\p{Script=Greek}$/u.test(c) && /^\p{L}$/u.test(c);
 
 // Which characters belong to Greek text: runs of three Greek letters or
 // more, and, in a text that holds one, shorter runs standing apart from
