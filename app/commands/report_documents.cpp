@@ -85,6 +85,7 @@ Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
   extras.foto = foto_do_laudo(prefs, *pasta, dia);
   extras.sangue = sangue.registro ? &*sangue.registro : nullptr;
   if (sangue.aviso) extras.aviso_do_sangue = sangue.aviso->text;
+  extras.registros = &historico.records;
 
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_laudo_pdf(*pasta, nome, prefs.reportHeader, consulta,

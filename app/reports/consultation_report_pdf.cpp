@@ -212,8 +212,11 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   const LinhasDoLaudo linhas = separar_linhas_do_laudo(consulta.metrics);
   if (linhas.evorix) escrever_evorix(doc, *linhas.evorix);
   if (!linhas.sintomas.empty()) escrever_sintomas(doc, linhas.sintomas);
-  if (!linhas.medidas.empty())
-    escrever_medidas(doc, linhas_de_medidas(linhas.medidas, sangue, consulta.date));
+  if (!linhas.medidas.empty()) {
+    static const std::vector<Record> kNenhum;
+    const auto& registros = extras.registros ? *extras.registros : kNenhum;
+    escrever_medidas(doc, linhas_de_medidas(linhas.medidas, sangue, consulta.date, registros));
+  }
   if (comparacao) escrever_comparacao(doc, *comparacao);
 
   if (const auto com_grafico = series_com_grafico(series); !com_grafico.empty()) {

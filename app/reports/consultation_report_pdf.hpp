@@ -32,6 +32,8 @@ struct ExtrasDoLaudo {
   std::optional<std::string> pendencias;     // the checklist sentence
   std::optional<FotoDoLaudo> foto;             // the visit photo
   const Record* sangue = nullptr;              // the blood results (juntar_coletas_do_dia)
+  // The history's records, where a repeated result finds its earlier like.
+  const std::vector<Record>* registros = nullptr;
   std::optional<std::string> aviso_do_sangue;  // its due notice
 };
 

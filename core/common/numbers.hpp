@@ -30,7 +30,9 @@ std::string numero_decimal_curto(double valor);
 std::string numero_com_ponto(double valor, int casas);
 
 // Fixed decimals with a decimal comma ("1,5"); ties go to the even neighbour of
-// the exact binary value, as every std::to_chars with a precision does.
+// the exact binary value, as every std::to_chars with a precision does. A
+// result of zero has no sign ("0,0" for -0 and for -0.04). Callers keep
+// values that are not finite out of it.
 std::string numero_com_virgula(double valor, int casas);
 
 // Fixed decimals with a decimal comma, rounding the value's shortest decimal

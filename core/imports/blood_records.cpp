@@ -112,26 +112,51 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo) 
   struct Par {
     const std::string* key;
     const std::string* label;
+    const std::string* unit;
     std::string limpo;
   };
   std::vector<Par> pares;
   for (const auto& r : anteriores) {
     if (r.kind != RecordKind::blood) continue;
-    for (const auto& m : r.metrics) pares.push_back({&m.key, &m.label, clean_analyte_name(m.label)});
+    for (const auto& m : r.metrics)
+      pares.push_back({&m.key, &m.label, &m.unit, clean_analyte_name(m.label)});
   }
 
+  // Each result's own reference, told before any label changes.
+  const auto referencias = referencias_dos_resultados(novo);
+  bool mudou = false;
   for (auto& m : novo.metrics) {
     if (metrica_do_catalogo(m.key)) continue;
     const std::string limpo = clean_analyte_name(m.label);
-    auto par = std::find_if(pares.begin(), pares.end(),
-                            [&](const Par& p) { return !p.limpo.empty() && p.limpo == limpo; });
+    // Only a value in the same unit joins the earlier series: zinc in µg/dL
+    // and zinc in µmol/L are never one line of values.
+    auto par = std::find_if(pares.begin(), pares.end(), [&](const Par& p) {
+      return !p.limpo.empty() && p.limpo == limpo && *p.unit == m.unit;
+    });
     if (par == pares.end() || *par->key == m.key) continue;
-    const std::string de = rotulo_da_referencia(m.label);
-    for (auto& d : novo.details)
-      if (d.label == de) d.label = rotulo_da_referencia(*par->label);
     m.key = *par->key;
     m.label = *par->label;
+    mudou = true;
   }
+  if (!mudou) return;
+
+  // The references follow their results under the new labels, in result
+  // order, one for each result of a label that results now share (empty
+  // when it had none), so each stays tied to its own result.
+  std::vector<Detail> detalhes;
+  for (std::size_t d = 0; d < novo.details.size(); ++d)
+    if (std::find(referencias.begin(), referencias.end(), std::optional<std::size_t>(d)) ==
+        referencias.end())
+      detalhes.push_back(novo.details[d]);
+  std::unordered_map<std::string, std::size_t> vezes;
+  for (const auto& m : novo.metrics) ++vezes[m.label];
+  for (std::size_t k = 0; k < novo.metrics.size(); ++k) {
+    const auto& m = novo.metrics[k];
+    if (!referencias[k] && vezes[m.label] < 2) continue;
+    detalhes.push_back({rotulo_da_referencia(m.label),
+                        referencias[k] ? novo.details[*referencias[k]].value : std::string()});
+  }
+  novo.details = std::move(detalhes);
 }
 
 void guardar_exame_de_sangue(History& historico, Record novo) {

@@ -163,11 +163,23 @@ std::optional<std::array<unsigned, 3>> ler_tres_numeros(
   return r;
 }
 
-// "%m/%d/%Y": one- or two-digit month and day, a four-digit year.
-std::optional<Dia> ler_data_da_balanca(std::string_view t) {
+// "%m/%d/%Y": one- or two-digit month and day, a four-digit year, as the
+// scale writes it. Some cards hold rows written day first ("13/01/2016",
+// whose month 13 does not exist): such a row reads day first. A row that
+// reads both ways ("12/01/2016") reads month first and says so.
+std::optional<Dia> ler_data_da_balanca(std::string_view t, OrdemDaData& ordem) {
   const auto n = ler_tres_numeros(t, '/', {{{1, 2}, {1, 2}, {4, 4}}});
-  if (!n || !dia_valido(static_cast<int>((*n)[2]), (*n)[0], (*n)[1])) return std::nullopt;
-  return Dia{static_cast<int>((*n)[2]), (*n)[0], (*n)[1]};
+  if (!n) return std::nullopt;
+  const int ano = static_cast<int>((*n)[2]);
+  const bool mes_primeiro = dia_valido(ano, (*n)[0], (*n)[1]);
+  const bool dia_primeiro = dia_valido(ano, (*n)[1], (*n)[0]);
+  if (mes_primeiro) {
+    ordem = dia_primeiro && (*n)[0] != (*n)[1] ? OrdemDaData::as_duas : OrdemDaData::mes_primeiro;
+    return Dia{ano, (*n)[0], (*n)[1]};
+  }
+  if (!dia_primeiro) return std::nullopt;
+  ordem = OrdemDaData::dia_primeiro;
+  return Dia{ano, (*n)[1], (*n)[0]};
 }
 
 // "%H:%M:%S"; none when the value does not read as a time of day.
@@ -310,10 +322,15 @@ std::optional<double> card_field_number(std::string_view valor) {
 }
 
 Resultado<Measurement> ler_linha_do_cartao(std::string_view linha) {
+  OrdemDaData ordem = OrdemDaData::mes_primeiro;
+  return ler_linha_do_cartao(linha, ordem);
+}
+
+Resultado<Measurement> ler_linha_do_cartao(std::string_view linha, OrdemDaData& ordem) {
   Pares pares;
   const bool algum = ler_pares(campos_da_linha(linha), pares);
   if (!algum || !pares[DT] || pares[DT]->empty()) return falha("sem data (DT)");
-  const auto dia = ler_data_da_balanca(*pares[DT]);
+  const auto dia = ler_data_da_balanca(*pares[DT], ordem);
   if (!dia) return falha("data inválida: " + citar_valor(*pares[DT]) + " (esperado MM/DD/AAAA)");
 
   Measurement m;
@@ -373,7 +390,8 @@ void ler_arquivo_do_cartao(std::string_view bytes, std::uint8_t slot, CardReadin
   const std::string texto = substituir_utf8_invalido(bytes);
   para_cada_linha(texto, [&](std::uint64_t numero, std::string_view linha) {
     if (so_espacos(linha)) return;
-    auto pesagem = ler_linha_do_cartao(linha);
+    OrdemDaData ordem = OrdemDaData::mes_primeiro;
+    auto pesagem = ler_linha_do_cartao(linha, ordem);
     if (!pesagem) {
       leitura.errors.push_back(RowError{slot, numero, std::move(pesagem).error()});
       return;
@@ -381,7 +399,81 @@ void ler_arquivo_do_cartao(std::string_view bytes, std::uint8_t slot, CardReadin
     pesagem->id = leitura.measurements.size();
     pesagem->slot = slot;
     leitura.measurements.push_back(std::move(*pesagem));
+    leitura.ordens.resize(leitura.measurements.size() - 1, OrdemDaData::mes_primeiro);
+    leitura.ordens.push_back(ordem);
   });
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMeses{"janeiro",  "fevereiro", "março",    "abril",
+                                                  "maio",     "junho",     "julho",    "agosto",
+                                                  "setembro", "outubro",   "novembro", "dezembro"};
+
+// "12 de janeiro", "1º de dezembro".
+std::string dia_e_mes(Dia d) {
+  return std::to_string(d.dia) + (d.dia == 1 ? "º" : "") + " de " + std::string(kMeses[d.mes - 1]);
+}
+
+std::int64_t distancia(const DataHora& a, const DataHora& b) {
+  const std::int64_t d = segundos_desde_epoca(a) - segundos_desde_epoca(b);
+  return d < 0 ? -d : d;
+}
+
+}  // namespace
+
+std::vector<IdentityCheck> datar_pesagens_ambiguas(CardReading& leitura) {
+  auto& pesagens = leitura.measurements;
+  leitura.ordens.resize(pesagens.size(), OrdemDaData::mes_primeiro);
+  const auto& ordens = leitura.ordens;
+  if (std::find(ordens.begin(), ordens.end(), OrdemDaData::dia_primeiro) == ordens.end()) return {};
+
+  // The nearest weighing of the same slot, in the card's order, whose date
+  // reads one way only; none when the slot has no such weighing that way.
+  const auto vizinha = [&](std::size_t k, int passo) -> const Measurement* {
+    for (auto j = static_cast<std::ptrdiff_t>(k) + passo;
+         j >= 0 && static_cast<std::size_t>(j) < pesagens.size(); j += passo) {
+      const auto i = static_cast<std::size_t>(j);
+      if (pesagens[i].slot != pesagens[k].slot) break;
+      if (ordens[i] != OrdemDaData::as_duas) return &pesagens[i];
+    }
+    return nullptr;
+  };
+
+  std::vector<IdentityCheck> duvidas;
+  for (std::size_t k = 0; k < pesagens.size(); ++k) {
+    if (ordens[k] != OrdemDaData::as_duas) continue;
+    Measurement& p = pesagens[k];
+    const DataHora mes_primeiro = p.measuredAt;
+    DataHora dia_primeiro = mes_primeiro;
+    dia_primeiro.dia = Dia{mes_primeiro.dia.ano, mes_primeiro.dia.dia, mes_primeiro.dia.mes};
+    // On this card the order is not the scale's own: the reading nearer in
+    // time to the weighings beside it (an evening and the next morning) is
+    // the likelier one. Without such a neighbour it stays month first.
+    const Measurement* vizinhas[2] = {vizinha(k, -1), vizinha(k, +1)};
+    const auto longe = [&](const DataHora& t) {
+      std::int64_t menor = -1;
+      for (const Measurement* v : vizinhas)
+        if (v && (menor < 0 || distancia(t, v->measuredAt) < menor))
+          menor = distancia(t, v->measuredAt);
+      return menor;
+    };
+    const bool por_vizinhas = vizinhas[0] || vizinhas[1];
+    if (por_vizinhas && longe(dia_primeiro) < longe(mes_primeiro)) p.measuredAt = dia_primeiro;
+    const Dia lida = p.measuredAt.dia;
+    const Dia outra = lida == mes_primeiro.dia ? dia_primeiro.dia : mes_primeiro.dia;
+    duvidas.push_back({p.slot,
+                       "dateOrderUnclear",
+                       "a data " + formatar_dia(mes_primeiro.dia, "%m/%d/%Y") + " tanto pode ser " +
+                           dia_e_mes(lida) + " quanto " + dia_e_mes(outra) + " de " +
+                           std::to_string(lida.ano) +
+                           ", e este cartão tem datas com o dia primeiro; a pesagem ficou em " +
+                           formatar_dia(lida, "%d/%m/%Y") +
+                           (por_vizinhas ? ", a leitura mais perto das pesagens ao lado"
+                                         : ", com o mês primeiro, como a balança escreve"),
+                       {p.id}});
+  }
+  return duvidas;
 }
 
 std::vector<IdentityCheck> conferir_identidades(std::span<const Measurement> pesagens) {
@@ -441,7 +533,13 @@ Resultado<CardReading> ler_cartao(const CardLocation& cartao) {
     }
     ler_arquivo_do_cartao(bytes, static_cast<std::uint8_t>(n + 1), leitura);
   }
+  // The dates first: the identity checks compare them.
+  auto duvidas = datar_pesagens_ambiguas(leitura);
   leitura.checks = conferir_identidades(leitura.measurements);
+  leitura.checks.insert(leitura.checks.end(), std::make_move_iterator(duvidas.begin()),
+                        std::make_move_iterator(duvidas.end()));
+  std::stable_sort(leitura.checks.begin(), leitura.checks.end(),
+                   [](const IdentityCheck& a, const IdentityCheck& b) { return a.slot < b.slot; });
   return leitura;
 }
 

@@ -63,11 +63,18 @@ struct IdentityCheck {
   std::vector<std::uint64_t> ids;
 };
 
+// How the date (DT) of a row reads: in the scale's own order, month first
+// ("01/13/2016"); day first, the only way it reads ("13/01/2016"); or both
+// ways ("12/01/2016": 1 December or 12 January), read month first.
+enum class OrdemDaData : std::uint8_t { mes_primeiro, dia_primeiro, as_duas };
+
 struct CardReading {
   CardLocation location;
   std::vector<Measurement> measurements;
   std::vector<RowError> errors;
   std::vector<IdentityCheck> checks;
+  // How each weighing's date read, by position (not part of the reply).
+  std::vector<OrdemDaData> ordens;
 };
 
 // The fields of one line: commas split outside double quotes (the quotes stay
@@ -82,20 +89,33 @@ std::optional<double> card_field_number(std::string_view valor);
 // One line as a weighing (id and slot left at 0), or the reason it cannot be
 // read: "sem data (DT)", "data inválida: … (esperado MM/DD/AAAA)", "sem sexo
 // (GE)", "sexo desconhecido (GE): …", "sem idade (AG)", "sem altura (Hm)",
-// "sem peso (Wk)".
+// "sem peso (Wk)". A date that cannot be month first but can be day first
+// ("13/01/2016") reads day first; `ordem` tells how it read.
 [[nodiscard]] Resultado<Measurement> ler_linha_do_cartao(std::string_view linha);
+[[nodiscard]] Resultado<Measurement> ler_linha_do_cartao(std::string_view linha,
+                                                         OrdemDaData& ordem);
 
 // Adds the weighings and row errors of one slot's file (its bytes, decoded
 // leniently as UTF-8) to `leitura`; ids continue from the weighings before.
 void ler_arquivo_do_cartao(std::string_view bytes, std::uint8_t slot, CardReading& leitura);
+
+// On a card that holds rows written day first, each weighing whose date
+// reads both ways takes the reading nearer in time to the nearest weighings
+// of its slot that read one way only (month first when it has none), and
+// the doubt is said: one check "dateOrderUnclear" per such weighing, its id
+// alone, naming both readings and the one kept. Nothing on a card whose
+// rows all read month first.
+std::vector<IdentityCheck> datar_pesagens_ambiguas(CardReading& leitura);
 
 // Each later weighing of a slot against the slot's first one: sex, height
 // (more than 3 cm) and age (more than a year off what the dates imply).
 std::vector<IdentityCheck> conferir_identidades(std::span<const Measurement> pesagens);
 
 // Reads DATA1.CSV to DATA4.CSV of the location; missing or unreadable files,
-// and links, are skipped. A file larger than kMaiorArquivoDoCartao is refused:
-// "o arquivo {path} tem mais de 64 MiB e não parece ser da balança".
+// and links, are skipped. A file larger than kMaiorArquivoDoCartao is
+// refused: "o arquivo {path} tem mais de 64 MiB e não parece ser da balança".
+// The checks hold, slot by slot, the identity checks and then the date
+// doubts (datar_pesagens_ambiguas).
 [[nodiscard]] Resultado<CardReading> ler_cartao(const CardLocation& cartao);
 
 // --- Replies --------------------------------------------------------------------------

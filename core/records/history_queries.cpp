@@ -107,11 +107,11 @@ std::vector<Consultation> list_consultations(const History& history) {
         if (!com_linha.insert(m.key).second) continue;
         ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}, r->kind};
         // Previous values come from earlier days only, newest first, and
-        // from the same kind of record.
+        // from the same kind of record, in the same unit.
         for (const auto& anterior : history.records) {
           if (!(anterior.measuredAt.dia < dia) || anterior.kind != r->kind) continue;
           const Metric* p = primeira_metrica(anterior, m.key);
-          if (!p) continue;
+          if (!p || p->unit != m.unit) continue;
           linha.previous = p->value;
           linha.previousAt = anterior.measuredAt;
           linha.previousDays = dias_entre(anterior.measuredAt.dia, dia);
@@ -177,8 +177,10 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
     m.label = rotulo->label;
     m.unit = rotulo->unit;
     if (a) m.from = a->value;
-    // Another kind's value on the earlier day is no starting point.
+    // Another kind's value on the earlier day is no starting point, nor a
+    // value in another unit.
     if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind);
+    if (a && b && a->kind == b->kind && a->unit != b->unit) m.from.reset();
     if (b) m.to = b->value;
     if (m.from && m.to) {
       m.change = *m.to - *m.from;

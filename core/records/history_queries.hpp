@@ -41,7 +41,7 @@ struct ConsultationMetric {
   std::string unit;
   double value = 0;
   // The four below are present together: the most recent record of an
-  // earlier day, of the same kind, that holds the key.
+  // earlier day, of the same kind, that holds the key in the same unit.
   std::optional<double> previous;
   std::optional<DataHora> previousAt;
   std::optional<std::int64_t> previousDays;
@@ -81,7 +81,9 @@ struct ConsultationComparison {
 // volumes under the same keys, one estimated by the scale from segment
 // masses, the other from the tape's circumferences, and the two never make a
 // change. Where a key comes from several kinds, the kind of its newest value
-// decides which values go with it.
+// decides which values go with it. A value is never set beside an earlier
+// one in another unit either (an analyte outside the catalogue, printed in
+// µg/dL by one laboratory and µmol/L by another).
 
 // Newest first by measuredAt; equal times keep their relative order.
 void sort_records_by_date(std::vector<Record>& records);

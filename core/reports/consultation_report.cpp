@@ -152,26 +152,84 @@ std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
   return r;
 }
 
+namespace {
+
+// A result of a key on a day and when it was collected.
+struct ResultadoDaChave {
+  const Metric* metrica;
+  DataHora coleta;
+};
+
+// The key's results among the blood records of a day, in collection order,
+// each collection's in its own order: the places a day's results hold.
+std::vector<ResultadoDaChave> resultados_da_chave_no_dia(const std::vector<Record>& registros,
+                                                         Dia dia, std::string_view chave) {
+  std::vector<const Record*> coletas;
+  for (const auto& r : registros)
+    if (r.kind == RecordKind::blood && r.measuredAt.dia == dia) coletas.push_back(&r);
+  std::stable_sort(coletas.begin(), coletas.end(),
+                   [](const Record* a, const Record* b) { return a->measuredAt < b->measuredAt; });
+  std::vector<ResultadoDaChave> r;
+  for (const Record* c : coletas)
+    for (const auto& m : c->metrics)
+      if (m.key == chave) r.push_back({&m, c->measuredAt});
+  return r;
+}
+
+// The latest day before `dia` whose blood records hold the key, in any unit.
+std::optional<Dia> dia_anterior_da_chave(const std::vector<Record>& registros, Dia dia,
+                                         std::string_view chave) {
+  std::optional<Dia> r;
+  for (const auto& reg : registros)
+    if (reg.kind == RecordKind::blood && reg.measuredAt.dia < dia &&
+        (!r || reg.measuredAt.dia > *r) && primeira_metrica(reg, chave))
+      r = reg.measuredAt.dia;
+  return r;
+}
+
+}  // namespace
+
 std::vector<ConsultationMetric> linhas_de_medidas(
-    const std::vector<const ConsultationMetric*>& medidas, const Record* sangue, Dia dia) {
+    const std::vector<const ConsultationMetric*>& medidas, const Record* sangue, Dia dia,
+    const std::vector<Record>& registros) {
   const bool do_dia = sangue && sangue->measuredAt.dia == dia;
   std::vector<ConsultationMetric> r;
   for (const auto* l : medidas) {
-    std::vector<const Metric*> resultados;
-    if (do_dia)
+    std::vector<const Metric*> hoje;
+    if (do_dia && l->kind == RecordKind::blood)
       for (const auto& m : sangue->metrics)
-        if (m.key == l->key) resultados.push_back(&m);
-    if (resultados.size() < 2) {
+        if (m.key == l->key) hoje.push_back(&m);
+    std::vector<ResultadoDaChave> antes;
+    if (l->kind == RecordKind::blood)
+      if (const auto anterior = dia_anterior_da_chave(registros, dia, l->key))
+        antes = resultados_da_chave_no_dia(registros, *anterior, l->key);
+    if (hoje.size() < 2 && antes.size() < 2) {
       r.push_back(*l);
       continue;
     }
-    for (const Metric* m : resultados) {
+    // A result repeated on either day (a glucose curve, two laboratories)
+    // is set only beside the earlier result at its own place among the
+    // day's results, and only when the two days hold as many: the fasting
+    // value beside the fasting one, the 120-min beside the 120-min. Else it
+    // is listed without an earlier value.
+    const std::size_t n = std::max<std::size_t>(hoje.size(), 1);
+    for (std::size_t k = 0; k < n; ++k) {
       ConsultationMetric linha = *l;
-      linha.label = m->label;
-      linha.unit = m->unit;
-      linha.value = m->value;
+      if (hoje.size() >= 2) {
+        linha.label = hoje[k]->label;
+        linha.unit = hoje[k]->unit;
+        linha.value = hoje[k]->value;
+      }
+      linha.previous.reset();
+      linha.previousAt.reset();
+      linha.previousDays.reset();
       linha.change.reset();
-      if (linha.previous) linha.change = m->value - *linha.previous;
+      if (antes.size() == n && antes[k].metrica->unit == linha.unit) {
+        linha.previous = antes[k].metrica->value;
+        linha.previousAt = antes[k].coleta;
+        linha.previousDays = dias_entre(antes[k].coleta.dia, dia);
+        linha.change = linha.value - *linha.previous;
+      }
       r.push_back(std::move(linha));
     }
   }

@@ -85,12 +85,17 @@ std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
 
 // The rows of the measures table. An analyte measured more than once on the
 // consultation's day (the consultation keeps one row per key) gives a row
-// for each of its results, labelled as the blood table labels them, each
-// with the key's earlier value and its own change: every result is listed.
-// `sangue` is the blood table's record (juntar_coletas_do_dia), none when
-// there is none.
-std::vector<ConsultationMetric> linhas_de_medidas(const std::vector<const ConsultationMetric*>& medidas,
-                                                  const Record* sangue, Dia dia);
+// for each of its results, labelled as the blood table labels them: every
+// result is listed. A result repeated on either day (its own or the latest
+// earlier day with the key) is compared only with the earlier result at its
+// place among the day's results (collection order, then each collection's),
+// when both days hold as many of the key and in the same unit; else it has
+// no earlier value. `sangue` is the blood table's record
+// (juntar_coletas_do_dia), none when there is none; `registros` are the
+// history's records, where the earlier day's results are found.
+std::vector<ConsultationMetric> linhas_de_medidas(
+    const std::vector<const ConsultationMetric*>& medidas, const Record* sangue, Dia dia,
+    const std::vector<Record>& registros);
 
 // The blood results of a consultation day (juntar_coletas_do_dia: the
 // latest collection on or before it with the others of its day) and the

@@ -12,6 +12,7 @@
 #include "core/common/text.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/records/patient_name.hpp"
+#include "core/reports/pdf_layout.hpp"
 
 namespace quorlane {
 
@@ -93,19 +94,28 @@ std::string item_da_medida(const ConsultationMetric& l) {
                      numero_com_virgula(l.value, casas) + unidade;
   // A change too large for a number ("inf") is not written.
   if (l.change && std::isfinite(*l.change) && l.previousAt) {
+    const std::string numero = numero_com_virgula(*l.change, casas);
     item += " (";
-    if (*l.change > 0) item += '+';
-    item += numero_com_virgula(*l.change, casas) + unidade + " desde " + dia_br(l.previousAt->dia);
+    if (*l.change > 0 && mostra_algarismo(numero)) item += '+';
+    item += numero + unidade + " desde " + dia_br(l.previousAt->dia);
     if (l.previousDays && *l.previousDays > 365) item += ", exame antigo";
     item += ')';
   }
   return item;
 }
 
+// The newest result of the key: the day's results come in collection
+// order, each collection's in its own, so the last one is the latest.
+const Metric* ultima_metrica(const Record& r, std::string_view chave) {
+  for (auto m = r.metrics.rbegin(); m != r.metrics.rend(); ++m)
+    if (m->key == chave) return &*m;
+  return nullptr;
+}
+
 std::optional<std::string> linha_do_sangue(const Record& sangue) {
   std::vector<std::string> itens;
   for (const auto analito : SUMMARY_BLOOD_ANALYTES)
-    if (const auto* m = primeira_metrica(sangue, "sangue_" + std::string(analito)))
+    if (const auto* m = ultima_metrica(sangue, "sangue_" + std::string(analito)))
       itens.push_back(lowercase_first_unless_acronym(m->label) + " " + valor_com_unidade(m->value, m->unit) +
                       parte_da_unidade(m->unit));
   if (itens.empty()) return std::nullopt;
@@ -213,14 +223,23 @@ std::string evolution_summary(std::string_view nome, const ConsultationCompariso
       const double mudanca = l.change.value_or(*l.to - *l.from);
       std::string parte;
       if (mudanca == 0) {
-        parte = "sem mudança";
-      } else {
-        const std::string sinal = mudanca > 0 ? "+" : "";
-        parte = sinal + numero_com_virgula(mudanca, casas) + unidade;
-        if (l.changePercent) parte += ", " + sinal + numero_com_virgula(*l.changePercent, 1) + " %";
+        parte = " (sem mudança)";
+      } else if (std::isfinite(mudanca)) {
+        // The sign as the rounded text shows it: a change that rounds to zero has none.
+        const std::string numero = numero_com_virgula(mudanca, casas);
+        const std::string sinal = mudanca > 0 && mostra_algarismo(numero) ? "+" : "";
+        parte = " (" + sinal + numero + unidade;
+        if (l.changePercent && std::isfinite(*l.changePercent)) {
+          const std::string p = numero_com_virgula(*l.changePercent, 1);
+          parte += std::string(", ") + (*l.changePercent > 0 && mostra_algarismo(p) ? "+" : "") +
+                   p + " %";
+        }
+        parte += ")";
       }
+      // Two values near the largest number differ by more than any number:
+      // the line gives both values and no change rather than "inf".
       linhas.push_back(capitalizar(l.label) + ": " + numero_com_virgula(*l.from, casas) + unidade +
-                       " para " + numero_com_virgula(*l.to, casas) + unidade + " (" + parte + ").");
+                       " para " + numero_com_virgula(*l.to, casas) + unidade + parte + ".");
       break;
     }
   std::vector<std::string> so_uma;

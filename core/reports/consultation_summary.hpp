@@ -35,7 +35,9 @@ std::vector<std::string> symptom_summary_lines(const std::vector<ConsultationMet
 std::vector<std::string> record_kind_labels(const std::vector<Record>& registros);
 
 // The blood record is the one the caller chose for the day: every collection
-// of the latest blood day on or before it (juntar_coletas_do_dia).
+// of the latest blood day on or before it (juntar_coletas_do_dia). Its line
+// gives the newest result of each analyte it shows (a haemoglobin of 09:00
+// over one of 07:00); the others count among the results left out.
 std::string consultation_summary(std::string_view nome, const Consultation& consulta,
                                  const Record* sangue);
 

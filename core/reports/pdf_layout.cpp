@@ -337,7 +337,8 @@ std::vector<LinhaDoBloco> linhas_do_cabecalho(const ReportHeader& cabecalho,
   linhas.push_back({F::regular, 0.0, "", 4.0});
   linhas.push_back({F::negrito, 16.0, std::string(titulo), 8.32});
   std::string nome = aparar(paciente);
-  if (nome.empty()) nome = "Paciente não informado";
+  // A name the fonts cannot draw at all (only emoji) names no one on paper.
+  if (!desenha_algo(nome)) nome = "Paciente não informado";
   linhas.push_back({F::regular, 10.5, nome + " · " + formatar_dia(dia, "%d/%m/%Y"), 6.01});
   return linhas;
 }

@@ -138,7 +138,8 @@ struct LinhaDoBloco {
 // The heading of the first page: the clinic, the clinician (with " · " and
 // the credential), the address and the contact, each only when not empty;
 // a gap; the title; the patient line (trimmed name, or "Paciente não
-// informado", " · ", the day as dd/mm/yyyy).
+// informado" when none of it reaches the paper, " · ", the day as
+// dd/mm/yyyy).
 std::vector<LinhaDoBloco> linhas_do_cabecalho(const ReportHeader& cabecalho,
                                               std::string_view titulo, std::string_view paciente,
                                               Dia dia);

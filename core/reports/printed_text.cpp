@@ -4,6 +4,7 @@
 #include <unicode/translit.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/uscript.h>
 
 #include <cstdint>
 #include <memory>
@@ -194,29 +195,97 @@ bool expoente(char32_t c) {
          decomposto(c).size() == 1;
 }
 
-// Letters of other scripts in Latin letters ("Иван" → "Ivan"); the run as
-// it came when the transliteration cannot be had.
-std::u32string em_letras_latinas(const std::u32string& run) {
-  static std::once_flag feito;
-  static std::unique_ptr<icu::Transliterator> latino;
-  std::call_once(feito, [] {
+// One ICU transliterator for the process, made at first use; none when ICU
+// lacks it. Its script caches are not for two threads at once.
+struct Transliteracao {
+  std::once_flag feito;
+  std::unique_ptr<icu::Transliterator> instancia;
+  std::mutex uso;
+};
+
+// The run in Latin letters by the transliterator `id`; the run as it came
+// when the transliteration cannot be had.
+std::u32string transliterado(const std::u32string& run, Transliteracao& t, const char* id) {
+  std::call_once(t.feito, [&] {
     UErrorCode erro = U_ZERO_ERROR;
-    latino.reset(icu::Transliterator::createInstance("Any-Latin", UTRANS_FORWARD, erro));
-    if (U_FAILURE(erro)) latino.reset();
+    t.instancia.reset(icu::Transliterator::createInstance(id, UTRANS_FORWARD, erro));
+    if (U_FAILURE(erro)) t.instancia.reset();
   });
-  if (!latino) return run;
+  if (!t.instancia) return run;
   icu::UnicodeString u;
   for (const char32_t c : run) u.append(static_cast<UChar32>(c));
   {
-    // One instance for the process; its script caches are not for two threads at once.
-    static std::mutex uso;
-    const std::lock_guard trava(uso);
-    latino->transliterate(u);
+    const std::lock_guard trava(t.uso);
+    t.instancia->transliterate(u);
   }
   std::u32string r;
   for (int32_t i = 0; i < u.length(); i = u.moveIndex32(i, 1))
     r += static_cast<char32_t>(u.char32At(i));
   return r;
+}
+
+// Letters of other scripts in Latin letters ("Иван" → "Ivan").
+std::u32string em_letras_latinas(const std::u32string& run) {
+  static Transliteracao latino;
+  return transliterado(run, latino, "Any-Latin");
+}
+
+// A Greek word as modern Greek names are spelled in Latin letters
+// ("Παπαδόπουλος" → "Papadópoulos", "Γιώργος" → "Giórgos"); the marks the
+// romanisation adds under letters are dropped with the other marks.
+std::u32string grego_em_letras_latinas(const std::u32string& run) {
+  static Transliteracao grego;
+  return transliterado(run, grego, "Greek-Latin/UNGEGN");
+}
+
+bool letra_grega(char32_t c) {
+  if (c == kPerdido || !u_isalpha(static_cast<UChar32>(c))) return false;
+  UErrorCode erro = U_ZERO_ERROR;
+  return uscript_getScript(static_cast<UChar32>(c), &erro) == USCRIPT_GREEK;
+}
+
+// Which characters belong to Greek text, to be spelled as words: runs of
+// three Greek letters or more, and, in a text that holds one, shorter runs
+// standing apart from Latin letters, digits, hyphens and slashes (an
+// initial, a one-letter word). Other Greek letters keep their names.
+std::vector<bool> texto_grego(const std::u32string& c) {
+  struct Trecho {
+    std::size_t de, ate;
+  };
+  std::vector<Trecho> trechos;
+  bool ha_palavra = false;
+  for (std::size_t i = 0; i < c.size();) {
+    if (!letra_grega(c[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t fim = i;
+    while (fim < c.size() && letra_grega(c[fim])) ++fim;
+    trechos.push_back({i, fim});
+    ha_palavra = ha_palavra || fim - i >= 3;
+    i = fim;
+  }
+  const auto solto = [](char32_t vizinho) {
+    return branco(vizinho) || (!letra_ou_digito(vizinho) && vizinho != U'-' && vizinho != U'/' &&
+                               vizinho != U'\u2010' && vizinho != U'\u2011');
+  };
+  std::vector<bool> r(c.size());
+  for (const auto& t : trechos) {
+    const bool apartado =
+        (t.de == 0 || solto(c[t.de - 1])) && (t.ate == c.size() || solto(c[t.ate]));
+    if (t.ate - t.de >= 3 || (ha_palavra && apartado))
+      for (std::size_t k = t.de; k < t.ate; ++k) r[k] = true;
+  }
+  return r;
+}
+
+// A vulgar fraction ("⅓", "⅛"): written "1/3", it must not run into a digit.
+bool fracao(char32_t c) {
+  return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_DECOMPOSITION_TYPE) == U_DT_FRACTION;
+}
+
+bool algarismo_ascii(char32_t c) {
+  return c >= U'0' && c <= U'9';
 }
 
 // The text with every character outside the code page in its plain form,
@@ -248,11 +317,28 @@ Convertido converter(const std::u32string& c) {
     por(kPerdido);
     r.perdeu = true;
   };
+  const std::vector<bool> grego = texto_grego(c);
   for (std::size_t i = 0; i < c.size();) {
     const char32_t x = c[i];
     if (branco(x)) {
       por(x);
       ++i;
+      continue;
+    }
+    if (grego[i]) {
+      // Greek text in Latin letters, as words: "Νίκος" is "Níkos", not one
+      // letter name after another.
+      std::size_t fim = i;
+      while (fim < c.size() && grego[fim]) ++fim;
+      r.mudou = true;
+      bool algo = false;
+      for (const char32_t l : grego_em_letras_latinas(c.substr(i, fim - i))) {
+        const Forma f = forma_de(l);
+        for (const char32_t p : f.texto) por(p);
+        algo = algo || !f.texto.empty();
+      }
+      if (!algo) perder();
+      i = fim;
       continue;
     }
     if (expoente(x)) {
@@ -289,8 +375,13 @@ Convertido converter(const std::u32string& c) {
       continue;
     }
     if (const Forma f = forma_de(x); !f.texto.empty()) {
+      // "1⅓" is one and a third, never "11/3": the fraction stands apart
+      // from a digit on either side.
+      const bool e_fracao = fracao(x);
+      if (e_fracao && !r.texto.empty() && algarismo_ascii(r.texto.back())) r.texto += U' ';
       por_forma(f);
       ++i;
+      if (e_fracao && i < c.size() && u_isdigit(static_cast<UChar32>(c[i]))) r.texto += U' ';
       continue;
     }
     if (!letra_ou_digito(x)) {
@@ -389,6 +480,27 @@ Palavra palavra_de(std::u32string espaco_antes, std::u32string w) {
   return p;
 }
 
+// A bracket or quote standing apart, the words up to its closing one all
+// left out: the pair goes with them ("dor ( 😀 ) forte" → "dor forte"); what
+// follows the closing sign in its word (", ") stays.
+void tirar_pares_vazios_entre_palavras(std::vector<Palavra>& palavras) {
+  const std::size_t n = palavras.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    Palavra& a = palavras[k];
+    if (a.texto.size() != 1 || !abre(a.texto[0])) continue;
+    std::size_t j = k + 1;
+    while (j < n && palavras[j].texto.empty()) ++j;
+    if (j == n || !fecha(palavras[j].texto.front())) continue;
+    Palavra& b = palavras[j];
+    if (j == k + 1 && !a.perdeu_depois && !b.perdeu_antes) continue;  // "( )" as typed
+    a.texto.clear();
+    a.perdeu = true;
+    b.texto.erase(0, 1);
+    b.perdeu = b.perdeu_antes = true;
+    k = j;
+  }
+}
+
 // What a sign-only piece left beside a gap does: an opening sign goes with
 // the word after it, a closing one with the word before it, a bullet needs
 // a word after it, a dash or slash a word on each side; any other sign ("×",
@@ -426,6 +538,7 @@ std::u32string sem_os_perdidos(const std::u32string& c) {
     }
   }
   if (!atual.empty()) fechar_palavra();
+  tirar_pares_vazios_entre_palavras(palavras);
 
   // A piece beside a word that went is beside the gap too: "— 😀 —".
   const std::size_t n = palavras.size();

@@ -815,6 +815,78 @@ TEST_F(DocumentosDaConsulta, DuasColetasNoMesmoDia) {
   EXPECT_EQ(sangue->membro("measuredAt")->texto(), "2025-03-05T09:00:00");
 }
 
+// A glucose curve on two days (fasting at 07:00, 120 min at 09:00) and two
+// insulin results in one collection: in the measures each result stands
+// beside the earlier day's result at its own place, never beside another.
+TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
+  mudar_historico([](History& h) {
+    const auto curva = [&](Dia dia, double jejum, std::vector<double> insulinas, double depois) {
+      Record r7 = registro("sangue", RecordKind::blood, dia, 7,
+                           {new_metric("sangue_glicose", "Glicose", jejum, "mg/dL")});
+      for (const double i : insulinas)
+        r7.metrics.push_back(new_metric("sangue_insulina", "Insulina", i, "µUI/mL"));
+      r7.details = {{"Glicose (referência)", "70 a 99 mg/dL"},
+                    {"Insulina (referência)", "2 a 25 µUI/mL"},
+                    {"Insulina (referência)", ""}};
+      Record r9 = registro("sangue", RecordKind::blood, dia, 9,
+                           {new_metric("sangue_glicose", "Glicose", depois, "mg/dL")});
+      r9.details = {{"Glicose (referência)", "até 140 mg/dL"}};
+      h.records.push_back(std::move(r7));
+      h.records.push_back(std::move(r9));
+    };
+    curva(kDia3, 100, {8, 40}, 160);
+    curva(kDia4, 92, {6, 30}, 150);
+    sort_records_by_date(h.records);
+  });
+  fs::path arquivo;
+  const auto lido =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_curva_glicemica");
+  const Linhas l = textos(*lido);
+  const Linhas medidas = trecho(l, "Medidas", kSecoes);
+  const auto linha_de = [&](const std::string& rotulo) {
+    Linhas r;
+    for (const auto& m : medidas)
+      if (m.starts_with(rotulo + " ")) r.push_back(m);
+    return r;
+  };
+  EXPECT_EQ(linha_de("Glicose (07:00)"),
+            Linhas{"Glicose (07:00) 92,0 mg/dL 100,0 mg/dL -8,0 mg/dL (-8,0 %)"})
+      << ::testing::PrintToString(medidas);
+  EXPECT_EQ(linha_de("Glicose (09:00)"),
+            Linhas{"Glicose (09:00) 150,0 mg/dL 160,0 mg/dL -10,0 mg/dL (-6,2 %)"});
+  EXPECT_EQ(linha_de("Insulina (1ª dosagem)"),
+            Linhas{"Insulina (1ª dosagem) 6,0 µUI/mL 8,0 µUI/mL -2,0 µUI/mL (-25,0 %)"});
+  // A change too wide for its column puts its percentage on the line below.
+  const auto insulina2 = std::find(medidas.begin(), medidas.end(),
+                                   "Insulina (2ª dosagem) 30,0 µUI/mL 40,0 µUI/mL -10,0 µUI/mL");
+  ASSERT_NE(insulina2, medidas.end()) << ::testing::PrintToString(medidas);
+  ASSERT_NE(insulina2 + 1, medidas.end());
+  EXPECT_EQ(*(insulina2 + 1), "(-25,0 %)");
+  // Each result with its own reference in the blood table.
+  const Linhas sangue = trecho(l, "Exames de sangue (05/03/2025)", kSecoes);
+  for (const char* esperado :
+       {"Glicose (07:00) 92,0 mg/dL 70 a 99 mg/dL",
+        "Insulina (1ª dosagem) 6,0 µUI/mL 2 a 25 µUI/mL", "Insulina (2ª dosagem) 30,0 µUI/mL",
+        "Glicose (09:00) 150,0 mg/dL até 140 mg/dL"})
+    EXPECT_TRUE(contem(sangue, esperado)) << esperado << "\n" << ::testing::PrintToString(sangue);
+
+  // The earlier day with one glucose only: no place is the like of today's two.
+  mudar_historico([](History& h) {
+    std::erase_if(h.records, [](const Record& r) {
+      return r.kind == RecordKind::blood && r.measuredAt.dia == kDia3 && r.measuredAt.hora == 9;
+    });
+  });
+  const auto sem_par =
+      salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  ASSERT_TRUE(sem_par);
+  const Linhas medidas2 = trecho(textos(*sem_par), "Medidas", kSecoes);
+  EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92,0 mg/dL")) << ::testing::PrintToString(medidas2);
+  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150,0 mg/dL"))
+      << ::testing::PrintToString(medidas2);
+}
+
 // Characters the fonts lack leave no blank behind, nor a blank before a sign.
 TEST_F(DocumentosDaConsulta, CaracteresSemDesenhoNaoDeixamEspacos) {
   mudar_historico([](History& h) {

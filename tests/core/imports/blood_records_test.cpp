@@ -124,12 +124,52 @@ TEST(RegistroDeSangue, AlinhamentoDeAnalitosForaDoCatalogo) {
   align_custom_analytes(anteriores, novo);
   EXPECT_EQ(detalhes(novo), std::vector<std::string>{"Zinco sérico (referência)=70-120"});
 
+  // A value in another unit is another line of values: it keeps its own
+  // key, label and reference.
+  Record outra_unidade =
+      exame(coleta(2025, 5, 2), {resultado("", "Zinco (soro)", 12.8, "µmol/L", "10,7 a 18,4")});
+  align_custom_analytes(anteriores, outra_unidade);
+  EXPECT_EQ(chaves(outra_unidade),
+            std::vector<std::string>{"sangue_zinco_(soro)|Zinco (soro)|12.800000"});
+  EXPECT_EQ(detalhes(outra_unidade),
+            std::vector<std::string>{"Zinco (soro) (referência)=10,7 a 18,4"});
+
   // Records of other kinds are no source.
   std::vector<Record> outros = anteriores;
   for (auto& r : outros) r.kind = RecordKind::symptoms;
   Record sozinho = exame(coleta(2025, 5, 2), {resultado("", "Zinco (soro)", 95, "µg/dL")});
   align_custom_analytes(outros, sozinho);
   EXPECT_EQ(sozinho.metrics[0].key, "sangue_zinco_(soro)");
+}
+
+// Two results of one new report aligned to one earlier name: each keeps its
+// own reference, and a result in another unit stays apart, so nothing is
+// compared across units.
+TEST(RegistroDeSangue, DoisResultadosAlinhadosAoMesmoNomeGuardamSuasReferencias) {
+  History h;
+  guardar_exame_de_sangue(
+      h, exame(coleta(2025, 2, 10), {resultado("", "Zinco", 85, "µg/dL", "70 a 120")}));
+  Record novo =
+      exame(coleta(2025, 5, 2), {resultado("", "Zinco sérico", 95, "µg/dL", "70 a 120"),
+                                 resultado("", "Zinco (soro)", 90, "µg/dL"),
+                                 resultado("", "Zinco no soro", 14.5, "µmol/L", "10,7 a 18,4")});
+  guardar_exame_de_sangue(h, novo);
+  ASSERT_EQ(h.records.size(), 2u);
+  const Record& guardado = h.records[0];
+  EXPECT_EQ(chaves(guardado), (std::vector<std::string>{
+                                  "sangue_zinco|Zinco|95.000000", "sangue_zinco|Zinco|90.000000",
+                                  "sangue_zinco_no_soro|Zinco no soro|14.500000"}));
+  EXPECT_EQ(detalhes(guardado),
+            (std::vector<std::string>{"Zinco (referência)=70 a 120", "Zinco (referência)=",
+                                      "Zinco no soro (referência)=10,7 a 18,4"}));
+  const auto referencias = referencias_dos_resultados(guardado);
+  EXPECT_EQ(referencias, (std::vector<std::optional<std::size_t>>{0, 1, 2}));
+  // The day's report lists each with its own reference.
+  const auto dia = juntar_coletas_do_dia(h.records, {2025, 5, 2});
+  ASSERT_TRUE(dia);
+  EXPECT_EQ(detalhes(*dia), (std::vector<std::string>{"Zinco (1ª dosagem) (referência)=70 a 120",
+                                                      "Zinco (2ª dosagem) (referência)=",
+                                                      "Zinco no soro (referência)=10,7 a 18,4"}));
 }
 
 TEST(RegistroDeSangue, DoisLaudosDoMesmoDiaSeJuntam) {

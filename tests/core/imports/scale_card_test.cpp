@@ -63,7 +63,9 @@ TEST(LinhaDoCartao, ErrosNaOrdemETextos) {
       {"DT", "sem data (DT)", "DT as the last field has an empty value"},
       {"dt,03/15/2024,GE,2,AG,45,Hm,160,Wk,60", "sem data (DT)", "codes are case-sensitive"},
       {"DT,2024-03-15,GE,2", "data inválida: 2024-03-15 (esperado MM/DD/AAAA)", "year first"},
-      {"DT,13/01/2024,GE,2", "data inválida: 13/01/2024 (esperado MM/DD/AAAA)", "no month 13"},
+      {"DT,13/13/2024,GE,2", "data inválida: 13/13/2024 (esperado MM/DD/AAAA)",
+       "no month 13 either way"},
+      {"DT,13/01/2024,GE,2", "sem idade (AG)", "no month 13: the date reads day first"},
       {"DT,02/30/2024,GE,2", "data inválida: 02/30/2024 (esperado MM/DD/AAAA)", "no 30 February"},
       {"DT,\" 03/15/2024\",GE,2", "data inválida:  03/15/2024 (esperado MM/DD/AAAA)",
        "blanks inside the quotes stay"},
@@ -316,6 +318,58 @@ TEST(LerCartao, CartaoDeExemploComSlots1E3) {
   EXPECT_EQ(suspeitas, (std::vector<std::string>{"sexDiffers", "heightDiffers", "ageImpossible"}));
   EXPECT_EQ(leitura->checks[2].detail,
             "idade de 29 anos onde a primeira pesagem indicaria cerca de 31");
+}
+
+// A weighing as the scale writes it, with its date and time as given.
+std::string pesagem_da_balanca(std::string_view data, std::string_view hora,
+                               std::string_view peso) {
+  return "{0,16,~0,1,~1,1,~2,1,MO,\"BC-601\",DT,\"" + std::string(data) + "\",Ti,\"" +
+         std::string(hora) + "\",Bt,0,GE,2,AG,52,Hm,165.0,AL,2,Wk," + std::string(peso) +
+         ",MI,35.3,FW,44.1,CS,7D\r\n";
+}
+
+// A real card read here holds rows written day first: one evening and the
+// next morning, 96,1 → 95,6 → 95,0 kg. The row that can only be day first is
+// read so; the one that reads both ways takes the reading beside its
+// neighbours, and the slot's doubts say so.
+TEST(LerCartao, DatasEscritasComODiaPrimeiro) {
+  teste::PastaTemporaria pasta;
+  escrever_arquivo(pasta.caminho() / "DATA1.CSV",
+                   pesagem_da_balanca("12/01/2016", "23:48:00", "96.1") +
+                       pesagem_da_balanca("13/01/2016", "00:25:00", "95.6") +
+                       pesagem_da_balanca("01/13/2016", "07:20:00", "95.0"));
+  // Another slot: a date that reads both ways with no neighbour to go by.
+  escrever_arquivo(pasta.caminho() / "DATA2.CSV",
+                   pesagem_da_balanca("03/04/2016", "08:00:00", "60.0"));
+  const auto r = ler_cartao(CardLocation{pasta.caminho(), "x"});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_TRUE(r->errors.empty());
+  std::vector<std::string> quando;
+  for (const auto& m : r->measurements) quando.push_back(texto_da_data_hora(m.measuredAt));
+  EXPECT_EQ(quando, (std::vector<std::string>{"2016-01-12T23:48:00", "2016-01-13T00:25:00",
+                                              "2016-01-13T07:20:00", "2016-03-04T08:00:00"}));
+  ASSERT_EQ(r->checks.size(), 2u);
+  EXPECT_EQ(
+      escrever_compacto(escrever_suspeita_de_identidade(r->checks[0])),
+      R"j({"slot":1,"suspicion":"dateOrderUnclear","detail":"a data 12/01/2016 tanto pode )j"
+      R"j(ser 12 de janeiro quanto 1º de dezembro de 2016, e este cartão tem datas com o dia )j"
+      R"j(primeiro; a pesagem ficou em 12/01/2016, a leitura mais perto das pesagens ao lado",)j"
+      R"j("ids":[0]})j");
+  EXPECT_EQ(r->checks[1].slot, 2);
+  EXPECT_EQ(r->checks[1].ids, (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(
+      r->checks[1].detail,
+      "a data 03/04/2016 tanto pode ser 4 de março quanto 3 de abril de 2016, e este cartão tem "
+      "datas com o dia primeiro; a pesagem ficou em 04/03/2016, com o mês primeiro, como a balança "
+      "escreve");
+
+  // A card whose rows all read month first: the scale's own order, no doubt.
+  escrever_arquivo(pasta.caminho() / "DATA1.CSV",
+                   pesagem_da_balanca("01/13/2016", "07:20:00", "95.0"));
+  const auto so_mes = ler_cartao(CardLocation{pasta.caminho(), "x"});
+  ASSERT_TRUE(so_mes);
+  EXPECT_EQ(texto_da_data_hora(so_mes->measurements[1].measuredAt), "2016-03-04T08:00:00");
+  EXPECT_TRUE(so_mes->checks.empty());
 }
 
 TEST(LerCartao, ArquivoGrandeDemaisERecusado) {

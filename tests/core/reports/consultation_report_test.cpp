@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <limits>
-
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quorlane {
@@ -174,27 +175,112 @@ TEST(LaudoDaConsulta, GraficoPertoDoMaiorNumero) {
   EXPECT_EQ(texto_da_variacao(1.0, "kg", HUGE_VAL), "+1,0 kg");
 }
 
+// A blood collection of glucose results (value, unit) at a time.
+Record coleta_de_glicose(DataHora quando, std::vector<std::pair<double, std::string>> valores) {
+  Record r = novo_registro("sangue", RecordKind::blood, quando);
+  for (const auto& [v, u] : valores)
+    r.metrics.push_back(new_metric("sangue_glicose", "Glicose", v, u));
+  return r;
+}
+
+// The measures of the later of two days as the report lists them: every
+// result of an analyte measured more than once, as the blood table labels
+// it, each beside the earlier result at its own place, or beside none.
+std::vector<ConsultationMetric> medidas_do_dia(std::vector<Record> registros, Dia dia) {
+  History h;
+  h.records = std::move(registros);
+  sort_records_by_date(h.records);
+  for (const auto& c : list_consultations(h)) {
+    if (c.date != dia) continue;
+    const auto sangue = juntar_coletas_do_dia(h.records, dia);
+    return linhas_de_medidas(separar_linhas_do_laudo(c.metrics).medidas,
+                             sangue ? &*sangue : nullptr, dia, h.records);
+  }
+  return {};
+}
+
+TEST(LaudoDaConsulta, CadaResultadoRepetidoComOSeuIgual) {
+  const Dia antes{2025, 3, 10}, hoje{2025, 3, 20};
+  const auto as = [](Dia d, unsigned h) { return DataHora{d, h, 0, 0, 0}; };
+  const struct Caso {
+    const char* porque;
+    std::vector<Record> registros;
+    // label, value, previous (NAN: none), change text
+    std::vector<std::tuple<std::string, double, double, std::string>> linhas;
+  } casos[] = {
+      {"a curve collected twice a day: fasting beside fasting, 120 min beside 120 min",
+       {coleta_de_glicose(as(antes, 7), {{100, "mg/dL"}}),
+        coleta_de_glicose(as(antes, 9), {{160, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 7), {{92, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 9), {{150, "mg/dL"}})},
+       {{"Glicose (07:00)", 92, 100, "-8,0 mg/dL (-8,0 %)"},
+        {"Glicose (09:00)", 150, 160, "-10,0 mg/dL (-6,2 %)"}}},
+      {"two results in one collection each day, by their order",
+       {coleta_de_glicose(as(antes, 7), {{100, "mg/dL"}, {160, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 7), {{92, "mg/dL"}, {150, "mg/dL"}})},
+       {{"Glicose (1ª dosagem)", 92, 100, "-8,0 mg/dL (-8,0 %)"},
+        {"Glicose (2ª dosagem)", 150, 160, "-10,0 mg/dL (-6,2 %)"}}},
+      {"a curve today after one result: no place matches",
+       {coleta_de_glicose(as(antes, 7), {{100, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 7), {{92, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 9), {{150, "mg/dL"}})},
+       {{"Glicose (07:00)", 92, NAN, ""}, {"Glicose (09:00)", 150, NAN, ""}}},
+      {"one result today after a curve: which one it is like cannot be told",
+       {coleta_de_glicose(as(antes, 7), {{100, "mg/dL"}}),
+        coleta_de_glicose(as(antes, 9), {{160, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 7), {{92, "mg/dL"}})},
+       {{"Glicose", 92, NAN, ""}}},
+      {"a place in another unit is not compared",
+       {coleta_de_glicose(as(antes, 7), {{5.5, "mmol/L"}, {160, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 7), {{92, "mg/dL"}, {150, "mg/dL"}})},
+       {{"Glicose (1ª dosagem)", 92, NAN, ""},
+        {"Glicose (2ª dosagem)", 150, 160, "-10,0 mg/dL (-6,2 %)"}}},
+      {"one result each day: the earlier one",
+       {coleta_de_glicose(as(antes, 7), {{100, "mg/dL"}}),
+        coleta_de_glicose(as(hoje, 7), {{92, "mg/dL"}})},
+       {{"Glicose", 92, 100, "-8,0 mg/dL (-8,0 %)"}}},
+  };
+  for (const auto& c : casos) {
+    const auto linhas = medidas_do_dia(c.registros, hoje);
+    ASSERT_EQ(linhas.size(), c.linhas.size()) << c.porque;
+    for (std::size_t k = 0; k < linhas.size(); ++k) {
+      const auto& [rotulo, valor, anterior, variacao] = c.linhas[k];
+      EXPECT_EQ(linhas[k].label, rotulo) << c.porque;
+      EXPECT_EQ(linhas[k].value, valor) << c.porque;
+      EXPECT_EQ(linhas[k].previous.has_value(), !std::isnan(anterior)) << c.porque << " " << rotulo;
+      if (linhas[k].previous && !std::isnan(anterior)) {
+        EXPECT_EQ(*linhas[k].previous, anterior) << c.porque << " " << rotulo;
+        ASSERT_TRUE(linhas[k].previousAt) << c.porque;
+        EXPECT_EQ(linhas[k].previousAt->dia, antes) << c.porque;
+        EXPECT_EQ(linhas[k].previousDays, 10) << c.porque;
+      }
+      EXPECT_EQ(linhas[k].previousAt.has_value(), linhas[k].previous.has_value()) << c.porque;
+      EXPECT_EQ(texto_da_variacao_da_medida(linhas[k]), variacao) << c.porque << " " << rotulo;
+    }
+  }
+}
+
 // The measures list every result of an analyte measured more than once on
-// the day, as the blood table labels them.
+// the day, as the blood table labels them; a blood table of another day
+// changes nothing.
 TEST(LaudoDaConsulta, MedidasComCadaResultadoDoDia) {
-  ConsultationMetric glicose{"sangue_glicose", "Glicose", "mg/dL", 150, 100, {}, 5, 50};
+  ConsultationMetric glicose{"sangue_glicose", "Glicose", "mg/dL", 150, {}, {}, {}, {},
+                             RecordKind::blood};
   ConsultationMetric peso{"peso", "Peso", "kg", 70, {}, {}, {}, {}};
   Record sangue = novo_registro("sangue", RecordKind::blood, {{2025, 3, 14}, 7, 0, 59, 0});
   sangue.metrics = {new_metric("sangue_glicose", "Glicose (07:00:00)", 92, "mg/dL"),
                     new_metric("sangue_glicose", "Glicose (07:00:59)", 150, "mg/dL"),
                     new_metric("sangue_ferritina", "Ferritina", 80, "ng/mL")};
   const std::vector<const ConsultationMetric*> medidas{&peso, &glicose};
-  const auto linhas = linhas_de_medidas(medidas, &sangue, {2025, 3, 14});
+  const auto linhas = linhas_de_medidas(medidas, &sangue, {2025, 3, 14}, {});
   ASSERT_EQ(linhas.size(), 3u);
   EXPECT_EQ(linhas[0].label, "Peso");
   EXPECT_EQ(linhas[1].label, "Glicose (07:00:00)");
   EXPECT_EQ(linhas[1].value, 92);
-  EXPECT_EQ(linhas[1].change, -8);
   EXPECT_EQ(linhas[2].label, "Glicose (07:00:59)");
-  EXPECT_EQ(linhas[2].change, 50);
-  // A blood table of another day changes nothing.
-  EXPECT_EQ(linhas_de_medidas(medidas, &sangue, {2025, 3, 20}).size(), 2u);
-  EXPECT_EQ(linhas_de_medidas(medidas, nullptr, {2025, 3, 14}).size(), 2u);
+  EXPECT_EQ(linhas[2].value, 150);
+  EXPECT_EQ(linhas_de_medidas(medidas, &sangue, {2025, 3, 20}, {}).size(), 2u);
+  EXPECT_EQ(linhas_de_medidas(medidas, nullptr, {2025, 3, 14}, {}).size(), 2u);
 }
 
 TEST(LaudoDaConsulta, RotulosDaEscalaFicamAEsquerdaDoGrafico) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/common/numbers.hpp"
+#include "core/imports/blood_records.hpp"
 #include "core/records/history_search.hpp"
 
 namespace quorlane {
@@ -97,6 +101,78 @@ TEST(ResumoDaConsulta, SemNomeSemUnidadeCriteriosESangue) {
   c.metrics.clear();
   EXPECT_EQ(consultation_summary("Ana", c, &pouco),
             "Ana — consulta de 20/03/2025.\nExames de sangue de 01/02/2025: PCR 0,5 mg/L; e mais 1 resultado.");
+}
+
+// The blood line gives each analyte's newest result of the day, the others
+// counted among the results left out.
+TEST(ResumoDaConsulta, SangueComOResultadoMaisNovoDoDia) {
+  Consultation c;
+  c.date = *ler_dia("2025-03-20");
+  const struct {
+    const char* porque;
+    std::vector<Record> coletas;
+    const char* linha;
+  } casos[] = {
+      {"two collections of the day",
+       {registro(RecordKind::blood, "2025-03-20T07:00:00",
+                 {new_metric("sangue_hemoglobina", "Hemoglobina", 11, "g/dL")}),
+        registro(RecordKind::blood, "2025-03-20T09:00:00",
+                 {new_metric("sangue_hemoglobina", "Hemoglobina", 13.5, "g/dL"),
+                  new_metric("sangue_ferritina", "Ferritina", 40, "ng/mL")})},
+       "Exames de sangue de 20/03/2025: hemoglobina (09:00) 13,5 g/dL; ferritina 40,0 ng/mL; "
+       "e mais 1 resultado."},
+      {"two results in one collection",
+       {registro(RecordKind::blood, "2025-03-20T07:00:00",
+                 {new_metric("sangue_hemoglobina", "Hemoglobina", 11, "g/dL"),
+                  new_metric("sangue_hemoglobina", "Hemoglobina", 13.5, "g/dL")})},
+       "Exames de sangue de 20/03/2025: hemoglobina (2ª dosagem) 13,5 g/dL; e mais 1 resultado."},
+  };
+  for (const auto& caso : casos) {
+    const auto sangue = juntar_coletas_do_dia(caso.coletas, c.date);
+    ASSERT_TRUE(sangue) << caso.porque;
+    EXPECT_EQ(consultation_summary("Ana", c, &*sangue),
+              std::string("Ana — consulta de 20/03/2025.\n") + caso.linha)
+        << caso.porque;
+  }
+}
+
+// Near the largest number a change is no number: the line gives both values
+// and no "inf"; a stored -0 is written 0, never "-0,0".
+TEST(ResumoDaEvolucao, SemInfNemMenosZero) {
+  const double maior = std::numeric_limits<double>::max();
+  ConsultationComparison c;
+  c.from = *ler_dia("2025-01-10");
+  c.to = *ler_dia("2025-03-20");
+  c.days = 69;
+  c.rows = {{"peso", "Peso", "kg", -maior, maior, HUGE_VAL, HUGE_VAL},
+            {"imc", "IMC", "kg/m²", 1e-300, 1, 1, HUGE_VAL},
+            {"musculo", "Músculo", "kg", 2, -0.0, -2, -100},
+            {"volume_pernas", "Volume das pernas", "cm³", 0.0, -0.0, 0.0, std::nullopt},
+            {"cintura_quadril", "Cintura/quadril", "", 0.9, 0.89, -0.01, -1.1}};
+  const std::string texto = evolution_summary("Ana", c);
+  for (const char* nunca : {"inf", "nan"}) EXPECT_EQ(texto.find(nunca), std::string::npos) << nunca;
+  EXPECT_FALSE(std::regex_search(texto, std::regex("-0(,0+)?(?![0-9,])"))) << texto;
+  const auto linhas = [&] {
+    std::vector<std::string> r;
+    std::size_t i = 0;
+    for (std::size_t j; (j = texto.find('\n', i)) != std::string::npos; i = j + 1)
+      r.push_back(texto.substr(i, j - i));
+    r.push_back(texto.substr(i));
+    return r;
+  }();
+  ASSERT_EQ(linhas.size(), 6u);
+  EXPECT_TRUE(linhas[1].starts_with("Peso: -179769313486231570")) << linhas[1];
+  EXPECT_TRUE(linhas[1].ends_with(",0 kg.")) << linhas[1];
+  EXPECT_EQ(linhas[2], "IMC: 0,0 kg/m² para 1,0 kg/m² (+1,0 kg/m²).");
+  EXPECT_EQ(linhas[3], "Músculo: 2,0 kg para 0,0 kg (-2,0 kg, -100,0 %).");
+  EXPECT_EQ(linhas[4], "Volume das pernas: 0 cm³ para 0 cm³ (sem mudança).");
+  EXPECT_EQ(linhas[5], "Cintura/quadril: 0,90 para 0,89 (-0,01, -1,1 %).");
+
+  Consultation consulta;
+  consulta.date = c.to;
+  consulta.metrics = {com_anterior(linha("peso", "Peso", -0.0, "kg"), 0.04, 30)};
+  EXPECT_EQ(consultation_summary("", consulta, nullptr),
+            "Consulta de 20/03/2025.\nMedidas: peso 0,0 kg (0,0 kg desde 01/01/2024).");
 }
 
 TEST(ResumoDaConsulta, OrigemDoExameSemNomeRepetidoNemPontoAntesDoParentese) {

@@ -154,6 +154,15 @@ TEST(TextoCsv, PlanilhaDeMedidas) {
             "Ana Souza;05/03/2025;08:15;Bioimpedância;Peso;72,5;kg;Tanita BC-601, slot 2\n"
             "'=cmd;06/03/2025;14:00;Exame de sangue;Zinco;3;;");
   EXPECT_EQ(measures_csv({}), "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem");
+  // A stored -0, or a fall too small to show, is written 0: never "-0,0".
+  const std::vector<IndexMeasureRow> zeros = {
+      {"Ana", {{2025, 3, 5}, 8, 0, 0, 0}, "Fita métrica", "Diferença", -0.0, "cm", std::nullopt},
+      {"Ana", {{2025, 3, 5}, 8, 0, 0, 0}, "Fita métrica", "Razão", -0.001, "", std::nullopt},
+  };
+  EXPECT_EQ(measures_csv(zeros),
+            "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem\n"
+            "Ana;05/03/2025;08:00;Fita métrica;Diferença;0,0;cm;\n"
+            "Ana;05/03/2025;08:00;Fita métrica;Razão;0,00;;");
 }
 
 }  // namespace

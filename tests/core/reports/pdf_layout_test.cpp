@@ -239,6 +239,13 @@ TEST(PaginaPdf, CabecalhoVazioTemSoTituloEPaciente) {
   EXPECT_EQ(linhas[1].texto, "Ficha clínica");
   EXPECT_EQ(linhas[1].fonte, FonteDoPdf::negrito);
   EXPECT_EQ(linhas[2].texto, "Paciente não informado · 05/03/2025");
+  // A name of characters the fonts cannot draw names no one on paper; one
+  // with a letter keeps it.
+  EXPECT_EQ(
+      linhas_do_cabecalho(ReportHeader{}, "Ficha clínica", " 😀 🎉\u200B ", Dia{2025, 3, 5})[2].texto,
+      "Paciente não informado · 05/03/2025");
+  EXPECT_EQ(linhas_do_cabecalho(ReportHeader{}, "Ficha clínica", "Ana 😀", Dia{2025, 3, 5})[2].texto,
+            "Ana 😀 · 05/03/2025");
 }
 
 TEST(PaginaPdf, CabecalhoCompleto) {

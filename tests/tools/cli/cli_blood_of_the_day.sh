@@ -4,7 +4,8 @@
 # and one collection with two glucose results (a tolerance curve), stored with
 # guardar_sangue and read back from salvar_laudo_pdf with pdftotext; the same
 # results in sangue_do_laudo, the chart-note summary, the blood spreadsheet and
-# the export's summaries.
+# the export's summaries. The summary gives each analyte's newest result; a
+# glucose curve on two days sets each result beside its like in the report.
 set -u
 . "$(dirname "$0")/common.sh"
 export QUORLANE_AGORA=2025-03-20T10:00:00
@@ -67,4 +68,30 @@ export_ana="$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$raiz/Exp
 confere "exportação: o resumo conta as duas coletas" \
   "Exames de sangue de 14/03/2025: ferritina 80,0 ng/mL; e mais 2 resultados." \
   "$(grep '^Exames de sangue' "$export_ana/resumos.txt")"
+# --- The summary gives each analyte's newest result of the day ---------------------------------
+hb() { echo "{\"key\":\"hemoglobina\",\"label\":\"Hemoglobina\",\"value\":$1,\"unit\":\"g/dL\",\"reference\":null}"; }
+chama guardar_sangue "{\"nome\":\"Dan\",\"data\":\"2025-03-14T07:00:00\",\"resultados\":[$(hb 11)]}" >/dev/null
+chama guardar_sangue "{\"nome\":\"Dan\",\"data\":\"2025-03-14T09:00:00\",\"resultados\":[$(hb 13.5)]}" >/dev/null
+confere "resumo: a hemoglobina das 09:00, a das 07:00 entre as outras" \
+  "Exames de sangue de 14/03/2025: hemoglobina (09:00) 13,5 g/dL; e mais 1 resultado." \
+  "$(chama resumo_da_consulta '{"nome":"Dan","data":"2025-03-14"}' | sed 's/\\n/\n/g; s/"//g' | grep '^Exames de sangue')"
+
+# --- A glucose curve on two days: each result beside its like ---------------------------------
+glicose() { echo "{\"key\":\"glicose\",\"label\":\"Glicose\",\"value\":$1,\"unit\":\"mg/dL\",\"reference\":null}"; }
+medidas_com_anterior() {
+  sed -n '/^ *Medidas *$/,/^ *\(Evolução\|Exames de sangue (\)/p' | grep -E '^ *Glicose' | sed -E 's/^ +//; s/ {2,}/ /g; s/ +$//' | paste -sd'|'
+}
+# Two collections a day: fasting at 07:00, 120 min at 09:00.
+for d in "2025-03-10 100 160" "2025-03-14 92 150"; do
+  set -- $d
+  chama guardar_sangue "{\"nome\":\"Eva\",\"data\":\"${1}T07:00:00\",\"resultados\":[$(glicose "$2")]}" >/dev/null
+  chama guardar_sangue "{\"nome\":\"Eva\",\"data\":\"${1}T09:00:00\",\"resultados\":[$(glicose "$3")]}" >/dev/null
+  chama guardar_sangue "{\"nome\":\"Flor\",\"data\":\"${1}T07:00:00\",\"resultados\":[$(glicose "$2"),$(glicose "$3")]}" >/dev/null
+done
+confere "curva em duas coletas: jejum com jejum, 120 min com 120 min" \
+  "Glicose (07:00) 92,0 mg/dL 100,0 mg/dL -8,0 mg/dL (-8,0 %)|Glicose (09:00) 150,0 mg/dL 160,0 mg/dL -10,0 mg/dL (-6,2 %)" \
+  "$(pdftotext -layout "$(chama salvar_laudo_pdf '{"nome":"Eva","data":"2025-03-14"}' | tr -d '"')" - | medidas_com_anterior)"
+confere "curva numa coleta: cada dosagem com a sua" \
+  "Glicose (1ª dosagem) 92,0 mg/dL 100,0 mg/dL -8,0 mg/dL (-8,0 %)|Glicose (2ª dosagem) 150,0 mg/dL 160,0 mg/dL -10,0 mg/dL (-6,2 %)" \
+  "$(pdftotext -layout "$(chama salvar_laudo_pdf '{"nome":"Flor","data":"2025-03-14"}' | tr -d '"')" - | medidas_com_anterior)"
 exit $falhou

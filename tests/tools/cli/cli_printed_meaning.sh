@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # quorlane-cli and what the documents print, read back with the poppler tools:
 # clinical text (Greek letters, powers, subscripts, negated relations, ×, ±,
-# µ, °, fractions) prints with its meaning in the report, the handout and the
-# clinical form; a section that would draw nothing has no title; what has no
+# µ, °, fractions, mixed numbers) prints with its meaning in the report, the
+# handout and the clinical form; a Greek name reads as words; a section that would draw nothing has no title; what has no
 # plain form leaves no glued or empty piece; values near the largest number
 # print no "inf" or "nan", and a number is never split.
 set -u
@@ -52,6 +52,35 @@ CASOS
 confere "sinais que sobram" \
   "relata, depois, dor — melhor; • meia \"bem\"|relata, depois, dor — melhor; • meia \"bem\"" \
   "$(conduta 'relata (😀), depois “😀”, dor — 😀 — melhor; • 😀 • meia \"bem\" \"😀\"')"
+confere "parênteses com espaços em volta do que sai" "dor forte, depois|dor forte, depois" \
+  "$(conduta 'dor ( 😀 ) forte, depois “ 🎉 ”')"
+
+# --- A mixed-number dose and a Greek name on the handout ------------------------------------------
+# "1⅓" is one and a third on paper, never eleven thirds; a Greek name reads as
+# words, a Greek letter of a laboratory name by its name.
+nikos="Νίκος Παπαδόπουλος"
+mkdir -p "$pacientes/Νικος Παπαδοπουλος"  # the folder the name leads to: accents left out
+cp "$ana/historico-quorlane.json" "$pacientes/Νικος Παπαδοπουλος/"
+chama definir_conduta "{\"nome\":\"$nikos\",\"data\":\"2025-03-05\",\"texto\":\"Tomar 1⅓ comprimido de manhã e 2⅛ à noite; β-HCG negativo.\"}" >/dev/null
+folha="$(chama salvar_orientacoes_pdf "{\"nome\":\"$nikos\"}" | tr -d '"')"
+texto="$(pdftotext -layout "$folha" -)"
+confere "orientações: o nome grego em letras latinas" "Níkos Papadópoulos · 05/03/2025" \
+  "$(grep -E '^ *Níkos' <<<"$texto" | sed -E 's/^ +//; s/ +$//')"
+confere "orientações: a dose de um e um terço" \
+  "Tomar 1 1/3 comprimido de manhã e 2 1/8 à noite; beta-HCG negativo." \
+  "$(depois_de 'O que combinamos hoje' <<<"$texto")"
+confere "nenhuma letra grega soletrada" "0" "$(grep -ciE 'iota|kappa|ômicron|sigma' <<<"$texto")"
+laudo="$(chama salvar_laudo_pdf "{\"nome\":\"$nikos\"}" | tr -d '"')"
+confere "laudo: o nome grego e a dose" "Níkos Papadópoulos · 05/03/2025|Tomar 1 1/3 comprimido de manhã e 2 1/8 à noite; beta-HCG negativo." \
+  "$(pdftotext -layout "$laudo" - | grep -E '^ *Níkos' | sed -E 's/^ +//; s/ +$//')|$(pdftotext -layout "$laudo" - | depois_de Conduta)"
+
+# A name only of characters the fonts lack names no one on paper.
+sem_forma="😀 🎉"
+mkdir -p "$pacientes/$sem_forma"
+cp "$pacientes/Νικος Παπαδοπουλος/historico-quorlane.json" "$pacientes/$sem_forma/"
+folha="$(chama salvar_orientacoes_pdf "{\"nome\":\"$sem_forma\"}" | tr -d '"')"
+confere "nome sem forma no papel" "Paciente não informado · 05/03/2025" \
+  "$(pdftotext -layout "$folha" - | grep -E '^ *Paciente não informado' | sed -E 's/^ +//; s/ +$//')"
 
 # --- Item 3: a section that draws nothing has no title ----------------------------------------
 printf '\xFF\xD8 quebrada' >"$ana/2025-03-05 frente.jpg"

@@ -72,6 +72,15 @@ describe("números em pt-BR", () => {
     [-0.04, "kg", "0,0 kg"],
     [-0.4, "g", "0 g"],
     [-0.005, "", "-0,01"],
+    // Counts per volume are whole cells: no ",0".
+    [6900, "/mm³", "6.900 /mm³"],
+    [250000, "/mm3", "250.000 /mm3"],
+    [4500, "/µL", "4.500 /µL"],
+    [320, "células/mm³", "320 células/mm³"],
+    // One that is not whole shows its fraction, never hides it.
+    [6.9, "/mm³", "6,9 /mm³"],
+    // A count of thousands keeps its decimal.
+    [6.9, "mil/mm³", "6,9 mil/mm³"],
   ])("formatarValor(%j, %j) = %j", (valor, unidade, esperado) => {
     expect(formatarValor(valor, unidade)).toBe(esperado);
   });

@@ -61,8 +61,14 @@ export function comSinal(valor: number, texto: string): string {
 // "1 exame", "3 exames": a count with its noun as the count asks.
 export const contar = (n: number, um: string, varios: string) => `${n} ${n === 1 ? um : varios}`;
 
+// A count per volume ("/mm³", "/µL", "células/mm³"): whole cells, printed
+// without ",0" ("6.900 /mm³").
+const CONTAGEM = /^(c[ée]lulas|c[ée]l\.?)?\s*\/\s*(mm[³3]|[µμu]l|ml)$/i;
+export const ehContagem = (unidade: string) => CONTAGEM.test(unidade.trim());
+
 export function casasDecimais(unidade: string, valor: number): number {
   if (unidade === "cm³" || unidade === "g") return 0;
+  if (ehContagem(unidade)) return Number.isInteger(valor) ? 0 : 1;
   if (unidade === "") return Number.isInteger(valor) ? 0 : 2;
   return 1;
 }

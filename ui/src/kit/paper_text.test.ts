@@ -10,8 +10,11 @@ interface Caso {
   texto: string;
   papel: string;
   so_no_nucleo?: boolean;
+  // What the page prints where it differs: it draws Greek text as typed.
+  na_pagina?: string;
 }
-const daPagina = (lista: Caso[]) => lista.filter((c) => !c.so_no_nucleo).map((c) => [c.porque, c.texto, c.papel]);
+const daPagina = (lista: Caso[]) =>
+  lista.filter((c) => !c.so_no_nucleo).map((c) => [c.porque, c.texto, c.na_pagina ?? c.papel]);
 
 describe("o texto no papel, como nos documentos do núcleo", () => {
   test.each(daPagina(casos.sentido))("cada sinal com seu sentido: %s", (_, texto, papel) => {

@@ -5,7 +5,12 @@
 // de", "⅓" → "1/3", "SpO₂" → "SpO2"); what has no plain form (emoji) is left
 // out without leaving a blank, an empty pair of brackets, a dash or a bullet
 // behind. The page has no transliteration, so a letter of another script
-// with no plain form ("Иван") stays as typed, drawn by the page's own font.
+// with no plain form ("Иван") stays as typed, drawn by the page's own font,
+// and so does Greek text ("Νίκος"), which the core spells in Latin letters:
+// by the same rule, Greek letters keep their names only outside Greek text
+// (a run of three Greek letters or more, and in a text that holds one,
+// shorter runs standing apart). A fraction stands apart from a digit: "1⅓"
+// prints "1 1/3".
 
 // The code page's characters from 0x80 to 0x9F.
 const FAIXA_80 = "€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ";
@@ -101,7 +106,40 @@ const expoente = (c: string) =>
   /^[\u00AA\u00B2\u00B3\u00B9\u00BA\u02B0-\u02B8\u02E0-\u02E4\u1D2C-\u1D6A\u1D9B-\u1DBF\u2070-\u207F]$/u.test(c) &&
   [...c.normalize("NFKD")].length === 1;
 
+const letraGrega = (c: string) => c !== PERDIDO && /^\p{Script=Greek}$/u.test(c) && /^\p{L}$/u.test(c);
+
+// Which characters belong to Greek text: runs of three Greek letters or
+// more, and, in a text that holds one, shorter runs standing apart from
+// Latin letters, digits, hyphens and slashes. Other Greek letters keep their
+// names ("β-HCG", "TCR αβ").
+function textoGrego(c: string[]): boolean[] {
+  const trechos: [number, number][] = [];
+  let haPalavra = false;
+  for (let i = 0; i < c.length; ) {
+    if (!letraGrega(c[i])) {
+      i++;
+      continue;
+    }
+    let fim = i;
+    while (fim < c.length && letraGrega(c[fim])) fim++;
+    trechos.push([i, fim]);
+    haPalavra ||= fim - i >= 3;
+    i = fim;
+  }
+  const solto = (v: string) => branco(v) || (!letraOuDigito(v) && !["-", "/", "\u2010", "\u2011"].includes(v));
+  const r = c.map(() => false);
+  for (const [de, ate] of trechos) {
+    const apartado = (de === 0 || solto(c[de - 1])) && (ate === c.length || solto(c[ate]));
+    if (ate - de >= 3 || (haPalavra && apartado)) for (let k = de; k < ate; k++) r[k] = true;
+  }
+  return r;
+}
+
+// A vulgar fraction ("⅓"): its compatibility form holds the fraction slash.
+const fracao = (c: string) => c !== "\u2044" && c.normalize("NFKD").includes("\u2044");
+
 function converter(caracteres: string[]): { texto: string[]; mudou: boolean; perdeu: boolean } {
+  const grego = textoGrego(caracteres);
   const r: string[] = [];
   let mudou = false;
   let perdeu = false;
@@ -142,7 +180,8 @@ function converter(caracteres: string[]): { texto: string[]; mudou: boolean; per
       continue;
     }
     i++;
-    if (daPagina(x)) {
+    // Greek text is drawn by the page's font as typed.
+    if (daPagina(x) || grego[i - 1]) {
       por(x);
       continue;
     }
@@ -153,7 +192,11 @@ function converter(caracteres: string[]): { texto: string[]; mudou: boolean; per
       continue;
     }
     const f = formaDe(x);
-    if (f.texto !== "") porForma(f);
+    if (f.texto !== "" && fracao(x)) {
+      if (r.length > 0 && /^\d$/.test(r[r.length - 1])) r.push(" ");
+      porForma(f);
+      if (i < caracteres.length && /^\p{Nd}$/u.test(caracteres[i])) r.push(" ");
+    } else if (f.texto !== "") porForma(f);
     else if (letraOuDigito(x)) por(x);
     else {
       por(PERDIDO);
@@ -221,6 +264,27 @@ function papelDoSinal(p: Palavra): Papel {
   return "fica";
 }
 
+// A bracket or quote standing apart, the words up to its closing one all
+// left out: the pair goes with them ("dor ( 😀 ) forte" → "dor forte").
+function tirarParesVaziosEntrePalavras(palavras: Palavra[]) {
+  const n = palavras.length;
+  for (let k = 0; k < n; k++) {
+    const a = palavras[k];
+    if (a.texto.length !== 1 || !abre(a.texto[0])) continue;
+    let j = k + 1;
+    while (j < n && palavras[j].texto.length === 0) j++;
+    if (j === n || !fecha(palavras[j].texto[0])) continue;
+    const b = palavras[j];
+    if (j === k + 1 && !a.perdeuDepois && !b.perdeuAntes) continue;
+    a.texto = [];
+    a.perdeu = true;
+    b.texto = b.texto.slice(1);
+    b.perdeu = true;
+    b.perdeuAntes = true;
+    k = j;
+  }
+}
+
 function semOsPerdidos(c: string[]): string {
   const palavras: Palavra[] = [];
   let espaco = "";
@@ -239,6 +303,7 @@ function semOsPerdidos(c: string[]): string {
     palavras.push(palavraDe(espaco, atual));
     espaco = "";
   }
+  tirarParesVaziosEntrePalavras(palavras);
   const n = palavras.length;
   const noVao = palavras.map((p) => p.perdeu);
   palavras.forEach((p, k) => {

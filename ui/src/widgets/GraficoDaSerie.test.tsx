@@ -92,6 +92,25 @@ describe("GraficoDaSerie", () => {
     expect(container.querySelector("polyline.linha-evolucao")?.getAttribute("fill")).toBe("none");
   });
 
+  test("pontos do mesmo dia (uma curva glicêmica) levam uma data só; a contagem, a escala sem ,0", () => {
+    const { container } = render(
+      <GraficoDaSerie
+        serie={serie(
+          [
+            ["2025-03-10T07:00:00", 6900],
+            ["2025-03-10T09:00:00", 7200],
+            ["2025-03-20T07:00:00", 7000],
+            ["2025-03-20T09:00:00", 7100],
+          ],
+          "/mm³",
+        )}
+      />,
+    );
+    const textos = [...container.querySelectorAll("text.eixo")].map((t) => t.textContent);
+    expect(textos).toEqual(["6.855", "7.050", "7.245", "10/03", "2025", "20/03", "2025", "/mm³"]);
+    expect(container.querySelectorAll("circle.ponto")).toHaveLength(4);
+  });
+
   test("sem unidade não há rótulo de unidade", () => {
     const { container } = render(<GraficoDaSerie serie={serie([["2024-01-10T10:00:00", 2]], "")} />);
     expect([...container.querySelectorAll("text.eixo")].map((t) => t.textContent)).toEqual([

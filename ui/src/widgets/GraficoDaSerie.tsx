@@ -1,4 +1,4 @@
-import { formatarNumero } from "../kit/numbers";
+import { ehContagem, formatarNumero } from "../kit/numbers";
 
 export interface PontoDaSerie {
   at: string;
@@ -27,7 +27,9 @@ const ALTURA_DO_TRACADO = 200;
 export interface Geometria {
   baixo: number;
   alto: number;
-  pontos: { x: number; y: number; diaMes: string; ano: string }[];
+  // `comData`: the point whose day it labels; the other points of that day
+  // (a glucose curve) draw no label over it.
+  pontos: { x: number; y: number; diaMes: string; ano: string; comData: boolean }[];
   grade: { y: number; valor: number }[];
   faixa: { y: number; altura: number } | null;
 }
@@ -53,6 +55,14 @@ export function geometriaDaSerie(serie: Serie, faixa?: FaixaDeReferencia | null)
   const tmax = Math.max(...tempos);
   const x = (t: number) => ESQUERDA + (tmax === tmin ? 0.5 : (t - tmin) / (tmax - tmin)) * (DIREITA - ESQUERDA);
 
+  const diasVistos = new Set<string>();
+  const primeiraDoDia = serie.points.map((p) => {
+    const dia = p.at.slice(0, 10);
+    if (diasVistos.has(dia)) return false;
+    diasVistos.add(dia);
+    return true;
+  });
+
   const temFaixa = faixa != null && (faixa.de != null || faixa.ate != null);
   const topo = temFaixa ? y(faixa.ate ?? alto) : 0;
   return {
@@ -63,6 +73,7 @@ export function geometriaDaSerie(serie: Serie, faixa?: FaixaDeReferencia | null)
       y: y(p.value),
       diaMes: `${dois(datas[i].getDate())}/${dois(datas[i].getMonth() + 1)}`,
       ano: String(datas[i].getFullYear()),
+      comData: primeiraDoDia[i],
     })),
     grade: [baixo, (baixo + alto) / 2, alto].map((valor) => ({ y: y(valor), valor })),
     faixa: temFaixa ? { y: topo, altura: Math.max(0, y(faixa.de ?? baixo) - topo) } : null,
@@ -72,7 +83,7 @@ export function geometriaDaSerie(serie: Serie, faixa?: FaixaDeReferencia | null)
 // The evolution of one measure over time; the series has at least one point.
 export function GraficoDaSerie({ serie, faixa }: { serie: Serie; faixa?: FaixaDeReferencia | null }) {
   const g = geometriaDaSerie(serie, faixa);
-  const casas = serie.unit === "cm³" || serie.unit === "g" ? 0 : 1;
+  const casas = serie.unit === "cm³" || serie.unit === "g" || ehContagem(serie.unit) ? 0 : 1;
   return (
     <svg
       className="grafico"
@@ -101,12 +112,16 @@ export function GraficoDaSerie({ serie, faixa }: { serie: Serie; faixa?: FaixaDe
       {g.pontos.map((p, i) => (
         <g key={i}>
           <circle className="ponto" cx={p.x} cy={p.y} r={4} />
-          <text className="eixo" x={p.x} y={238} textAnchor="middle">
-            {p.diaMes}
-          </text>
-          <text className="eixo" x={p.x} y={252} textAnchor="middle">
-            {p.ano}
-          </text>
+          {p.comData && (
+            <>
+              <text className="eixo" x={p.x} y={238} textAnchor="middle">
+                {p.diaMes}
+              </text>
+              <text className="eixo" x={p.x} y={252} textAnchor="middle">
+                {p.ano}
+              </text>
+            </>
+          )}
         </g>
       ))}
       {serie.unit && (

@@ -28,7 +28,7 @@ export function FolhaDeAcompanhamento({
           <div>
             <dt>Paciente</dt>
             <dd>
-              <NoPapel texto={nome.trim() || "—"} />
+              <NoPapel texto={nome.trim() || "—"} seVazio="—" />
             </dd>
           </div>
           <div>

@@ -22,7 +22,14 @@ import {
   variacaoDaConsulta,
   variacaoDesdeReferencia,
 } from "./report";
-import type { Comparacao, Consulta, MetricaDaConsulta, SangueDoLaudo, SerieDaEvolucao } from "./types";
+import type {
+  Comparacao,
+  Consulta,
+  MetricaDaConsulta,
+  RegistroDaConsulta,
+  SangueDoLaudo,
+  SerieDaEvolucao,
+} from "./types";
 
 export const RODAPE_DO_LAUDO =
   "Valores de bioimpedância, ultrassom e volumes são estimativas e apoiam, mas não substituem, a avaliação " +
@@ -39,6 +46,9 @@ export interface PropsDoLaudoDaConsulta {
   evolucao: SerieDaEvolucao[] | null;
   desdeReferencia: Comparacao | null;
   sangue: SangueDoLaudo | null;
+  // The history's records: a repeated blood result is set beside its like
+  // among the earlier day's results.
+  registros: readonly RegistroDaConsulta[];
   // The sentence that says what the report lacks, or null.
   nota: string | null;
 }
@@ -91,6 +101,7 @@ export function LaudoDaConsulta({
   evolucao,
   desdeReferencia,
   sangue,
+  registros,
   nota,
 }: PropsDoLaudoDaConsulta) {
   const metricas = consulta.metrics;
@@ -103,6 +114,7 @@ export function LaudoDaConsulta({
     metricas.filter((m) => !ehSintoma(m.key) && m.key !== EVORIX_TOTAL),
     sangue,
     consulta.date,
+    registros,
   );
   const comVariacao = medidas.some((m) => m.change !== null && m.change !== undefined);
   const linhasDaReferencia = (desdeReferencia?.rows ?? []).filter((l) => l.from !== null && l.to !== null);

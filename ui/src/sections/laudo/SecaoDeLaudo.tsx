@@ -15,7 +15,14 @@ import { Painel } from "../../widgets/Painel";
 import "./laudo.css";
 import { LaudoDaConsulta } from "./LaudoDaConsulta";
 import { acrescentarModelo, consultaMostrada } from "./report";
-import type { Comparacao, Consulta, ItemDaConferencia, SangueDoLaudo, SerieDaEvolucao } from "./types";
+import type {
+  Comparacao,
+  Consulta,
+  ItemDaConferencia,
+  RegistroDaConsulta,
+  SangueDoLaudo,
+  SerieDaEvolucao,
+} from "./types";
 import { copiarTexto } from "../../kit/clipboard";
 
 export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader };
@@ -90,7 +97,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   const sangue = useComando<SangueDoLaudo | null>("sangue_do_laudo", { nome, data: dia });
   const conferencia = useComando<ItemDaConferencia[]>("conferir_laudo", { nome, data: dia });
   const nota = useComando<string | null>("nota_do_laudo", { nome, data: dia }, { pular: dia === null });
-  const historico = useComando<{ reference: string | null }>("ler_historico", { nome });
+  const historico = useComando<{ reference: string | null; records: RegistroDaConsulta[] }>("ler_historico", { nome });
   const referencia = historico.dados?.reference ?? null;
   const desdeReferencia = useComando<Comparacao | null>("comparar_consultas", {
     nome,
@@ -246,6 +253,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
           evolucao={evolucao.dados}
           desdeReferencia={desdeReferencia.dados}
           sangue={sangue.dados}
+          registros={historico.dados?.records ?? []}
           nota={nota.dados}
         />
       )}

@@ -197,7 +197,7 @@ describe("cada resultado de sangue com a sua referência", () => {
 });
 
 describe("as medidas listam cada resultado do dia", () => {
-  const glicose = metrica("sangue_glicose", 150, 100, { label: "Glicose", unit: "mg/dL" });
+  const glicose = metrica("sangue_glicose", 150, null, { label: "Glicose", unit: "mg/dL" });
   const peso = metrica("peso", 70, 71, { label: "Peso", unit: "kg" });
   const sangue = (measuredAt: string) => ({
     measuredAt,
@@ -208,15 +208,100 @@ describe("as medidas listam cada resultado do dia", () => {
     ],
     details: [],
   });
-  test("uma linha por resultado da chave, cada uma com a sua variação", () => {
-    expect(linhasDeMedidas([peso, glicose], sangue("2025-03-14T07:00:59"), "2025-03-14").map((m) => [m.label, m.value, m.change])).toEqual([
+  test("uma linha por resultado da chave, com o rótulo da tabela do sangue", () => {
+    expect(linhasDeMedidas([peso, glicose], sangue("2025-03-14T07:00:59"), "2025-03-14", []).map((m) => [m.label, m.value, m.change])).toEqual([
       ["Peso", 70, -1],
-      ["Glicose (07:00:00)", 92, -8],
-      ["Glicose (07:00:59)", 150, 50],
+      ["Glicose (07:00:00)", 92, null],
+      ["Glicose (07:00:59)", 150, null],
     ]);
   });
   test("o sangue de outro dia não muda as medidas", () => {
-    expect(linhasDeMedidas([peso, glicose], sangue("2025-01-02T07:00:00"), "2025-03-14")).toEqual([peso, glicose]);
-    expect(linhasDeMedidas([peso, glicose], null, "2025-03-14")).toEqual([peso, glicose]);
+    expect(linhasDeMedidas([peso, glicose], sangue("2025-01-02T07:00:00"), "2025-03-14", [])).toEqual([peso, glicose]);
+    expect(linhasDeMedidas([peso, glicose], null, "2025-03-14", [])).toEqual([peso, glicose]);
+  });
+});
+
+// A blood collection of glucose results [value, unit] at a local time.
+const coleta = (measuredAt: string, valores: [number, string][]): RegistroDaConsulta => ({
+  id: `sangue-${measuredAt}`,
+  kind: "blood",
+  measuredAt,
+  source: null,
+  note: null,
+  metrics: valores.map(([value, unit]) => ({ key: "sangue_glicose", label: "Glicose", value, unit })),
+  details: [],
+});
+
+// The day's results as the program's `sangue_do_laudo` gives them: told
+// apart by collection time or by order.
+const doDia = (registros: RegistroDaConsulta[], rotulos: string[]) => ({
+  measuredAt: registros[registros.length - 1].measuredAt,
+  metrics: registros.flatMap((r) => r.metrics).map((m, i) => ({ ...m, label: rotulos[i] })),
+  details: [],
+});
+
+describe("um resultado repetido só se compara com o seu igual do dia anterior", () => {
+  // The row of the day as `consultas` gives it: the latest collection's
+  // first result, beside the latest earlier collection's first one.
+  const linhaDoDia = (valor: number, anterior: number | null) =>
+    metrica("sangue_glicose", valor, anterior, {
+      label: "Glicose",
+      unit: "mg/dL",
+      previousAt: anterior === null ? null : "2025-03-10T09:00:00",
+      previousDays: anterior === null ? null : 10,
+    });
+  test.each<[string, RegistroDaConsulta[], RegistroDaConsulta[], string[], number, (number | null)[]]>([
+    [
+      "uma curva com duas coletas por dia: jejum com jejum, 120 min com 120 min",
+      [coleta("2025-03-10T07:00:00", [[100, "mg/dL"]]), coleta("2025-03-10T09:00:00", [[160, "mg/dL"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"]]), coleta("2025-03-20T09:00:00", [[150, "mg/dL"]])],
+      ["Glicose (07:00)", "Glicose (09:00)"],
+      160,
+      [100, 160],
+    ],
+    [
+      "dois resultados numa coleta, pela ordem",
+      [coleta("2025-03-10T09:00:00", [[100, "mg/dL"], [160, "mg/dL"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]])],
+      ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"],
+      100,
+      [100, 160],
+    ],
+    [
+      "uma curva hoje depois de um resultado só: nenhum lugar confere",
+      [coleta("2025-03-10T09:00:00", [[100, "mg/dL"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"]]), coleta("2025-03-20T09:00:00", [[150, "mg/dL"]])],
+      ["Glicose (07:00)", "Glicose (09:00)"],
+      100,
+      [null, null],
+    ],
+    [
+      "um lugar em outra unidade não se compara",
+      [coleta("2025-03-10T09:00:00", [[5.5, "mmol/L"], [160, "mg/dL"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]])],
+      ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"],
+      160,
+      [null, 160],
+    ],
+  ])("%s", (_, anteriores, deHoje, rotulos, anteriorDaLinha, esperados) => {
+    const linhas = linhasDeMedidas(
+      [linhaDoDia(150, anteriorDaLinha)],
+      doDia(deHoje, rotulos),
+      "2025-03-20",
+      [...deHoje, ...anteriores].reverse(),
+    );
+    expect(linhas.map((l) => [l.label, l.previous])).toEqual(rotulos.map((r, i) => [r, esperados[i]]));
+    for (const l of linhas) {
+      expect(l.change).toBe(l.previous === null ? null : l.value - l.previous);
+      expect(l.previousAt === null).toBe(l.previous === null);
+      if (l.previousAt) expect([l.previousAt.slice(0, 10), l.previousDays]).toEqual(["2025-03-10", 10]);
+    }
+  });
+  test("um resultado hoje depois de uma curva: não se sabe qual é o seu igual", () => {
+    const anteriores = [coleta("2025-03-10T07:00:00", [[100, "mg/dL"]]), coleta("2025-03-10T09:00:00", [[160, "mg/dL"]])];
+    const hoje = [coleta("2025-03-20T07:00:00", [[92, "mg/dL"]])];
+    const [linha, ...resto] = linhasDeMedidas([linhaDoDia(92, 160)], doDia(hoje, ["Glicose"]), "2025-03-20", [...hoje, ...anteriores]);
+    expect(resto).toEqual([]);
+    expect([linha.label, linha.value, linha.previous, linha.change]).toEqual(["Glicose", 92, null, null]);
   });
 });

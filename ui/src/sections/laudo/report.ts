@@ -130,25 +130,73 @@ export function detalhesDaAvaliacao(
   });
 }
 
+// The key's results among the blood records of a day, in collection order,
+// each collection's in its own order: the places a day's results hold.
+function resultadosDaChaveNoDia(
+  registros: readonly RegistroDaConsulta[],
+  dia: string,
+  chave: string,
+): { metrica: MetricaDoRegistro; coleta: string }[] {
+  return registros
+    .filter((r) => r.kind === "blood" && r.measuredAt.slice(0, 10) === dia)
+    .map((r, i) => ({ r, i }))
+    .sort((a, b) => (a.r.measuredAt < b.r.measuredAt ? -1 : a.r.measuredAt > b.r.measuredAt ? 1 : a.i - b.i))
+    .flatMap(({ r }) => r.metrics.filter((m) => m.key === chave).map((metrica) => ({ metrica, coleta: r.measuredAt })));
+}
+
+// The latest day before `dia` whose blood records hold the key, in any unit.
+function diaAnteriorDaChave(registros: readonly RegistroDaConsulta[], dia: string, chave: string): string | null {
+  let r: string | null = null;
+  for (const reg of registros) {
+    const d = reg.measuredAt.slice(0, 10);
+    if (reg.kind === "blood" && d < dia && (r === null || d > r) && reg.metrics.some((m) => m.key === chave)) r = d;
+  }
+  return r;
+}
+
+// Blood results are the metrics whose key the blood records give them.
+const ehDoSangue = (chave: string) => chave.startsWith("sangue_");
+
 // The "Medidas" rows. An analyte measured more than once on the day (the
 // consultation keeps one row per key) gives a row for each of its results,
-// labelled as the blood table labels them, each with the key's earlier value
-// and its own change: every result is listed.
+// labelled as the blood table labels them: every result is listed. A result
+// repeated on either day (its own or the latest earlier day with the key)
+// is compared only with the earlier result at its place among the day's
+// results (collection order, then each collection's), when both days hold
+// as many of the key and in the same unit; else it has no earlier value.
+// `registros` are the history's records, where the earlier day's results
+// are found.
 export function linhasDeMedidas(
   medidas: readonly MetricaDaConsulta[],
   sangue: SangueDoLaudo | null,
   dia: string,
+  registros: readonly RegistroDaConsulta[],
 ): MetricaDaConsulta[] {
   const doDia = sangue && sangue.measuredAt.slice(0, 10) === dia ? sangue.metrics : [];
   return medidas.flatMap((l) => {
-    const resultados = doDia.filter((m) => m.key === l.key);
-    if (resultados.length < 2) return [l];
-    return resultados.map((m) => ({
-      ...l,
-      label: m.label,
-      unit: m.unit,
-      value: m.value,
-      change: l.previous === null || l.previous === undefined ? null : m.value - l.previous,
-    }));
+    if (!ehDoSangue(l.key)) return [l];
+    const hoje = doDia.filter((m) => m.key === l.key);
+    const anterior = diaAnteriorDaChave(registros, dia, l.key);
+    const antes = anterior ? resultadosDaChaveNoDia(registros, anterior, l.key) : [];
+    if (hoje.length < 2 && antes.length < 2) return [l];
+    const n = Math.max(hoje.length, 1);
+    return Array.from({ length: n }, (_, k) => {
+      const linha: MetricaDaConsulta =
+        hoje.length >= 2 ? { ...l, label: hoje[k].label, unit: hoje[k].unit, value: hoje[k].value } : { ...l };
+      const igual = antes.length === n && antes[k].metrica.unit === linha.unit ? antes[k] : null;
+      return {
+        ...linha,
+        previous: igual ? igual.metrica.value : null,
+        previousAt: igual ? igual.coleta : null,
+        previousDays: igual ? diasEntre(igual.coleta.slice(0, 10), dia) : null,
+        change: igual ? linha.value - igual.metrica.value : null,
+      };
+    });
   });
+}
+
+// Whole days from one "AAAA-MM-DD" to another.
+function diasEntre(de: string, ate: string): number {
+  return Math.round((Date.UTC(+ate.slice(0, 4), +ate.slice(5, 7) - 1, +ate.slice(8, 10)) -
+    Date.UTC(+de.slice(0, 4), +de.slice(5, 7) - 1, +de.slice(8, 10))) / 86_400_000);
 }

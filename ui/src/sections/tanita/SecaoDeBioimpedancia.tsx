@@ -14,6 +14,7 @@ import { LaudoDeBioimpedancia } from "./LaudoDeBioimpedancia";
 import {
   CARTAO_REMOVIDO,
   CARTAO_SEM_PESAGENS,
+  conferenciaDaSuspeita,
   dataEHora,
   marcasDasPesagens,
   pesagensPorSlot,
@@ -391,7 +392,7 @@ export function SecaoDeBioimpedancia({
           {cartao.checks.map((c, i) => (
             <li key={i}>
               <strong>{`Slot ${c.slot}:`}</strong>
-              {` ${textoDaSuspeita(c)}. Confira se o cartão tem pesagem de outra pessoa antes de guardar no histórico.`}
+              {` ${textoDaSuspeita(c)}. ${conferenciaDaSuspeita(c)}`}
             </li>
           ))}
         </ul>

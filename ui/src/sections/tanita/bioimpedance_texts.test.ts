@@ -1,6 +1,15 @@
 import { expect, test } from "vitest";
 
-import { dataEHora, marcasDasPesagens, notaDaRazao, pesagensPorSlot, pesoCurto, textoDosLados } from "./bioimpedance_texts";
+import {
+  conferenciaDaSuspeita,
+  dataEHora,
+  marcasDasPesagens,
+  notaDaRazao,
+  pesagensPorSlot,
+  pesoCurto,
+  textoDaSuspeita,
+  textoDosLados,
+} from "./bioimpedance_texts";
 import type { Measurement } from "./types";
 
 const pesagem = (id: number, slot: number, extra: Partial<Measurement> = {}): Measurement => ({
@@ -30,6 +39,16 @@ test("uma pesagem em duas suspeitas leva o texto da última", () => {
     [2, "o slot muda de sexo entre as pesagens — muda de sexo"],
     [3, "a altura muda demais entre as pesagens — 172 contra 158"],
   ]);
+});
+
+test("uma data que se lê de dois jeitos pede que se confira a data, não outra pessoa", () => {
+  const data = { slot: 1, suspicion: "dateOrderUnclear", detail: "a pesagem ficou em 12/01/2016", ids: [0] };
+  expect(`${textoDaSuspeita(data)}. ${conferenciaDaSuspeita(data)}`).toBe(
+    "a data da pesagem se lê de dois jeitos — a pesagem ficou em 12/01/2016. Confira a data da pesagem antes de guardar no histórico.",
+  );
+  expect(conferenciaDaSuspeita({ ...data, suspicion: "sexDiffers" })).toBe(
+    "Confira se o cartão tem pesagem de outra pessoa antes de guardar no histórico.",
+  );
 });
 
 test.each([

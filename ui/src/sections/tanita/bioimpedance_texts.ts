@@ -43,7 +43,15 @@ export const SUSPEITAS_DO_CARTAO: Record<string, string> = {
   sexDiffers: "o slot muda de sexo entre as pesagens",
   heightDiffers: "a altura muda demais entre as pesagens",
   ageImpossible: "a idade não bate com o tempo entre as pesagens",
+  dateOrderUnclear: "a data da pesagem se lê de dois jeitos",
 };
+
+// What the physician checks after each doubt: a date doubt is no sign of
+// another person on the slot.
+export const conferenciaDaSuspeita = (c: ConferenciaDoSlot) =>
+  c.suspicion === "dateOrderUnclear"
+    ? "Confira a data da pesagem antes de guardar no histórico."
+    : "Confira se o cartão tem pesagem de outra pessoa antes de guardar no histórico.";
 
 export const CARTAO_REMOVIDO = "O cartão foi removido.";
 export const CARTAO_SEM_PESAGENS = "O cartão não tem pesagens.";
