@@ -2,8 +2,9 @@
 // id): the window loads the page again by itself, the page says it was
 // loaded again and that what was typed and not stored is gone, and the
 // commands answer as before. Ended again, with the next page process killed
-// the moment it starts: the program goes on, the window says at once that
-// the page is coming back, and the page comes back.
+// the moment it starts (the whole of it: the sandbox's launcher and all it
+// started): the program goes on, the window says at once that the page is
+// coming back, and the page comes back.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/page_reload.test.mjs
 import assert from "node:assert/strict";
@@ -84,25 +85,87 @@ function filhosDiretos(pid) {
   return filhos;
 }
 
-// Kills, the moment it appears, every process the program starts that was
-// not there before (the next page process, before it can even introduce
-// itself to the window); answers the ones killed.
-async function matarOQueNascer(programa, antes, ms = 30000) {
+const estadoDe = (pid) => {
+  try {
+    return readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /s, "")[0];
+  } catch {
+    return null; // gone
+  }
+};
+const parado = (pid) => ["T", "t", "Z", "X", null].includes(estadoDe(pid));
+
+function descrever(pid) {
+  let exe = "";
+  let argumentos = [];
+  try {
+    exe = readlinkSync(`/proc/${pid}/exe`);
+    argumentos = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0").filter(Boolean);
+  } catch {
+    // Gone meanwhile.
+  }
+  return { pid, exe, argumentos };
+}
+
+const exeDe = (pid) => descrever(pid).exe;
+
+// Stops `pid` and answers once it is stopped (or gone).
+async function parar(pid) {
+  try {
+    process.kill(pid, "SIGSTOP");
+  } catch {
+    return;
+  }
+  assert.ok(await esperar(() => parado(pid), 15000), `o processo ${pid} não parou`);
+}
+
+// Freezes, the moment it appears, the process the program starts next (once
+// it runs its own program: a copy of the window's program about to become
+// another is let go on until it does) and then everything it started in
+// turn, until none is left running: the next page process with all of its
+// sandbox (the launcher, the sandbox's first process, the page process), or
+// the page process alone where there is no sandbox. Answers them, frozen.
+async function congelarOQueNascer(programa, antes, ms = 30000) {
   const fim = Date.now() + ms;
-  for (;;) {
-    const novos = [...filhosDiretos(programa)].filter((f) => !antes.has(f));
-    if (novos.length > 0) {
-      for (const f of novos) {
-        try {
-          process.kill(f, "SIGKILL");
-        } catch {
-          // Gone by itself.
-        }
-      }
-      return novos;
+  const exeDoPrograma = exeDe(programa);
+  let primeiro = null;
+  while (primeiro === null) {
+    primeiro = [...filhosDiretos(programa)].find((f) => !antes.has(f)) ?? null;
+    if (primeiro === null) {
+      if (Date.now() > fim) return [];
+      await new Promise((r) => setImmediate(r));
     }
-    if (Date.now() > fim) return [];
-    await new Promise((r) => setImmediate(r));
+  }
+  await parar(primeiro);
+  while (exeDe(primeiro) === exeDoPrograma) {
+    process.kill(primeiro, "SIGCONT");
+    while (exeDe(primeiro) === exeDoPrograma && Date.now() < fim) await new Promise((r) => setImmediate(r));
+    await parar(primeiro);
+  }
+  const congelados = new Map([[primeiro, null]]);
+  for (;;) {
+    const novos = descendentes(primeiro).filter((p) => !congelados.has(p.pid));
+    if (novos.length === 0) break;
+    for (const p of novos) {
+      congelados.set(p.pid, null);
+      await parar(p.pid);
+    }
+  }
+  return [...congelados.keys()].map(descrever);
+}
+
+// A process of the next page's start: the page process, or bubblewrap
+// starting it.
+const daPagina = (p) =>
+  p.exe.endsWith("/WebKitWebProcess") ||
+  (p.exe.endsWith("/bwrap") && p.argumentos.some((a) => a.endsWith("/WebKitWebProcess")));
+
+function matar(processos) {
+  for (const p of processos) {
+    try {
+      process.kill(p.pid, "SIGKILL");
+    } catch {
+      // Gone by itself.
+    }
   }
 }
 
@@ -114,6 +177,16 @@ const vivo = (pid) => {
     return false;
   }
 };
+
+// Where a second driver reaches the program of this window.
+function inspetorDe(programa) {
+  const inspetor = readFileSync(`/proc/${programa}/environ`, "utf8")
+    .split("\0")
+    .find((v) => v.startsWith("WEBKIT_INSPECTOR_SERVER="))
+    ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
+  assert.ok(inspetor, "a janela não tem o inspetor da automação");
+  return inspetor;
+}
 
 const janela = janelaParaOsTestes({ preparar: prepararPacientes });
 
@@ -146,11 +219,7 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
 
   // The driver's session ends with the page's process (WebDriver says so);
   // a second driver reaches the same program through its inspector.
-  const inspetor = readFileSync(`/proc/${programa}/environ`, "utf8")
-    .split("\0")
-    .find((v) => v.startsWith("WEBKIT_INSPECTOR_SERVER="))
-    ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
-  assert.ok(inspetor, "a janela não tem o inspetor da automação");
+  const inspetor = inspetorDe(programa);
   const driver = await Driver.iniciar({}, inspetor);
   try {
     const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
@@ -167,13 +236,15 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
   const antes = filhosDiretos(programa);
   const linhasAntes = linhasDoRegistro(registro).length;
   process.kill(paginaAtual[0].pid, "SIGKILL");
-  const mortos = await matarOQueNascer(programa, antes);
-  assert.ok(mortos.length > 0, "a janela não abriu outro processo para a página");
+  const congelados = await congelarOQueNascer(programa, antes);
+  assert.ok(congelados.length > 0, "a janela não abriu outro processo para a página");
+  assert.ok(congelados.every(daPagina), JSON.stringify(congelados));
+  matar(congelados);
+  const mortos = congelados.map((p) => p.pid);
   const novas = () => linhasDoRegistro(registro).slice(linhasAntes);
-  assert.ok(
-    await esperar(() => novas().filter((l) => l === 'pagina {"terminou":"queda"}').length === 2, 30000),
-    novas().join("\n"),
-  );
+  const fins = () => novas().filter((l) => l.startsWith('pagina {"terminou"'));
+  assert.ok(await esperar(() => fins().length === 2, 30000), novas().join("\n"));
+  assert.deepEqual(fins(), ['pagina {"terminou":"queda"}', 'pagina {"terminou":"queda"}']);
   assert.ok(vivo(programa), "o programa terminou com o processo da página");
   // The window's own notice, from the first end on, until the page is back.
   assert.equal(novas().filter((l) => l.startsWith("aviso_da_janela ")).at(0), 'aviso_da_janela {"mostrado":true}');
