@@ -4,7 +4,9 @@
 // commands answer as before. Ended again, with the next page process killed
 // the moment it starts (the whole of it: the sandbox's launcher and all it
 // started): the program goes on, the window says at once that the page is
-// coming back, and the page comes back.
+// coming back, and the page comes back. Ended once more, with the next
+// page's launcher frozen at birth so that the page can never start: the
+// window gives it up after the time it allows and brings the page back.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/page_reload.test.mjs
 import assert from "node:assert/strict";
@@ -271,11 +273,64 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
   }
 });
 
+test("o lançador da próxima página nunca a deixa começar: a janela desiste dele e traz a página de volta", async () => {
+  const { registro } = janela;
+  const programa = processoDaJanela(registro);
+  assert.ok(programa, "o processo da janela não foi achado");
+  const paginaAtual = descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess"));
+  assert.equal(paginaAtual.length, 1, JSON.stringify(descendentes(programa)));
+  const antes = filhosDiretos(programa);
+  const linhasAntes = linhasDoRegistro(registro).length;
+  const novas = () => linhasDoRegistro(registro).slice(linhasAntes);
+  process.kill(paginaAtual[0].pid, "SIGKILL");
+
+  // The next page's launcher is frozen at birth and stays so: it holds the
+  // page's socket and never lets the page start, as a sandbox whose
+  // launcher died between making it and letting it go on. WebKit waits for
+  // it without end; the window, only for the time it allows.
+  const congelados = await congelarOQueNascer(programa, antes);
+  try {
+    assert.ok(congelados.length > 0, "a janela não abriu outro processo para a página");
+    assert.ok(congelados.every(daPagina), JSON.stringify(congelados));
+    assert.ok(await esperar(() => novas().includes('pagina {"nao_veio":15}'), 60000), novas().join("\n"));
+    assert.deepEqual(novas().slice(0, 2), ['pagina {"terminou":"queda"}', 'aviso_da_janela {"mostrado":true}']);
+    const frescos = () =>
+      descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess") && !congelados.some((c) => c.pid === p.pid));
+    assert.ok(await esperar(() => frescos().length === 1, 30000), "a página não voltou");
+    assert.ok(
+      await esperar(() => novas().includes('aviso_da_janela {"mostrado":false}'), 30000),
+      novas().join("\n"),
+    );
+  } finally {
+    // What was frozen ends now; the page that came back is not touched by it.
+    matar(congelados);
+  }
+  assert.ok(await esperar(() => congelados.every((p) => !vivo(p.pid)), 15000), JSON.stringify(congelados));
+  assert.ok(vivo(programa), "o programa terminou");
+
+  const driver = await Driver.iniciar({}, inspetorDe(programa));
+  try {
+    const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
+    const sessao = new Sessao(driver, sessionId);
+    assert.equal(await avisoDaPaginaDeVolta(sessao), AVISO);
+    const termo = await sessao.invocar("aviso_de_uso");
+    assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
+  } finally {
+    driver.parar();
+  }
+  // One end only (the page killed at the start); the launcher given up is
+  // no end of the page, nor is its death afterwards.
+  assert.deepEqual(
+    novas().filter((l) => l.startsWith("pagina ")),
+    ['pagina {"terminou":"queda"}', 'pagina {"nao_veio":15}'],
+  );
+});
+
 async function depoisDaQueda(sessao, registro, programa, antiga) {
   // The page comes back by itself, with the notice, on the first section.
   const aviso = await avisoDaPaginaDeVolta(sessao);
   assert.equal(aviso, AVISO);
-  assert.deepEqual(linhasDoRegistro(registro).filter((l) => l.startsWith("pagina ")), ['pagina {"terminou":"queda"}']);
+  assert.deepEqual(linhasDoRegistro(registro).filter((l) => l.startsWith('pagina {"terminou"')), ['pagina {"terminou":"queda"}']);
   assert.deepEqual(
     descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess") && p.pid === antiga),
     [],
