@@ -1046,6 +1046,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   gtk_overlay_add_overlay(GTK_OVERLAY(sobreposicao), aviso_da_queda);
   gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
   guardar_a_partida_das_paginas();
+  guardar_a_partida_do_intermediario();
   if (aplicacao) gtk_window_set_application(GTK_WINDOW(janela), aplicacao);
 
   g_signal_connect(janela, "delete-event",
