@@ -129,6 +129,13 @@ struct Shell::Impl {
   // When the page was last loaded again after its process ended.
   static constexpr gint64 kIntervaloEntreRecargasUs = 5 * G_USEC_PER_SEC;
   gint64 ultima_recarga = -kIntervaloEntreRecargasUs;
+  // How long a page the window asked for may take to start loading before
+  // its process is given up (see vigiar_a_volta); doubled at each new try,
+  // so that a machine that is only slow still gets its page.
+  static constexpr guint kPrimeiroPrazoDaPaginaS = 15;
+  static constexpr guint kMaiorPrazoDaPaginaS = 120;
+  guint prazo_da_pagina_s = kPrimeiroPrazoDaPaginaS;
+  guint vigia_da_pagina = 0;
 
   // --- Automation log ---------------------------------------------------------
   void registrar(std::string_view area, const Json& dados) {
@@ -711,17 +718,64 @@ struct Shell::Impl {
     WebKitUserContentManager* conteudo = webkit_web_view_get_user_content_manager(vista);
     webkit_user_content_manager_remove_all_scripts(conteudo);
     instalar_roteiro(conteudo, true);
+    // An earlier load's watch would fire while this reload waits its turn;
+    // the reload is watched from when it asks for the page.
+    parar_a_vigia();
     const gint64 agora = g_get_monotonic_time();
     const gint64 espera = std::max<gint64>(0, ultima_recarga + kIntervaloEntreRecargasUs - agora);
     ultima_recarga = agora + espera;
     g_timeout_add(
         static_cast<guint>(espera / 1000),
         +[](gpointer dados) -> gboolean {
-          auto* impl = static_cast<Impl*>(dados);
-          if (impl->vista) webkit_web_view_load_uri(impl->vista, impl->endereco_inicial().c_str());
+          static_cast<Impl*>(dados)->carregar_a_pagina();
           return G_SOURCE_REMOVE;
         },
         this);
+  }
+
+  // Asks for the page, and watches that its process comes to load it.
+  void carregar_a_pagina() {
+    if (!vista) return;
+    webkit_web_view_load_uri(vista, endereco_inicial().c_str());
+    vigiar_a_volta();
+  }
+
+  // WebKit can wait forever for a page process that will never come: when
+  // the sandbox's launcher dies after making the sandbox and before letting
+  // its first process go on, that process keeps the page's socket open and
+  // waits for a go-ahead no one will give. WebKit then neither reports the
+  // page's process ended nor loads the page, and the window would stay
+  // empty. So a page the window asks for must start loading (its process
+  // answering) within the time allowed; otherwise the process is given up
+  // and the page asked for again.
+  void vigiar_a_volta() {
+    parar_a_vigia();
+    vigia_da_pagina = g_timeout_add_seconds(
+        prazo_da_pagina_s,
+        +[](gpointer dados) -> gboolean {
+          auto* impl = static_cast<Impl*>(dados);
+          impl->vigia_da_pagina = 0;
+          impl->pagina_nao_veio();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+  }
+
+  void parar_a_vigia() {
+    if (vigia_da_pagina != 0) g_source_remove(vigia_da_pagina);
+    vigia_da_pagina = 0;
+  }
+
+  void pagina_nao_veio() {
+    if (!vista) return;
+    std::fprintf(stderr, "quorlane-tools: a página não veio em %u s e é pedida de novo\n",
+                 prazo_da_pagina_s);
+    registrar("pagina",
+              Json::objeto().com("nao_veio", static_cast<std::int64_t>(prazo_da_pagina_s)));
+    prazo_da_pagina_s = std::min(prazo_da_pagina_s * 2, kMaiorPrazoDaPaginaS);
+    // Reported as ended on request, which recarregar_a_pagina leaves alone.
+    webkit_web_view_terminate_web_process(vista);
+    carregar_a_pagina();
   }
 
   // A band across the top of the window, hidden until the page's process ends.
@@ -942,6 +996,11 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   g_signal_connect(vista, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent evento, gpointer dados) {
                      auto* impl = static_cast<Impl*>(dados);
+                     // The page's process answers: it is there.
+                     if (evento == WEBKIT_LOAD_STARTED && impl->vigia_da_pagina != 0) {
+                       impl->parar_a_vigia();
+                       impl->prazo_da_pagina_s = kPrimeiroPrazoDaPaginaS;
+                     }
                      if (evento != WEBKIT_LOAD_FINISHED || !impl->aviso_da_queda ||
                          !gtk_widget_get_visible(impl->aviso_da_queda))
                        return;
@@ -987,6 +1046,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
   gtk_overlay_add_overlay(GTK_OVERLAY(sobreposicao), aviso_da_queda);
   gtk_container_add(GTK_CONTAINER(janela), sobreposicao);
   guardar_a_partida_das_paginas();
+  guardar_a_partida_do_intermediario();
   if (aplicacao) gtk_window_set_application(GTK_WINDOW(janela), aplicacao);
 
   g_signal_connect(janela, "delete-event",
@@ -998,6 +1058,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                    this);
   g_signal_connect(janela, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer dados) {
                      auto* impl = static_cast<Impl*>(dados);
+                     impl->parar_a_vigia();
                      impl->vista = nullptr;
                      impl->aviso_da_queda = nullptr;
                      impl->janela = nullptr;
@@ -1007,7 +1068,7 @@ Resultado<void> Shell::Impl::construir(const ContextoDaAplicacao& ctx) {
                    this);
 
   // Under automation the driver chooses what to load.
-  if (!opcoes.automacao) webkit_web_view_load_uri(vista, endereco_inicial().c_str());
+  if (!opcoes.automacao) carregar_a_pagina();
   gtk_widget_show_all(janela);
   construida = true;
   return {};

@@ -1,10 +1,12 @@
 #pragma once
-// The guard that keeps a page process dying at its very start from ending
-// the whole program (see web_process_pid_linux.cpp).
+// The guards that keep a page process, or the D-Bus proxy WebKit starts
+// before it, dying at its very start from ending the whole program (see
+// web_process_pid_linux.cpp and dbus_proxy_start_linux.cpp).
 
 namespace quorlane {
 
-// Does nothing; calling it keeps the guard linked into the program.
+// Do nothing; calling them keeps the guards linked into the program.
 void guardar_a_partida_das_paginas();
+void guardar_a_partida_do_intermediario();
 
 }  // namespace quorlane

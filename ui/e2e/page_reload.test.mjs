@@ -2,14 +2,28 @@
 // id): the window loads the page again by itself, the page says it was
 // loaded again and that what was typed and not stored is gone, and the
 // commands answer as before. Ended again, with the next page process killed
-// the moment it starts: the program goes on, the window says at once that
-// the page is coming back, and the page comes back.
+// the moment it starts (the whole of it: the sandbox's launcher and all it
+// started): the program goes on, the window says at once that the page is
+// coming back, and the page comes back. Ended once more, with the next
+// page's launcher frozen at birth so that the page can never start: the
+// window gives it up after the time it allows and brings the page back.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/page_reload.test.mjs
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 import { test } from "node:test";
 
+import {
+  AVISO,
+  avisoDaPaginaDeVolta,
+  congelarOQueNascer,
+  daPagina,
+  descendentes,
+  filhosDiretos,
+  inspetorDe,
+  matar,
+  processoDaJanela,
+  vivo,
+} from "./page_processes.mjs";
 import {
   escolherPaciente,
   guardarCaptura,
@@ -23,109 +37,9 @@ import {
 import { Driver, esperar, linhasDoRegistro, Sessao } from "./webdriver.mjs";
 
 const PACIENTE = "Maria Souza";
-const AVISO =
-  "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
-  "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
-
 const prepararPacientes = (dados) => pastaComPacientes(dados, [{ nome: PACIENTE }]);
 
-// The processes below `pid`, each as { pid, exe }.
-function descendentes(pid) {
-  const filhos = new Map();
-  for (const p of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
-    try {
-      const pai = Number(readFileSync(`/proc/${p}/stat`, "utf8").replace(/^.*\) /s, "").split(" ")[1]);
-      filhos.set(pai, [...(filhos.get(pai) ?? []), Number(p)]);
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  const todos = [];
-  const visitar = (p) => {
-    for (const f of filhos.get(p) ?? []) {
-      let exe = "";
-      try {
-        exe = readlinkSync(`/proc/${f}/exe`);
-      } catch {
-        // Not ours to read, or gone.
-      }
-      todos.push({ pid: f, exe });
-      visitar(f);
-    }
-  };
-  visitar(pid);
-  return todos;
-}
-
-// The program of this window: the one process started with its log.
-function processoDaJanela(registro) {
-  for (const p of readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
-    try {
-      const argumentos = readFileSync(`/proc/${p}/cmdline`, "utf8").split("\0");
-      if (argumentos.includes(`--registro=${registro}`)) return Number(p);
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  return null;
-}
-
-// The processes the program started (each thread's own children), by id.
-function filhosDiretos(pid) {
-  const filhos = new Set();
-  for (const tarefa of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      for (const f of readFileSync(`/proc/${pid}/task/${tarefa}/children`, "utf8").trim().split(/\s+/))
-        if (f) filhos.add(Number(f));
-    } catch {
-      // The thread ended meanwhile.
-    }
-  }
-  return filhos;
-}
-
-// Kills, the moment it appears, every process the program starts that was
-// not there before (the next page process, before it can even introduce
-// itself to the window); answers the ones killed.
-async function matarOQueNascer(programa, antes, ms = 30000) {
-  const fim = Date.now() + ms;
-  for (;;) {
-    const novos = [...filhosDiretos(programa)].filter((f) => !antes.has(f));
-    if (novos.length > 0) {
-      for (const f of novos) {
-        try {
-          process.kill(f, "SIGKILL");
-        } catch {
-          // Gone by itself.
-        }
-      }
-      return novos;
-    }
-    if (Date.now() > fim) return [];
-    await new Promise((r) => setImmediate(r));
-  }
-}
-
-const vivo = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return !readFileSync(`/proc/${pid}/stat`, "utf8").replace(/^.*\) /s, "").startsWith("Z");
-  } catch {
-    return false;
-  }
-};
-
 const janela = janelaParaOsTestes({ preparar: prepararPacientes });
-
-// The notice of the page that came back, once it has loaded.
-const avisoDaPaginaDeVolta = (sessao) =>
-  esperar(async () => {
-    try {
-      return await textoDe(sessao, ".pagina-recarregada p");
-    } catch {
-      return null; // still loading
-    }
-  }, 30000);
 
 test("o processo da página termina: a janela carrega a página de novo, que avisa o que se perdeu", async () => {
   const { sessao, registro } = janela;
@@ -146,11 +60,7 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
 
   // The driver's session ends with the page's process (WebDriver says so);
   // a second driver reaches the same program through its inspector.
-  const inspetor = readFileSync(`/proc/${programa}/environ`, "utf8")
-    .split("\0")
-    .find((v) => v.startsWith("WEBKIT_INSPECTOR_SERVER="))
-    ?.slice("WEBKIT_INSPECTOR_SERVER=".length);
-  assert.ok(inspetor, "a janela não tem o inspetor da automação");
+  const inspetor = inspetorDe(programa);
   const driver = await Driver.iniciar({}, inspetor);
   try {
     const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
@@ -167,13 +77,15 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
   const antes = filhosDiretos(programa);
   const linhasAntes = linhasDoRegistro(registro).length;
   process.kill(paginaAtual[0].pid, "SIGKILL");
-  const mortos = await matarOQueNascer(programa, antes);
-  assert.ok(mortos.length > 0, "a janela não abriu outro processo para a página");
+  const congelados = await congelarOQueNascer(programa, antes);
+  assert.ok(congelados.length > 0, "a janela não abriu outro processo para a página");
+  assert.ok(congelados.every(daPagina), JSON.stringify(congelados));
+  matar(congelados);
+  const mortos = congelados.map((p) => p.pid);
   const novas = () => linhasDoRegistro(registro).slice(linhasAntes);
-  assert.ok(
-    await esperar(() => novas().filter((l) => l === 'pagina {"terminou":"queda"}').length === 2, 30000),
-    novas().join("\n"),
-  );
+  const fins = () => novas().filter((l) => l.startsWith('pagina {"terminou"'));
+  assert.ok(await esperar(() => fins().length === 2, 30000), novas().join("\n"));
+  assert.deepEqual(fins(), ['pagina {"terminou":"queda"}', 'pagina {"terminou":"queda"}']);
   assert.ok(vivo(programa), "o programa terminou com o processo da página");
   // The window's own notice, from the first end on, until the page is back.
   assert.equal(novas().filter((l) => l.startsWith("aviso_da_janela ")).at(0), 'aviso_da_janela {"mostrado":true}');
@@ -200,11 +112,64 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
   }
 });
 
+test("o lançador da próxima página nunca a deixa começar: a janela desiste dele e traz a página de volta", async () => {
+  const { registro } = janela;
+  const programa = processoDaJanela(registro);
+  assert.ok(programa, "o processo da janela não foi achado");
+  const paginaAtual = descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess"));
+  assert.equal(paginaAtual.length, 1, JSON.stringify(descendentes(programa)));
+  const antes = filhosDiretos(programa);
+  const linhasAntes = linhasDoRegistro(registro).length;
+  const novas = () => linhasDoRegistro(registro).slice(linhasAntes);
+  process.kill(paginaAtual[0].pid, "SIGKILL");
+
+  // The next page's launcher is frozen at birth and stays so: it holds the
+  // page's socket and never lets the page start, as a sandbox whose
+  // launcher died between making it and letting it go on. WebKit waits for
+  // it without end; the window, only for the time it allows.
+  const congelados = await congelarOQueNascer(programa, antes);
+  try {
+    assert.ok(congelados.length > 0, "a janela não abriu outro processo para a página");
+    assert.ok(congelados.every(daPagina), JSON.stringify(congelados));
+    assert.ok(await esperar(() => novas().includes('pagina {"nao_veio":15}'), 60000), novas().join("\n"));
+    assert.deepEqual(novas().slice(0, 2), ['pagina {"terminou":"queda"}', 'aviso_da_janela {"mostrado":true}']);
+    const frescos = () =>
+      descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess") && !congelados.some((c) => c.pid === p.pid));
+    assert.ok(await esperar(() => frescos().length === 1, 30000), "a página não voltou");
+    assert.ok(
+      await esperar(() => novas().includes('aviso_da_janela {"mostrado":false}'), 30000),
+      novas().join("\n"),
+    );
+  } finally {
+    // What was frozen ends now; the page that came back is not touched by it.
+    matar(congelados);
+  }
+  assert.ok(await esperar(() => congelados.every((p) => !vivo(p.pid)), 15000), JSON.stringify(congelados));
+  assert.ok(vivo(programa), "o programa terminou");
+
+  const driver = await Driver.iniciar({}, inspetorDe(programa));
+  try {
+    const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
+    const sessao = new Sessao(driver, sessionId);
+    assert.equal(await avisoDaPaginaDeVolta(sessao), AVISO);
+    const termo = await sessao.invocar("aviso_de_uso");
+    assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
+  } finally {
+    driver.parar();
+  }
+  // One end only (the page killed at the start); the launcher given up is
+  // no end of the page, nor is its death afterwards.
+  assert.deepEqual(
+    novas().filter((l) => l.startsWith("pagina ")),
+    ['pagina {"terminou":"queda"}', 'pagina {"nao_veio":15}'],
+  );
+});
+
 async function depoisDaQueda(sessao, registro, programa, antiga) {
   // The page comes back by itself, with the notice, on the first section.
   const aviso = await avisoDaPaginaDeVolta(sessao);
   assert.equal(aviso, AVISO);
-  assert.deepEqual(linhasDoRegistro(registro).filter((l) => l.startsWith("pagina ")), ['pagina {"terminou":"queda"}']);
+  assert.deepEqual(linhasDoRegistro(registro).filter((l) => l.startsWith('pagina {"terminou"')), ['pagina {"terminou":"queda"}']);
   assert.deepEqual(
     descendentes(programa).filter((p) => p.exe.endsWith("/WebKitWebProcess") && p.pid === antiga),
     [],
