@@ -20,11 +20,9 @@
 #include <string_view>
 
 #include "core/common/result.hpp"
+#include "core/common/system_reasons.hpp"
 
 namespace quorlane {
-
-// The system's text for an errno value ("No such file or directory").
-std::string texto_do_sistema(int erro);
 
 // A path quoted in an error text: whole up to 200 characters; a longer one
 // cut in its middle, its start, "…" and its last two parts whole (the
