@@ -147,7 +147,7 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // The same for a sub-folder that must already exist (a reading makes
 // nothing): none when there is no entry `nome`; a file there is "não
-// consegui abrir {path}: Not a directory".
+// consegui abrir {path}: não é uma pasta".
 [[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_subpasta_existente(
     const TravaDePasta& pai, std::string_view nome, std::chrono::milliseconds espera = kEsperaPelaPasta);
 
