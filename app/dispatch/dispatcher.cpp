@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/common/system_reasons.hpp"
+
 namespace quorlane {
 
 const Comando* procurar_comando(std::string_view nome) {
@@ -30,7 +32,7 @@ void executar(Aplicativo& app, const Comando& comando, Chamada& chamada) {
       chamada.resposta.rejeitar(r.error());
     }
   } catch (const std::exception& e) {
-    chamada.resposta.rejeitar("falha inesperada em " + std::string(comando.nome) + ": " + e.what());
+    chamada.resposta.rejeitar("falha inesperada em " + std::string(comando.nome) + ": " + texto_da_excecao(e));
   } catch (...) {
     chamada.resposta.rejeitar("falha inesperada em " + std::string(comando.nome));
   }

@@ -71,7 +71,9 @@ Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json c
   const Json* conteudo = valor_no_ponteiro(*json, kCaminhoDaResposta);
   if (!conteudo || !conteudo->e_texto()) return falha("o modelo não respondeu nada");
   RespostaDoModelo r;
-  r.content = conteudo->texto();
+  // What the model says reaches the screen and the chart: a server that
+  // echoes the key must not put it there.
+  r.content = ocultar_chave_na_resposta(conteudo->texto(), ajustes.apiKey);
   const Json* modelo = json->e_objeto() ? json->membro("model") : nullptr;
   // The reported model is shown to the user like an error is.
   r.model = sem_a_chave(modelo && modelo->e_texto() ? modelo->texto() : effective_model(ajustes), ajustes);

@@ -3,7 +3,8 @@
 // (enviar_ao_modelo) and the model list of the connection test. Each call
 // builds its own HTTP client and shares nothing; failures are the Portuguese
 // texts the page shows unchanged. The hosted service's API key goes only to
-// the hosted address, as a bearer header, and never into a text.
+// the hosted address, as a bearer header, and never into a text, a model
+// name or the model's answer as the program reads it.
 
 #include <chrono>
 #include <filesystem>
@@ -32,7 +33,7 @@ struct OpcoesDoCliente {
 OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app);
 
 struct RespostaDoModelo {
-  std::string content;  // the first choice's message, as sent
+  std::string content;  // the first choice's message, as sent, the key hidden (ocultar_chave_na_resposta)
   std::string model;    // the model the server reports, else the one asked for
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/llm/structured_note.hpp"
 #include "app/records/preferences.hpp"
+#include "core/common/system_reasons.hpp"
 #include "core/common/text.hpp"
 #include "core/llm/structured.hpp"
 
@@ -108,7 +109,7 @@ Resultado<std::string> pedir_campos_do_estruturado(Aplicativo& app, std::string_
                                   usuario, max_tokens, opcoes_do_cliente(app));
   } catch (const std::exception& e) {
     // A note must not stay busy or in review for good.
-    return falha(std::string("falha inesperada ao pedir os campos ao modelo: ") + e.what());
+    return falha(std::string("falha inesperada ao pedir os campos ao modelo: ") + texto_da_excecao(e));
   }
 }
 

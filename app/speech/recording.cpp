@@ -14,6 +14,7 @@
 #include "app/records/preferences.hpp"
 #include "app/speech/recording_file.hpp"
 #include "app/speech/speech_models.hpp"
+#include "core/common/system_reasons.hpp"
 
 namespace quorlane {
 
@@ -411,7 +412,7 @@ Resultado<void> ligar_gravacao(Aplicativo& app, bool continuar, bool teleconsult
   try {
     tarefa = std::thread(trabalhador_da_transcricao, std::move(p));
   } catch (const std::system_error& e) {
-    return falha(std::string(kErroAoIniciarTranscricao) + e.code().message());
+    return falha(std::string(kErroAoIniciarTranscricao) + texto_do_sistema(e.code()));
   }
 
   const std::optional<Resultado<void>> veredito = partida->receber();

@@ -198,7 +198,7 @@ struct Cliente {
   }
   std::error_code ec;
   fs::rename(t.parcial, pasta / m.file, ec);
-  if (ec) return falha("não consegui guardar " + m.file + ": " + ec.message());
+  if (ec) return falha("não consegui guardar " + m.file + ": " + texto_do_sistema(ec));
   marcar_apagado(pasta / m.file, false);
   return {};
 }
@@ -266,10 +266,10 @@ Resultado<void> conferir_antes_de_carregar(const fs::path& pasta, const ModeloDo
   if (ec) {
     // Deleted by an earlier check (the warm-up, say) while this caller waited.
     if (auto defeito = defeito_do_modelo(pasta, modelo)) return falha(std::move(*defeito));
-    return falha(arquivo.string() + ": " + ec.message());
+    return falha(arquivo.string() + ": " + texto_do_sistema(ec));
   }
   const auto modificado = fs::last_write_time(arquivo, ec);
-  if (ec) return falha(arquivo.string() + ": " + ec.message());
+  if (ec) return falha(arquivo.string() + ": " + texto_do_sistema(ec));
 
   std::lock_guard trava(m);
   if (auto it = conferidos.find(arquivo.string()); it != conferidos.end()) {

@@ -56,7 +56,7 @@ void emitir_progresso_do_download(const Aplicativo& app, const ProgressoDoDownlo
 // downloaded again: the text that says so ("… estava danificado e foi
 // apagado; ele será baixado de novo …"), or none. Whoever then finds the file
 // missing (the start, a load racing the warm-up) gives this text rather than
-// "never downloaded" or the system's "No such file or directory".
+// "never downloaded" or the system's "arquivo ou pasta inexistente".
 std::optional<std::string> defeito_do_modelo(const std::filesystem::path& pasta, const ModeloDoCatalogo& modelo);
 std::string texto_de_modelo_danificado(const ModeloDoCatalogo& modelo);
 

@@ -24,6 +24,7 @@
 #include "app/startup.hpp"
 #include "app/window/update_service.hpp"
 #include "app/state.hpp"
+#include "core/common/system_reasons.hpp"
 #include "platform/clock/clock.hpp"
 #include "platform/credentials/credentials.hpp"
 #include "platform/opener/opener_recording.hpp"
@@ -134,7 +135,7 @@ void* executar_contexto(void* dados) {
   try {
     t->resultado = (*t->montar)();
   } catch (const std::exception& e) {
-    t->falha_inesperada = e.what();
+    t->falha_inesperada = texto_da_excecao(e);
   } catch (...) {
     t->falha_inesperada = "falha desconhecida";
   }

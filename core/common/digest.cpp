@@ -44,17 +44,21 @@ Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo) {
   std::optional<ArquivoAberto> aberto;
   QL_TENTAR(aberto, abrir_para_ler(arquivo));
   if (!aberto) return falha(texto_do_sistema(ENOENT));
-  const int fd = aberto->descritor();
+  return sha256_do_descritor(aberto->descritor());
+}
+
+Resultado<std::string> sha256_do_descritor(int fd) {
   Sha256 sha;
   std::vector<char> bloco(1 << 20);
-  while (true) {
-    const ssize_t n = ::read(fd, bloco.data(), bloco.size());
+  for (off_t posicao = 0;;) {
+    const ssize_t n = ::pread(fd, bloco.data(), bloco.size(), posicao);
     if (n < 0) {
       if (errno == EINTR) continue;
       return falha(texto_do_sistema(errno));
     }
     if (n == 0) break;
     sha.acrescentar(bloco.data(), static_cast<std::size_t>(n));
+    posicao += n;
   }
   return sha.hexadecimal();
 }

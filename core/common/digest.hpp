@@ -20,6 +20,10 @@ std::string hexadecimal_minusculo(std::span<const unsigned char> bytes);
 // its type; the error is the reason alone.
 [[nodiscard]] Resultado<std::string> sha256_do_arquivo(const std::filesystem::path& arquivo);
 
+// SHA-256 of everything an open file holds, read from its start whatever its
+// position; the error is the reason alone.
+[[nodiscard]] Resultado<std::string> sha256_do_descritor(int fd);
+
 // A digest fed piece by piece.
 class Sha256 {
  public:

@@ -38,10 +38,6 @@ struct Descritor {
 
 }  // namespace
 
-std::string texto_do_sistema(int erro) {
-  return std::system_category().message(erro);
-}
-
 std::string citar_caminho(const std::filesystem::path& caminho) {
   const std::string texto = caminho.string();
   if (contar_caracteres(texto) <= kCaracteresCitados) return texto;
@@ -806,7 +802,7 @@ Resultado<void> criar_pasta(const std::filesystem::path& pasta, TextoDoErro text
     return falha(texto == TextoDoErro::so_o_motivo ? motivo : mensagem("criar", qual, motivo));
   };
   std::filesystem::create_directories(pasta, ec);
-  if (ec) return recusar(pasta, ec.message());
+  if (ec) return recusar(pasta, texto_do_sistema(ec));
   // An existing file of that name is no folder.
   if (!std::filesystem::is_directory(pasta, ec))
     return recusar(pasta, texto_do_sistema(EEXIST));

@@ -20,11 +20,9 @@
 #include <string_view>
 
 #include "core/common/result.hpp"
+#include "core/common/system_reasons.hpp"
 
 namespace quorlane {
-
-// The system's text for an errno value ("No such file or directory").
-std::string texto_do_sistema(int erro);
 
 // A path quoted in an error text: whole up to 200 characters; a longer one
 // cut in its middle, its start, "…" and its last two parts whole (the
@@ -149,7 +147,7 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // The same for a sub-folder that must already exist (a reading makes
 // nothing): none when there is no entry `nome`; a file there is "não
-// consegui abrir {path}: Not a directory".
+// consegui abrir {path}: não é uma pasta".
 [[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_subpasta_existente(
     const TravaDePasta& pai, std::string_view nome, std::chrono::milliseconds espera = kEsperaPelaPasta);
 

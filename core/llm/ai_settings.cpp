@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/common/text.hpp"
+#include "core/llm/answers.hpp"
 
 namespace quorlane {
 
@@ -130,17 +131,19 @@ std::optional<Decodificado> decodificar_referencia(std::string_view t, std::size
 
 // `decodificar`: a character written percent-encoded or as an HTML character
 // reference counts as the character itself, its folded form standing for
-// all the bytes of its encoded form.
+// all the bytes of its encoded form; a "+" counts as a blank, as in a form
+// body.
 TextoDobrado dobrar_texto(std::string_view texto, bool decodificar = false) {
   TextoDobrado r;
   const auto n = static_cast<std::int32_t>(texto.size());
   for (std::int32_t i = 0; i < n;) {
     const std::int32_t inicio = i;
     std::optional<Decodificado> d;
-    if (decodificar && (texto[static_cast<std::size_t>(i)] == '%' || texto[static_cast<std::size_t>(i)] == '&')) {
-      d = texto[static_cast<std::size_t>(i)] == '%' ? decodificar_porcento(texto, static_cast<std::size_t>(i))
-                                                    : decodificar_referencia(texto, static_cast<std::size_t>(i));
-    }
+    const char b = texto[static_cast<std::size_t>(i)];
+    if (decodificar && b == '%') d = decodificar_porcento(texto, static_cast<std::size_t>(i));
+    if (decodificar && b == '&') d = decodificar_referencia(texto, static_cast<std::size_t>(i));
+    // A form body writes a blank as "+".
+    if (decodificar && b == '+') d = Decodificado{' ', static_cast<std::size_t>(i) + 1};
     UChar32 c;
     if (d) {
       c = d->c;
@@ -299,6 +302,39 @@ std::string ocultar_chave(std::string_view texto, std::string_view chave) {
   }
   r.append(texto.substr(copiado));
   return r;
+}
+
+namespace {
+
+// Hides the key in every text and member name below `valor`; whether any held it.
+bool ocultar_chave_no_valor(Json& valor, std::string_view chave) {
+  bool achou = false;
+  const auto ocultar = [&](const std::string& texto) -> std::optional<std::string> {
+    std::string oculto = ocultar_chave(texto, chave);
+    if (oculto == texto) return std::nullopt;
+    achou = true;
+    return oculto;
+  };
+  if (valor.e_texto()) {
+    if (auto t = ocultar(valor.texto())) valor = Json(std::move(*t));
+  } else if (valor.e_lista()) {
+    for (Json& e : valor.elementos()) achou = ocultar_chave_no_valor(e, chave) || achou;
+  } else if (valor.e_objeto()) {
+    for (Membro& m : valor.membros()) {
+      if (auto t = ocultar(m.chave)) m.chave = std::move(*t);
+      achou = ocultar_chave_no_valor(m.valor, chave) || achou;
+    }
+  }
+  return achou;
+}
+
+}  // namespace
+
+std::string ocultar_chave_na_resposta(std::string_view resposta, std::string_view chave) {
+  if (so_espacos(chave)) return std::string(resposta);
+  auto json = ler_json(strip_code_fence(resposta), {.posicoes = false});
+  if (json && ocultar_chave_no_valor(*json, chave)) return escrever_compacto(*json);
+  return ocultar_chave(resposta, chave);
 }
 
 }  // namespace quorlane

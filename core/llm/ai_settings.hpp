@@ -73,6 +73,15 @@ std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::st
 inline constexpr std::string_view kChaveOculta = "[chave]";
 std::string ocultar_chave(std::string_view texto, std::string_view chave);
 
+// The model's answer with the key hidden the same way before anything reads
+// it (what it says goes on the screen and, once saved, into the chart). An
+// answer that holds a JSON value (as strip_code_fence cuts it out) has the
+// key hidden in every text and member name of that value as its JSON
+// escapes decode them ("\u0073k-…" is the key too); when any held it, the
+// answer becomes that value written compactly. An answer that holds no key
+// stays byte for byte, and any other answer is hidden as a text.
+std::string ocultar_chave_na_resposta(std::string_view resposta, std::string_view chave);
+
 // The identifiers of "data" of a model list, in order; the error when there
 // are none ("o servidor respondeu, mas não listou modelo nenhum").
 [[nodiscard]] Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta);

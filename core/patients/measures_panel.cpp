@@ -253,7 +253,7 @@ Resultado<std::string> exportar_medidas_do_indice(const fs::path& indice, const 
   // The user chose the folder: a missing one is an error, never created.
   std::error_code erro;
   const fs::file_status estado = fs::status(destino, erro);
-  if (erro) return nao_gravou(erro.message());
+  if (erro) return nao_gravou(texto_do_sistema(erro));
   if (!fs::exists(estado)) return nao_gravou(texto_do_sistema(ENOENT));
   if (!fs::is_directory(estado)) return nao_gravou(texto_do_sistema(ENOTDIR));
   // The user chose the folder, a link to another disk included.

@@ -9,6 +9,39 @@
 
 namespace quorlane {
 
+std::string texto_do_pulseaudio(int codigo) {
+  switch (codigo) {
+    case PA_OK: return "sem erro";
+    case PA_ERR_ACCESS: return "acesso negado";
+    case PA_ERR_COMMAND: return "comando desconhecido";
+    case PA_ERR_INVALID: return "argumento inválido";
+    case PA_ERR_EXIST: return "já existe";
+    case PA_ERR_NOENTITY: return "não existe";
+    case PA_ERR_CONNECTIONREFUSED: return "conexão recusada";
+    case PA_ERR_PROTOCOL: return "erro de protocolo";
+    case PA_ERR_TIMEOUT: return "o tempo se esgotou";
+    case PA_ERR_AUTHKEY: return "falta a chave de autenticação";
+    case PA_ERR_INTERNAL: return "erro interno";
+    case PA_ERR_CONNECTIONTERMINATED: return "a conexão foi encerrada";
+    case PA_ERR_KILLED: return "encerrado pelo servidor de som";
+    case PA_ERR_INVALIDSERVER: return "servidor inválido";
+    case PA_ERR_MODINITFAILED: return "um módulo do servidor de som não iniciou";
+    case PA_ERR_BADSTATE: return "estado inválido";
+    case PA_ERR_NODATA: return "sem dados";
+    case PA_ERR_VERSION: return "versão de protocolo incompatível";
+    case PA_ERR_TOOLARGE: return "grande demais";
+    case PA_ERR_NOTSUPPORTED: return "não suportado";
+    case PA_ERR_UNKNOWN: return "erro desconhecido";
+    case PA_ERR_NOEXTENSION: return "extensão inexistente";
+    case PA_ERR_OBSOLETE: return "função obsoleta";
+    case PA_ERR_NOTIMPLEMENTED: return "função não implementada";
+    case PA_ERR_FORKED: return "o programa se duplicou (fork)";
+    case PA_ERR_IO: return "erro de entrada/saída";
+    case PA_ERR_BUSY: return "dispositivo ou recurso ocupado";
+    default: return "erro do servidor de som número " + std::to_string(codigo);
+  }
+}
+
 namespace {
 
 // --- Connection ---------------------------------------------------------------------
@@ -57,7 +90,7 @@ class ConexaoPulse {
     ConexaoPulse& c_;
   };
 
-  std::string erro() const { return pa_strerror(pa_context_errno(ctx_)); }
+  std::string erro() const { return texto_do_pulseaudio(pa_context_errno(ctx_)); }
   pa_context* contexto() const { return ctx_; }
   pa_threaded_mainloop* laco() const { return loop_; }
 

@@ -6,11 +6,16 @@
 // (PULSE_SERVER) or the user's own.
 
 #include <memory>
+#include <string>
 
 #include "platform/audio/capture.hpp"
 
 namespace quorlane {
 
 std::unique_ptr<PlataformaDeAudio> plataforma_pulse();
+
+// A sound server's error code (PA_ERR_…) said in Portuguese, as the system's
+// text of the microphone messages: the library's own is English.
+std::string texto_do_pulseaudio(int codigo);
 
 }  // namespace quorlane

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/common/system_reasons.hpp"
+
 extern char** environ;
 
 namespace quorlane {
@@ -48,7 +50,7 @@ Resultado<FimDoPrograma> executar_programa(const std::vector<std::string>& argum
                                            std::chrono::milliseconds limite,
                                            const std::filesystem::path& pasta) {
   if (argumentos.empty() || argumentos.front().empty())
-    return falha("não consegui iniciar o programa: " + std::string(std::strerror(EINVAL)));
+    return falha("não consegui iniciar o programa: " + texto_do_sistema(EINVAL));
   const std::string& programa = argumentos.front();
   AcoesDoSpawn s;
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
@@ -73,7 +75,7 @@ Resultado<FimDoPrograma> executar_programa(const std::vector<std::string>& argum
   pid_t pid = 0;
   const int erro =
       posix_spawnp(&pid, programa.c_str(), &s.acoes, &s.atributos, argv.data(), environ);
-  if (erro != 0) return falha("não consegui iniciar " + programa + ": " + std::strerror(erro));
+  if (erro != 0) return falha("não consegui iniciar " + programa + ": " + texto_do_sistema(erro));
 
   const auto prazo = std::chrono::steady_clock::now() + limite;
   for (;;) {
@@ -99,7 +101,7 @@ Resultado<PastaPrivada> PastaPrivada::criar() {
   if (ec) base = "/tmp";
   std::string modelo = (base / "quorlane-XXXXXX").string();
   if (!::mkdtemp(modelo.data()))
-    return falha("não consegui criar " + modelo + ": " + std::strerror(errno));
+    return falha("não consegui criar " + modelo + ": " + texto_do_sistema(errno));
   return PastaPrivada(std::filesystem::path(modelo));
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // The ways a server may echo an ASCII API key so that a plain search misses
 // it: an accent on every few characters, full-width letters, a blank every
-// few characters. Shared by the tests of the redaction and of the commands
-// that show what a server said.
+// few characters, encoded for a URL, a form, HTML or a JSON string. Shared by
+// the tests of the redaction and of the commands that show what a server
+// said.
 
+#include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/common/json.hpp"
 
 namespace quorlane::teste {
 
@@ -75,6 +80,80 @@ inline std::string referencias_html(std::string_view texto, bool hexa = false) {
 // `espaco` after every `n`-th character (not after the last one).
 inline std::string espacar_a_cada(std::string_view texto, std::size_t n, std::string_view espaco = " ") {
   return intercalar_a_cada(texto, n, espaco, false);
+}
+
+// As a form body (application/x-www-form-urlencoded) carries the text with a
+// blank after every `n`-th character: each blank as "+", letters, digits and
+// "-._*" as they are, every other byte as "%XX". ASCII only.
+inline std::string formulario(std::string_view texto, std::size_t n) {
+  static constexpr char kHexa[] = "0123456789ABCDEF";
+  std::string r;
+  for (const char c : espacar_a_cada(texto, n)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == ' ') {
+      r += '+';
+    } else if (std::isalnum(b) || c == '-' || c == '.' || c == '_' || c == '*') {
+      r += c;
+    } else {
+      r += '%';
+      r += kHexa[b >> 4];
+      r += kHexa[b & 15];
+    }
+  }
+  return r;
+}
+
+// The text inside a JSON string with every character as its "\uXXXX"
+// escape; with `largura_total`, printable ASCII as its full-width form
+// (U+FF01…U+FF5E). ASCII only.
+inline std::string escapes_json(std::string_view texto, bool largura_total = false) {
+  static constexpr char kHexa[] = "0123456789abcdef";
+  std::string r;
+  for (const char c : texto) {
+    auto u = static_cast<unsigned>(static_cast<unsigned char>(c));
+    if (largura_total && c > ' ' && c <= '~') u = 0xFF01 + (u - '!');
+    r += "\\u";
+    for (int k = 12; k >= 0; k -= 4) r += kHexa[(u >> k) & 15];
+  }
+  return r;
+}
+
+struct FormaDaChave {
+  std::string nome;
+  std::string em_json;  // as it stands between the quotes of a JSON string
+};
+
+// Every form above (and the key as sent) as a JSON text carries it: what a
+// model's answer may hold where the program reads a text.
+inline std::vector<FormaDaChave> formas_da_chave_em_json(std::string_view chave) {
+  const auto em_json = [](const std::string& texto) {
+    const std::string literal = escrever_compacto(Json(texto));
+    return literal.substr(1, literal.size() - 2);
+  };
+  std::string maiuscula(chave);
+  for (char& c : maiuscula) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string k(chave);
+  const std::string invisivel = k.substr(0, 6) + "\u200b" + k.substr(6, 6) + "\u2060" + k.substr(12, 6) + "\u00ad" +
+                                k.substr(18);
+  std::vector<FormaDaChave> formas = {
+      {"como foi enviada", em_json(k)},
+      {"em maiúsculas", em_json(maiuscula)},
+      {"com invisíveis dentro", em_json(invisivel)},
+      {"acento a cada 3", em_json(acentuar_a_cada(k, 3))},
+      {"em largura total", em_json(alargar(k))},
+      {"espaço a cada 7", em_json(espacar_a_cada(k, 7))},
+      {"quebra de linha a cada 5", em_json(espacar_a_cada(k, 5, "\n"))},
+      {"espaço rígido a cada 6", em_json(espacar_a_cada(k, 6, "\u00a0"))},
+      {"em porcento", em_json(porcento(k))},
+      {"em referências HTML", em_json(referencias_html(k))},
+      {"em referências HTML hexadecimais", em_json(referencias_html(k, true))},
+      {"em formulário, '+' a cada 4", em_json(formulario(k, 4))},
+      {"em formulário, '+' a cada 1", em_json(formulario(maiuscula, 1))},
+      {"em escapes JSON", escapes_json(k)},
+      {"em escapes JSON de largura total", escapes_json(k, true)},
+      {"tudo junto", em_json(espacar_a_cada(alargar(acentuar_a_cada(k, 2)), 4, "\u00a0\u200b"))},
+  };
+  return formas;
 }
 
 }  // namespace quorlane::teste

@@ -17,6 +17,7 @@
 #include "app/application.hpp"
 #include "app/llm/structured_note.hpp"
 #include "app/records/preferences.hpp"
+#include "platform/credentials/credentials_memory.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/fake_llm_server.hpp"
 #include "tests/support/patients_fixture.hpp"
@@ -28,8 +29,9 @@ class ComNotaEstruturada : public ::testing::Test {
  protected:
   void SetUp() override {
     pacientes_ = pasta_.caminho() / "Pacientes";
-    app_ = std::make_unique<Aplicativo>(
-        OpcoesDoAplicativo{pasta_.caminho() / "dados", eventos_.emissor(), 2});
+    OpcoesDoAplicativo o{pasta_.caminho() / "dados", eventos_.emissor(), 2};
+    o.credenciais = std::make_shared<CofreEmMemoria>();  // a test may give the settings a key
+    app_ = std::make_unique<Aplicativo>(std::move(o));
     auto& ambiente = app_->estruturado().ambiente;
     ambiente.agora = [this] { return std::chrono::steady_clock::time_point{} + agora_; };
     ambiente.lancar = [this](std::move_only_function<void()> tarefa) {

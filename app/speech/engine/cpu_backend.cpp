@@ -10,12 +10,18 @@
 #include <ggml-backend.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <thread>
+#include <utility>
+
+#include "core/common/digest.hpp"
+#include "core/common/files.hpp"
 
 namespace quorlane {
 namespace fs = std::filesystem;
@@ -62,9 +68,49 @@ bool dentro(std::uint64_t inicio, std::uint64_t tamanho, std::uint64_t total) {
   return inicio <= total && tamanho <= total - inicio;
 }
 
+using Digestos = std::map<std::string, std::string>;
+
+bool elf_inteiro(int fd);
+
+// What one look at a plug-in file found, and which file it looked at.
+struct Conferencia {
+  enum class Estado : std::uint8_t { bom, cortado, diferente } estado = Estado::cortado;
+  dev_t dispositivo = 0;
+  ino_t inode = 0;
+};
+
+// Opens `arquivo` once (never through a link): whole by its own ELF headers,
+// then byte for byte the file whose digest `digestos` holds for its name.
+Conferencia conferir_plugin(const fs::path& arquivo, const Digestos& digestos) {
+  Conferencia c;
+  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return c;
+  const ArquivoAberto aberto(fd);
+  if (!elf_inteiro(fd)) return c;
+  c.estado = Conferencia::Estado::diferente;
+  const auto registrado = digestos.find(arquivo.filename().string());
+  if (registrado == digestos.end()) return c;
+  const auto digesto = sha256_do_descritor(fd);
+  struct stat st {};
+  if (!digesto || *digesto != registrado->second || ::fstat(fd, &st) != 0) return c;
+  c.estado = Conferencia::Estado::bom;
+  c.dispositivo = st.st_dev;
+  c.inode = st.st_ino;
+  return c;
+}
+
+// Whether the path still names the file that was checked: the loader opens
+// it by its path, a moment later.
+bool ainda_o_mesmo(const fs::path& arquivo, const Conferencia& c) {
+  struct stat st {};
+  return c.estado == Conferencia::Estado::bom && ::lstat(arquivo.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         st.st_dev == c.dispositivo && st.st_ino == c.inode;
+}
+
 // Opens the file only long enough to ask its score. The score function of
 // every variant is built to run on any x86-64 processor.
-int nota_do_plugin(const fs::path& arquivo) {
+int nota_do_plugin(const fs::path& arquivo, const Conferencia& conferido) {
+  if (!ainda_o_mesmo(arquivo, conferido)) return 0;
   void* h = ::dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) return 0;
   int nota = 0;
@@ -86,9 +132,15 @@ std::string texto_nenhum_carregou(const fs::path& pasta, const std::vector<std::
          pasta.string() + "); reinstale o Quorlane Tools";
 }
 
-// Lock held.
-Resultado<std::string> registrar(Carga& c, const fs::path& arquivo) {
-  if (!arquivo_elf_inteiro(arquivo)) return falha("não consegui carregar " + arquivo.string() + ": o arquivo está incompleto");
+// Lock held. `conferido`: what conferir_plugin found of the file.
+Resultado<std::string> registrar(Carga& c, const fs::path& arquivo, const Conferencia& conferido) {
+  const std::string nao_carreguei = "não consegui carregar " + arquivo.string();
+  if (conferido.estado == Conferencia::Estado::cortado) return falha(nao_carreguei + ": o arquivo está incompleto");
+  if (conferido.estado == Conferencia::Estado::diferente)
+    return falha(nao_carreguei + ": o arquivo não é o que foi instalado (não confere com " +
+                 std::string(kDigestosDosPlugins) + ")");
+  if (!ainda_o_mesmo(arquivo, conferido))
+    return falha(nao_carreguei + ": o arquivo foi trocado durante a conferência");
   ggml_backend_reg_t r = ggml_backend_load(arquivo.c_str());
   if (!r) return falha("não consegui carregar " + arquivo.string());
   c.registro = r;
@@ -100,10 +152,13 @@ Resultado<std::string> registrar(Carga& c, const fs::path& arquivo) {
 bool arquivo_elf_inteiro(const fs::path& arquivo) {
   const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
-  struct Fechar {
-    int fd;
-    ~Fechar() { ::close(fd); }
-  } fechar{fd};
+  const ArquivoAberto aberto(fd);
+  return elf_inteiro(fd);
+}
+
+namespace {
+
+bool elf_inteiro(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
   const auto total = static_cast<std::uint64_t>(st.st_size);
@@ -156,6 +211,91 @@ bool arquivo_elf_inteiro(const fs::path& arquivo) {
   return simbolos && nomes;
 }
 
+bool digito_hexadecimal(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// The check of every file, a few at a time: reading and hashing them all is
+// most of what choosing a plug-in costs at start-up.
+std::vector<Conferencia> conferir_todos(const std::vector<fs::path>& arquivos, const Digestos& digestos) {
+  std::vector<Conferencia> conferidos(arquivos.size());
+  std::atomic<std::size_t> proximo{0};
+  const auto conferir_os_proximos = [&] {
+    for (std::size_t i; (i = proximo.fetch_add(1)) < arquivos.size();)
+      conferidos[i] = conferir_plugin(arquivos[i], digestos);
+  };
+  const std::size_t n = std::min<std::size_t>({arquivos.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+  std::vector<std::thread> ajudantes;
+  try {
+    for (std::size_t k = 1; k < n; ++k) ajudantes.emplace_back(conferir_os_proximos);
+  } catch (const std::system_error&) {
+    // No thread to spare: this one checks them all.
+  }
+  conferir_os_proximos();
+  for (auto& t : ajudantes) t.join();
+  return conferidos;
+}
+
+// Every plug-in of `pasta`, each with what its check found; none loaded yet.
+std::vector<std::pair<PluginDaCpu, Conferencia>> conferir(const fs::path& pasta) {
+  std::vector<fs::path> arquivos;
+  std::error_code ec;
+  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string nome = p.filename().string();
+    if (!nome.starts_with(kPrefixoDoPluginDaCpu) || !nome.ends_with(".so")) continue;
+    std::error_code e2;
+    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+    arquivos.push_back(p);
+  }
+  const std::vector<Conferencia> conferidos = conferir_todos(arquivos, ler_digestos_dos_plugins(pasta));
+  std::vector<std::pair<PluginDaCpu, Conferencia>> lista;
+  for (std::size_t i = 0; i < arquivos.size(); ++i) {
+    const Conferencia& c = conferidos[i];
+    lista.emplace_back(PluginDaCpu{variante_do_arquivo(arquivos[i]), arquivos[i], 0,
+                                   c.estado != Conferencia::Estado::cortado,
+                                   c.estado != Conferencia::Estado::diferente},
+                       c);
+  }
+  return lista;
+}
+
+// The same, each that passed loaded, one at a time, to ask its score; best
+// first.
+std::vector<std::pair<PluginDaCpu, Conferencia>> avaliar(const fs::path& pasta) {
+  auto lista = conferir(pasta);
+  for (auto& [plugin, c] : lista)
+    if (c.estado == Conferencia::Estado::bom) plugin.nota = nota_do_plugin(plugin.arquivo, c);
+  std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) {
+    return a.first.nota != b.first.nota ? a.first.nota > b.first.nota : a.first.variante < b.first.variante;
+  });
+  return lista;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> ler_digestos_dos_plugins(const fs::path& pasta) {
+  std::map<std::string, std::string> digestos;
+  const auto lido =
+      ler_arquivo_inteiro(pasta / kDigestosDosPlugins, {.link = LinkSimbolico::recusar, .limite = 1 << 16});
+  if (!lido || !lido->conteudo || lido->cortado) return digestos;
+  std::string_view resto = *lido->conteudo;
+  while (!resto.empty()) {
+    const std::size_t fim = resto.find('\n');
+    std::string_view linha = resto.substr(0, fim);
+    resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim + 1);
+    if (linha.ends_with('\r')) linha.remove_suffix(1);
+    // "<64 hex digits>  <name>", or " *<name>" for a file read as binary.
+    if (linha.size() < 67 || linha[64] != ' ' || (linha[65] != ' ' && linha[65] != '*')) continue;
+    const std::string_view digesto = linha.substr(0, 64);
+    if (!std::all_of(digesto.begin(), digesto.end(), digito_hexadecimal)) continue;
+    std::string minusculo(digesto);
+    for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    digestos[std::string(linha.substr(66))] = std::move(minusculo);
+  }
+  return digestos;
+}
+
 fs::path pasta_das_bibliotecas_de_fala() {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<void*>(&ggml_backend_load), &info) == 0 || !info.dli_fname)
@@ -166,24 +306,15 @@ fs::path pasta_das_bibliotecas_de_fala() {
   return biblioteca.parent_path();
 }
 
+std::vector<PluginDaCpu> conferir_plugins_da_cpu(const fs::path& pasta) {
+  std::vector<PluginDaCpu> lista;
+  for (auto& [plugin, conferencia] : conferir(pasta)) lista.push_back(std::move(plugin));
+  return lista;
+}
+
 std::vector<PluginDaCpu> avaliar_plugins_da_cpu(const fs::path& pasta) {
   std::vector<PluginDaCpu> lista;
-  std::error_code ec;
-  for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
-    const fs::path& p = it->path();
-    const std::string nome = p.filename().string();
-    if (!nome.starts_with(kPrefixoDoPluginDaCpu) || !nome.ends_with(".so")) continue;
-    std::error_code e2;
-    if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-    if (!arquivo_elf_inteiro(p)) {
-      lista.push_back({variante_do_arquivo(p), p, 0, false});
-      continue;
-    }
-    lista.push_back({variante_do_arquivo(p), p, nota_do_plugin(p), true});
-  }
-  std::sort(lista.begin(), lista.end(), [](const PluginDaCpu& a, const PluginDaCpu& b) {
-    return a.nota != b.nota ? a.nota > b.nota : a.variante < b.variante;
-  });
+  for (auto& [plugin, conferencia] : avaliar(pasta)) lista.push_back(std::move(plugin));
   return lista;
 }
 
@@ -195,12 +326,13 @@ Resultado<std::string> carregar_plugin_da_cpu() {
   const fs::path pasta = c.pasta_de_teste ? *c.pasta_de_teste : pasta_das_bibliotecas_de_fala();
   // Best first; one that scores but cannot be registered (a damaged file)
   // costs speed, not speech: the next best is tried.
-  // A file cut short is never loaded: it counts as tried, after the rest.
+  // A file cut short, or not the one recorded, is never loaded: it counts as
+  // tried, after the rest.
   std::vector<std::string> tentadas, danificadas;
-  for (const PluginDaCpu& p : avaliar_plugins_da_cpu(pasta)) {
-    if (!p.inteiro) danificadas.push_back(p.arquivo.filename().string());
+  for (const auto& [p, conferencia] : avaliar(pasta)) {
+    if (!p.inteiro || !p.confere) danificadas.push_back(p.arquivo.filename().string());
     if (p.nota <= 0) continue;
-    if (auto r = registrar(c, p.arquivo)) {
+    if (auto r = registrar(c, p.arquivo, conferencia)) {
       c.resultado = std::move(r);
       return *c.resultado;
     }
@@ -223,7 +355,7 @@ Resultado<std::string> trocar_plugin_da_cpu(const fs::path& arquivo) {
     ggml_backend_unload(c.registro);
     c.registro = nullptr;
   }
-  c.resultado = registrar(c, arquivo);
+  c.resultado = registrar(c, arquivo, conferir_plugin(arquivo, ler_digestos_dos_plugins(arquivo.parent_path())));
   return *c.resultado;
 }
 

@@ -10,6 +10,7 @@
 // abort inside the model load; `abrir_modelo_de_fala` asks here first.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,15 @@ namespace quorlane {
 
 inline constexpr std::string_view kPrefixoDoPluginDaCpu = "libggml-cpu-";
 
+// Beside the plug-ins, the SHA-256 of each as it was built, written by the
+// build into build/lib and by `cmake --install` from the installed files:
+// one "<digest>  <file name>" line per plug-in, as sha256sum writes them.
+// A plug-in damaged in place (a bad sector, a write cut short inside the
+// file) keeps its length and its headers, and loading it can end the
+// process in the loader or in its score function: each is compared with its
+// digest before it is ever loaded.
+inline constexpr std::string_view kDigestosDosPlugins = "cpu-plugins.sha256";
+
 // One plug-in file and what it says of this processor: 0 when it cannot run
 // here, more for a better fit.
 struct PluginDaCpu {
@@ -26,7 +36,15 @@ struct PluginDaCpu {
   std::filesystem::path arquivo;
   int nota = 0;
   bool inteiro = true;  // false: arquivo_elf_inteiro refused it, and it was never loaded
+  // false: whole, but not the file whose digest was recorded beside it (or
+  // none was), and it was never loaded
+  bool confere = true;
 };
+
+// The digests recorded in `pasta` (kDigestosDosPlugins), by file name; empty
+// when the file is missing, unreadable or a link. Lines that are not a
+// digest and a name are left out.
+std::map<std::string, std::string> ler_digestos_dos_plugins(const std::filesystem::path& pasta);
 
 // Whether the file holds everything its own ELF headers say it holds (an
 // x86-64 shared library whose program headers, sections and dynamic table
@@ -40,22 +58,31 @@ bool arquivo_elf_inteiro(const std::filesystem::path& arquivo);
 // from (build/lib in the build tree, lib/ when installed).
 std::filesystem::path pasta_das_bibliotecas_de_fala();
 
+// Every plug-in file of `pasta` checked, none loaded: whole by its ELF
+// headers (`inteiro`) and the file whose digest `pasta` records
+// (`confere`); every score 0. The check avaliar_plugins_da_cpu runs first,
+// a few files at a time.
+std::vector<PluginDaCpu> conferir_plugins_da_cpu(const std::filesystem::path& pasta);
+
 // Every plug-in file of `pasta` with its score, best first (ties by name).
 // A file that does not load or has no score counts 0, and so does one that
-// arquivo_elf_inteiro refuses, which is never loaded.
+// arquivo_elf_inteiro refuses or whose digest differs from the one recorded
+// in `pasta`: neither is ever loaded.
 std::vector<PluginDaCpu> avaliar_plugins_da_cpu(const std::filesystem::path& pasta);
 
 // Loads the best plug-in of the library folder that registers, once per
 // process, and answers its variant name; later calls answer the same (the
-// failure included). A plug-in that runs here but does not register (a
-// damaged file), or that is cut short, gives way to the next best.
+// failure included). A plug-in that runs here but does not register, one
+// cut short and one that differs from its recorded digest give way to the
+// next best.
 [[nodiscard]] Resultado<std::string> carregar_plugin_da_cpu();
 
 // The variant in use, loading it when no call did yet.
 [[nodiscard]] Resultado<std::string> variante_da_cpu();
 
 // Puts the plug-in of `arquivo` in place of the one in use (benchmarks
-// compare variants in one run). No model may be open.
+// compare variants in one run), checked against the digests of its folder
+// as the first load is. No model may be open.
 [[nodiscard]] Resultado<std::string> trocar_plugin_da_cpu(const std::filesystem::path& arquivo);
 
 // Tests only: the folder searched by the first load instead of the library

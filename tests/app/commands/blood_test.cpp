@@ -155,7 +155,7 @@ TEST_F(Sangue, PlanilhaSemExameOuSemGravar) {
   fs::create_directories(arquivo / "dentro");  // nothing can be renamed over a folder
   const auto r = chamar("salvar_planilha_de_sangue", R"({"nome":"Ana"})");
   EXPECT_FALSE(r.sucesso);
-  EXPECT_EQ(r.json, texto_json("não consegui gravar " + arquivo.string() + ": Is a directory"));
+  EXPECT_EQ(r.json, texto_json("não consegui gravar " + arquivo.string() + ": é uma pasta"));
   EXPECT_FALSE(fs::exists(pacientes_ / "Ana" / "Exames de sangue.csv.novo"));
 }
 

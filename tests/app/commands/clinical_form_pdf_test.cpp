@@ -251,7 +251,7 @@ TEST_F(FichaPdf, FalhaComPastaLongaCitaPacienteEArquivo) {
   const auto arquivo = longa / "Bia" / "Ficha clinica 2025-03-05.pdf";
   std::filesystem::create_directories(arquivo / "x");
   const auto r = chamar("salvar_ficha_pdf", R"({"nome":"Bia","ficha":{}})");
-  const std::string fim = "…/Bia/Ficha clinica 2025-03-05.pdf: Is a directory";
+  const std::string fim = "…/Bia/Ficha clinica 2025-03-05.pdf: é uma pasta";
   const std::string caminho = arquivo.string();
   EXPECT_EQ(r.json, texto_json("não consegui gravar o PDF " + caminho.substr(0, 200 - 33) + fim));
 }
@@ -313,7 +313,7 @@ TEST_F(FichaPdf, FalhaAoGravarNomeiaOArquivo) {
   const auto arquivo = pacientes_ / "Bia" / "Ficha clinica 2025-03-05.pdf";
   std::filesystem::create_directories(arquivo / "x");
   EXPECT_EQ(chamar("salvar_ficha_pdf", R"({"nome":"Bia","ficha":{}})").json,
-            texto_json("não consegui gravar o PDF " + arquivo.string() + ": Is a directory"));
+            texto_json("não consegui gravar o PDF " + arquivo.string() + ": é uma pasta"));
   EXPECT_TRUE(std::filesystem::is_directory(arquivo / "x"));
 }
 

@@ -486,7 +486,7 @@ TEST_F(Exportacao, HistoricoQueNaoEArquivoNaoECopiado) {
     ASSERT_TRUE(resposta);
     EXPECT_EQ(resposta->membro("files")->numero().valor, 2);
     EXPECT_EQ(resposta->membro("copied")->numero().valor, 1);
-    const std::string motivo = pasta ? "Is a directory" : "não é um arquivo comum";
+    const std::string motivo = pasta ? "é uma pasta" : "não é um arquivo comum";
     EXPECT_EQ(resposta->membro("warning")->texto(),
               "não consegui ler o histórico (não consegui ler " + historico("Ana").string() + ": " + motivo +
                   "): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico não foi copiado");
@@ -500,7 +500,7 @@ TEST_F(Exportacao, RecusasNaoDeixamPasta) {
   escrever_arquivo(destino_ / "Bia 2025-03-14", "um arquivo");
   const auto ocupado = exportar("Bia");
   EXPECT_FALSE(ocupado.sucesso);
-  EXPECT_EQ(ocupado.json, "\"não consegui criar " + (destino_ / "Bia 2025-03-14").string() + ": Not a directory\"");
+  EXPECT_EQ(ocupado.json, "\"não consegui criar " + (destino_ / "Bia 2025-03-14").string() + ": não é uma pasta\"");
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Bia 2025-03-14"});
 
   const struct {

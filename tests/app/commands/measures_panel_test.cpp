@@ -211,7 +211,7 @@ TEST_F(Painel, ExportaCadaMedida) {
   const fs::path ausente = raiz_ / "não existe";
   EXPECT_EQ(recusa("exportar_medidas", R"({"destino":")" + ausente.string() + "\"}"),
             em_json("não consegui gravar " + (ausente / "Medidas 2025-03-20.csv").string() +
-                     ": No such file or directory"));
+                     ": arquivo ou pasta inexistente"));
   EXPECT_FALSE(fs::exists(ausente));
 }
 

@@ -63,7 +63,7 @@ TEST_F(Termo, GravacaoQueFalhaNaoAceita) {
   fs::create_directories(raiz_ / "dados" / "preferencias.json.novo" / "dentro");
   auto r = chamar("aceitar_termo", "{}");
   ASSERT_FALSE(r.sucesso);
-  EXPECT_EQ(r.json, texto_json("não consegui gravar " + documento.string() + ".novo: Is a directory"));
+  EXPECT_EQ(r.json, texto_json("não consegui gravar " + documento.string() + ".novo: é uma pasta"));
   EXPECT_EQ(teste::ler_arquivo(documento), antes);
   EXPECT_EQ(texto(resposta("aviso_de_uso"), "accepted"), "false");
 }

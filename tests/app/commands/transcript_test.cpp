@@ -159,13 +159,13 @@ TEST_F(ComandosDaTranscricao, GuardarRecusas) {
   escrever_arquivo(transcricoes(), "x");
   auto r = guardar("Pessoa 1: oi");
   EXPECT_FALSE(r.sucesso);
-  EXPECT_EQ(r.json, R"("não consegui criar a pasta de transcrições: Not a directory")");
+  EXPECT_EQ(r.json, R"("não consegui criar a pasta de transcrições: não é uma pasta")");
   fs::remove(transcricoes());
 
   // The recording cannot be copied: nothing is written.
   fs::create_directories(gravacao());
   r = guardar("Pessoa 1: oi");
-  EXPECT_EQ(r.json, R"("não consegui guardar o áudio: Is a directory")");
+  EXPECT_EQ(r.json, R"("não consegui guardar o áudio: é uma pasta")");
   EXPECT_TRUE(arquivos(transcricoes()).empty());
   fs::remove(gravacao());
 
@@ -174,7 +174,7 @@ TEST_F(ComandosDaTranscricao, GuardarRecusas) {
   gravar_algo(100);
   fs::create_directories(transcricoes() / "transcricao 2024-05-03 14h05.txt" / "x");
   r = guardar("Pessoa 1: oi");
-  EXPECT_EQ(r.json, R"("não consegui gravar transcricao 2024-05-03 14h05.txt: Is a directory")");
+  EXPECT_EQ(r.json, R"("não consegui gravar transcricao 2024-05-03 14h05.txt: é uma pasta")");
   EXPECT_EQ(
       arquivos(transcricoes()),
       (std::vector<std::string>{"audio 2024-05-03 14h05.wav", "transcricao 2024-05-03 14h05.txt"}));

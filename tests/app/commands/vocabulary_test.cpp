@@ -152,7 +152,7 @@ TEST_F(Vocabulario, FalhaAoGravarNaoMudaNada) {
   fs::create_directories(documento());  // a folder in the document's place
   const auto r = chamar("ensinar_correcao", R"({"de":"dexa","para":"X","textos":["dexa"]})");
   EXPECT_FALSE(r.sucesso);
-  EXPECT_EQ(r.json, texto_json("não consegui gravar " + documento().string() + ": Is a directory"));
+  EXPECT_EQ(r.json, texto_json("não consegui gravar " + documento().string() + ": é uma pasta"));
   EXPECT_EQ(trechos(), std::vector<std::string>{"dexa"});
   EXPECT_TRUE(fs::is_empty(documento()));
 }

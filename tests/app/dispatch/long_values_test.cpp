@@ -34,7 +34,7 @@ TEST_F(ValoresLongos, ErrosCitamSoOComecoDoValor) {
        "invalid args `itens` for command `mudancas_de_sintomas`: invalid type: string \"" + citado +
            "\", expected f64"},
       {"nome de paciente na pasta", "criar_pasta_do_paciente", R"({"nome":")" + longo + R"("})",
-       "não consegui criar " + na_pasta + ": File name too long"},
+       "não consegui criar " + na_pasta + ": nome de arquivo longo demais"},
       {"caminho do cartão", "abrir_cartao", R"({"caminho":")" + longo + R"("})",
        "não encontrei DATA1.CSV a partir de " + citado},
   };

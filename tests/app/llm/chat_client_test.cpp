@@ -242,7 +242,8 @@ TEST_F(TesteDaIa, AChaveNaoVazaParaNenhumLugar) {
 // Each form in which a server may echo the key, through the commands that
 // show what the server said: cut short by the 200-character detail,
 // upper-cased, split by invisible characters, with an accent every few
-// characters, in full-width letters, with a blank every few characters, or as
+// characters, in full-width letters, with a blank every few characters,
+// percent-encoded, as HTML references, form-encoded ("+" for a blank), or as
 // a model's name.
 TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
   ServidorDeModeloFalso servidor;
@@ -305,6 +306,23 @@ TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
        {403, R"({"error":{"message":")" + teste::porcento(chave) + R"("}})"},
        texto_json("o servidor local recusou a chave: [chave]")},
       {"em largura total, no modelo que respondeu a nota", "organizar_transcricao", teste::resposta_do_chat(nota, larga),
+       R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
+      // A form body: "+" for a blank.
+      {"em formulário, '+' a cada 4", "testar_ia",
+       {401, R"({"error":{"message":"key=)" + teste::formulario(chave, 4) + R"("}})"},
+       texto_json("o servidor local recusou a chave: key=[chave]")},
+      {"em formulário, num corpo de formulário", "testar_ia",
+       {400, "grant=x&api_key=" + teste::formulario(maiuscula, 3) + "&n=1", "application/x-www-form-urlencoded"},
+       texto_json("o servidor local respondeu 400: grant=x&api_key=[chave]&n=1")},
+      {"em formulário, nos nomes dos modelos", "testar_ia",
+       {200, R"({"data":[{"id":"llama3"},{"id":")" + teste::formulario(chave, 4) + R"("},{"id":"a+)" +
+                 teste::formulario(chave, 1) + R"("}]})"},
+       R"(["llama3","[chave]","a+[chave]"])"},
+      {"em formulário, no pedido da nota", "organizar_transcricao",
+       {429, R"({"error":{"message":")" + teste::formulario(chave, 5) + R"("}})"},
+       texto_json("o servidor local pediu para esperar um pouco: [chave]")},
+      {"em formulário, no modelo que respondeu a nota", "organizar_transcricao",
+       teste::resposta_do_chat(nota, teste::formulario(chave, 4)),
        R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
   };
   for (const auto& c : casos) {

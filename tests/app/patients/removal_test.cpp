@@ -169,7 +169,7 @@ TEST_F(RemocaoEJuncao, PastaCheiaVaiParaOArquivoComODiaQuandoONomeEstaTomado) {
     if (esperado.empty()) {
       EXPECT_EQ(remover("Ana", "ana"),
                 recusa("não consegui mover para " + (arquivo() / "Ana 2025-03-07").string() +
-                       ": File exists"));
+                       ": já existe um arquivo ou pasta com esse nome"));
       EXPECT_EQ(retrato(arquivo()), antes);
       EXPECT_EQ(retrato(ana), pasta_antes);
       continue;
@@ -477,7 +477,7 @@ TEST_F(RemocaoEJuncao, DepoisDoUltimoNumeroVemNovoEDepoisNadaESubstituido) {
   escrever_arquivo(de / "x.txt", "fonte 2");
   auto r = juntar_travadas(de, para);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "não consegui mover " + (de / "x.txt").string() + ": File exists");
+  EXPECT_EQ(r.error(), "não consegui mover " + (de / "x.txt").string() + ": já existe um arquivo ou pasta com esse nome");
   EXPECT_EQ(ler_arquivo(de / "x.txt"), "fonte 2");
   EXPECT_EQ(ler_arquivo(para / "x (novo).txt"), "fonte");
   EXPECT_EQ(ler_arquivo(para / "x.txt"), "alvo");

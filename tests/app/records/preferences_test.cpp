@@ -245,14 +245,14 @@ TEST_F(Preferencias, PastaQueNaoDaParaCriar) {
   auto r = gravar_preferencias(*app, Prefs{});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(),
-            "não consegui criar " + (pasta_ / "arquivo" / "dados").string() + ": Not a directory");
+            "não consegui criar " + (pasta_ / "arquivo" / "dados").string() + ": não é uma pasta");
 }
 
 TEST_F(Preferencias, ArquivoQueNaoDaParaGravar) {
   fs::create_directories(documento());  // a folder in the document's place
   auto r = gravar_preferencias(*app_, Prefs{});
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "não consegui gravar " + documento().string() + ": Is a directory");
+  EXPECT_EQ(r.error(), "não consegui gravar " + documento().string() + ": é uma pasta");
 }
 
 // Changes made at the same time through alterar_preferencias all survive.

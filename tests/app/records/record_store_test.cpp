@@ -122,7 +122,7 @@ TEST_F(Armazenamento, ComandosDaPasta) {
   auto arquivo = chamar(criar_pasta_do_paciente, "criar_pasta_do_paciente", R"({"nome":"Joana"})");
   ASSERT_FALSE(arquivo);
   EXPECT_EQ(arquivo.error(),
-            "não consegui criar " + (pacientes_ / "Joana").string() + ": Not a directory");
+            "não consegui criar " + (pacientes_ / "Joana").string() + ": não é uma pasta");
 
   auto sem = garantir_pasta_do_paciente(*app_, "   ");
   ASSERT_FALSE(sem);
@@ -221,7 +221,7 @@ TEST_F(Armazenamento, HistoricoIlegivelNaoESobrescrito) {
   fs::create_directory(arquivo);
   auto h = carregar_historico(p);
   ASSERT_FALSE(h);
-  EXPECT_EQ(h.error(), "não consegui ler " + arquivo.string() + ": Is a directory");
+  EXPECT_EQ(h.error(), "não consegui ler " + arquivo.string() + ": é uma pasta");
 }
 
 TEST_F(Armazenamento, ContornoNaoVaiParaOArquivo) {

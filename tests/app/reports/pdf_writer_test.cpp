@@ -256,14 +256,14 @@ TEST_F(PaginaPdf, FalhaAoGravarMantemODiaAnterior) {
   // The temporary file cannot be made: a folder holds its name.
   std::filesystem::create_directories(arquivo.string() + ".novo/x");
   EXPECT_EQ(gravar_pdf(novo(), arquivo).error(),
-            "não consegui criar " + arquivo.string() + ": Is a directory");
+            "não consegui criar " + arquivo.string() + ": é uma pasta");
   EXPECT_EQ(teste::ler_arquivo(arquivo), "o PDF da manhã");
   // The rename cannot happen: a folder holds the document's name.
   std::filesystem::remove_all(arquivo.string() + ".novo");
   const auto outro = pasta_.caminho() / "Laudo 2025-03-05.pdf";
   std::filesystem::create_directories(outro / "x");
   EXPECT_EQ(gravar_pdf(novo(), outro).error(),
-            "não consegui gravar o PDF " + outro.string() + ": Is a directory");
+            "não consegui gravar o PDF " + outro.string() + ": é uma pasta");
   EXPECT_FALSE(std::filesystem::exists(outro.string() + ".novo"));
   EXPECT_EQ(teste::ler_arquivo(arquivo), "o PDF da manhã");
 }

@@ -61,7 +61,7 @@ TEST_F(GravacaoEmAndamento, PathInTheDataFolder) {
   Aplicativo app(OpcoesDoAplicativo{outra.caminho() / "dados", {}, 1});
   auto a = arquivo_da_gravacao(app);
   ASSERT_FALSE(a);
-  EXPECT_EQ(a.error(), "não consegui criar a pasta de gravações: Not a directory");
+  EXPECT_EQ(a.error(), "não consegui criar a pasta de gravações: não é uma pasta");
 }
 
 TEST_F(GravacaoEmAndamento, TenSecondsAndTheHeaderKeptCurrent) {
@@ -158,7 +158,7 @@ TEST_F(GravacaoEmAndamento, FolderOrLinkInThePlace) {
   EXPECT_EQ(
       eventos_.de("transcricao-erro"),
       std::vector<std::string>{texto_json("o áudio não vai ser guardado: não consegui criar " +
-                                          arquivo_.string() + ": Is a directory")});
+                                          arquivo_.string() + ": é uma pasta")});
   fs::remove(arquivo_);
 
   // A link is never followed: the file it points to stays as it was.
@@ -171,7 +171,7 @@ TEST_F(GravacaoEmAndamento, FolderOrLinkInThePlace) {
   EXPECT_EQ(eventos_.de("transcricao-erro"),
             std::vector<std::string>{
                 texto_json("o áudio não vai ser guardado: não consegui criar " + arquivo_.string() +
-                           ": Too many levels of symbolic links")});
+                           ": links simbólicos demais no caminho")});
 }
 
 TEST_F(GravacaoEmAndamento, LevelEvent) {

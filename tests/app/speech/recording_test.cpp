@@ -757,7 +757,17 @@ TEST_F(Gravacao, FimDaGravacaoMandaAsUltimasFalasANotaAoVivo) {
   // The note's clock stands still: every request below falls within 30 s of the failure.
   app_->estruturado().ambiente.agora = [] { return std::chrono::steady_clock::time_point{} + 1h; };
   app_->estruturado().ambiente.lancar = [](std::move_only_function<void()> tarefa) { tarefa(); };
-  mudar_ambiente([](AmbienteDaGravacao& a) { a.estruturar = nullptr; });  // the real trigger
+  // The real trigger for the recording's final call, the one under test. The
+  // worker's own calls every 5 s of the fake clock (which the microphone
+  // moves as fast as the worker reads, on a busy machine past 5 s before the
+  // calls below) would race them: one landing between a segment and the
+  // call after it sends that segment itself, still on its way when the
+  // requests are counted. They are left out.
+  mudar_ambiente([](AmbienteDaGravacao& a) {
+    a.estruturar = [](Aplicativo& app, bool final) {
+      if (final) estruturar_se_preciso(app, true);
+    };
+  });
   plataforma_->microfones = {so_chiado(3s)};
   ASSERT_TRUE(iniciar().sucesso);
   auto falar = [&](std::uint32_t pessoa, std::string texto) {

@@ -14,7 +14,12 @@ trap 'rm -rf "$dados"' EXIT
 # A session bus, as a desktop has: the sandboxed page reaches the
 # accessibility bus through it instead of warning that there is none.
 # Only the program's own standard error is looked at, not the bus daemon's.
-XDG_DATA_HOME="$dados" setsid dbus-run-session -- xvfb-run -a -f "$dados/Xauthority" -s "-screen 0 1280x1024x24 -nolisten tcp" \
+# And a runtime folder of its own, as a desktop session has: without one the
+# accessibility bus and the page's bus proxy put their sockets under the
+# shared ~/.cache ("at-spi/bus"), where a window started at the same time
+# (another test) replaces or removes them under this one.
+mkdir -m 700 "$dados/run"
+XDG_RUNTIME_DIR="$dados/run" XDG_DATA_HOME="$dados" setsid dbus-run-session -- xvfb-run -a -f "$dados/Xauthority" -s "-screen 0 1280x1024x24 -nolisten tcp" \
   sh -c 'exec "$0" 2>"$1"' "$programa" "$erros" 2>"$dados/ambiente" &
 grupo=$!
 

@@ -34,7 +34,7 @@ TEST(Digest, ArquivoAusenteDizOMotivo) {
   teste::PastaTemporaria p;
   auto r = sha256_do_arquivo(p.caminho() / "nada");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error(), "No such file or directory");
+  EXPECT_EQ(r.error(), "arquivo ou pasta inexistente");
 }
 
 // A pipe standing where a model should be is refused before it is read (a

@@ -133,7 +133,7 @@ TEST(TravaDePasta, LinkERecusadoSalvoQuandoSeguido) {
   EXPECT_TRUE(fs::is_empty(real));
   // A plain file where the folder should be is no link.
   EXPECT_EQ(travar_pasta(tmp.caminho() / "arquivo").error(),
-            "não consegui abrir " + (tmp.caminho() / "arquivo").string() + ": Not a directory");
+            "não consegui abrir " + (tmp.caminho() / "arquivo").string() + ": não é uma pasta");
 
   auto seguida = travar_pasta(para_pasta, kEsperaPelaPasta, LinkSimbolico::seguir);
   ASSERT_TRUE(seguida) << seguida.error();
@@ -166,7 +166,7 @@ TEST(MoverSemSubstituir, MoveOuDeixaTudoComoEsta) {
   EXPECT_EQ(ler_arquivo(tmp.caminho() / "c.txt"), "A");
 
   EXPECT_EQ(mover_sem_substituir(tmp.caminho() / "nada", tmp.caminho() / "d").error(),
-            "No such file or directory");
+            "arquivo ou pasta inexistente");
 }
 
 TEST(TravaDePasta, QuemEsperavaNaoGravaNaPastaMovida) {
@@ -192,7 +192,7 @@ TEST(TravaDePasta, QuemEsperavaNaoGravaNaPastaMovida) {
     if (!recriada) {
       ASSERT_FALSE(depois);
       EXPECT_EQ(depois.error(),
-                "não consegui abrir " + pasta.string() + ": No such file or directory");
+                "não consegui abrir " + pasta.string() + ": arquivo ou pasta inexistente");
       continue;
     }
     ASSERT_TRUE(depois) << depois.error();
@@ -256,9 +256,9 @@ TEST(DentroDaPastaTravada, SubpastaQueELinkOuArquivoERecusada) {
   auto trava = travar_pasta(pasta);
   ASSERT_TRUE(trava) << trava.error();
   EXPECT_EQ(travar_subpasta(*trava, "ligada").error(), texto_de_pasta_ligada(pasta / "ligada"));
-  EXPECT_EQ(travar_subpasta(*trava, "arquivo", "sem pasta: ").error(), "sem pasta: Not a directory");
+  EXPECT_EQ(travar_subpasta(*trava, "arquivo", "sem pasta: ").error(), "sem pasta: não é uma pasta");
   for (const char* nome : {"", ".", "..", "a/b"})
-    EXPECT_EQ(travar_subpasta(*trava, nome, "sem pasta: ").error(), "sem pasta: Invalid argument") << nome;
+    EXPECT_EQ(travar_subpasta(*trava, nome, "sem pasta: ").error(), "sem pasta: argumento inválido") << nome;
   EXPECT_TRUE(fs::is_empty(tmp.caminho() / "Fora"));
 
   // Opened for reading only: nothing is made, a link is refused the same way.
@@ -268,7 +268,7 @@ TEST(DentroDaPastaTravada, SubpastaQueELinkOuArquivoERecusada) {
   EXPECT_FALSE(fs::exists(pasta / "nao-existe"));
   EXPECT_EQ(travar_subpasta_existente(*trava, "ligada").error(), texto_de_pasta_ligada(pasta / "ligada"));
   EXPECT_EQ(travar_subpasta_existente(*trava, "arquivo").error(),
-            "não consegui abrir " + (pasta / "arquivo").string() + ": Not a directory");
+            "não consegui abrir " + (pasta / "arquivo").string() + ": não é uma pasta");
   fs::create_directories(pasta / "sub");
   auto sub = travar_subpasta_existente(*trava, "sub");
   ASSERT_TRUE(sub && *sub);

@@ -134,7 +134,16 @@ TEST(AjustesDaIa, OcultarChave) {
       {"porcento e HTML misturados com espaços", teste::espacar_a_cada(teste::porcento(chave.substr(0, 12)), 6) +
                                                    teste::referencias_html(chave.substr(12, 10)),
        "[chave]"},
+      // A form body: "+" for a blank, the rest as a URL writes it.
+      {"em formulário, '+' a cada 4", "key=" + teste::formulario(chave, 4) + "&x=1", "key=[chave]&x=1"},
+      {"em formulário, '+' a cada 1", "[" + teste::formulario(chave, 1) + "]", "[[chave]]"},
+      {"em formulário com porcento e maiúsculas", "k=SK%2Do+R-V1+-01%32+3456789AB&n=2", "k=[chave]&n=2"},
+      {"em formulário, só um pedaço do meio", "a+" + teste::formulario(chave.substr(12, 8), 3) + "+z",
+       "a+[chave]+z"},
       // What is not the key stays as written.
+      {"'+' de texto comum fica", "a+b c++ 1+1=2 +55 11 9999-0000", "a+b c++ 1+1=2 +55 11 9999-0000"},
+      {"sete caracteres em formulário ficam", "abc+" + teste::formulario(chave.substr(20, 7), 2) + "+def",
+       "abc+" + teste::formulario(chave.substr(20, 7), 2) + "+def"},
       {"porcento e referências de outra coisa ficam", "a%20b &amp; &#99;&#100; %zz &#xZZ; 100%",
        "a%20b &amp; &#99;&#100; %zz &#xZZ; 100%"},
       {"sete caracteres espaçados ficam", "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def",
@@ -150,6 +159,45 @@ TEST(AjustesDaIa, OcultarChave) {
   EXPECT_EQ(ocultar_chave("a abcde1 b", "abcde12"), "a abcde1 b");
   EXPECT_EQ(ocultar_chave("o nome", "nom"), "o nome");
   EXPECT_EQ(ocultar_chave("o nome", ""), "o nome");
+}
+
+// The model's answer: the key hidden in each text and member name of its
+// JSON value as the features read them, the answer otherwise left as sent.
+TEST(AjustesDaIa, OcultarChaveNaResposta) {
+  const std::string chave = "sk-or-v1-0123456789abcdef0123456789abcdef";
+  const std::string ascii = teste::escapes_json(chave);
+  const std::string larga = teste::escapes_json(chave, true);
+  const struct {
+    const char* caso;
+    std::string resposta, esperado;
+  } casos[] = {
+      {"sem a chave fica byte a byte", "Aqui está:\n```json\n{\"a\": 1.50,  \"b\": \"x\"}\n```\n",
+       "Aqui está:\n```json\n{\"a\": 1.50,  \"b\": \"x\"}\n```\n"},
+      {"num texto", R"({"subjective":"eco )" + chave + R"( fim","plan":["a"],"n":72.0})",
+       R"({"subjective":"eco [chave] fim","plan":["a"],"n":72.0})"},
+      {"numa lista, cercada por ```json", "```json\n{\"plan\": [\"a\", \"" + chave + "\"], \"n\": 3}\n```",
+       R"({"plan":["a","[chave]"],"n":3})"},
+      {"em escapes JSON", R"({"s":")" + ascii + R"("})", R"({"s":"[chave]"})"},
+      {"em escapes JSON de largura total", R"({"s":"x )" + larga + R"("})", R"({"s":"x [chave]"})"},
+      {"quebra de linha escapada a cada 5", R"({"s":")" + teste::espacar_a_cada(chave, 5, "\\n") + R"("})",
+       R"({"s":"[chave]"})"},
+      {"o % escapado em JSON, a chave em porcento", R"({"s":")" + [&] {
+         std::string r;
+         for (const char c : teste::porcento(chave)) r += c == '%' ? std::string("\\u0025") : std::string(1, c);
+         return r;
+       }() + R"("})",
+       R"({"s":"[chave]"})"},
+      {"em formulário", R"({"s":"k=)" + teste::formulario(chave, 4) + R"("})", R"({"s":"k=[chave]"})"},
+      {"em referências HTML", R"({"s":")" + teste::referencias_html(chave) + R"("})", R"({"s":"[chave]"})"},
+      {"no nome de um membro", R"({")" + chave + R"(":"x","y":{")" + ascii + R"(":1}})",
+       R"({"[chave]":"x","y":{"[chave]":1}})"},
+      {"na prosa em volta, o JSON fica", "Sua chave " + chave + ":\n{\"a\": \"b\"}",
+       "Sua chave [chave]:\n{\"a\": \"b\"}"},
+      {"texto que não é JSON", "não li o laudo; chave " + chave + ".", "não li o laudo; chave [chave]."},
+  };
+  for (const auto& c : casos) EXPECT_EQ(ocultar_chave_na_resposta(c.resposta, chave), c.esperado) << c.caso;
+  // No key at all: nothing to hide, nothing read.
+  EXPECT_EQ(ocultar_chave_na_resposta("{\"a\": \"sk-or-v1-x\"}", "  "), "{\"a\": \"sk-or-v1-x\"}");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/audio/samples.hpp"
 
 #include <gtest/gtest.h>
+#include <pulse/def.h>
+#include <pulse/error.h>
 
 #include <cstdlib>
 #include <cmath>
@@ -241,6 +243,31 @@ TEST(AudioMistura, NaParadaOLadoAdiantadoSaiSozinho) {
 
 // --- PulseAudio without a server ---------------------------------------------------------
 
+// The sound server's reasons inside the microphone messages, in Portuguese:
+// every code the library names, never its own (English) text.
+TEST(AudioPulse, RazoesDoServidorDeSomEmPortugues) {
+  const struct {
+    int codigo;
+    const char* texto;
+  } casos[] = {
+      {PA_ERR_CONNECTIONREFUSED, "conexão recusada"},
+      {PA_ERR_ACCESS, "acesso negado"},
+      {PA_ERR_NOENTITY, "não existe"},
+      {PA_ERR_TIMEOUT, "o tempo se esgotou"},
+      {PA_ERR_CONNECTIONTERMINATED, "a conexão foi encerrada"},
+      {PA_ERR_BUSY, "dispositivo ou recurso ocupado"},
+      {PA_ERR_NOTSUPPORTED, "não suportado"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(texto_do_pulseaudio(c.codigo), c.texto) << pa_strerror(c.codigo);
+  for (int codigo = PA_ERR_ACCESS; codigo < PA_ERR_MAX; ++codigo) {
+    const std::string texto = texto_do_pulseaudio(codigo);
+    EXPECT_NE(texto, pa_strerror(codigo)) << codigo;
+    EXPECT_FALSE(texto.starts_with("erro do servidor de som número")) << codigo << " " << pa_strerror(codigo);
+  }
+  EXPECT_EQ(texto_do_pulseaudio(PA_ERR_MAX + 5),
+            "erro do servidor de som número " + std::to_string(PA_ERR_MAX + 5));
+}
+
 TEST(AudioPulse, SemServidorFalhaNaHora) {
   teste::PastaTemporaria p;
   ::setenv("PULSE_SERVER", ("unix:" + (p.caminho() / "nao-ha-servidor").string()).c_str(), 1);
@@ -248,10 +275,10 @@ TEST(AudioPulse, SemServidorFalhaNaHora) {
   const auto inicio = std::chrono::steady_clock::now();
   auto m = plataforma->abrir_microfone();
   ASSERT_FALSE(m);
-  EXPECT_EQ(m.error(), "não consegui ler o microfone: Connection refused");
+  EXPECT_EQ(m.error(), "não consegui ler o microfone: conexão recusada");
   auto c = plataforma->abrir_audio_do_computador(AudioDoComputador::tudo);
   ASSERT_FALSE(c);
-  EXPECT_EQ(c.error(), "não consegui ouvir o áudio do computador: Connection refused");
+  EXPECT_EQ(c.error(), "não consegui ouvir o áudio do computador: conexão recusada");
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, 5s);
   ::unsetenv("PULSE_SERVER");
 }

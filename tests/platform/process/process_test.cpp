@@ -32,7 +32,7 @@ TEST(Processo, ProgramaQueNaoExiste) {
   auto fim = executar_programa({"quorlane-programa-que-nao-existe", "-version"}, 5s);
   ASSERT_FALSE(fim);
   EXPECT_EQ(fim.error(),
-            "não consegui iniciar quorlane-programa-que-nao-existe: No such file or directory");
+            "não consegui iniciar quorlane-programa-que-nao-existe: arquivo ou pasta inexistente");
 }
 
 TEST(Processo, TempoEsgotadoMataOProgramaEOQueEleIniciou) {

@@ -58,7 +58,7 @@ confere "exportar_medidas fora" "\"2 medidas em $destino/Medidas 2025-03-07.csv\
 # --- A history that is a folder: the warning never says it was copied ---
 mkdir -p "$p/Caio/historico-quorlane.json"; echo pdf >"$p/Caio/laudo.pdf"
 confere "histórico que é uma pasta" \
-  "{\"path\":\"$destino/Caio 2025-03-07\",\"files\":2,\"copied\":1,\"warning\":\"não consegui ler o histórico (não consegui ler $p/Caio/historico-quorlane.json: Is a directory): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico não foi copiado\"}" \
+  "{\"path\":\"$destino/Caio 2025-03-07\",\"files\":2,\"copied\":1,\"warning\":\"não consegui ler o histórico (não consegui ler $p/Caio/historico-quorlane.json: é uma pasta): as planilhas e os resumos saíram sem os registros, e o arquivo do histórico não foi copiado\"}" \
   "$(chama exportar_paciente "{\"nome\":\"Caio\",\"destino\":\"$destino\"}")"
 # --- Long folders: every file error keeps the patient's folder and the file --
 # The cut of citar_caminho: 200 characters, the start, "…", the last two parts.
@@ -78,13 +78,13 @@ confere "o laudo diz o mesmo" "$ilegivel" "$(cat "$erro")"
 longe="$longa/Exportacoes"
 mkdir -p "$longe"; touch "$longe/Duda 2025-03-07"
 chama exportar_paciente "{\"nome\":\"Duda\",\"destino\":\"$longe\"}" >/dev/null
-confere "exportação: a pasta não se cria" "não consegui criar $(corte "$longe/Duda 2025-03-07"): Not a directory" "$(cat "$erro")"
+confere "exportação: a pasta não se cria" "não consegui criar $(corte "$longe/Duda 2025-03-07"): não é uma pasta" "$(cat "$erro")"
 rm "$longe/Duda 2025-03-07"; mkdir -p "$longe/Duda 2025-03-07/historico.csv/x"
 chama exportar_paciente "{\"nome\":\"Duda\",\"destino\":\"$longe\"}" >/dev/null
 confere "exportação: a planilha não se grava" \
-  "não consegui gravar $(corte "$longe/Duda 2025-03-07/historico.csv"): Is a directory" "$(cat "$erro")"
+  "não consegui gravar $(corte "$longe/Duda 2025-03-07/historico.csv"): é uma pasta" "$(cat "$erro")"
 mkdir -p "$longe/Medidas 2025-03-07.csv/x"
 chama exportar_medidas "{\"destino\":\"$longe\"}" >/dev/null
 confere "medidas: a planilha não se grava" \
-  "não consegui gravar $(corte "$longe/Medidas 2025-03-07.csv"): Is a directory" "$(cat "$erro")"
+  "não consegui gravar $(corte "$longe/Medidas 2025-03-07.csv"): é uma pasta" "$(cat "$erro")"
 exit $falhou

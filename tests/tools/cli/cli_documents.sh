@@ -111,5 +111,5 @@ mkdir -p "$longa/Bia/Ficha clinica 2025-03-06.pdf/x"
 chama salvar_ficha_pdf '{"nome":"Bia","ficha":{}}' >/dev/null
 caminho="$longa/Bia/Ficha clinica 2025-03-06.pdf"
 confere "falha ao gravar: o começo do caminho, o corte, a pasta da paciente e o arquivo" \
-  "não consegui gravar o PDF ${caminho:0:167}…/Bia/Ficha clinica 2025-03-06.pdf: Is a directory" "$(cat "$erro")"
+  "não consegui gravar o PDF ${caminho:0:167}…/Bia/Ficha clinica 2025-03-06.pdf: é uma pasta" "$(cat "$erro")"
 exit $falhou

@@ -28,7 +28,7 @@ for vez in 1 2 3; do
   case $vez in
     1) confere "primeiro arquivamento" "\"Arquivado em $p/Arquivados/Ana\"" "$r" ;;
     2) confere "segundo arquivamento" "\"Arquivado em $p/Arquivados/Ana 2025-03-07\"" "$r" ;;
-    3) confere "terceiro arquivamento" "não consegui mover para $p/Arquivados/Ana 2025-03-07: File exists" "$(cat "$erro")"
+    3) confere "terceiro arquivamento" "não consegui mover para $p/Arquivados/Ana 2025-03-07: já existe um arquivo ou pasta com esse nome" "$(cat "$erro")"
        confere "nada se moveu" "3" "$(cat "$p/Ana/laudo.pdf")" ;;
   esac
 done

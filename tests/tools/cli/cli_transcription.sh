@@ -53,18 +53,44 @@ cortada=$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")
 confere "cortada também a melhor: outra variante" "sim" "$([ -n "$cortada" ] && [ "$cortada" != "$variante" ] && echo sim)"
 cp "$tmp/melhor.so" "$lib/libggml-cpu-$variante.so"; cp "$tmp/nao-usada.so" "$lib/libggml-cpu-$nao_usada.so"
 
+# The install recorded every plug-in's digest beside them.
+confere "digestos dos plug-ins instalados" "sim" \
+  "$(cd "$lib" && sha256sum --quiet --strict -c cpu-plugins.sha256 && echo sim)"
+confere "um digesto por plug-in" "$(ls "$lib" | grep -c '^libggml-cpu-.*\.so$')" \
+  "$(grep -c '  libggml-cpu-.*\.so$' "$lib/cpu-plugins.sha256")"
+
 # A damaged plug-in (it loads and scores, but its entry point is gone) costs
-# speed, not speech: the next best one of the installed folder is used.
+# speed, not speech: the next best one of the installed folder is used. As
+# it lies on the disk it differs from its recorded digest and is never
+# loaded; with the digests recorded again (a build that came out so) it is
+# loaded, scores, and fails to register.
 estragar() { perl -0777 -pi -e 's/\0ggml_backend_init\0/\0ggml_backend_inix\0/g' "$1"; }
+registrar_digestos() { (cd "$lib" && sha256sum libggml-cpu-*.so >cpu-plugins.sha256); }
+cp "$lib/cpu-plugins.sha256" "$tmp/digestos-instalados"
 estragar "$tmp/instalado/lib/libggml-cpu-$variante.so"
 saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1)
 segunda=$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")
 confere "com a melhor estragada, outra variante" "sim" "$([ -n "$segunda" ] && [ "$segunda" != "$variante" ] && echo sim)"
-# Every one that runs here damaged: the start of a recording would say so.
+registrar_digestos
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1)
+confere "com a melhor estragada e registrada, a mesma outra variante" "$segunda" \
+  "$(sed -n 's/^variante da CPU: \([a-z0-9_]*\)$/\1/p' <<<"$saida")"
+# Every one that runs here damaged, and recorded so: each is tried by its
+# score, and the start of a recording would say so.
 for p in "$tmp"/instalado/lib/libggml-cpu-*.so; do estragar "$p"; done
+registrar_digestos
 saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1 | sed -n 's/^variante da CPU: //p')
 inicio="nenhuma (nenhuma versão do reconhecedor de fala deste processador carregou (tentei libggml-cpu-$variante.so, libggml-cpu-$segunda.so, "
 confere "todas estragadas: começo do texto" "$inicio" "${saida:0:${#inicio}}"
 confere "todas estragadas: fim do texto" "libggml-cpu-x64.so em $tmp/instalado/lib); reinstale o Quorlane Tools)" \
   "$(sed 's/.*, //' <<<"$saida")"
+# Not recorded so: none is loaded, and every one is named as tried, in the
+# order of their names.
+cp "$tmp/digestos-instalados" "$lib/cpu-plugins.sha256"
+saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1); codigo=$?
+todas=$(cd "$lib" && ls libggml-cpu-*.so | LC_ALL=C sort | paste -sd, - | sed 's/,/, /g')
+confere "todas diferentes do registrado: código" 0 "$codigo"
+confere "todas diferentes do registrado: texto" \
+  "nenhuma (nenhuma versão do reconhecedor de fala deste processador carregou (tentei $todas em $lib); reinstale o Quorlane Tools)" \
+  "$(sed -n 's/^variante da CPU: //p' <<<"$saida")"
 exit $falhou

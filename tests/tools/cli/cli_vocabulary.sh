@@ -49,7 +49,7 @@ fi
   '{"de":"monjaro","para":"M","textos":["monjaro"]}' 2>"$erro" >/dev/null
 confere "travada: código" 1 "$?"
 confere "travada: erro do gravador" \
-  "não consegui gravar $raiz/travada/preferencias.json.novo: Permission denied" "$(cat "$erro")"
+  "não consegui gravar $raiz/travada/preferencias.json.novo: permissão negada" "$(cat "$erro")"
 cmp -s "$raiz/antes.json" "$raiz/travada/preferencias.json"
 confere "travada: documento intacto" 0 "$?"
 confere "travada: nada a mais na pasta" "preferencias.json" "$(ls -A "$raiz/travada")"

@@ -1,11 +1,17 @@
 // The best plug-in of the speech library for this processor is damaged: it
-// loads and scores, but does not register. The next best one is used, and a
-// recording transcribes as before: a damaged file costs speed, not speech.
+// loads and scores, but does not register (built so: its digest is the one
+// recorded beside it). The next best one is used, and a recording
+// transcribes as before: a damaged file costs speed, not speech.
 //
 // Built a second time with QUORLANE_PLUGIN_CORTADO: the best plug-in, and
 // one this processor never uses, are cut to 4,096 bytes (an interrupted
 // copy or update, a full disk). Loading such a file would end the process
 // with a bus error; neither is loaded, and the same holds.
+//
+// And a third time with QUORLANE_PLUGIN_ZERADO: in the same two, the page
+// holding the score function is zeros, at the same length (a bad sector).
+// Asking such a file its score would end the process; their digests differ
+// from the recorded ones, neither is loaded, and the same holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +22,9 @@
 #include "app/speech/engine/cpu_backend.hpp"
 #include "app/speech/recording.hpp"
 #include "platform/audio/capture_file.hpp"
+#include "core/common/digest.hpp"
 #include "tests/support/audio_support.hpp"
+#include "tests/support/elf_pages.hpp"
 #include "tests/support/events.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/speech_test_models.hpp"
@@ -43,16 +51,38 @@ void estragar_registro(const fs::path& arquivo) {
   std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-#ifdef QUORLANE_PLUGIN_CORTADO
-constexpr bool kCortado = true;
+#if defined(QUORLANE_PLUGIN_CORTADO)
+constexpr bool kCortado = true, kZerado = false;
 #define PLUGIN_DA_CPU PluginDaCpuCortado
+#elif defined(QUORLANE_PLUGIN_ZERADO)
+constexpr bool kCortado = false, kZerado = true;
+#define PLUGIN_DA_CPU PluginDaCpuZerado
 #else
-constexpr bool kCortado = false;
+constexpr bool kCortado = false, kZerado = false;
 #define PLUGIN_DA_CPU PluginDaCpuDanificado
 #endif
 
 void cortar(const fs::path& arquivo) {
   fs::resize_file(arquivo, 4096);
+}
+
+void zerar(const fs::path& arquivo) {
+  const auto tamanho = fs::file_size(arquivo);
+  ASSERT_TRUE(teste::zerar_pagina(arquivo, teste::PaginaDoPlugin::funcao_de_nota)) << arquivo;
+  ASSERT_EQ(fs::file_size(arquivo), tamanho);
+}
+
+// The digest of `arquivo` as it is now written in place of the recorded one,
+// as a build of that file would have recorded it.
+void registrar_digesto(const fs::path& arquivo) {
+  const fs::path lista = arquivo.parent_path() / kDigestosDosPlugins;
+  std::ifstream f(lista);
+  std::string linha, novo;
+  const std::string nome = arquivo.filename().string();
+  while (std::getline(f, linha))
+    novo += (linha.ends_with("  " + nome) ? *sha256_do_arquivo(arquivo) + "  " + nome : linha) + "\n";
+  f.close();
+  std::ofstream(lista, std::ios::trunc) << novo;
 }
 
 class PLUGIN_DA_CPU : public ::testing::Test {
@@ -65,12 +95,16 @@ class PLUGIN_DA_CPU : public ::testing::Test {
     ASSERT_GE(reais_->size(), 2u);
     ASSERT_GT((*reais_)[1].nota, 0) << "this processor runs only one plug-in";
     for (const PluginDaCpu& p : *reais_) fs::copy_file(p.arquivo, pasta_->caminho() / p.arquivo.filename());
-    if (kCortado) {
+    fs::copy_file(pasta_das_bibliotecas_de_fala() / kDigestosDosPlugins, pasta_->caminho() / kDigestosDosPlugins);
+    if (kCortado || kZerado) {
       ASSERT_EQ(reais_->back().nota, 0) << "this processor runs every plug-in";
-      cortar(pasta_->caminho() / reais_->front().arquivo.filename());
-      cortar(pasta_->caminho() / reais_->back().arquivo.filename());
+      for (const PluginDaCpu* p : {&reais_->front(), &reais_->back()}) {
+        if (kCortado) cortar(pasta_->caminho() / p->arquivo.filename());
+        if (kZerado) zerar(pasta_->caminho() / p->arquivo.filename());
+      }
     } else {
       estragar_registro(pasta_->caminho() / reais_->front().arquivo.filename());
+      registrar_digesto(pasta_->caminho() / reais_->front().arquivo.filename());
     }
     definir_pasta_dos_plugins_para_teste(pasta_->caminho());
   }
@@ -88,13 +122,15 @@ std::vector<PluginDaCpu>* PLUGIN_DA_CPU::reais_ = nullptr;
 TEST_F(PLUGIN_DA_CPU, AProximaMelhorEntraNoLugar) {
   const auto achados = avaliar_plugins_da_cpu(pasta_->caminho());
   ASSERT_EQ(achados.size(), reais_->size());
-  if (kCortado) {
-    // The cut files are never asked their score: listed, marked, never loaded.
+  if (kCortado || kZerado) {
+    // The cut or zeroed files are never asked their score: listed, marked,
+    // never loaded.
     for (const auto& cortado : {reais_->front().variante, reais_->back().variante}) {
       const auto a = std::find_if(achados.begin(), achados.end(),
                                   [&](const PluginDaCpu& p) { return p.variante == cortado; });
       ASSERT_NE(a, achados.end()) << cortado;
-      EXPECT_FALSE(a->inteiro) << cortado;
+      EXPECT_EQ(a->inteiro, kZerado) << cortado;  // a zeroed page leaves the headers whole
+      EXPECT_EQ(a->confere, kCortado) << cortado;  // a cut file is never read whole
       EXPECT_EQ(a->nota, 0) << cortado;
     }
     EXPECT_EQ(achados.front().variante, (*reais_)[1].variante);

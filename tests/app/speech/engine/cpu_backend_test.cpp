@@ -1,16 +1,22 @@
 #include "app/speech/engine/cpu_backend.hpp"
 
+#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstring>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 
 #include "app/speech/engine/recognizer.hpp"
+#include "core/common/digest.hpp"
 #include "tests/support/audio_support.hpp"
+#include "tests/support/elf_pages.hpp"
 #include "tools/test_models/test_models.hpp"
 
 namespace quorlane {
@@ -114,6 +120,157 @@ TEST(VariantesDaCpu, ArquivoCortadoNuncaCarrega) {
   for (const auto& a : achados) {
     EXPECT_FALSE(a.inteiro) << a.variante;
     EXPECT_EQ(a.nota, 0) << a.variante;
+  }
+}
+
+// The build recorded the digest of every plug-in beside them, and each file
+// there is the one recorded.
+TEST(VariantesDaCpu, DigestosAoLadoDosPlugins) {
+  const fs::path pasta = pasta_das_bibliotecas_de_fala();
+  const auto digestos = ler_digestos_dos_plugins(pasta);
+  const auto plugins = avaliar_plugins_da_cpu(pasta);
+  ASSERT_FALSE(plugins.empty());
+  EXPECT_EQ(digestos.size(), plugins.size());
+  for (const auto& p : plugins) {
+    EXPECT_TRUE(p.inteiro && p.confere) << p.variante;
+    const auto lido = sha256_do_arquivo(p.arquivo);
+    ASSERT_TRUE(lido) << lido.error();
+    EXPECT_EQ(digestos.count(p.arquivo.filename().string()) ? digestos.at(p.arquivo.filename().string()) : "",
+              *lido)
+        << p.variante;
+  }
+}
+
+// How the list of digests is read: sha256sum's two forms, upper-case digits,
+// a Windows line end; anything else on a line leaves that line out, and a
+// list that is a link, or missing, records nothing.
+TEST(VariantesDaCpu, ListaDeDigestos) {
+  teste::PastaTemporaria p;
+  const std::string a(64, 'a'), b = std::string(63, 'B') + "0";
+  std::ofstream(p.caminho() / kDigestosDosPlugins)
+      << a << "  libggml-cpu-x64.so\n"
+      << b << " *libggml-cpu-haswell.so\r\n"
+      << a << " libggml-cpu-um-espaco.so\n"
+      << a.substr(1) << "  libggml-cpu-curto.so\n"
+      << std::string(63, 'a') << "g  libggml-cpu-letra.so\n"
+      << "\n"
+      << a << "  libggml-cpu-sem-fim-de-linha.so";
+  const std::map<std::string, std::string> esperados = {
+      {"libggml-cpu-x64.so", a},
+      {"libggml-cpu-haswell.so", std::string(63, 'b') + "0"},
+      {"libggml-cpu-sem-fim-de-linha.so", a},
+  };
+  EXPECT_EQ(ler_digestos_dos_plugins(p.caminho()), esperados);
+
+  teste::PastaTemporaria ligada;
+  fs::create_symlink(p.caminho() / kDigestosDosPlugins, ligada.caminho() / kDigestosDosPlugins);
+  EXPECT_TRUE(ler_digestos_dos_plugins(ligada.caminho()).empty());
+  EXPECT_TRUE(ler_digestos_dos_plugins(p.caminho() / "nao-existe").empty());
+}
+
+// What loading `arquivo` and asking its score does, in a process of its own:
+// "nota N", "não abriu" (the loader refused it) or how the process ended.
+std::string o_que_carregar_faz(const fs::path& arquivo) {
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    void* h = ::dlopen(arquivo.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!h) ::_exit(100);
+    auto nota = reinterpret_cast<int (*)()>(::dlsym(h, "ggml_backend_score"));
+    ::_exit(nota ? std::min(nota(), 99) : 98);
+  }
+  int estado = 0;
+  if (filho < 0 || ::waitpid(filho, &estado, 0) != filho) return "não consegui criar o processo";
+  if (WIFSIGNALED(estado)) return "terminou pelo sinal " + std::to_string(WTERMSIG(estado));
+  if (WEXITSTATUS(estado) == 100) return "não abriu";
+  if (WEXITSTATUS(estado) <= 99) return "nota " + std::to_string(WEXITSTATUS(estado));
+  return "saiu com " + std::to_string(WEXITSTATUS(estado));
+}
+
+// A plug-in damaged in place keeps its length and its headers: a page of
+// zeros where its score function, its relocations or its dynamic symbols
+// lie. Loading it ends the process (shown here in a process of its own);
+// its digest differs from the recorded one, so it is never loaded. Each
+// place, in the plug-in this processor would use and in one it never uses:
+// the others score as before and the next best leads.
+TEST(VariantesDaCpu, PaginaZeradaNuncaCarrega) {
+  const fs::path lib = pasta_das_bibliotecas_de_fala();
+  const auto reais = avaliar_plugins_da_cpu(lib);
+  ASSERT_GE(reais.size(), 2u);
+  ASSERT_GT(reais[1].nota, 0) << "this processor runs only one plug-in";
+  if (reais.back().nota > 0) GTEST_SKIP() << "this processor runs every plug-in";
+  const std::string melhor = reais.front().arquivo.filename().string();
+  const std::string nao_usada = reais.back().arquivo.filename().string();
+
+  for (const auto pagina : {teste::PaginaDoPlugin::funcao_de_nota, teste::PaginaDoPlugin::relocacoes,
+                            teste::PaginaDoPlugin::simbolos}) {
+    SCOPED_TRACE(teste::nome_da_pagina(pagina));
+    teste::PastaTemporaria pasta;
+    for (const auto& r : reais) fs::copy_file(r.arquivo, pasta.caminho() / r.arquivo.filename());
+    fs::copy_file(lib / kDigestosDosPlugins, pasta.caminho() / kDigestosDosPlugins);
+    for (const auto& nome : {melhor, nao_usada}) {
+      const auto tamanho = fs::file_size(pasta.caminho() / nome);
+      ASSERT_TRUE(teste::zerar_pagina(pasta.caminho() / nome, pagina)) << nome;
+      EXPECT_EQ(fs::file_size(pasta.caminho() / nome), tamanho);
+      EXPECT_TRUE(arquivo_elf_inteiro(pasta.caminho() / nome)) << nome;
+      const std::string feito = o_que_carregar_faz(pasta.caminho() / nome);
+      EXPECT_TRUE(feito.starts_with("terminou") || feito.starts_with("saiu")) << nome << ": " << feito;
+    }
+
+    const auto achados = avaliar_plugins_da_cpu(pasta.caminho());
+    ASSERT_EQ(achados.size(), reais.size());
+    for (const auto& a : achados) {
+      const std::string nome = a.arquivo.filename().string();
+      const bool zerado = nome == melhor || nome == nao_usada;
+      EXPECT_TRUE(a.inteiro) << nome;
+      EXPECT_EQ(a.confere, !zerado) << nome;
+      const auto real = std::find_if(reais.begin(), reais.end(), [&](const PluginDaCpu& r) {
+        return r.arquivo.filename() == a.arquivo.filename();
+      });
+      EXPECT_EQ(a.nota, zerado ? 0 : real->nota) << nome;
+    }
+    EXPECT_EQ(achados.front().variante, reais[1].variante);
+  }
+}
+
+// Only the file recorded loads: one byte changed anywhere, a list that names
+// another file, or no list at all, and nothing of the folder is loaded.
+TEST(VariantesDaCpu, SoOArquivoRegistradoCarrega) {
+  const fs::path lib = pasta_das_bibliotecas_de_fala();
+  const auto reais = avaliar_plugins_da_cpu(lib);
+  ASSERT_FALSE(reais.empty());
+  const PluginDaCpu& base = *std::find_if(reais.begin(), reais.end(),
+                                          [](const PluginDaCpu& p) { return p.variante == "x64"; });
+  const std::string nome = base.arquivo.filename().string();
+  const auto registrado = ler_digestos_dos_plugins(lib).at(nome);
+
+  const auto avaliar_com = [&](const std::string& lista, const std::function<void(const fs::path&)>& mudar) {
+    teste::PastaTemporaria pasta;
+    fs::copy_file(base.arquivo, pasta.caminho() / nome);
+    mudar(pasta.caminho() / nome);
+    if (!lista.empty()) std::ofstream(pasta.caminho() / kDigestosDosPlugins) << lista;
+    const auto achados = avaliar_plugins_da_cpu(pasta.caminho());
+    return achados.size() == 1 ? achados[0] : PluginDaCpu{};
+  };
+  const auto nada = [](const fs::path&) {};
+  const auto um_byte = [](const fs::path& arquivo) {
+    std::fstream f(arquivo, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekg(static_cast<std::streamoff>(fs::file_size(arquivo) / 2));
+    const char c = static_cast<char>(f.get());
+    f.seekp(static_cast<std::streamoff>(fs::file_size(arquivo) / 2));
+    f.put(static_cast<char>(c ^ 1));
+  };
+
+  const PluginDaCpu bom = avaliar_com(registrado + "  " + nome + "\n", nada);
+  EXPECT_TRUE(bom.confere);
+  EXPECT_EQ(bom.nota, base.nota);
+  for (const auto& [caso, plugin] : {
+           std::pair{"um byte trocado no meio", avaliar_com(registrado + "  " + nome + "\n", um_byte)},
+           std::pair{"a lista nomeia outro arquivo", avaliar_com(registrado + "  libggml-cpu-outro.so\n", nada)},
+           std::pair{"sem lista", avaliar_com("", nada)},
+       }) {
+    EXPECT_FALSE(plugin.confere) << caso;
+    EXPECT_TRUE(plugin.inteiro) << caso;
+    EXPECT_EQ(plugin.nota, 0) << caso;
   }
 }
 
