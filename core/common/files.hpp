@@ -235,10 +235,10 @@ std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);
 // `pai`, when it holds regular files only (the leftover of a copy of ours):
 // its files unlinked (never followed, never entered), then its own entry.
 // Nothing is removed when the folder is not that entry any more, when it
-// lies on another file system or mount than `pai` (a mount point: "Invalid
-// cross-device link"), or when it holds anything but regular files (a folder,
-// a link: "Directory not empty"); the error is the system's text alone, or
-// texto_de_pasta_trocada.
+// lies on another file system or mount than `pai` (a mount point: "os
+// caminhos estão em discos diferentes"), or when it holds anything but regular
+// files (a folder, a link: "a pasta não está vazia"); the error is the
+// system's reason alone, or texto_de_pasta_trocada.
 [[nodiscard]] Resultado<void> apagar_pasta_de_arquivos(const TravaDePasta& pai, std::string_view nome,
                                                        const TravaDePasta& pasta);
 

@@ -368,7 +368,7 @@ TEST(ArquivoProprio, LinkOuSegundoNomeRecusadoSemLer) {
       {"atalho.json", std::nullopt, texto_de_arquivo_ligado(ana / "atalho.json")},
       {"quebrado.json", std::nullopt, texto_de_arquivo_ligado(ana / "quebrado.json")},
       {"segundo-nome.json", std::nullopt, texto_de_arquivo_com_outro_nome(ana / "segundo-nome.json")},
-      {"pasta.json", std::nullopt, "não consegui ler " + (ana / "pasta.json").string() + ": Is a directory"},
+      {"pasta.json", std::nullopt, "não consegui ler " + (ana / "pasta.json").string() + ": é uma pasta"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
@@ -420,9 +420,9 @@ TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
       {"só arquivos", [](const fs::path& p) { escrever_arquivo(p / "a.csv", "a"); escrever_arquivo(p / "b.novo", "b"); }, ""},
       {"vazia", [](const fs::path&) {}, ""},
       {"com uma pasta", [](const fs::path& p) { escrever_arquivo(p / "a.csv", "a"); fs::create_directories(p / "sub"); },
-       "Directory not empty"},
+       "a pasta não está vazia"},
       {"com um link", [&](const fs::path& p) { escrever_arquivo(p / "a.csv", "a"); fs::create_symlink(fora / "da Bia.txt", p / "l"); },
-       "Directory not empty"},
+       "a pasta não está vazia"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
@@ -479,7 +479,7 @@ TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
     auto t = travar_subpasta_existente(*p, montada.filename().string());
     if (!t || !*t) ::_exit(2);
     const auto r = apagar_pasta_de_arquivos(*p, montada.filename().string(), **t);
-    const bool certo = !r && r.error() == "Invalid cross-device link" && fs::exists(fora / "da Bia.txt");
+    const bool certo = !r && r.error() == "os caminhos estão em discos diferentes" && fs::exists(fora / "da Bia.txt");
     ::_exit(certo ? 0 : 1);
   }
   int estado = 0;
