@@ -72,15 +72,17 @@ test("o comprimento inicial é trocado ao digitar; fora do esperado, guardar per
 test("uma circunferência da perna fora do esperado (370 digitado por 37) é marcada e perguntada antes de guardar", async () => {
   const { sessao } = janela;
   await irParaSecao(sessao, "Volume de perna");
-  const antes = registros().length;
-  await sessao.executar(
-    `const [d, e] = document.querySelectorAll(".duas-colunas textarea");
-     for (const [t, v] of [[d, "52\\n44\\n37\\n24"], [e, "53\\n45\\n370\\n25"]]) {
-       Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(t, v);
-       t.dispatchEvent(new Event("input", { bubbles: true }));
-     }
-     return true;`,
-  );
+  // The legs as stored (two stores within one second share an identifier,
+  // and the later replaces the earlier: counting records would not tell).
+  const pernasGuardadas = () =>
+    registros()
+      .filter((r) => r.kind === "legVolume")
+      .map((r) => JSON.stringify(r.legVolumeInput?.left?.circumferencesCm ?? null));
+  const com370 = JSON.stringify([53, 46, 370, 26]);
+  const com37 = JSON.stringify([53, 46, 37, 26]);
+  const perna = (i) => `document.querySelectorAll(".duas-colunas textarea")[${i}]`;
+  await preencherOAchado(sessao, perna(0), "52\n44\n37\n24");
+  await preencherOAchado(sessao, perna(1), "53\n46\n370\n26");
   await preencherOAchado(sessao, comprimento, "40");
   assert.equal(
     await esperar(() => textoDe(sessao, ".duas-colunas .campo:nth-child(2) .erro-campo")),
@@ -95,17 +97,22 @@ test("uma circunferência da perna fora do esperado (370 digitado por 37) é mar
   );
   await clicar(sessao, "Cancelar");
   assert.equal(await esperar(async () => (await pergunta(sessao)) === null), true);
-  assert.equal(registros().length, antes);
+  assert.equal(pernasGuardadas().includes(com370), false);
   // Corrected to 37, stored without a question and with the small asymmetry.
-  await sessao.executar(
-    `const e = document.querySelectorAll(".duas-colunas textarea")[1];
-     Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, "value").set.call(e, "53\\n45\\n37\\n25");
-     e.dispatchEvent(new Event("input", { bubbles: true }));
-     return true;`,
-  );
+  await preencherOAchado(sessao, perna(1), "53\n46\n37\n26");
   assert.ok(await esperar(() => sessao.executar('return document.querySelector(".duas-colunas .erro-campo") === null')));
   await clicar(sessao, "Guardar no histórico");
-  assert.ok(await esperar(() => registros().length === antes + 1));
+  const guardado = await esperar(() => pernasGuardadas().includes(com37));
+  assert.ok(
+    guardado,
+    await sessao.executar(
+      `return JSON.stringify({
+         pernas: [...document.querySelectorAll(".duas-colunas textarea")].map((t) => t.value),
+         pergunta: document.querySelector("[role=alertdialog]")?.textContent ?? null,
+         avisos: [...document.querySelectorAll(".conteudo .nota, .conteudo .avisos")].map((p) => p.textContent).slice(0, 4),
+       })`,
+    ),
+  );
   assert.equal(await pergunta(sessao), null);
 });
 

@@ -122,6 +122,18 @@ async function clicarDeVerdade(painel, rotulo) {
 
 const depois = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// What the window shows of the question and the focus, for a failure.
+const oQueSeVe = () =>
+  janela.sessao.executar(
+    `return JSON.stringify({
+       foco: document.activeElement?.outerHTML.slice(0, 120),
+       perguntas: document.querySelectorAll("[role=alertdialog]").length,
+       texto: document.querySelector(".troca-de-paciente p")?.textContent ?? null,
+       campo: document.querySelector(".paciente input").value,
+       aceito: document.querySelector(".conteudo").dataset.paciente,
+     })`,
+  );
+
 describe("o que se guarda vai para o paciente para quem foi digitado", () => {
   test("Prontuário: Guardar com outro nome no campo pergunta antes, a 0 e a 1,5 s; Voltar e Esc devolvem a Maria com a nota", async () => {
     const { sessao } = janela;
@@ -246,8 +258,9 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
     await clicarDeVerdade("Sintomas de hoje", "Guardar no histórico");
     assert.equal(await esperar(pergunta), perguntaDe(MARIA, ANA));
     assert.deepEqual(registrosDe(ANA), ["tape"]);
+    const antesDoEsc = await oQueSeVe();
     await sessao.teclar("Escape");
-    assert.equal(await esperar(async () => (await pergunta()) === null), true);
+    assert.equal(await esperar(async () => (await pergunta()) === null), true, `${antesDoEsc} → ${await oQueSeVe()}`);
     await irParaSecao(sessao, "IMC");
     await irParaSecao(sessao, "Ficha clínica");
     assert.equal(await esperar(async () => (await dor()) === "5"), true);

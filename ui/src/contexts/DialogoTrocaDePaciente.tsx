@@ -1,4 +1,4 @@
-import { useEffect, useRef } from "react";
+import { useLayoutEffect, useRef } from "react";
 
 import { useTecladoDoDialogo } from "../widgets/dialog_keys";
 
@@ -23,7 +23,9 @@ export function DialogoTrocaDePaciente({
 }) {
   const caixa = useRef<HTMLDivElement>(null);
   const voltar = useRef<HTMLButtonElement>(null);
-  useEffect(() => voltar.current?.focus(), []);
+  // In the commit that draws the question, so that no key pressed once it
+  // shows goes anywhere else.
+  useLayoutEffect(() => voltar.current?.focus(), []);
   useTecladoDoDialogo(caixa, aoVoltar);
   return (
     <div className="cortina">

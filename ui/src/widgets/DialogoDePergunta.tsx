@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useId, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
 import { depoisDeHoje, formatarDia, hojeLocal } from "../kit/dates";
@@ -32,7 +32,7 @@ export function DialogoDePergunta({
   const id = useId();
   const caixa = useRef<HTMLDivElement>(null);
   const cancelar = useRef<HTMLButtonElement>(null);
-  useEffect(() => cancelar.current?.focus(), []);
+  useLayoutEffect(() => cancelar.current?.focus(), []);
   useTecladoDoDialogo(caixa, aoCancelar);
   return createPortal(
     <div className="cortina">

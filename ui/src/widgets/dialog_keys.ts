@@ -1,4 +1,4 @@
-import { useEffect, useRef, type RefObject } from "react";
+import { useLayoutEffect, useRef, type RefObject } from "react";
 
 // How long after a question opens an Enter or a Space is taken as typing
 // that went on, not as an answer: the question opens after a pause in the
@@ -13,7 +13,9 @@ export const TECLAS_IGNORADAS_AO_ABRIR_MS = 700;
 export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc: () => void) {
   const aoEscAgora = useRef(aoEsc);
   aoEscAgora.current = aoEsc;
-  useEffect(() => {
+  // Listening from the commit that draws the question: a key pressed the
+  // moment it shows already finds it.
+  useLayoutEffect(() => {
     const aberta = performance.now();
     const apertadas = new Set<string>();
     const botoes = () => [...(caixa.current?.querySelectorAll<HTMLElement>("button:not([disabled])") ?? [])];
