@@ -79,30 +79,73 @@ inline std::optional<std::uint64_t> posicao_do_simbolo(const std::string& bytes,
 
 }  // namespace detalhe
 
-// The file offset of the first byte of the page that holds that part: the
-// page of the score function's first instruction; the first page that
-// starts inside the relocations (".rela.dyn") or the dynamic symbols
-// (".dynsym"), so that it holds them and nothing before them (the page of
-// a table's start may hold the end of the version tables, whose loss the
-// loader reports instead of loading).
-inline std::optional<std::uint64_t> posicao_da_pagina(const std::string& bytes, PaginaDoPlugin qual) {
-  const auto dentro = [](const Elf64_Shdr& s) {
-    const std::uint64_t proxima = (s.sh_offset + kTamanhoDaPagina - 1) / kTamanhoDaPagina * kTamanhoDaPagina;
-    return proxima < s.sh_offset + s.sh_size ? proxima : s.sh_offset / kTamanhoDaPagina * kTamanhoDaPagina;
-  };
-  switch (qual) {
-    case PaginaDoPlugin::funcao_de_nota:
-      if (const auto p = detalhe::posicao_do_simbolo(bytes, "ggml_backend_score"))
-        return *p / kTamanhoDaPagina * kTamanhoDaPagina;
-      return std::nullopt;
-    case PaginaDoPlugin::relocacoes:
-      if (const auto s = detalhe::secao(bytes, ".rela.dyn")) return dentro(*s);
-      return std::nullopt;
-    case PaginaDoPlugin::simbolos:
-      if (const auto s = detalhe::secao(bytes, ".dynsym")) return dentro(*s);
-      return std::nullopt;
+// The bytes of the page that holds that part, as [inicio, fim) in the file:
+// the page of the score function's first instruction; for the relocations,
+// the page of ".rela.dyn" holding the entry that fixes the first
+// constructor pointer (".init_array"), kept inside the table, so that what
+// is lost is always something the loader uses while opening the file,
+// wherever the build put the table; for the dynamic symbols, the first page
+// that starts inside ".dynsym", so that it holds them and nothing before
+// them (the page of a table's start may hold the end of the version tables,
+// whose loss the loader reports instead of loading).
+struct TrechoDoArquivo {
+  std::uint64_t inicio = 0;
+  std::uint64_t fim = 0;
+};
+
+namespace detalhe {
+
+inline std::uint64_t inicio_da_pagina(std::uint64_t posicao) {
+  return posicao / kTamanhoDaPagina * kTamanhoDaPagina;
+}
+
+// The file offset of the ".rela.dyn" entry whose target is the first
+// ".init_array" slot.
+inline std::optional<std::uint64_t> relocacao_do_construtor(const std::string& bytes, const Elf64_Shdr& tabela) {
+  const auto construtores = secao(bytes, ".init_array");
+  if (!construtores || construtores->sh_size == 0) return std::nullopt;
+  for (std::uint64_t k = 0; k < tabela.sh_size / sizeof(Elf64_Rela); ++k) {
+    const std::uint64_t onde = tabela.sh_offset + k * sizeof(Elf64_Rela);
+    const auto r = ler_em<Elf64_Rela>(bytes, onde);
+    if (r && r->r_offset == construtores->sh_addr) return onde;
   }
   return std::nullopt;
+}
+
+}  // namespace detalhe
+
+inline std::optional<TrechoDoArquivo> trecho_da_pagina(const std::string& bytes, PaginaDoPlugin qual) {
+  const auto primeira_pagina_dentro = [](const Elf64_Shdr& s) {
+    const std::uint64_t proxima = detalhe::inicio_da_pagina(s.sh_offset + kTamanhoDaPagina - 1);
+    const std::uint64_t inicio = proxima < s.sh_offset + s.sh_size ? proxima : detalhe::inicio_da_pagina(s.sh_offset);
+    return TrechoDoArquivo{inicio, inicio + kTamanhoDaPagina};
+  };
+  std::optional<TrechoDoArquivo> trecho;
+  switch (qual) {
+    case PaginaDoPlugin::funcao_de_nota:
+      if (const auto p = detalhe::posicao_do_simbolo(bytes, "ggml_backend_score")) {
+        const std::uint64_t inicio = detalhe::inicio_da_pagina(*p);
+        trecho = TrechoDoArquivo{inicio, inicio + kTamanhoDaPagina};
+      }
+      break;
+    case PaginaDoPlugin::relocacoes:
+      if (const auto s = detalhe::secao(bytes, ".rela.dyn")) {
+        if (const auto r = detalhe::relocacao_do_construtor(bytes, *s)) {
+          const std::uint64_t inicio = detalhe::inicio_da_pagina(*r);
+          trecho = TrechoDoArquivo{std::max(inicio, s->sh_offset),
+                                   std::min(inicio + kTamanhoDaPagina, s->sh_offset + s->sh_size)};
+        } else {
+          trecho = primeira_pagina_dentro(*s);
+        }
+      }
+      break;
+    case PaginaDoPlugin::simbolos:
+      if (const auto s = detalhe::secao(bytes, ".dynsym")) trecho = primeira_pagina_dentro(*s);
+      break;
+  }
+  if (!trecho || trecho->inicio >= bytes.size()) return std::nullopt;
+  trecho->fim = std::min<std::uint64_t>(trecho->fim, bytes.size());
+  return trecho;
 }
 
 // That page of `arquivo` made zeros in place; the file keeps its length.
@@ -114,11 +157,11 @@ inline bool zerar_pagina(const std::filesystem::path& arquivo, PaginaDoPlugin qu
     if (!f) return false;
     bytes.assign(std::istreambuf_iterator<char>(f), {});
   }
-  const auto pagina = posicao_da_pagina(bytes, qual);
-  if (!pagina || *pagina >= bytes.size()) return false;
-  const std::uint64_t n = std::min<std::uint64_t>(kTamanhoDaPagina, bytes.size() - *pagina);
+  const auto trecho = trecho_da_pagina(bytes, qual);
+  if (!trecho) return false;
+  const std::uint64_t n = trecho->fim - trecho->inicio;
   std::fstream f(arquivo, std::ios::binary | std::ios::in | std::ios::out);
-  f.seekp(static_cast<std::streamoff>(*pagina));
+  f.seekp(static_cast<std::streamoff>(trecho->inicio));
   f.write(std::string(n, '\0').data(), static_cast<std::streamsize>(n));
   return static_cast<bool>(f.flush());
 }
