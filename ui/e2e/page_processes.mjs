@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { readdirSync, readFileSync, readlinkSync } from "node:fs";
 
 import { textoDe } from "./section_session.mjs";
-import { esperar } from "./webdriver.mjs";
+import { Driver, esperar, Sessao } from "./webdriver.mjs";
 
 // What the page says once it was loaded again after its process ended.
 export const AVISO =
@@ -186,3 +186,18 @@ export const avisoDaPaginaDeVolta = (sessao) =>
       return null; // still loading
     }
   }, 30000);
+
+// A second driver on the window finds the page that came back with its
+// notice, and a command answering through it.
+export async function conferirAPaginaDeVolta(programa) {
+  const driver = await Driver.iniciar({}, inspetorDe(programa));
+  try {
+    const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
+    const sessao = new Sessao(driver, sessionId);
+    assert.equal(await avisoDaPaginaDeVolta(sessao), AVISO);
+    const termo = await sessao.invocar("aviso_de_uso");
+    assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
+  } finally {
+    driver.parar();
+  }
+}

@@ -9,19 +9,17 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import {
-  AVISO,
-  avisoDaPaginaDeVolta,
+  conferirAPaginaDeVolta,
   congelarOQueNascer,
   descendentes,
   doIntermediario,
   filhosDiretos,
-  inspetorDe,
   matar,
   processoDaJanela,
   vivo,
 } from "./page_processes.mjs";
 import { janelaParaOsTestes } from "./section_session.mjs";
-import { Driver, esperar, linhasDoRegistro, Sessao } from "./webdriver.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const janela = janelaParaOsTestes({});
 
@@ -55,14 +53,5 @@ test("o intermediário do D-Bus da próxima página morre ao nascer: o programa 
     ['pagina {"terminou":"queda"}'],
   );
 
-  const driver = await Driver.iniciar({}, inspetorDe(programa));
-  try {
-    const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
-    const sessao = new Sessao(driver, sessionId);
-    assert.equal(await avisoDaPaginaDeVolta(sessao), AVISO);
-    const termo = await sessao.invocar("aviso_de_uso");
-    assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
-  } finally {
-    driver.parar();
-  }
+  await conferirAPaginaDeVolta(programa);
 });

@@ -15,6 +15,7 @@ import { test } from "node:test";
 import {
   AVISO,
   avisoDaPaginaDeVolta,
+  conferirAPaginaDeVolta,
   congelarOQueNascer,
   daPagina,
   descendentes,
@@ -147,16 +148,7 @@ test("o lançador da próxima página nunca a deixa começar: a janela desiste d
   assert.ok(await esperar(() => congelados.every((p) => !vivo(p.pid)), 15000), JSON.stringify(congelados));
   assert.ok(vivo(programa), "o programa terminou");
 
-  const driver = await Driver.iniciar({}, inspetorDe(programa));
-  try {
-    const { sessionId } = await driver.pedir("POST", "/session", { capabilities: {} });
-    const sessao = new Sessao(driver, sessionId);
-    assert.equal(await avisoDaPaginaDeVolta(sessao), AVISO);
-    const termo = await sessao.invocar("aviso_de_uso");
-    assert.equal(termo.ok && termo.valor.accepted, true, JSON.stringify(termo));
-  } finally {
-    driver.parar();
-  }
+  await conferirAPaginaDeVolta(programa);
   // One end only (the page killed at the start); the launcher given up is
   // no end of the page, nor is its death afterwards.
   assert.deepEqual(
