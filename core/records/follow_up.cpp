@@ -219,7 +219,7 @@ std::vector<FollowUpTableRow> follow_up_table_columns(const std::vector<std::str
       std::optional<double> valor;
       if (achada)
         valor = achada->kind == rotulo->kind ? std::optional(achada->value)
-                                              : valor_do_tipo_no_dia(coluna, chave, rotulo->kind);
+                                              : valor_do_tipo_no_dia(coluna, chave, rotulo->kind, rotulo->unit);
       linha.values.push_back(valor);
       if (!valor) continue;
       if (!algum) linha.first = *valor;

@@ -132,11 +132,12 @@ std::vector<Consultation> list_consultations(const History& history) {
 }
 
 std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::string_view chave,
-                                           RecordKind tipo) {
+                                           RecordKind tipo, std::string_view unidade) {
   // The day's records are oldest first: the latest one that holds the key.
   for (auto r = consulta.records.rbegin(); r != consulta.records.rend(); ++r)
     if (r->kind == tipo)
-      if (const Metric* m = primeira_metrica(*r, chave)) return m->value;
+      if (const Metric* m = primeira_metrica(*r, chave))
+        return m->unit == unidade ? std::optional(m->value) : std::nullopt;
   return std::nullopt;
 }
 
@@ -179,7 +180,7 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
     if (a) m.from = a->value;
     // Another kind's value on the earlier day is no starting point, nor a
     // value in another unit.
-    if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind);
+    if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind, b->unit);
     if (a && b && a->kind == b->kind && a->unit != b->unit) m.from.reset();
     if (b) m.to = b->value;
     if (m.from && m.to) {

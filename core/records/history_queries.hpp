@@ -103,9 +103,10 @@ std::vector<MetricSeries> history_up_to(const History& history, Dia dia);
 std::vector<Consultation> list_consultations(const History& history);
 
 // The value of the key in the latest record of that kind among the day's
-// records (as a row of the day gives it); none when no such record holds it.
+// records (as a row of the day gives it); none when no such record holds it,
+// or holds it in another unit than `unidade`.
 std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::string_view chave,
-                                           RecordKind tipo);
+                                           RecordKind tipo, std::string_view unidade);
 
 // None when either day is no consultation day. The days may come in either
 // order and may be equal. The `from` value is of the kind of the `to` row:

@@ -258,6 +258,16 @@ TEST(HistoricoConsultas, SoComparaMedidasDoMesmoTipoDeRegistro) {
   const auto c2 = compare_consultations(mesmo_dia, dia("2025-03-20"), dia("2025-03-25"));
   EXPECT_EQ(c2->rows[1].from, 24900);
   EXPECT_EQ(c2->rows[1].change, 171);
+
+  // That earlier value in another unit is no starting point either.
+  History outra_unidade = h;
+  outra_unidade.records.push_back(reg("volume-0", "2025-03-20T10:00:00",
+                                      {m("volume_pernas", 24.9, "Volume das pernas", "L")}, RecordKind::legVolume));
+  sort_records_by_date(outra_unidade.records);
+  const auto c3 = compare_consultations(outra_unidade, dia("2025-03-20"), dia("2025-03-25"));
+  EXPECT_EQ(c3->rows[1].from, std::nullopt);
+  EXPECT_EQ(c3->rows[1].to, 25071);
+  EXPECT_EQ(c3->rows[1].change, std::nullopt);
 }
 
 TEST(HistoricoConsultas, UltimoExameDeSangue) {
