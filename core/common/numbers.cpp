@@ -86,7 +86,7 @@ std::string numero_com_virgula(double valor, int casas) {
   for (char& c : s)
     if (c == '.') c = ',';
   // A stored -0, or a fall too small to show, is no negative number.
-  if (s.starts_with('-') && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
+  if (std::isfinite(valor) && s.starts_with('-') && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1);
   return s;
 }
 

@@ -57,6 +57,12 @@ TEST(NumeroComVirgula, CasasPorUnidade) {
   EXPECT_EQ(numero_com_virgula(2.5, 0), "2");  // exact tie: to the even neighbour
   EXPECT_EQ(numero_com_virgula(3.5, 0), "4");
   EXPECT_EQ(numero_com_virgula(1.005, 2), "1,00");  // 1.005 is just below the tie in binary
+  // A stored -0 and a fall too small to show have no minus; what is no
+  // number keeps its sign for the caller that tells them apart.
+  EXPECT_EQ(numero_com_virgula(-0.0, 1), "0,0");
+  EXPECT_EQ(numero_com_virgula(-0.04, 1), "0,0");
+  EXPECT_EQ(numero_com_virgula(-0.06, 1), "-0,1");
+  EXPECT_EQ(numero_com_virgula(-INFINITY, 1), "-inf");
 }
 
 TEST(NumeroEscrito, MilharDecimalEOQueOTextoJaMostrou) {
