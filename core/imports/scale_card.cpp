@@ -399,7 +399,6 @@ void ler_arquivo_do_cartao(std::string_view bytes, std::uint8_t slot, CardReadin
     pesagem->id = leitura.measurements.size();
     pesagem->slot = slot;
     leitura.measurements.push_back(std::move(*pesagem));
-    leitura.ordens.resize(leitura.measurements.size() - 1, OrdemDaData::mes_primeiro);
     leitura.ordens.push_back(ordem);
   });
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/common/text.hpp"
+
 namespace quorlane {
 
 std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
@@ -40,6 +42,15 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path
 std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta) {
   if (pasta.descritor() < 0) return {};
   return listar_entradas_da_pasta_aberta(pasta.descritor());
+}
+
+std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes, std::string_view participio) {
+  std::string lista;
+  for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
+  const bool um = nomes.size() == 1;
+  return (um ? "não foi " : "não foram ") + std::string(participio) + (um ? "" : "s") +
+         (um ? ", por ser atalho (link simbólico) ou ter" : ", por serem atalhos (link simbólico) ou terem") +
+         " outro nome no disco (link físico), talvez de outro paciente: " + lista;
 }
 
 }  // namespace quorlane

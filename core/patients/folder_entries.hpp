@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/files.hpp"
@@ -42,5 +43,12 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta);
 
 // The same for a folder open at the descriptor `pasta` (which stays open).
 std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta);
+
+// The files a copy or a move passed over because each may be another
+// patient's (`ligada`), after the participle of what was not done to them:
+// "não foi copiado, por ser atalho (link simbólico) ou ter outro nome no
+// disco (link físico), talvez de outro paciente: a.jpg" (plural: "não foram
+// copiados, por serem atalhos … ou terem …: a.jpg, b.pdf").
+std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes, std::string_view participio);
 
 }  // namespace quorlane

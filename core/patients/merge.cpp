@@ -1,6 +1,7 @@
 #include "core/patients/merge.hpp"
 
 #include "core/common/text.hpp"
+#include "core/patients/folder_entries.hpp"
 
 namespace quorlane {
 
@@ -21,11 +22,7 @@ std::string texto_da_juncao(std::uint64_t registros, std::uint64_t arquivos, std
 }
 
 std::string aviso_de_arquivos_nao_movidos(const std::vector<std::string>& nomes) {
-  std::string lista;
-  for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
-  return (nomes.size() == 1 ? "Não foi movido, por ser atalho (link simbólico) ou ter"
-                            : "Não foram movidos, por serem atalhos (link simbólico) ou terem") +
-         std::string(" outro nome no disco (link físico), talvez de outro paciente: ") + lista + ".";
+  return capitalizar(aviso_de_arquivos_ligados(nomes, "movido")) + ".";
 }
 
 }  // namespace quorlane

@@ -73,10 +73,6 @@ std::string texto_da_variacao(double variacao, std::string_view unidade,
   // change is printed rather than "inf".
   if (!std::isfinite(variacao)) return {};
   // The sign as the rounded text shows it: "0,0 kg", never "+0,0" or "-0,0".
-  const auto com_sinal = [](double valor, std::string numero) {
-    numero = sem_sinal_no_zero(std::move(numero));
-    return (valor > 0 && mostra_algarismo(numero) ? "+" : "") + numero;
-  };
   std::string s = com_sinal(variacao, valor_com_unidade(variacao, unidade));
   if (!unidade.empty()) s += " " + std::string(unidade);
   if (const double p = percentual.value_or(NAN); std::isfinite(p))

@@ -94,10 +94,8 @@ std::string item_da_medida(const ConsultationMetric& l) {
                      numero_com_virgula(l.value, casas) + unidade;
   // A change too large for a number ("inf") is not written.
   if (l.change && std::isfinite(*l.change) && l.previousAt) {
-    const std::string numero = numero_com_virgula(*l.change, casas);
-    item += " (";
-    if (*l.change > 0 && mostra_algarismo(numero)) item += '+';
-    item += numero + unidade + " desde " + dia_br(l.previousAt->dia);
+    item += " (" + com_sinal(*l.change, numero_com_virgula(*l.change, casas)) + unidade + " desde " +
+            dia_br(l.previousAt->dia);
     if (l.previousDays && *l.previousDays > 365) item += ", exame antigo";
     item += ')';
   }
@@ -226,14 +224,9 @@ std::string evolution_summary(std::string_view nome, const ConsultationCompariso
         parte = " (sem mudança)";
       } else if (std::isfinite(mudanca)) {
         // The sign as the rounded text shows it: a change that rounds to zero has none.
-        const std::string numero = numero_com_virgula(mudanca, casas);
-        const std::string sinal = mudanca > 0 && mostra_algarismo(numero) ? "+" : "";
-        parte = " (" + sinal + numero + unidade;
-        if (l.changePercent && std::isfinite(*l.changePercent)) {
-          const std::string p = numero_com_virgula(*l.changePercent, 1);
-          parte += std::string(", ") + (*l.changePercent > 0 && mostra_algarismo(p) ? "+" : "") +
-                   p + " %";
-        }
+        parte = " (" + com_sinal(mudanca, numero_com_virgula(mudanca, casas)) + unidade;
+        if (l.changePercent && std::isfinite(*l.changePercent))
+          parte += ", " + com_sinal(*l.changePercent, numero_com_virgula(*l.changePercent, 1)) + " %";
         parte += ")";
       }
       // Two values near the largest number differ by more than any number:

@@ -128,9 +128,7 @@ ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta) {
       a.ligados.push_back(e.nome);
       continue;
     }
-    struct stat st {};
-    if (::fstatat(pasta.descritor(), e.nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode)) a.copiar.push_back(e.nome);
+    if (e.tipo == TipoDeEntrada::arquivo) a.copiar.push_back(e.nome);
   }
   return a;
 }
@@ -195,16 +193,6 @@ Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePas
   });
   if (falhou) return falha(erro("copiar", origem, texto_do_sistema(falhou)));
   return Copia::feita;
-}
-
-// "não foram copiados, por serem atalhos (link simbólico) ou terem outro nome
-// no disco (link físico), talvez de outro paciente: a.jpg, b.pdf".
-std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes) {
-  std::string lista;
-  for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
-  return (nomes.size() == 1 ? "não foi copiado, por ser atalho (link simbólico) ou ter"
-                            : "não foram copiados, por serem atalhos (link simbólico) ou terem") +
-         std::string(" outro nome no disco (link físico), talvez de outro paciente: ") + lista;
 }
 
 // Moves the finished files into an export folder that already exists, each
@@ -290,8 +278,8 @@ Resultado<DestinoAberto> abrir_destino(const std::filesystem::path& destino, con
     d.niveis.push_back(std::move(*nivel));
   }
   // The folder written through is the folder checked, whatever its path
-  // names by now.
-  if (conferir_destino) {
+  // names by now (when nothing was made, it was checked above).
+  if (conferir_destino && !faltam.empty()) {
     if (auto aceito = conferir_destino(d.pasta()); !aceito) {
       d.desfazer();
       return falha(std::move(aceito).error());
@@ -407,7 +395,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   }
   if (!ligados.empty()) {
     std::sort(ligados.begin(), ligados.end());
-    feita.warning = aviso_de_arquivos_ligados(ligados);
+    feita.warning = aviso_de_arquivos_ligados(ligados, "copiado");
   }
   // Every file counted is in the folder, under its name, before it moves.
   if (::fsync(provisoria.trava.descritor()) != 0)

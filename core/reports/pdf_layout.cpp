@@ -310,6 +310,11 @@ std::string sem_sinal_no_zero(std::string numero) {
   return numero;
 }
 
+std::string com_sinal(double valor, std::string numero) {
+  numero = sem_sinal_no_zero(std::move(numero));
+  return (valor > 0 && mostra_algarismo(numero) ? "+" : "") + numero;
+}
+
 std::string formatar_valor(double valor, std::string_view unidade) {
   std::string texto = sem_sinal_no_zero(valor_com_unidade(valor, unidade));
   if (!unidade.empty()) {

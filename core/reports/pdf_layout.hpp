@@ -123,6 +123,11 @@ std::string sem_sinal_no_zero(std::string numero);
 // Whether a number text shows a digit other than 0.
 bool mostra_algarismo(std::string_view numero);
 
+// The number text of a change with its sign as the rounded text shows it:
+// "+" before a value above zero whose text shows a digit, and no minus on a
+// text that rounds to zero ("+0,1", "0,0", "-0,1").
+std::string com_sinal(double valor, std::string numero);
+
 
 // --- Heading block ---------------------------------------------------------------
 

@@ -18,17 +18,10 @@
 #include <gio/gio.h>
 
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
 using EsperaDaGlib = gboolean (*)(GSubprocess*, GAsyncResult*, GError**);
-
-bool chamada_do_webkit(const void* retorno) {
-  Dl_info info{};
-  return dladdr(retorno, &info) != 0 && info.dli_fname != nullptr &&
-         std::strstr(info.dli_fname, "libwebkit2gtk-") != nullptr;
-}
 
 }  // namespace
 
@@ -44,7 +37,7 @@ extern "C" __attribute__((visibility("default"))) gboolean g_subprocess_wait_che
   const gboolean ok = real(processo, resultado, &falha);
   if (ok || falha == nullptr) return ok;
   if (g_error_matches(falha, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
-      !chamada_do_webkit(__builtin_return_address(0))) {
+      !quorlane::chamada_do_webkit(__builtin_return_address(0))) {
     g_propagate_error(erro, falha);
     return ok;
   }

@@ -9,4 +9,8 @@ namespace quorlane {
 void guardar_a_partida_das_paginas();
 void guardar_a_partida_do_intermediario();
 
+// Whether the code at `retorno` (a caller's return address) lies in WebKit's
+// own library: the guards act on WebKit's calls only.
+bool chamada_do_webkit(const void* retorno);
+
 }  // namespace quorlane

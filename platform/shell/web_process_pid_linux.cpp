@@ -37,12 +37,6 @@ ssize_t recvmsg_da_libc(int fd, msghdr* mensagem, int opcoes) {
 // Larger than any process id Linux hands out (at most 2^22).
 constexpr pid_t kProcessoQueNaoExiste = INT_MAX;
 
-bool chamada_do_webkit(const void* retorno) {
-  Dl_info info{};
-  return dladdr(retorno, &info) != 0 && info.dli_fname != nullptr &&
-         std::strstr(info.dli_fname, "libwebkit2gtk-") != nullptr;
-}
-
 bool pede_credenciais(int fd) {
   int ligado = 0;
   socklen_t tamanho = sizeof ligado;
@@ -66,7 +60,7 @@ extern "C" __attribute__((visibility("default"))) ssize_t recvmsg(int fd, msghdr
   if (!sem_nada || mensagem == nullptr || !leitura_do_primeiro_recado(*mensagem, espaco)) return lidos;
   if (lidos == 0 && mensagem->msg_controllen != 0) return lidos;
   const int erro = errno;
-  if (!chamada_do_webkit(__builtin_return_address(0)) || !pede_credenciais(fd)) {
+  if (!quorlane::chamada_do_webkit(__builtin_return_address(0)) || !pede_credenciais(fd)) {
     errno = erro;
     return lidos;
   }
@@ -82,6 +76,12 @@ extern "C" __attribute__((visibility("default"))) ssize_t recvmsg(int fd, msghdr
 }
 
 namespace quorlane {
+
+bool chamada_do_webkit(const void* retorno) {
+  Dl_info info{};
+  return dladdr(retorno, &info) != 0 && info.dli_fname != nullptr &&
+         std::strstr(info.dli_fname, "libwebkit2gtk-") != nullptr;
+}
 
 // Called by the shell when it builds the window, so that the linker keeps
 // the stand-in above in every program that opens one.

@@ -22,6 +22,7 @@
 
 #include "core/common/digest.hpp"
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 
 namespace quorlane {
 namespace fs = std::filesystem;
@@ -79,13 +80,21 @@ struct Conferencia {
   ino_t inode = 0;
 };
 
+// A plug-in file opened for reading, never through a link; none when it
+// cannot be.
+std::optional<ArquivoAberto> abrir_plugin(const fs::path& arquivo) {
+  auto aberto = abrir_para_ler(arquivo, LinkSimbolico::recusar);
+  if (!aberto || !*aberto) return std::nullopt;
+  return std::move(**aberto);
+}
+
 // Opens `arquivo` once (never through a link): whole by its own ELF headers,
 // then byte for byte the file whose digest `digestos` holds for its name.
 Conferencia conferir_plugin(const fs::path& arquivo, const Digestos& digestos) {
   Conferencia c;
-  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return c;
-  const ArquivoAberto aberto(fd);
+  const auto aberto = abrir_plugin(arquivo);
+  if (!aberto) return c;
+  const int fd = aberto->descritor();
   if (!elf_inteiro(fd)) return c;
   c.estado = Conferencia::Estado::diferente;
   const auto registrado = digestos.find(arquivo.filename().string());
@@ -150,10 +159,8 @@ Resultado<std::string> registrar(Carga& c, const fs::path& arquivo, const Confer
 }  // namespace
 
 bool arquivo_elf_inteiro(const fs::path& arquivo) {
-  const int fd = ::open(arquivo.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return false;
-  const ArquivoAberto aberto(fd);
-  return elf_inteiro(fd);
+  const auto aberto = abrir_plugin(arquivo);
+  return aberto && elf_inteiro(aberto->descritor());
 }
 
 namespace {
@@ -279,11 +286,7 @@ std::map<std::string, std::string> ler_digestos_dos_plugins(const fs::path& past
   const auto lido =
       ler_arquivo_inteiro(pasta / kDigestosDosPlugins, {.link = LinkSimbolico::recusar, .limite = 1 << 16});
   if (!lido || !lido->conteudo || lido->cortado) return digestos;
-  std::string_view resto = *lido->conteudo;
-  while (!resto.empty()) {
-    const std::size_t fim = resto.find('\n');
-    std::string_view linha = resto.substr(0, fim);
-    resto = fim == std::string_view::npos ? std::string_view() : resto.substr(fim + 1);
+  for (std::string_view linha : dividir_em_linhas(*lido->conteudo)) {
     if (linha.ends_with('\r')) linha.remove_suffix(1);
     // "<64 hex digits>  <name>", or " *<name>" for a file read as binary.
     if (linha.size() < 67 || linha[64] != ' ' || (linha[65] != ' ' && linha[65] != '*')) continue;

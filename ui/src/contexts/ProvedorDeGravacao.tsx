@@ -449,24 +449,33 @@ export function useTrocaDePaciente(
       (r) => r === true,
       () => a === b,
     );
+  // The guard's decision on a typed name other than the accepted one: the
+  // first name, or the same patient, is accepted; another patient asks first
+  // when something is typed. `vale` tells, once the program has answered,
+  // whether what was decided on still holds. True when the name stands
+  // accepted, false when the question was asked, null when nothing was
+  // decided.
+  const decidir = async (jaAceito: string, digitado: string, vale: () => boolean): Promise<boolean | null> => {
+    if (jaAceito === "") {
+      aceitar(digitado, false);
+      return true;
+    }
+    const mesmo = await mesmoPaciente(jaAceito, digitado);
+    if (!vale()) return null;
+    if (mesmo) aceitar(digitado, false);
+    else if (temDados()) {
+      perguntar({ de: jaAceito, para: digitado });
+      return false;
+    } else aceitar(digitado, true);
+    return true;
+  };
 
   useEffect(() => {
     const digitado = nome.trim();
     if (digitado === "" || pendente || digitado === aceito) return;
     let atual = true;
     const relogio = setTimeout(
-      () => {
-        if (aceito === "") {
-          aceitar(digitado, false);
-          return;
-        }
-        void mesmoPaciente(aceito, digitado).then((mesmo) => {
-          if (!atual) return;
-          if (mesmo) aceitar(digitado, false);
-          else if (temDados()) perguntar({ de: aceito, para: digitado });
-          else aceitar(digitado, true);
-        });
-      },
+      () => void decidir(aceito, digitado, () => atual),
       focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
     );
     return () => {
@@ -486,25 +495,14 @@ export function useTrocaDePaciente(
       if (aberta) return esperarResposta();
       if (digitado === "") return "";
       if (digitado === jaAceito) return escrito;
-      if (jaAceito === "") {
-        aceitar(digitado, false);
-        return escrito;
-      }
-      const mesmo = await mesmoPaciente(jaAceito, digitado);
-      // The name, the accepted patient or the question changed meanwhile:
-      // decide again on what holds now.
-      const depois = agora.current;
-      if (depois.pendente || depois.aceito !== jaAceito || depois.nome.trim() !== digitado) continue;
-      if (mesmo) {
-        aceitar(digitado, false);
-        return escrito;
-      }
-      if (temDados()) {
-        perguntar({ de: jaAceito, para: digitado });
-        return esperarResposta();
-      }
-      aceitar(digitado, true);
-      return escrito;
+      // The name, the accepted patient or the question changing meanwhile
+      // decides nothing: decide again on what holds then.
+      const aceitou = await decidir(jaAceito, digitado, () => {
+        const depois = agora.current;
+        return !depois.pendente && depois.aceito === jaAceito && depois.nome.trim() === digitado;
+      });
+      if (aceitou === null) continue;
+      return aceitou ? escrito : esperarResposta();
     }
     // The helpers read the guard's refs only.
     // eslint-disable-next-line react-hooks/exhaustive-deps
