@@ -125,6 +125,161 @@ std::optional<double> ler_numero_escrito(std::string_view texto, std::optional<c
   return ler_decimal(s);
 }
 
+namespace {
+
+bool digito(char c) { return c >= '0' && c <= '9'; }
+bool letra_ascii(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+constexpr std::string_view kMenos = "\u2212";
+constexpr std::string_view kTravessao = "\u2013";
+constexpr std::string_view kVezes = "\u00D7";
+constexpr std::string_view kPontoDoMeio = "\u00B7";
+
+// The sign written right before position `i`: how many bytes it takes and
+// whether it is a minus; none when there is none.
+std::optional<std::pair<std::size_t, bool>> sinal_antes(std::string_view t, std::size_t i) {
+  if (i >= 1 && (t[i - 1] == '-' || t[i - 1] == '+')) return std::pair{std::size_t{1}, t[i - 1] == '-'};
+  for (std::string_view s : {kMenos, kTravessao})
+    if (i >= s.size() && t.substr(i - s.size(), s.size()) == s) return std::pair{s.size(), true};
+  return std::nullopt;
+}
+
+// A superscript digit at `i` ("⁰" to "⁹"): its value and its length.
+std::optional<std::pair<int, std::size_t>> sobrescrito(std::string_view t, std::size_t i) {
+  if (t.substr(i, 2) == "\u00B9") return std::pair{1, std::size_t{2}};
+  if (t.substr(i, 2) == "\u00B2") return std::pair{2, std::size_t{2}};
+  if (t.substr(i, 2) == "\u00B3") return std::pair{3, std::size_t{2}};
+  if (t.size() >= i + 3 && t[i] == '\xE2' && t[i + 1] == '\x81') {
+    const unsigned char c = static_cast<unsigned char>(t[i + 2]);
+    if (c == 0xB0) return std::pair{0, std::size_t{3}};
+    if (c >= 0xB4 && c <= 0xB9) return std::pair{static_cast<int>(c - 0xB0), std::size_t{3}};
+  }
+  return std::nullopt;
+}
+
+std::size_t pular_espacos(std::string_view t, std::size_t i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t')) ++i;
+  return i;
+}
+
+// Digits with an optional sign from `i` ("-3", "+12"), read as an exponent;
+// `fim` is set past them. None without a digit or beyond any double's range.
+std::optional<int> expoente_em(std::string_view t, std::size_t i, std::size_t& fim) {
+  bool negativo = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negativo = t[i++] == '-';
+  if (t.substr(i, kMenos.size()) == kMenos) {
+    negativo = true;
+    i += kMenos.size();
+  }
+  if (i >= t.size() || !digito(t[i])) return std::nullopt;
+  int e = 0;
+  for (; i < t.size() && digito(t[i]); ++i) {
+    e = e * 10 + (t[i] - '0');
+    if (e > 400) return std::nullopt;
+  }
+  fim = i;
+  return negativo ? -e : e;
+}
+
+// Superscript digits from `i` ("³", "⁻²"), as an exponent.
+std::optional<int> expoente_sobrescrito(std::string_view t, std::size_t i, std::size_t& fim) {
+  bool negativo = false;
+  if (t.substr(i, 3) == "\u207B") {
+    negativo = true;
+    i += 3;
+  } else if (t.substr(i, 3) == "\u207A") {
+    i += 3;
+  }
+  int e = 0;
+  bool algum = false;
+  while (const auto s = sobrescrito(t, i)) {
+    e = e * 10 + s->first;
+    if (e > 400) return std::nullopt;
+    i += s->second;
+    algum = true;
+  }
+  if (!algum) return std::nullopt;
+  fim = i;
+  return negativo ? -e : e;
+}
+
+// A power of ten written after a number from `i`: "e308" right after the
+// digits, or "x 10^3", "x10³", "× 10⁶", "10^3" (the "10" needs its "^" or
+// its superscript). `fim` is set past it.
+std::optional<int> potencia_de_dez(std::string_view t, std::size_t i, std::size_t& fim) {
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E'))
+    if (const auto e = expoente_em(t, i + 1, fim)) return e;
+  std::size_t j = pular_espacos(t, i);
+  if (j < t.size() && (t[j] == 'x' || t[j] == 'X' || t[j] == '*')) {
+    j = pular_espacos(t, j + 1);
+  } else if (t.substr(j, kVezes.size()) == kVezes) {
+    j = pular_espacos(t, j + kVezes.size());
+  } else if (t.substr(j, kPontoDoMeio.size()) == kPontoDoMeio) {
+    j = pular_espacos(t, j + kPontoDoMeio.size());
+  }
+  if (t.substr(j, 2) != "10" || (j + 2 < t.size() && digito(t[j + 2]))) return std::nullopt;
+  j += 2;
+  if (j < t.size() && t[j] == '^') return expoente_em(t, pular_espacos(t, j + 1), fim);
+  return expoente_sobrescrito(t, j, fim);
+}
+
+double vezes_potencia(double v, int potencia) {
+  return potencia == 0 ? v : v * std::pow(10.0, potencia);
+}
+
+}  // namespace
+
+std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::optional<char> decimal) {
+  // The first digit that begins no word's tail ("B12", "T4" are names).
+  std::size_t i = 0;
+  for (;; ++i) {
+    while (i < t.size() && !digito(t[i])) ++i;
+    if (i >= t.size()) return std::nullopt;
+    if (i == 0 || !letra_ascii(t[i - 1])) break;
+    while (i < t.size() && digito(t[i])) ++i;
+  }
+  std::size_t inicio = i;
+  // ".125": a mark before the first digit belongs to the number.
+  if (inicio >= 1 && (t[inicio - 1] == '.' || t[inicio - 1] == ',') &&
+      (inicio == 1 || !digito(t[inicio - 2])))
+    --inicio;
+  std::size_t fim = i;
+  while (fim < t.size()) {
+    if (digito(t[fim])) {
+      ++fim;
+    } else if ((t[fim] == '.' || t[fim] == ',') && fim + 1 < t.size() && digito(t[fim + 1])) {
+      ++fim;
+    } else {
+      break;
+    }
+  }
+  NumeroNoTexto n;
+  n.marcas = std::string(t.substr(inicio, fim - inicio));
+  const auto sinal = sinal_antes(t, inicio);
+  const bool negativo = sinal && sinal->second;
+  std::size_t depois = fim;
+  if (const auto p = potencia_de_dez(t, fim, depois)) n.potencia = *p;
+  n.fim = depois;
+  // "3-4", "3 – 4": a range of values, not one.
+  std::size_t j = pular_espacos(t, depois);
+  if (j < t.size()) {
+    std::size_t traco = 0;
+    if (t[j] == '-') traco = 1;
+    for (std::string_view s : {kMenos, kTravessao})
+      if (t.substr(j, s.size()) == s) traco = s.size();
+    if (traco && pular_espacos(t, j + traco) < t.size() && digito(t[pular_espacos(t, j + traco)]))
+      return std::nullopt;
+  }
+  const auto lido = ler_numero_escrito(n.marcas, decimal);
+  if (!lido) return std::nullopt;
+  n.valor = vezes_potencia(negativo ? -*lido : *lido, n.potencia);
+  if (!decimal && n.marcas.find(',') == std::string::npos &&
+      std::count(n.marcas.begin(), n.marcas.end(), '.') == 1 && pontos_agrupam_milhar(n.marcas))
+    if (const auto d = ler_numero_escrito(n.marcas, '.'))
+      n.com_ponto_decimal = vezes_potencia(negativo ? -*d : *d, n.potencia);
+  return n;
+}
+
 bool pontos_agrupam_milhar(std::string_view texto) {
   std::size_t i = texto.find('.');
   if (i == std::string_view::npos || texto.find(',') != std::string_view::npos) return false;

@@ -53,6 +53,27 @@ std::string numero_com_virgula_longe_do_zero(double valor, int casas);
 std::optional<double> ler_numero_escrito(std::string_view texto,
                                          std::optional<char> decimal = std::nullopt);
 
+// The first number of a text as a laboratory or a model writes a value
+// ("−3,5 mEq/L", "7,2 x 10³/µL", "6.500 /mm3", "85 mL/min/1,73m2"): a sign
+// written right before its digits ("-", "−", "–", "+"), its marks read by
+// ler_numero_escrito, and a power of ten written after it ("x 10^3", "x10³",
+// "× 10⁶", "1e308"). Digits that belong to a word ("B12", "HbA1c") are no
+// number, and what follows the number (its unit) is never part of it.
+struct NumeroNoTexto {
+  double valor = 0;     // with its sign and power of ten
+  std::string marcas;   // the digits and marks as written, without sign ("6.500")
+  int potencia = 0;     // the power of ten written after it; 0 when none
+  std::size_t fim = 0;  // where the text after the number begins
+  // A lone point that groups thousands by the rule could still be a decimal
+  // one ("2.350"): the value read that way, when the caller gave no decimal
+  // mark. None for every other number.
+  std::optional<double> com_ponto_decimal;
+};
+// None when the text holds no number, when it does not read ("1.23.456"),
+// or when the number is one end of a range of values ("3-4").
+std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view texto,
+                                                 std::optional<char> decimal = std::nullopt);
+
 // Whether the points of a number written with points alone group thousands
 // by the rule above ("6.500", "1.000.000"; not "0.465", "12.5", "1234.567").
 bool pontos_agrupam_milhar(std::string_view texto);

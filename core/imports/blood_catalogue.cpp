@@ -55,7 +55,7 @@ constexpr std::array<BloodItem, 35> BLOOD_ITEMS{{
     {"homocisteina", "Homocisteína", {"homocisteina"}, "µmol/L"},
 }};
 
-constexpr std::array<BloodUnitConversion, 48> BLOOD_UNIT_CONVERSIONS{{
+constexpr std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS{{
     {"hemoglobina", "g/l", 0.1, 0},
     {"hemoglobina", "mmol/l", 1.611, 0},
     {"hematocrito", "l/l", 100, 0},
@@ -104,7 +104,35 @@ constexpr std::array<BloodUnitConversion, 48> BLOOD_UNIT_CONVERSIONS{{
     {"sodio", "mmol/l", 1, 0},
     {"potassio", "mmol/l", 1, 0},
     {"folato", "nmol/l", 0.4413, 0},
+    // mUI/L is µUI/mL, written the way Brazilian laboratories order it.
+    {"tsh", "mui/l", 1, 0},
+    {"insulina", "mui/l", 1, 0},
 }};
+
+namespace {
+
+// The values an analyte can take at all, in its catalogue unit.
+struct FaixaPlausivel {
+  std::string_view key;
+  double minimo;
+  double maximo;
+};
+constexpr std::array<FaixaPlausivel, 35> kFaixasPlausiveis{{
+    {"hemoglobina", 1, 30},       {"hematocrito", 3, 85},      {"ferritina", 0.1, 100000},
+    {"ferro", 1, 1500},           {"transferrina", 10, 1200},  {"saturacao_transferrina", 0, 100},
+    {"vitamina_b12", 10, 50000},  {"vitamina_d", 1, 400},      {"tsh", 0.001, 500},
+    {"t4_livre", 0.01, 15},       {"glicose", 5, 3000},        {"hba1c", 2, 25},
+    {"insulina", 0.1, 5000},      {"colesterol_total", 20, 2000}, {"hdl", 1, 400},
+    {"ldl", 1, 1500},             {"triglicerides", 5, 30000}, {"pcr", 0, 800},
+    {"creatinina", 0.02, 40},     {"tfg", 1, 300},             {"tgo", 2, 50000},
+    {"tgp", 2, 50000},            {"acido_urico", 0.1, 40},    {"albumina", 0.3, 8},
+    {"calcio", 1, 30},            {"calcio_ionico", 0.5, 15},  {"fosforo", 0.2, 30},
+    {"magnesio", 0.2, 15},        {"pth", 0.5, 10000},         {"fosfatase_alcalina", 3, 10000},
+    {"ggt", 1, 10000},            {"sodio", 80, 220},          {"potassio", 0.8, 15},
+    {"folato", 0.1, 1000},        {"homocisteina", 0.5, 600},
+}};
+
+}  // namespace
 
 namespace {
 
@@ -258,6 +286,149 @@ std::optional<UnitConversion> convert_blood_unit(std::string_view key, double va
                           linha.factor, linha.offset, linha.factor != 1 || linha.offset != 0};
   }
   return std::nullopt;
+}
+
+}  // namespace quorlane
+
+// --- Dosage times, plausible values and counts ------------------------------------------
+
+namespace quorlane {
+
+namespace {
+
+bool digito_ascii(char c) { return c >= '0' && c <= '9'; }
+bool letra_ascii_minuscula(char c) { return c >= 'a' && c <= 'z'; }
+
+// The word that starts at `i` of a folded text, letters only.
+std::string_view palavra_em(std::string_view t, std::size_t i) {
+  std::size_t fim = i;
+  while (fim < t.size() && letra_ascii_minuscula(t[fim])) ++fim;
+  return t.substr(i, fim - i);
+}
+
+bool tem_palavra(std::string_view dobrado, std::string_view palavra) {
+  const auto lista = palavras(dobrado);
+  return std::ranges::find(lista, palavra) != lista.end();
+}
+
+}  // namespace
+
+std::optional<TempoDaDosagem> tempo_da_dosagem(std::string_view nome) {
+  const std::string d = fold_text(nome);
+  const bool pos_prandial = d.find("pos-prandial") != std::string::npos ||
+                            d.find("pos prandial") != std::string::npos ||
+                            d.find("posprandial") != std::string::npos;
+  // "60 min", "120 minutos", "2h", "2 horas", "60'": minutes of the curve.
+  std::optional<unsigned> minutos;
+  std::string escrito;
+  for (std::size_t i = 0; i < d.size() && !minutos; ++i) {
+    if (!digito_ascii(d[i]) || (i > 0 && (digito_ascii(d[i - 1]) || letra_ascii_minuscula(d[i - 1]) ||
+                                          d[i - 1] == ',' || d[i - 1] == '.')))
+      continue;
+    std::size_t j = i;
+    unsigned n = 0;
+    while (j < d.size() && digito_ascii(d[j]) && n < 10000) n = n * 10 + static_cast<unsigned>(d[j++] - '0');
+    if (j < d.size() && digito_ascii(d[j])) continue;
+    std::size_t k = j;
+    while (k < d.size() && d[k] == ' ') ++k;
+    if (k < d.size() && d[k] == '\'') {
+      minutos = n;
+      escrito = std::to_string(n) + " min";
+      break;
+    }
+    const std::string_view unidade = palavra_em(d, k);
+    if (unidade == "min" || unidade == "mins" || unidade == "minuto" || unidade == "minutos") {
+      minutos = n;
+      escrito = std::to_string(n) + " min";
+    } else if (unidade == "h" || unidade == "hs" || unidade == "hr" || unidade == "hrs" ||
+               unidade == "hora" || unidade == "horas") {
+      minutos = n * 60;
+      escrito = std::to_string(n) + " h";
+    }
+    i = j;
+  }
+  if (minutos && *minutos == 0 && !pos_prandial) return TempoDaDosagem{"jejum", ""};
+  if (minutos) {
+    const std::string m = std::to_string(*minutos) + "_min";
+    if (pos_prandial) return TempoDaDosagem{escrito + " pós-prandial", "_pos_prandial_" + m};
+    return TempoDaDosagem{escrito, "_" + m};
+  }
+  if (pos_prandial) return TempoDaDosagem{"pós-prandial", "_pos_prandial"};
+  if (d.find("sem jejum") != std::string::npos) return TempoDaDosagem{"sem jejum", "_sem_jejum"};
+  if (tem_palavra(d, "jejum")) return TempoDaDosagem{"jejum", ""};
+  if (tem_palavra(d, "basal")) return TempoDaDosagem{"basal", ""};
+  return std::nullopt;
+}
+
+const BloodItem* item_da_metrica(std::string_view chave) {
+  constexpr std::string_view kPrefixo = "sangue_";
+  if (!chave.starts_with(kPrefixo)) return nullptr;
+  chave.remove_prefix(kPrefixo.size());
+  if (const BloodItem* item = procurar_item_de_sangue(chave)) return item;
+  // "glicose_60_min", "glicose_pos_prandial_120_min", "triglicerides_sem_jejum".
+  const auto e_sufixo_de_tempo = [](std::string_view s) {
+    if (s == "pos_prandial" || s == "sem_jejum") return true;
+    if (s.starts_with("pos_prandial_")) s.remove_prefix(13);
+    if (!s.ends_with("_min")) return false;
+    s.remove_suffix(4);
+    return !s.empty() && std::ranges::all_of(s, digito_ascii);
+  };
+  const BloodItem* melhor = nullptr;
+  for (const BloodItem& item : BLOOD_ITEMS)
+    if (chave.size() > item.key.size() + 1 && chave.starts_with(item.key) &&
+        chave[item.key.size()] == '_' && e_sufixo_de_tempo(chave.substr(item.key.size() + 1)) &&
+        (!melhor || item.key.size() > melhor->key.size()))
+      melhor = &item;
+  return melhor;
+}
+
+std::optional<std::pair<double, double>> faixa_plausivel_do_analito(std::string_view key) {
+  for (const auto& f : kFaixasPlausiveis)
+    if (f.key == key) return std::pair{f.minimo, f.maximo};
+  return std::nullopt;
+}
+
+std::optional<UnidadeDeContagem> unidade_de_contagem(std::string_view unidade) {
+  const icu::UnicodeString dobrada = unicode_de(fold_text(unidade));
+  std::string chave;
+  for (std::int32_t i = 0; i < dobrada.length();) {
+    const UChar32 c = dobrada.char32At(i);
+    i += U16_LENGTH(c);
+    if (c == 0x00B5 || c == 0x03BC) chave += 'u';
+    else if (c == 0x00B9) chave += '1';
+    else if (c == 0x00B2) chave += '2';
+    else if (c == 0x00B3) chave += '3';
+    else if (c >= 0x2074 && c <= 0x2079) chave += static_cast<char>('0' + (c - 0x2070));
+    else if (c == 0x2070) chave += '0';
+    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/') chave += static_cast<char>(c);
+  }
+  for (std::string_view prefixo : {"celulas", "cels", "cel", "x"})
+    if (chave.starts_with(prefixo) && chave.size() > prefixo.size()) {
+      chave.erase(0, prefixo.size());
+      break;
+    }
+  if (chave.starts_with("x")) chave.erase(0, 1);
+  static constexpr std::string_view kPorMm3[] = {"/mm3", "/ul", "pormm3", "/mcl"};
+  static constexpr std::string_view kMil[] = {"mil/mm3", "mil/ul", "103/mm3", "103/ul", "10e3/ul",
+                                              "10e3/mm3", "k/ul", "109/l", "10e9/l", "mil/mm"};
+  static constexpr std::string_view kMilhoes[] = {"milhoes/mm3", "milhoes/ul", "106/mm3", "106/ul",
+                                                  "10e6/ul", "10e6/mm3", "m/ul", "1012/l",
+                                                  "10e12/l", "milhoes/mm"};
+  if (std::ranges::find(kPorMm3, chave) != std::end(kPorMm3)) return UnidadeDeContagem{"/mm³", 1};
+  if (std::ranges::find(kMil, chave) != std::end(kMil)) return UnidadeDeContagem{"/mm³", 1000};
+  if (std::ranges::find(kMilhoes, chave) != std::end(kMilhoes))
+    return UnidadeDeContagem{"milhões/mm³", 1};
+  return std::nullopt;
+}
+
+ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor,
+                                 std::string_view unidade) {
+  if (const BloodItem* item = item_da_metrica(chave_da_metrica)) {
+    if (const auto c = convert_blood_unit(item->key, valor, unidade)) return {c->value, c->unit};
+    return {valor, std::string(unidade)};
+  }
+  if (const auto c = unidade_de_contagem(unidade)) return {valor * c->fator, std::string(c->unidade)};
+  return {valor, std::string(unidade)};
 }
 
 }  // namespace quorlane

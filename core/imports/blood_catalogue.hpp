@@ -15,6 +15,10 @@ namespace quorlane {
 
 // --- Tables ------------------------------------------------------------------------
 
+// The unit of a titre ("1/160"): the value kept is the dilution, 160, and it
+// is shown as the laboratory writes it.
+inline constexpr std::string_view kUnidadeDoTitulo = "título";
+
 // The name forms of one analyte, in order, already folded (at most four).
 struct ListaDeSinonimos {
   std::array<std::string_view, 4> formas{};
@@ -46,7 +50,7 @@ struct BloodUnitConversion {
 
 // Row order matters: it breaks ties in the name lookup.
 extern const std::array<BloodItem, 35> BLOOD_ITEMS;
-extern const std::array<BloodUnitConversion, 48> BLOOD_UNIT_CONVERSIONS;
+extern const std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS;
 
 // The row with this key; null when the key is not in the catalogue.
 const BloodItem* procurar_item_de_sangue(std::string_view key);
@@ -80,6 +84,28 @@ const BloodItem* reconhecer_analito(std::string_view nome);
 // words joined by one blank. 'Ferritina sérica' → 'ferritina'.
 std::string clean_analyte_name(std::string_view nome);
 
+// The time of a dosage that its name gives ("Glicose 60 min", "Glicemia de
+// jejum", "Insulina 2h", "Glicose pós-prandial"): the words shown after the
+// analyte's label ("60 min", "jejum", "2 h", "pós-prandial") and the end of
+// its metric key ("_60_min", "_120_min" for "2 h"; none for a fasting or
+// basal dosage, which is the analyte's own result). None when the name gives
+// no time.
+struct TempoDaDosagem {
+  std::string rotulo;
+  std::string sufixo_da_chave;
+};
+std::optional<TempoDaDosagem> tempo_da_dosagem(std::string_view nome);
+
+// The catalogue row of a stored metric key: "sangue_" followed by a
+// catalogue key, alone or with the end a dosage time gives
+// ("sangue_glicose_60_min" is glicose); null otherwise.
+const BloodItem* item_da_metrica(std::string_view chave_da_metrica);
+
+// The values a result of the analyte can take at all, in its catalogue
+// unit, wide enough for any patient: what tells "2.350" as a TSH of 2,35
+// from one of 2350. None for a key outside the catalogue.
+std::optional<std::pair<double, double>> faixa_plausivel_do_analito(std::string_view key);
+
 // --- Unit conversion ---------------------------------------------------------------
 
 struct UnitConversion {
@@ -96,5 +122,25 @@ struct UnitConversion {
 // reported).
 std::optional<UnitConversion> convert_blood_unit(std::string_view key, double valor,
                                                  std::string_view unidade);
+
+// A count per volume in the unit it is followed in: per mm³ ("/mm³": "/mm3",
+// "/µL", "cél/mm³"), thousands of them ("mil/mm³", "10³/µL", "x10³/mm³",
+// "10^9/L") as so many per mm³, millions ("milhões/mm³", "10⁶/µL",
+// "10^12/L") as "milhões/mm³". None for a unit that counts nothing.
+struct UnidadeDeContagem {
+  std::string_view unidade;  // "/mm³" or "milhões/mm³"
+  double fator = 1;
+};
+std::optional<UnidadeDeContagem> unidade_de_contagem(std::string_view unidade);
+
+// A stored blood value in the unit it is compared in: the catalogue unit of
+// its analyte where the catalogue converts the unit, the count unit of a
+// count; otherwise the value and unit as they are.
+struct ValorComparavel {
+  double valor = 0;
+  std::string unidade;
+};
+ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor,
+                                 std::string_view unidade);
 
 }  // namespace quorlane

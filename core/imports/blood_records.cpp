@@ -73,8 +73,7 @@ std::string chave_do_resultado(const BloodResult& resultado) {
 }
 
 bool metrica_do_catalogo(std::string_view key) {
-  return key.starts_with(kPrefixoDaMetrica) &&
-         procurar_item_de_sangue(key.substr(kPrefixoDaMetrica.size())) != nullptr;
+  return item_da_metrica(key) != nullptr;
 }
 
 Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora& coleta) {

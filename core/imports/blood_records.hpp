@@ -43,7 +43,8 @@ std::string rotulo_da_referencia(std::string_view label);
 // ('Vitamina B6 (piridoxina)' → sangue_vitamina_b6_(piridoxina)).
 std::string chave_do_resultado(const BloodResult& resultado);
 
-// Whether the metric key is "sangue_" followed by a catalogue key.
+// Whether the metric key is "sangue_" followed by a catalogue key, alone or
+// with a dosage time ("sangue_glicose_60_min").
 bool metrica_do_catalogo(std::string_view key);
 
 // The record "sangue-{time}" of the collection time: the results in order,

@@ -112,12 +112,9 @@ std::optional<std::string> answer_first_text(const Json& resposta, Sinonimos cha
 std::optional<double> answer_number(const Json& valor) {
   if (valor.e_numero()) return valor.numero().valor;
   if (!valor.e_texto()) return std::nullopt;
-  const std::string aparado = aparar(valor.texto());
-  if (aparado.empty()) return std::nullopt;
-  std::string s;
-  for (const char c : aparado)
-    if (e_digito(c) || c == ',' || c == '-' || c == '.') s += c;
-  return ler_numero_escrito(s);
+  const auto n = ler_numero_do_texto(valor.texto());
+  if (!n) return std::nullopt;
+  return n->valor;
 }
 
 // --- Report fields -----------------------------------------------------------------------

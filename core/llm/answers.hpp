@@ -52,9 +52,10 @@ inline std::optional<std::string> answer_first_text(
   return answer_first_text(resposta, Sinonimos(chaves.begin(), chaves.size()));
 }
 
-// A number, or a text holding one: units and other characters dropped, then
-// read by ler_numero_escrito, as a laboratory's reference range is ("1.234"
-// gives 1234, "12,5" and "0.125" stay fractions).
+// A number, or a text holding one: its first number with its sign and any
+// power of ten written after it, the unit after it left out
+// (ler_numero_do_texto: "1.234" gives 1234, "12,5" and "0.125" stay
+// fractions, "85 mL/min/1,73m2" is 85, "7,2 x 10³/µL" is 7200).
 std::optional<double> answer_number(const Json& valor);
 
 // --- Report fields -----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/imports/reference_ranges.hpp"
@@ -74,34 +75,148 @@ bool parece_resultado(std::string_view linha) {
   });
 }
 
+// A number for a warning, as the physician writes it: "1200", "1,2".
+std::string numero_do_aviso(double v) {
+  std::string t = numero_decimal_curto(v);
+  std::replace(t.begin(), t.end(), '.', ',');
+  return t;
+}
+
+// Whether a value in `unidade` is one the analyte can take at all; a unit
+// the catalogue does not convert tells nothing (nullopt).
+std::optional<bool> plausivel(const BloodItem& item, double valor, std::string_view unidade) {
+  const auto faixa = faixa_plausivel_do_analito(item.key);
+  const auto c = convert_blood_unit(item.key, valor, unidade);
+  if (!faixa || !c) return std::nullopt;
+  return c->value >= faixa->first && c->value <= faixa->second;
+}
+
+// The value of a result as the laboratory wrote it, or the warning that it
+// could not be read with confidence.
+struct ValorDoLaudo {
+  double valor = 0;
+  std::optional<std::string> unidade_no_valor;  // what the text wrote after the number
+  bool titulo = false;
+  int potencia = 0;
+};
+
+Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome, const BloodItem* item,
+                                           std::string_view unidade,
+                                           const std::optional<std::string>& referencia) {
+  const std::string sem_valor = std::string(nome) + ": sem valor numérico, não foi aproveitado";
+  if (!v) return falha(sem_valor);
+  if (v->e_numero()) {
+    if (!std::isfinite(v->numero().valor)) return falha(sem_valor);
+    return ValorDoLaudo{v->numero().valor, std::nullopt, false, 0};
+  }
+  if (!v->e_texto()) return falha(sem_valor);
+  const std::string texto = aparar(v->texto());
+  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, std::nullopt, true, 0};
+  // The point as the result's own reference writes it.
+  const std::optional<char> ponto = referencia ? ponto_da_referencia(*referencia) : std::nullopt;
+  const auto n = ler_numero_do_texto(texto, ponto);
+  if (!n || !std::isfinite(n->valor)) return falha(sem_valor);
+  ValorDoLaudo lido{n->valor, std::nullopt, false, n->potencia};
+  std::string depois = aparar(std::string_view(texto).substr(n->fim));
+  if (const auto nota = depois.find('('); nota != std::string::npos) depois = aparar(depois.substr(0, nota));
+  if (!depois.empty()) lido.unidade_no_valor = depois;
+  if (!n->com_ponto_decimal) return lido;
+
+  // "2.350" beside nothing that tells: the reading the analyte can take.
+  const std::string de_fato = unidade.empty() ? depois : std::string(unidade);
+  std::optional<bool> milhar, decimal;
+  if (item) {
+    milhar = plausivel(*item, n->valor, de_fato);
+    decimal = plausivel(*item, *n->com_ponto_decimal, de_fato);
+  } else if (const auto c = unidade_de_contagem(de_fato); c && c->fator == 1) {
+    // Cells per mm³ are whole: "6.500 /mm³" is 6500.
+    milhar = true;
+    decimal = *n->com_ponto_decimal == std::trunc(*n->com_ponto_decimal);
+  }
+  if (milhar == true && decimal == false) return lido;
+  if (milhar == false && decimal == true) {
+    lido.valor = *n->com_ponto_decimal;
+    return lido;
+  }
+  return falha(std::string(nome) + ": o laudo traz \"" + n->marcas + "\", que tanto pode ser " +
+               numero_do_aviso(n->valor) + " quanto " + numero_do_aviso(*n->com_ponto_decimal) +
+               " — confira no laudo; o resultado não foi aproveitado");
+}
+
+// A power of ten at the start of a unit ("x10³/µL", "10^3/uL"): the unit
+// without it, when it is the power the value already carried.
+std::string sem_a_potencia_do_valor(std::string unidade, int potencia) {
+  if (potencia == 0) return unidade;
+  const auto n = ler_numero_do_texto("1" + unidade);
+  if (!n || n->marcas != "1" || n->potencia != potencia) return unidade;
+  return aparar(std::string_view(unidade).substr(n->fim - 1));
+}
+
 // One element of the answer's list, mapped; none when skipped or dropped.
-std::optional<BloodResult> ler_resultado(const Json& elemento,
-                                                   std::vector<std::string>& avisos) {
+std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::string>& avisos) {
   if (!elemento.e_objeto()) return std::nullopt;
   const std::optional<std::string> nome = texto_preenchido(primeira_chave_presente(elemento, kChavesDoNome));
   if (!nome) return std::nullopt;
 
-  const Json* valor_lido = primeira_chave_presente(elemento, kChavesDoValor);
-  const std::optional<double> valor = valor_lido ? answer_number(*valor_lido) : std::nullopt;
-  if (!valor || !std::isfinite(*valor)) {
-    avisos.push_back(*nome + ": sem valor numérico, não foi aproveitado");
-    return std::nullopt;
-  }
-
   const BloodItem* item = reconhecer_analito(*nome);
-  std::string unidade = texto_preenchido(primeira_chave_presente(elemento, kChavesDaUnidade))
-                            .value_or(item ? std::string(item->unit) : std::string());
+  const std::optional<std::string> unidade_dada =
+      texto_preenchido(primeira_chave_presente(elemento, kChavesDaUnidade));
   std::optional<std::string> referencia =
       texto_preenchido(primeira_chave_presente(elemento, kChavesDaReferencia));
-  if (!item) return BloodResult{"", *nome, *valor, std::move(unidade), std::move(referencia)};
+  auto lido = ler_valor_do_laudo(primeira_chave_presente(elemento, kChavesDoValor), *nome, item,
+                                 unidade_dada.value_or(""), referencia);
+  if (!lido) {
+    avisos.push_back(std::move(lido).error());
+    return std::nullopt;
+  }
+  const double valor = lido->valor;
+  std::string unidade;
+  if (lido->titulo)
+    unidade = kUnidadeDoTitulo;
+  else if (unidade_dada)
+    unidade = sem_a_potencia_do_valor(*unidade_dada, lido->potencia);
+  else if (lido->unidade_no_valor)
+    unidade = *lido->unidade_no_valor;
+  else if (item)
+    unidade = item->unit;
 
-  const std::string rotulo(item->label);
-  const auto conversao = convert_blood_unit(item->key, *valor, unidade);
+  if (!item || lido->titulo) {
+    BloodResult r{"", *nome, valor, std::move(unidade), std::move(referencia)};
+    // Counts are kept per mm³, as the laboratories mostly print them.
+    if (const auto c = !lido->titulo ? unidade_de_contagem(r.unit) : std::nullopt) {
+      if (c->fator != 1) {
+        avisos.push_back(*nome + ": convertido de " + r.unit + " para " + std::string(c->unidade) + ".");
+        if (r.reference) {
+          r.reference = convert_reference_text(*r.reference, r.unit, c->fator, 0);
+          if (!r.reference)
+            avisos.push_back(*nome + ": a faixa do laboratório ficou de fora, estava em " + r.unit + ".");
+        }
+      }
+      r.value = valor * c->fator;
+      r.unit = c->unidade;
+    }
+    if (item) {
+      r.key = item->key;
+      r.label = item->label;
+    }
+    return r;
+  }
+
+  // A dosage of a curve keeps its time: "Glicose 60 min" is no fasting glucose.
+  const auto tempo = tempo_da_dosagem(*nome);
+  const std::string chave = std::string(item->key) + (tempo ? tempo->sufixo_da_chave : "");
+  const std::string rotulo = std::string(item->label) + (tempo ? " " + tempo->rotulo : "");
+  const auto conversao = convert_blood_unit(item->key, valor, unidade);
   if (!conversao) {
     avisos.push_back(rotulo + ": veio em " + unidade + " e não sei converter para " +
                      std::string(item->unit) + " — não compare esta coleta com as outras.");
-    return BloodResult{std::string(item->key), rotulo, *valor, std::move(unidade),
-                                 std::move(referencia)};
+    return BloodResult{chave, rotulo, valor, std::move(unidade), std::move(referencia)};
+  }
+  if (const auto p = plausivel(*item, valor, unidade); p == false) {
+    avisos.push_back(rotulo + ": " + numero_do_aviso(valor) + " " + unidade +
+                     " não é um valor possível deste exame — confira no laudo; o resultado não foi "
+                     "aproveitado");
+    return std::nullopt;
   }
   if (conversao->converted) {
     avisos.push_back(rotulo + ": convertido de " + unidade + " para " + conversao->unit + ".");
@@ -111,8 +226,7 @@ std::optional<BloodResult> ler_resultado(const Json& elemento,
         avisos.push_back(rotulo + ": a faixa do laboratório ficou de fora, estava em " + unidade + ".");
     }
   }
-  return BloodResult{std::string(item->key), rotulo, conversao->value, conversao->unit,
-                               std::move(referencia)};
+  return BloodResult{chave, rotulo, conversao->value, conversao->unit, std::move(referencia)};
 }
 
 }  // namespace

@@ -120,11 +120,11 @@ TEST_F(LeiturasDeLaudo, SangueEmModoTextoLevaSoAsLinhasDeResultado) {
   const std::string linhas = em_linhas(kLinhasDoLaudo);
   EXPECT_EQ(r.json,
             R"({"results":[{"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"12,0 a 16,0"},)"
-            R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm3","reference":"4.000 a 11.000"},)"
-            R"({"key":"glicose","label":"Glicose","value":)" + numero_json(5 * 18.016) + R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)"}],)x"
+            R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":"4.000 a 11.000"},)"
+            R"({"key":"glicose","label":"Glicose jejum","value":)" + numero_json(5 * 18.016) + R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)"}],)x"
             R"("collectedAt":"2025-03-05","laboratory":"Laboratório São Lucas",)"
             R"("warnings":["foto do laudo.jpg não foi lido: só foram enviadas ao modelo as linhas de resultado dos PDFs com texto",)"
-            R"("Glicose: convertido de mmol/L para mg/dL."],)"
+            R"("Glicose jejum: convertido de mmol/L para mg/dL."],)"
             R"("model":"llama3:8b","files":["laudo.pdf","foto do laudo.jpg"],"fromText":true,)"
             R"("sentCharacters":)" + std::to_string(contar_caracteres(linhas)) + "}");
 

@@ -108,3 +108,69 @@ TEST(NumeroEscrito, MilharDecimalEOQueOTextoJaMostrou) {
 
 }  // namespace
 }  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// The first number of a value as a laboratory or a model writes it: the
+// number written, never the digits of its unit, titre or notation.
+TEST(NumeroNoTexto, ONumeroEscritoSemAUnidade) {
+  struct Caso {
+    const char* texto;
+    std::optional<double> valor;
+    int potencia;
+    const char* depois;  // the text after the number
+    std::optional<double> com_ponto_decimal;
+  };
+  const std::optional<double> sem;
+  const Caso casos[] = {
+      {"6.500 /mm3", 6500, 0, " /mm3", 6.5},
+      {"250.000/mm3", 250000, 0, "/mm3", 250},
+      {"85 mL/min/1,73m2", 85, 0, " mL/min/1,73m2", sem},
+      {"450 pg/mL (1)", 450, 0, " pg/mL (1)", sem},
+      {"2 x 10^3", 2000, 3, "", sem},
+      {"7,2 x 10\u00B3/\u00B5L", 7200, 3, "/\u00B5L", sem},
+      {"7,2x10\u00B3/\u00B5L", 7200, 3, "/\u00B5L", sem},
+      {"5,0 x 10^6", 5e6, 6, "", sem},
+      {"4,5 \u00D7 10\u2076/\u00B5L", 4.5e6, 6, "/\u00B5L", sem},
+      {"3,2 10^-2", 0.032, -2, "", sem},
+      {"1e308", 1e308, 308, "", sem},
+      {"1,5E+03", 1500, 3, "", sem},
+      {"\u22123,5", -3.5, 0, "", sem},
+      {"\u20133,5 mEq/L", -3.5, 0, " mEq/L", sem},
+      {"-3,2", -3.2, 0, "", sem},
+      {"+2,0", 2.0, 0, "", sem},
+      {"2.350", 2350, 0, "", 2.35},
+      {"1.000.000", 1000000, 0, "", sem},  // more than one point groups, never decimal
+      {"0.465", 0.465, 0, "", sem},
+      {".125", 0.125, 0, "", sem},
+      {"HbA1c 5,2 %", 5.2, 0, " %", sem},  // the digit of a name is no number
+      {"B12: 350", 350, 0, "", sem},
+      {"10 mg", 10, 0, " mg", sem},
+      {"100 x", 100, 0, " x", sem},
+      {"3-4", sem, 0, "", sem},   // a range of values is no value
+      {"3 \u2013 4", sem, 0, "", sem},
+      {"1.23.456", sem, 0, "", sem},
+      {"positivo", sem, 0, "", sem},
+      {"", sem, 0, "", sem},
+  };
+  for (const auto& c : casos) {
+    const auto n = ler_numero_do_texto(c.texto);
+    ASSERT_EQ(n.has_value(), c.valor.has_value()) << c.texto;
+    if (!n) continue;
+    EXPECT_DOUBLE_EQ(n->valor, *c.valor) << c.texto;
+    EXPECT_EQ(n->potencia, c.potencia) << c.texto;
+    EXPECT_EQ(std::string_view(c.texto).substr(n->fim), c.depois) << c.texto;
+    EXPECT_EQ(n->com_ponto_decimal.has_value(), c.com_ponto_decimal.has_value()) << c.texto;
+    if (n->com_ponto_decimal && c.com_ponto_decimal) {
+      EXPECT_DOUBLE_EQ(*n->com_ponto_decimal, *c.com_ponto_decimal);
+    }
+  }
+  // The point as the text around the number showed it.
+  EXPECT_EQ(ler_numero_do_texto("2.350", '.')->valor, 2.35);
+  EXPECT_EQ(ler_numero_do_texto("2.350", '.')->com_ponto_decimal, std::nullopt);
+  EXPECT_EQ(ler_numero_do_texto("2.350", ',')->valor, 2350);
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -149,6 +149,8 @@ TEST(CatalogoDeSangue, ConverteUnidades) {
       {"tsh", 2, "µIU/mL", 2, "µUI/mL", 1, 0, false},
       {"tfg", 95, "mL/min/1,73m²", 95, "mL/min", 1, 0, false},
       {"tgp", 0.5, "µkat/L", 30, "U/L", 60, 0, true},
+      {"tsh", 2, "mUI/L", 2, "µUI/mL", 1, 0, false},  // as Brazilian laboratories order it
+      {"insulina", 8, "mUI/L", 8, "µUI/mL", 1, 0, false},
   };
   for (const auto& c : casos) {
     const auto r = convert_blood_unit(c.chave, c.valor, c.unidade);
@@ -162,7 +164,7 @@ TEST(CatalogoDeSangue, ConverteUnidades) {
   EXPECT_NEAR(convert_blood_unit("glicose", 5.5, "mmol/L")->value, 99.09, 0.005);
   EXPECT_NEAR(convert_blood_unit("hba1c", 48, "mmol/mol")->value, 6.54, 0.005);
 
-  EXPECT_EQ(convert_blood_unit("tsh", 2, "mUI/L"), std::nullopt);  // known analyte, no row
+  EXPECT_EQ(convert_blood_unit("tsh", 2, "mU/L"), std::nullopt);  // known analyte, no row
   EXPECT_EQ(convert_blood_unit("zinco", 90, "ug/dl"), std::nullopt);
 }
 
@@ -181,6 +183,114 @@ TEST(CatalogoDeSangue, NomeLimpoDoAnalito) {
       {"  Selênio,   plasmático  ", "selenio"},
   };
   for (const auto& [nome, chave] : casos) EXPECT_EQ(clean_analyte_name(nome), chave) << nome;
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+TEST(CatalogoDeSangue, TempoDaDosagemPeloNome) {
+  const struct {
+    const char* nome;
+    const char* rotulo;  // nullptr: no time
+    const char* sufixo;
+  } casos[] = {
+      {"Glicose jejum", "jejum", ""},
+      {"Glicemia de jejum", "jejum", ""},
+      {"Glicose basal", "basal", ""},
+      {"Glicose 0 min", "jejum", ""},
+      {"Glicose 60 min", "60 min", "_60_min"},
+      {"Glicose - 120 minutos", "120 min", "_120_min"},
+      {"Glicose 2h", "2 h", "_120_min"},
+      {"Insulina 2 horas", "2 h", "_120_min"},
+      {"Glicose 30'", "30 min", "_30_min"},
+      {"Glicose pós-prandial", "pós-prandial", "_pos_prandial"},
+      {"Glicemia 2 h pós-prandial", "2 h pós-prandial", "_pos_prandial_120_min"},
+      {"Triglicérides sem jejum", "sem jejum", "_sem_jejum"},
+      {"Glicose", nullptr, nullptr},
+      {"TSH 3ª geração", nullptr, nullptr},
+      {"Vitamina D 25-hidroxi", nullptr, nullptr},
+      {"Vitamina B12", nullptr, nullptr},
+  };
+  for (const auto& c : casos) {
+    const auto t = tempo_da_dosagem(c.nome);
+    ASSERT_EQ(t.has_value(), c.rotulo != nullptr) << c.nome;
+    if (!t) continue;
+    EXPECT_EQ(t->rotulo, c.rotulo) << c.nome;
+    EXPECT_EQ(t->sufixo_da_chave, c.sufixo) << c.nome;
+  }
+}
+
+TEST(CatalogoDeSangue, ItemDaMetricaComOuSemTempo) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"sangue_glicose", "glicose"},
+      {"sangue_glicose_60_min", "glicose"},
+      {"sangue_glicose_pos_prandial_120_min", "glicose"},
+      {"sangue_triglicerides_sem_jejum", "triglicerides"},
+      {"sangue_calcio_ionico", "calcio_ionico"},
+      {"sangue_vitamina_d", "vitamina_d"},
+      {"sangue_glicose_60", nullptr},
+      {"sangue_glicose_x_min", nullptr},
+      {"sangue_zinco", nullptr},
+      {"glicose", nullptr},
+  };
+  for (const auto& [chave, item] : casos) {
+    const BloodItem* achado = item_da_metrica(chave);
+    ASSERT_EQ(achado != nullptr, item != nullptr) << chave;
+    if (achado) {
+      EXPECT_EQ(achado->key, item) << chave;
+    }
+  }
+}
+
+TEST(CatalogoDeSangue, UnidadesDeContagem) {
+  const struct {
+    const char* unidade;
+    const char* comum;  // nullptr: no count
+    double fator;
+  } casos[] = {
+      {"/mm3", "/mm³", 1},          {"/mm³", "/mm³", 1},          {"/µL", "/mm³", 1},
+      {"cél/mm³", "/mm³", 1},       {"células/µL", "/mm³", 1},    {"mil/mm³", "/mm³", 1000},
+      {"mil/mm3", "/mm³", 1000},    {"10³/µL", "/mm³", 1000},     {"x10³/mm³", "/mm³", 1000},
+      {"x 10^3/uL", "/mm³", 1000},  {"10^9/L", "/mm³", 1000},     {"K/uL", "/mm³", 1000},
+      {"milhões/mm³", "milhões/mm³", 1}, {"10⁶/µL", "milhões/mm³", 1}, {"x10^12/L", "milhões/mm³", 1},
+      {"g/L", nullptr, 0},          {"mg/dL", nullptr, 0},        {"%", nullptr, 0},
+      {"", nullptr, 0},             {"mm", nullptr, 0},
+  };
+  for (const auto& c : casos) {
+    const auto r = unidade_de_contagem(c.unidade);
+    ASSERT_EQ(r.has_value(), c.comum != nullptr) << c.unidade;
+    if (!r) continue;
+    EXPECT_EQ(r->unidade, c.comum) << c.unidade;
+    EXPECT_EQ(r->fator, c.fator) << c.unidade;
+  }
+}
+
+TEST(CatalogoDeSangue, ValorComparavel) {
+  const struct {
+    const char* chave;
+    double valor;
+    const char* unidade;
+    double esperado;
+    const char* unidade_comum;
+  } casos[] = {
+      {"sangue_glicose", 5.5, "mmol/L", 5.5 * 18.016, "mg/dL"},
+      {"sangue_glicose_120_min", 7.8, "mmol/L", 7.8 * 18.016, "mg/dL"},
+      {"sangue_glicose", 99, "mg/dL", 99, "mg/dL"},
+      {"sangue_ferritina", 180, "pmol/L", 180, "pmol/L"},  // no conversion known: kept apart
+      {"sangue_ferritina", 80, "µg/L", 80, "ng/mL"},
+      {"sangue_tsh", 2.1, "mUI/L", 2.1, "µUI/mL"},
+      {"sangue_plaquetas", 280, "mil/mm³", 280000, "/mm³"},
+      {"sangue_plaquetas", 250000, "/mm3", 250000, "/mm³"},
+      {"sangue_zinco", 90, "µg/dL", 90, "µg/dL"},
+  };
+  for (const auto& c : casos) {
+    const auto r = valor_comparavel(c.chave, c.valor, c.unidade);
+    EXPECT_DOUBLE_EQ(r.valor, c.esperado) << c.chave << " " << c.unidade;
+    EXPECT_EQ(r.unidade, c.unidade_comum) << c.chave << " " << c.unidade;
+  }
 }
 
 }  // namespace

@@ -122,8 +122,8 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
   EXPECT_EQ(resultados_em_texto(*r),
             R"([{"key":"glicose","label":"Glicose","value":)" + numero_json(5.5 * 18.016) +
                 R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)"},)x"
-                R"({"key":"tsh","label":"TSH","value":2.1,"unit":"mUI/L","reference":"0,4 a 4,0"},)"
-                R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm3","reference":null},)"
+                R"({"key":"tsh","label":"TSH","value":2.1,"unit":"µUI/mL","reference":"0,4 a 4,0"},)"
+                R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":null},)"
                 R"({"key":"calcio_ionico","label":"Cálcio iônico","value":)" + numero_json(1.2 * 4.008) +
                 R"(,"unit":"mg/dL","reference":null},)"
                 R"x({"key":"tgp","label":"TGP (ALT)","value":30.0,"unit":"U/L","reference":null},)x"
@@ -133,7 +133,6 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
   EXPECT_EQ(r->warnings,
             (std::vector<std::string>{
                 "Glicose: convertido de mmol/L para mg/dL.",
-                "TSH: veio em mUI/L e não sei converter para µUI/mL — não compare esta coleta com as outras.",
                 "Cálcio iônico: convertido de mmol/L para mg/dL.",
                 "Hemoglobina: convertido de g/L para g/dL.",
                 "Hemoglobina: a faixa do laboratório ficou de fora, estava em g/L.",
