@@ -125,7 +125,8 @@ Resultado<Json> evolucao(Aplicativo& app, const Argumentos& args) {
     contorno = ler_sessoes_de_contorno(pasta->path);
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
-  return responder_evolucao(series_com_contorno(std::move(historico), std::move(contorno)));
+  // The sections compare consultations: one value a day.
+  return responder_evolucao(uma_por_consulta(series_com_contorno(std::move(historico), std::move(contorno))));
 }
 
 Resultado<Json> evolucao_ate(Aplicativo& app, const Argumentos& args) {

@@ -60,7 +60,7 @@ void escrever_medidas(DocumentoPdf& doc, const std::vector<ConsultationMetric>& 
     t.colunas.push_back({kColunasMm[3], "Variação"});
   }
   for (const auto& l : linhas) {
-    Celulas c{{kColunasMm[0], l.label}, {kColunasMm[1], formatar_valor(l.value, l.unit)}};
+    Celulas c{{kColunasMm[0], l.label}, {kColunasMm[1], texto_do_valor(l)}};
     if (quatro_colunas) {
       c.push_back({kColunasMm[2], texto_do_valor_anterior(l)});
       c.push_back({kColunasMm[3], texto_da_variacao_da_medida(l)});
@@ -82,12 +82,15 @@ void escrever_comparacao(DocumentoPdf& doc, const ConsultationComparison& compar
       {}};
   for (const auto& r : comparacao.rows) {
     if (!r.from || !r.to) continue;
+    const bool de_sangue = r.key.starts_with("sangue_");
+    const std::optional<int> casas =
+        de_sangue ? std::optional(casas_da_variacao_de_sangue(*r.from, *r.to)) : std::nullopt;
     t.linhas.push_back(
         {{kColunasMm[0], r.label},
-         {kColunasMm[1], formatar_valor(*r.from, r.unit)},
-         {kColunasMm[2], formatar_valor(*r.to, r.unit)},
+         {kColunasMm[1], texto_da_medida(*r.from, r.unit, de_sangue)},
+         {kColunasMm[2], texto_da_medida(*r.to, r.unit, de_sangue)},
          {kColunasMm[3],
-          r.change ? texto_da_variacao(*r.change, r.unit, r.changePercent) : std::string()}});
+          r.change ? texto_da_variacao(*r.change, r.unit, r.changePercent, casas) : std::string()}});
   }
   if (!t.linhas.empty()) escrever_tabela(doc, t);
 }
@@ -189,7 +192,7 @@ void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
   // Each result beside its own reference, tied to it by the result itself.
   for (const auto& l : linhas_de_sangue(sangue))
     t.linhas.push_back({{kColunasMm[0], l.metrica->label},
-                        {kColunasMm[1], formatar_valor(l.metrica->value, l.metrica->unit)},
+                        {kColunasMm[1], texto_da_medida(l.metrica->value, l.metrica->unit, true)},
                         {kColunasMm[2], l.referencia}});
   escrever_tabela(doc, t);
 }

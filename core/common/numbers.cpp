@@ -295,6 +295,21 @@ bool pontos_agrupam_milhar(std::string_view texto) {
   return true;
 }
 
+int casas_do_laboratorio(double valor) {
+  if (!std::isfinite(valor)) return 0;
+  const std::string curto = numero_decimal_curto(valor);
+  const std::size_t ponto = curto.find('.');
+  const std::size_t casas = ponto == std::string::npos ? 0 : curto.size() - ponto - 1;
+  const double absoluto = std::fabs(valor);
+  const std::size_t limite = absoluto < 10 ? 3 : absoluto < 100 ? 2 : 1;
+  if (casas <= limite) return static_cast<int>(casas);
+  return absoluto >= 100 ? 0 : absoluto >= 10 ? 1 : 2;
+}
+
+std::string numero_do_laboratorio(double valor) {
+  return numero_com_virgula(valor, casas_do_laboratorio(valor));
+}
+
 int casas_por_unidade(double valor, std::string_view unidade) {
   if (unidade == "g" || unidade == "cm³") return 0;
   if (unidade.empty()) return (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;

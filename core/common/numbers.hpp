@@ -78,6 +78,15 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view texto,
 // by the rule above ("6.500", "1.000.000"; not "0.465", "12.5", "1234.567").
 bool pontos_agrupam_milhar(std::string_view texto);
 
+// A laboratory value with the decimals it was written with: those of its
+// shortest text (2.35 → "2,35", 1.015 → "1,015", 6500 → "6500"), up to three
+// below 10, two below 100 and one from 100 up, as laboratories print them. A
+// value with more is a computed one (a unit conversion: 5,5 mmol/L of
+// glucose is 99.088 mg/dL), shown with 0 decimals from 100 up, 1 from 10,
+// else 2 ("99,1").
+int casas_do_laboratorio(double valor);
+std::string numero_do_laboratorio(double valor);
+
 // Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
 // unit none when the value is whole, else two.
 int casas_por_unidade(double valor, std::string_view unidade);

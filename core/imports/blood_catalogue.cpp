@@ -431,4 +431,15 @@ ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor
   return {valor, std::string(unidade)};
 }
 
+std::optional<double> converter_valor_de_sangue(std::string_view chave, double valor,
+                                                std::string_view de, std::string_view para) {
+  if (de == para) return valor;
+  const ValorComparavel origem = valor_comparavel(chave, valor, de);
+  // Every conversion is linear: the target unit's factor and offset from two points.
+  const ValorComparavel zero = valor_comparavel(chave, 0, para);
+  const ValorComparavel um = valor_comparavel(chave, 1, para);
+  if (origem.unidade != zero.unidade || um.valor == zero.valor) return std::nullopt;
+  return (origem.valor - zero.valor) / (um.valor - zero.valor);
+}
+
 }  // namespace quorlane

@@ -143,4 +143,10 @@ struct ValorComparavel {
 ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor,
                                  std::string_view unidade);
 
+// A stored blood value in another unit of the same analyte (`para`), where
+// both units reach one comparable unit; none otherwise. A value already in
+// `para` is itself.
+std::optional<double> converter_valor_de_sangue(std::string_view chave_da_metrica, double valor,
+                                                std::string_view de, std::string_view para);
+
 }  // namespace quorlane

@@ -1,12 +1,14 @@
 #include "core/imports/blood_records.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "core/common/json_readers.hpp"
+#include "core/common/numbers.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/history_queries.hpp"
@@ -70,6 +72,17 @@ std::string chave_do_resultado(const BloodResult& resultado) {
   std::string nome = minusculas(normalize_name(resultado.label));
   std::replace(nome.begin(), nome.end(), ' ', '_');
   return chave + nome;
+}
+
+std::string texto_do_resultado(double valor, std::string_view unidade) {
+  if (unidade == kUnidadeDoTitulo && std::isfinite(valor)) return "1/" + numero_com_virgula(valor, 0);
+  return numero_do_laboratorio(valor);
+}
+
+std::string resultado_com_unidade(double valor, std::string_view unidade) {
+  std::string texto = texto_do_resultado(valor, unidade);
+  if (!unidade.empty() && unidade != kUnidadeDoTitulo) texto += " " + std::string(unidade);
+  return texto;
 }
 
 bool metrica_do_catalogo(std::string_view key) {

@@ -43,6 +43,13 @@ std::string rotulo_da_referencia(std::string_view label);
 // ('Vitamina B6 (piridoxina)' → sangue_vitamina_b6_(piridoxina)).
 std::string chave_do_resultado(const BloodResult& resultado);
 
+// A result as the laboratory wrote it: a titre as "1/160", any other value
+// with the decimals it was written with (numero_do_laboratorio: "2,35",
+// "1,015", "6500").
+std::string texto_do_resultado(double valor, std::string_view unidade);
+// The same followed by its unit ("2,35 µUI/mL"); a titre has none.
+std::string resultado_com_unidade(double valor, std::string_view unidade);
+
 // Whether the metric key is "sangue_" followed by a catalogue key, alone or
 // with a dosage time ("sangue_glicose_60_min").
 bool metrica_do_catalogo(std::string_view key);

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "core/evaluations/metric_catalogue.hpp"
+#include "core/imports/blood_catalogue.hpp"
 
 namespace quorlane {
 
@@ -15,6 +16,14 @@ namespace {
 std::optional<double> percentual(double mudanca, double base) {
   if (base == 0) return std::nullopt;
   return mudanca / std::fabs(base) * 100;
+}
+
+// First, last and the change between them, from the points.
+void resumir_serie(MetricSeries& s) {
+  s.first = s.points.front().value;
+  s.last = s.points.back().value;
+  s.change = s.last - s.first;
+  s.changePercent = percentual(s.change, s.first);
 }
 
 }  // namespace
@@ -35,6 +44,13 @@ History add_new_records(History history, std::vector<Record> records) {
   return history;
 }
 
+std::optional<double> valor_na_unidade(std::string_view chave, double valor, std::string_view de,
+                                       std::string_view para) {
+  if (de == para) return valor;
+  if (!chave.starts_with("sangue_")) return std::nullopt;
+  return converter_valor_de_sangue(chave, valor, de, para);
+}
+
 std::vector<MetricSeries> metric_series(const History& history) {
   std::vector<std::string> chaves;
   std::unordered_set<std::string> vistas;
@@ -46,30 +62,57 @@ std::vector<MetricSeries> metric_series(const History& history) {
   std::vector<MetricSeries> saida;
   saida.reserve(chaves.size());
   for (const auto& chave : chaves) {
-    MetricSeries s;
-    s.key = chave;
-    // The newest record that holds the key gives the label, the unit and the
-    // kind of record whose values make the series.
+    // The newest record that holds the key gives the kind of record whose
+    // values make the series; the records come newest first.
     std::optional<RecordKind> tipo;
+    // One series per unit the values can be compared in: a blood value in a
+    // unit the catalogue converts joins the others in the catalogue's unit,
+    // one it cannot convert (a ferritin in pmol/L) makes a series of its own.
+    std::vector<MetricSeries> por_unidade;
+    const bool de_sangue = chave.starts_with("sangue_");
     for (const auto& r : history.records) {
       const Metric* m = primeira_metrica(r, chave);
       if (!m || (tipo && r.kind != *tipo)) continue;
-      if (!tipo) {
-        s.label = m->label;
-        s.unit = m->unit;
-        tipo = r.kind;
+      tipo = r.kind;
+      ValorComparavel v{m->value, m->unit};
+      if (de_sangue) v = valor_comparavel(chave, m->value, m->unit);
+      auto serie = std::find_if(por_unidade.begin(), por_unidade.end(), [&](const MetricSeries& x) {
+        return !de_sangue || x.unit == v.unidade;
+      });
+      if (serie == por_unidade.end()) {
+        por_unidade.push_back({});
+        serie = por_unidade.end() - 1;
+        // The newest record of the unit gives the label.
+        serie->key = por_unidade.size() == 1 ? chave : chave + "@" + v.unidade;
+        serie->label = m->label;
+        serie->unit = v.unidade;
       }
-      s.points.push_back(SeriesPoint{r.measuredAt, m->value});
+      serie->points.push_back(SeriesPoint{r.measuredAt, v.valor});
     }
-    std::stable_sort(s.points.begin(), s.points.end(),
-                     [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
-    s.first = s.points.front().value;
-    s.last = s.points.back().value;
-    s.change = s.last - s.first;
-    s.changePercent = percentual(s.change, s.first);
-    saida.push_back(std::move(s));
+    for (auto& s : por_unidade) {
+      std::stable_sort(s.points.begin(), s.points.end(),
+                       [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
+      resumir_serie(s);
+      saida.push_back(std::move(s));
+    }
   }
   return saida;
+}
+
+std::vector<MetricSeries> uma_por_consulta(std::vector<MetricSeries> series) {
+  for (auto& s : series) {
+    // Oldest first: a point replaces the one before it on the same day.
+    std::vector<SeriesPoint> dias;
+    for (const auto& p : s.points) {
+      if (!dias.empty() && dias.back().at.dia == p.at.dia)
+        dias.back() = p;
+      else
+        dias.push_back(p);
+    }
+    s.points = std::move(dias);
+    resumir_serie(s);
+  }
+  return series;
 }
 
 std::vector<MetricSeries> history_up_to(const History& history, Dia dia) {
@@ -111,11 +154,13 @@ std::vector<Consultation> list_consultations(const History& history) {
         for (const auto& anterior : history.records) {
           if (!(anterior.measuredAt.dia < dia) || anterior.kind != r->kind) continue;
           const Metric* p = primeira_metrica(anterior, m.key);
-          if (!p || p->unit != m.unit) continue;
-          linha.previous = p->value;
+          if (!p) continue;
+          const auto antes = valor_na_unidade(m.key, p->value, p->unit, m.unit);
+          if (!antes) continue;
+          linha.previous = *antes;
           linha.previousAt = anterior.measuredAt;
           linha.previousDays = dias_entre(anterior.measuredAt.dia, dia);
-          linha.change = m.value - p->value;
+          linha.change = m.value - *antes;
           break;
         }
         c.metrics.push_back(std::move(linha));
@@ -137,7 +182,7 @@ std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::st
   for (auto r = consulta.records.rbegin(); r != consulta.records.rend(); ++r)
     if (r->kind == tipo)
       if (const Metric* m = primeira_metrica(*r, chave))
-        return m->unit == unidade ? std::optional(m->value) : std::nullopt;
+        return valor_na_unidade(chave, m->value, m->unit, unidade);
   return std::nullopt;
 }
 
@@ -181,7 +226,7 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
     // Another kind's value on the earlier day is no starting point, nor a
     // value in another unit.
     if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind, b->unit);
-    if (a && b && a->kind == b->kind && a->unit != b->unit) m.from.reset();
+    if (a && b && a->kind == b->kind) m.from = valor_na_unidade(chave, a->value, a->unit, b->unit);
     if (b) m.to = b->value;
     if (m.from && m.to) {
       m.change = *m.to - *m.from;

@@ -93,8 +93,19 @@ void sort_records_by_date(std::vector<Record>& records);
 History add_new_records(History history, std::vector<Record> records);
 
 // One series per distinct metric key, in metric order, of the values of the
-// kind of the newest record that holds the key.
+// kind of the newest record that holds the key. A blood value in another unit is converted where the
+// catalogue knows how; values it cannot convert make a series of their own,
+// right after the key's, keyed "{key}@{unit}".
 std::vector<MetricSeries> metric_series(const History& history);
+
+// The series as consultations compare: one point per day, the day's latest
+// value (a correction, a second tape the same afternoon, stands for it).
+std::vector<MetricSeries> uma_por_consulta(std::vector<MetricSeries> series);
+
+// The value in the unit `para`: itself in that unit, or a blood value
+// converted from another unit of its analyte; none when it cannot be.
+std::optional<double> valor_na_unidade(std::string_view chave, double valor, std::string_view de,
+                                       std::string_view para);
 
 // The series of the records measured on or before `dia`.
 std::vector<MetricSeries> history_up_to(const History& history, Dia dia);
@@ -103,8 +114,8 @@ std::vector<MetricSeries> history_up_to(const History& history, Dia dia);
 std::vector<Consultation> list_consultations(const History& history);
 
 // The value of the key in the latest record of that kind among the day's
-// records (as a row of the day gives it); none when no such record holds it,
-// or holds it in another unit than `unidade`.
+// records (as a row of the day gives it), in `unidade`; none when no such
+// record holds it, or holds it in a unit that cannot be converted.
 std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::string_view chave,
                                            RecordKind tipo, std::string_view unidade);
 

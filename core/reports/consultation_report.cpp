@@ -7,6 +7,7 @@
 
 #include "core/common/numbers.hpp"
 #include "core/evaluations/symptoms.hpp"
+#include "core/imports/blood_catalogue.hpp"
 
 namespace quorlane {
 
@@ -60,21 +61,34 @@ std::string texto_do_sintoma_anterior(const ConsultationMetric& linha) {
   return s;
 }
 
+std::string texto_da_medida(double valor, std::string_view unidade, bool de_sangue) {
+  return de_sangue ? sem_sinal_no_zero(resultado_com_unidade(valor, unidade)) : formatar_valor(valor, unidade);
+}
+
+std::string texto_do_valor(const ConsultationMetric& linha) {
+  return texto_da_medida(linha.value, linha.unit, linha.kind == RecordKind::blood);
+}
+
+int casas_da_variacao_de_sangue(double de, double para) {
+  return std::max(casas_do_laboratorio(de), casas_do_laboratorio(para));
+}
+
 std::string texto_do_valor_anterior(const ConsultationMetric& linha) {
   if (!linha.previous) return {};
-  std::string s = formatar_valor(*linha.previous, linha.unit);
+  std::string s = texto_da_medida(*linha.previous, linha.unit, linha.kind == RecordKind::blood);
   if (linha.previousDays && *linha.previousDays > 365) s += " (antigo)";
   return s;
 }
 
 std::string texto_da_variacao(double variacao, std::string_view unidade,
-                              std::optional<double> percentual) {
+                              std::optional<double> percentual, std::optional<int> casas) {
   // Two values near the largest number differ by more than any number: no
   // change is printed rather than "inf".
   if (!std::isfinite(variacao)) return {};
   // The sign as the rounded text shows it: "0,0 kg", never "+0,0" or "-0,0".
-  std::string s = com_sinal(variacao, valor_com_unidade(variacao, unidade));
-  if (!unidade.empty()) s += " " + std::string(unidade);
+  std::string s = com_sinal(variacao, casas ? numero_com_virgula(variacao, *casas)
+                                            : valor_com_unidade(variacao, unidade));
+  if (!unidade.empty() && unidade != kUnidadeDoTitulo) s += " " + std::string(unidade);
   if (const double p = percentual.value_or(NAN); std::isfinite(p))
     s += " (" + com_sinal(p, numero_com_ponto(p, 1)) + " %)";
   return com_virgulas(std::move(s));
@@ -85,7 +99,10 @@ std::string texto_da_variacao_da_medida(const ConsultationMetric& linha) {
   std::optional<double> percentual;
   if (linha.previous && *linha.previous != 0)
     percentual = *linha.change / std::fabs(*linha.previous) * 100.0;
-  return texto_da_variacao(*linha.change, linha.unit, percentual);
+  std::optional<int> casas;
+  if (linha.kind == RecordKind::blood && linha.previous)
+    casas = casas_da_variacao_de_sangue(*linha.previous, linha.value);
+  return texto_da_variacao(*linha.change, linha.unit, percentual, casas);
 }
 
 // --- Records ---------------------------------------------------------------------

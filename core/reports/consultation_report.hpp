@@ -40,6 +40,14 @@ std::string numero_inteiro(double valor);
 // day when known; empty without an earlier score.
 std::string texto_do_sintoma_anterior(const ConsultationMetric& linha);
 
+// A value of the measures table with its unit: a blood result as the
+// laboratory wrote it ("2,35 µUI/mL", "1,015", "1/160"), any other measure
+// as formatar_valor writes it.
+std::string texto_da_medida(double valor, std::string_view unidade, bool de_sangue);
+
+// The "Resultado" cell of a row.
+std::string texto_do_valor(const ConsultationMetric& linha);
+
 // The "Anterior" cell: the previous value, " (antigo)" when it is more than
 // 365 days older; empty without one.
 std::string texto_do_valor_anterior(const ConsultationMetric& linha);
@@ -47,9 +55,14 @@ std::string texto_do_valor_anterior(const ConsultationMetric& linha);
 // "+1,5 kg (+3,2 %)": the change as formatar_valor with "+" when it shows a
 // rise, the percentage with one decimal when given (its own "+" likewise),
 // every "." then a ",". A change or percentage that rounds to zero has no
-// sign: "0,0 kg (0,0 %)".
+// sign: "0,0 kg (0,0 %)". `casas` gives the change's decimals in place of
+// those of its unit (a blood result's: those its two values were written with).
 std::string texto_da_variacao(double variacao, std::string_view unidade,
-                              std::optional<double> percentual);
+                              std::optional<double> percentual, std::optional<int> casas = std::nullopt);
+
+// The decimals of the change between two blood results: the more of the two
+// values' own.
+int casas_da_variacao_de_sangue(double de, double para);
 
 // The measures table's change text: the percentage of the change over the
 // previous value's magnitude, none when that value is 0 or absent. Empty

@@ -1,5 +1,6 @@
 #include "core/reports/consultation_summary.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 #include "core/evaluations/symptoms.hpp"
+#include "core/imports/blood_records.hpp"
+#include "core/imports/reference_ranges.hpp"
 #include "core/records/patient_name.hpp"
 #include "core/reports/pdf_layout.hpp"
 
@@ -111,11 +114,34 @@ const Metric* ultima_metrica(const Record& r, std::string_view chave) {
 }
 
 std::optional<std::string> linha_do_sangue(const Record& sangue) {
+  // Each result against its own reference: "above", "below", or none.
+  const auto referencias = referencias_dos_resultados(sangue);
+  const auto posicao = [&](const Metric& m) -> std::optional<std::string_view> {
+    const auto k = static_cast<std::size_t>(&m - sangue.metrics.data());
+    if (!referencias[k]) return std::nullopt;
+    const auto p = classificar_na_faixa(m.value, sangue.details[*referencias[k]].value);
+    if (p == "within") return std::nullopt;
+    return p;
+  };
+  const auto item = [&](const Metric& m) {
+    std::string t = lowercase_first_unless_acronym(m.label) + " " + resultado_com_unidade(m.value, m.unit);
+    if (const auto p = posicao(m)) t += *p == "above" ? " (acima da referência)" : " (abaixo da referência)";
+    return t;
+  };
   std::vector<std::string> itens;
+  std::vector<const Metric*> ditos;
   for (const auto analito : SUMMARY_BLOOD_ANALYTES)
-    if (const auto* m = ultima_metrica(sangue, "sangue_" + std::string(analito)))
-      itens.push_back(lowercase_first_unless_acronym(m->label) + " " + valor_com_unidade(m->value, m->unit) +
-                      parte_da_unidade(m->unit));
+    if (const auto* m = ultima_metrica(sangue, "sangue_" + std::string(analito))) {
+      itens.push_back(item(*m));
+      ditos.push_back(m);
+    }
+  // Every other result outside its reference is named too: a creatinine of
+  // 5,0 is no "e mais 7 resultados".
+  for (const auto& m : sangue.metrics)
+    if (std::ranges::find(ditos, &m) == ditos.end() && posicao(m)) {
+      itens.push_back(item(m));
+      ditos.push_back(&m);
+    }
   if (itens.empty()) return std::nullopt;
   const std::size_t resto = sangue.metrics.size() - itens.size();
   std::string sufixo;
@@ -172,7 +198,8 @@ std::vector<std::string> record_kind_labels(const std::vector<Record>& registros
       else if (!origem.empty())
         item += " (" + origem + ")";
     }
-    itens.push_back(std::move(item));
+    // Two tapes of one visit are one kind of exam in the list.
+    if (std::ranges::find(itens, item) == itens.end()) itens.push_back(std::move(item));
   }
   return itens;
 }

@@ -31,13 +31,16 @@ std::vector<std::string> symptom_summary_lines(const std::vector<ConsultationMet
 
 // The items of the exams line: each record but the symptom ones, with its
 // source in brackets, without the source's own closing full stop; a source
-// that opens with the kind's name stands for the item ("Evorix — …").
+// that opens with the kind's name stands for the item ("Evorix — …"). An
+// item already listed (a second tape of the visit) is not listed again.
 std::vector<std::string> record_kind_labels(const std::vector<Record>& registros);
 
 // The blood record is the one the caller chose for the day: every collection
 // of the latest blood day on or before it (juntar_coletas_do_dia). Its line
 // gives the newest result of each analyte it shows (a haemoglobin of 09:00
-// over one of 07:00); the others count among the results left out.
+// over one of 07:00), then every other result outside its own reference,
+// each such result marked "(acima da referência)" or "(abaixo da
+// referência)"; the others count among the results left out.
 std::string consultation_summary(std::string_view nome, const Consultation& consulta,
                                  const Record* sangue);
 

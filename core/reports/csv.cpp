@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "core/common/numbers.hpp"
+#include "core/imports/blood_catalogue.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/records/history_queries.hpp"
 
@@ -66,7 +67,8 @@ std::string arquivo_de_planilha(std::string_view texto) {
 }
 
 std::string build_export_table(const History& historico) {
-  const auto series = metric_series(historico);
+  // One value a day, each in its series' unit.
+  const auto series = uma_por_consulta(metric_series(historico));
   std::vector<std::string> linhas;
   std::string cabecalho = "Data";
   for (const auto& s : series) {
@@ -81,6 +83,12 @@ std::string build_export_table(const History& historico) {
     std::string linha = dia_da_planilha(c.date);
     for (const auto& s : series) {
       linha += ';';
+      // A blood value in its series' unit (converted, or in a column of its own).
+      if (s.key.starts_with("sangue_")) {
+        const auto p = std::ranges::find_if(s.points, [&](const SeriesPoint& x) { return x.at.dia == c.date; });
+        if (p != s.points.end()) linha += texto_do_resultado(p->value, s.unit);
+        continue;
+      }
       auto m = std::find_if(c.metrics.begin(), c.metrics.end(),
                             [&](const ConsultationMetric& cm) { return cm.key == s.key; });
       if (m != c.metrics.end()) linha += valor_com_unidade(m->value, m->unit);
@@ -98,34 +106,41 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
   std::stable_sort(exames.begin(), exames.end(),
                    [](const Record* a, const Record* b) { return a->measuredAt < b->measuredAt; });
 
-  // A row is a key and the how-many-th result of it on its day.
+  // A row is a key in one unit (the catalogue's, where it converts the
+  // unit a result came in: a ferritin in pmol/L stays a row of its own) and
+  // the how-many-th result of it on its day.
   struct Linha {
     std::string key;
+    std::string unit;
     std::size_t ordem = 0;
     std::string label;
-    std::string unit;
     std::string referencia;
-    std::vector<const Metric*> valores;  // per exam
+    std::vector<std::optional<double>> valores;  // per exam, in `unit`
   };
   std::vector<Linha> linhas;
-  std::unordered_map<std::string, std::size_t> ordens_da_chave;  // rows of a key
-  std::unordered_map<std::string, std::size_t> no_dia;           // key → results so far on the day
+  std::unordered_map<std::string, std::size_t> ordens_da_chave;  // key|unit → rows
+  std::unordered_map<std::string, std::size_t> no_dia;           // key|unit → results so far on the day
   for (std::size_t e = 0; e < exames.size(); ++e) {
     if (e == 0 || exames[e]->measuredAt.dia != exames[e - 1]->measuredAt.dia) no_dia.clear();
     const auto referencias = referencias_dos_resultados(*exames[e]);
     for (std::size_t k = 0; k < exames[e]->metrics.size(); ++k) {
       const Metric& m = exames[e]->metrics[k];
-      const std::size_t ordem = no_dia[m.key]++;
-      auto l = std::find_if(linhas.begin(), linhas.end(),
-                            [&](const Linha& x) { return x.key == m.key && x.ordem == ordem; });
+      const ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
+      const std::string grupo = m.key + "|" + v.unidade;
+      const std::size_t ordem = no_dia[grupo]++;
+      auto l = std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) {
+        return x.key == m.key && x.unit == v.unidade && x.ordem == ordem;
+      });
       if (l == linhas.end()) {
-        linhas.push_back({m.key, ordem, m.label, m.unit, {}, std::vector<const Metric*>(exames.size())});
+        linhas.push_back({m.key, v.unidade, ordem, m.label, {},
+                          std::vector<std::optional<double>>(exames.size())});
         l = linhas.end() - 1;
-        ordens_da_chave[m.key] = std::max(ordens_da_chave[m.key], ordem + 1);
+        ordens_da_chave[grupo] = std::max(ordens_da_chave[grupo], ordem + 1);
       }
-      l->valores[e] = &m;
-      // The newest exam that prints a reference for the row's results gives it.
-      if (referencias[k]) l->referencia = exames[e]->details[*referencias[k]].value;
+      l->valores[e] = v.valor;
+      // The newest exam that prints a reference for the row's results gives
+      // it: in the unit the row is in when the result came in it.
+      if (referencias[k] && m.unit == v.unidade) l->referencia = exames[e]->details[*referencias[k]].value;
     }
   }
 
@@ -137,11 +152,11 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
 
   for (const auto& l : linhas) {
     std::string rotulo = l.label;
-    if (ordens_da_chave[l.key] > 1) rotulo += " (" + std::to_string(l.ordem + 1) + "ª dosagem)";
+    if (ordens_da_chave[l.key + "|" + l.unit] > 1) rotulo += " (" + std::to_string(l.ordem + 1) + "ª dosagem)";
     std::string linha = csv_field(rotulo) + ";" + csv_field(l.unit);
-    for (const Metric* m : l.valores) {
+    for (const auto& v : l.valores) {
       linha += ';';
-      if (m) linha += valor_com_unidade(m->value, m->unit);
+      if (v) linha += texto_do_resultado(*v, l.unit);
     }
     linha += ";" + csv_field(l.referencia);
     texto.push_back(std::move(linha));

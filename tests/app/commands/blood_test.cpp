@@ -138,9 +138,9 @@ TEST_F(Sangue, PlanilhaNoDisco) {
   EXPECT_EQ(ler_arquivo(arquivo),
             "\xEF\xBB\xBF"
             "Exame;Unidade;10/01/2024;02/03/2024;Referência do laboratório\n"
-            "Hemoglobina;g/dL;11,9;12,2;12,0 a 16,0\n"
+            "Hemoglobina;g/dL;11,95;12,25;12,0 a 16,0\n"
             "\"'=HYPERLINK(\"\"http://x\"\";\"\"ver\"\")\";;;3;\n"
-            "Vitamina B6;cm³;;784;\n");
+            "Vitamina B6;cm³;;784,5;\n");
   EXPECT_FALSE(fs::exists(pacientes_ / "Ana" / "Exames de sangue.csv.novo"));
 }
 

@@ -178,9 +178,9 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   EXPECT_EQ(ler_arquivo(pasta / "laudo.pdf"), "%PDF-1.4 laudo");
   EXPECT_TRUE(ler_arquivo(pasta / "resumos.txt").starts_with("Ana — consulta de 10/01/2025."));
   EXPECT_EQ(ler_arquivo(pasta / "historico-quorlane.json"), ler_arquivo(historico("Ana")));
-  EXPECT_EQ(ler_arquivo(pasta / "historico.csv"), "\xEF\xBB\xBF" "Data;Ferritina (ng/mL)\n10/01/2025;40,0\n");
+  EXPECT_EQ(ler_arquivo(pasta / "historico.csv"), "\xEF\xBB\xBF" "Data;Ferritina (ng/mL)\n10/01/2025;40\n");
   EXPECT_EQ(ler_arquivo(pasta / "exames-de-sangue.csv"),
-            "\xEF\xBB\xBF" "Exame;Unidade;10/01/2025;Referência do laboratório\nFerritina;ng/mL;40,0;\n");
+            "\xEF\xBB\xBF" "Exame;Unidade;10/01/2025;Referência do laboratório\nFerritina;ng/mL;40;\n");
 
   // Again the same day: the same folder, its files replaced, what the user put there kept.
   escrever_arquivo(ana / "laudo.pdf", "%PDF-1.4 revisto");
@@ -225,7 +225,7 @@ TEST_F(Exportacao, OQueUmaExportacaoInterrompidaDeixouSai) {
   for (const auto& n : nomes_em(destino_))
     if (n.starts_with(".Ana ")) sobra = n;
   ASSERT_FALSE(sobra.empty());
-  EXPECT_TRUE(ler_arquivo(destino_ / sobra / "historico.csv").find("40,0") != std::string::npos);
+  EXPECT_TRUE(ler_arquivo(destino_ / sobra / "historico.csv").find("10/01/2025;40\n") != std::string::npos);
 
   // An export of another patient under way elsewhere, and the user's own.
   const fs::path em_curso = destino_ / ".Bia 2025-03-14.0123456789abcdef", do_usuario = destino_ / ".minhas coisas";
@@ -398,7 +398,7 @@ TEST_F(Exportacao, ArquivoDoPacienteComNomeDeGerado) {
                 "resumos (da pasta do paciente).txt"}));
   EXPECT_EQ(ler_arquivo(pasta / "historico.csv"),
             "\xEF\xBB\xBF"
-            "Data;Ferritina (ng/mL)\n10/01/2025;40,0\n");
+            "Data;Ferritina (ng/mL)\n10/01/2025;40\n");
   EXPECT_TRUE(ler_arquivo(pasta / "resumos.txt").starts_with("Ana — consulta de 10/01/2025."));
   EXPECT_EQ(ler_arquivo(pasta / "historico (da pasta do paciente).csv"), "outra planilha");
   EXPECT_EQ(ler_arquivo(pasta / "historico (da pasta do paciente) 2.csv"), "a planilha antiga");

@@ -232,7 +232,7 @@ TEST_F(DocumentosDaConsulta, LaudoCompleto) {
                     "Exame de sangue vencido: última coleta em 02/09/2024, há 6 meses; o combinado "
                     "é reavaliar a cada",
                     "6 meses.",
-                    "Exame Resultado Referência", "Ferritina 22,0 ng/mL 15 a 150 ng/mL",
+                    "Exame Resultado Referência", "Ferritina 22 ng/mL 15 a 150 ng/mL",
                     "Hemoglobina 12,1 g/dL"}));
   EXPECT_EQ(trecho(l, "Conduta", kSecoes),
             (Linhas{"Conduta", "Meia de compressão 20–30 mmHg. Drenagem linfática semanal."}));
@@ -316,7 +316,7 @@ TEST_F(DocumentosDaConsulta, LaudoComTextosLongosCabeNoPapel) {
     return coluna(*palavras, "Exame", "Conduta", x0, x1);
   };
   EXPECT_EQ(coluna_do_sangue(18, 105), "Exame " + kRotuloDaVitaminaD + " Ferritina");
-  EXPECT_EQ(coluna_do_sangue(105, 140), "Resultado 18,0 ng/mL 35,0 ng/mL");
+  EXPECT_EQ(coluna_do_sangue(105, 140), "Resultado 18 ng/mL 35 ng/mL");
   EXPECT_EQ(coluna_do_sangue(140, 210), "Referência " + kReferenciaDaVitaminaD + " 15 a 150 ng/mL");
   // The label in the measures table keeps to its column as well.
   EXPECT_EQ(
@@ -354,8 +354,10 @@ TEST_F(DocumentosDaConsulta, DiaSoDeSangueListaCadaResultadoUmaVezPorSecao) {
   ASSERT_TRUE(palavras);
   EXPECT_EQ(coluna(*palavras, "Medida", "Evolução", 18, 105),
             "Medida Ferritina " + kRotuloDaVitaminaD);
+  // The blood table goes on over the page, under its heading again.
   EXPECT_EQ(coluna(*palavras, "Exame", "Origem", 18, 105),
-            "Exame " + kRotuloDaVitaminaD + " Ferritina");
+            "Exame " + kRotuloDaVitaminaD +
+                " Exames de sangue (02/04/2025) (continuação) Exame Ferritina");
   std::string tudo;
   for (const auto& p : palavras->palavras) tudo += p.texto + " ";
   std::size_t vezes = 0;
@@ -794,13 +796,13 @@ TEST_F(DocumentosDaConsulta, DuasColetasNoMesmoDia) {
                     "Atenção: estágio 3: maior risco de lipolinfedema"}));
   EXPECT_EQ(trecho(l, "Exames de sangue (05/03/2025)", kSecoes),
             (Linhas{"Exames de sangue (05/03/2025)", "Exame Resultado Referência",
-                    "Glicose (07:00) 90,0 mg/dL 70 a 99 mg/dL", "Ferritina 20,0 ng/mL 15 a 150 ng/mL",
-                    "Glicose (09:00) 140,0 mg/dL até 140 mg/dL", "Zinco 90,0 µg/dL 70 a 120"}));
+                    "Glicose (07:00) 90 mg/dL 70 a 99 mg/dL", "Ferritina 20 ng/mL 15 a 150 ng/mL",
+                    "Glicose (09:00) 140 mg/dL até 140 mg/dL", "Zinco 90 µg/dL 70 a 120"}));
   // Each result of the day is in the measures, the glucose of both
   // collections told apart as in the blood table.
   const Linhas medidas = trecho(l, "Medidas", kSecoes);
-  for (const std::string analito : {"Glicose (07:00) 90,0 mg/dL", "Glicose (09:00) 140,0 mg/dL",
-                                    "Ferritina 20,0 ng/mL", "Zinco 90,0 µg/dL"})
+  for (const std::string analito : {"Glicose (07:00) 90 mg/dL", "Glicose (09:00) 140 mg/dL",
+                                    "Ferritina 20 ng/mL", "Zinco 90 µg/dL"})
     EXPECT_EQ(std::count_if(medidas.begin(), medidas.end(),
                             [&](const auto& m) { return m.starts_with(analito); }),
               1)
@@ -852,24 +854,20 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
     return r;
   };
   EXPECT_EQ(linha_de("Glicose (07:00)"),
-            Linhas{"Glicose (07:00) 92,0 mg/dL 100,0 mg/dL -8,0 mg/dL (-8,0 %)"})
+            Linhas{"Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)"})
       << ::testing::PrintToString(medidas);
   EXPECT_EQ(linha_de("Glicose (09:00)"),
-            Linhas{"Glicose (09:00) 150,0 mg/dL 160,0 mg/dL -10,0 mg/dL (-6,2 %)"});
+            Linhas{"Glicose (09:00) 150 mg/dL 160 mg/dL -10 mg/dL (-6,2 %)"});
   EXPECT_EQ(linha_de("Insulina (1ª dosagem)"),
-            Linhas{"Insulina (1ª dosagem) 6,0 µUI/mL 8,0 µUI/mL -2,0 µUI/mL (-25,0 %)"});
-  // A change too wide for its column puts its percentage on the line below.
-  const auto insulina2 = std::find(medidas.begin(), medidas.end(),
-                                   "Insulina (2ª dosagem) 30,0 µUI/mL 40,0 µUI/mL -10,0 µUI/mL");
-  ASSERT_NE(insulina2, medidas.end()) << ::testing::PrintToString(medidas);
-  ASSERT_NE(insulina2 + 1, medidas.end());
-  EXPECT_EQ(*(insulina2 + 1), "(-25,0 %)");
+            Linhas{"Insulina (1ª dosagem) 6 µUI/mL 8 µUI/mL -2 µUI/mL (-25,0 %)"});
+  EXPECT_EQ(linha_de("Insulina (2ª dosagem)"),
+            Linhas{"Insulina (2ª dosagem) 30 µUI/mL 40 µUI/mL -10 µUI/mL (-25,0 %)"});
   // Each result with its own reference in the blood table.
   const Linhas sangue = trecho(l, "Exames de sangue (05/03/2025)", kSecoes);
   for (const char* esperado :
-       {"Glicose (07:00) 92,0 mg/dL 70 a 99 mg/dL",
-        "Insulina (1ª dosagem) 6,0 µUI/mL 2 a 25 µUI/mL", "Insulina (2ª dosagem) 30,0 µUI/mL",
-        "Glicose (09:00) 150,0 mg/dL até 140 mg/dL"})
+       {"Glicose (07:00) 92 mg/dL 70 a 99 mg/dL",
+        "Insulina (1ª dosagem) 6 µUI/mL 2 a 25 µUI/mL", "Insulina (2ª dosagem) 30 µUI/mL",
+        "Glicose (09:00) 150 mg/dL até 140 mg/dL"})
     EXPECT_TRUE(contem(sangue, esperado)) << esperado << "\n" << ::testing::PrintToString(sangue);
 
   // The earlier day with one glucose only: no place is the like of today's two.
@@ -882,8 +880,8 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
       salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
   ASSERT_TRUE(sem_par);
   const Linhas medidas2 = trecho(textos(*sem_par), "Medidas", kSecoes);
-  EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92,0 mg/dL")) << ::testing::PrintToString(medidas2);
-  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150,0 mg/dL"))
+  EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92 mg/dL")) << ::testing::PrintToString(medidas2);
+  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL"))
       << ::testing::PrintToString(medidas2);
 }
 

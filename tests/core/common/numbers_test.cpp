@@ -174,3 +174,24 @@ TEST(NumeroNoTexto, ONumeroEscritoSemAUnidade) {
 
 }  // namespace
 }  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// A laboratory value with the decimals it was written with; a computed one
+// (a unit conversion) with those of its size.
+TEST(NumeroDoLaboratorio, AsCasasDoLaudo) {
+  const std::pair<double, const char*> casos[] = {
+      {2.35, "2,35"},      {1.015, "1,015"},  {0.465, "0,465"},  {6500, "6500"},
+      {250000, "250000"},  {13.5, "13,5"},    {5.0, "5"},        {41.25, "41,25"},
+      {152.5, "152,5"},    {-3.5, "-3,5"},    {0, "0"},          {-0.0, "0"},
+      {5.5 * 18.016, "99,1"},   // converted from mmol/L
+      {133 * 0.0113, "1,50"},   // converted from µmol/L
+      {48 * 0.09148 + 2.152, "6,54"},
+      {1234.56, "1235"},   {0.0025, "0,00"},
+  };
+  for (const auto& [valor, texto] : casos) EXPECT_EQ(numero_do_laboratorio(valor), texto) << valor;
+}
+
+}  // namespace
+}  // namespace quorlane

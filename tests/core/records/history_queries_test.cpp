@@ -300,3 +300,120 @@ TEST(HistoricoConsultas, UltimoExameDeSangue) {
 
 }  // namespace
 }  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+Record sangue(const char* id, const char* quando, std::vector<Metric> metricas) {
+  return reg(id, quando, std::move(metricas), RecordKind::blood);
+}
+
+std::vector<double> valores(const MetricSeries& s) {
+  std::vector<double> v;
+  for (const auto& p : s.points) v.push_back(p.value);
+  return v;
+}
+
+// Blood values of different units are never one series: converted where the
+// catalogue knows how, a series of their own where it does not.
+TEST(SeriesDeSangue, UnidadesDiferentesNuncaNumaSerie) {
+  History h;
+  h.records = {
+      sangue("d", "2025-04-10T08:00:00",
+             {m("sangue_ferritina", 80, "Ferritina", "ng/mL"), m("sangue_glicose", 99, "Glicose", "mg/dL"),
+              m("sangue_plaquetas", 250000, "Plaquetas", "/mm³")}),
+      sangue("c", "2025-03-10T08:00:00",
+             {m("sangue_ferritina", 180, "Ferritina", "pmol/L"), m("sangue_glicose", 5.5, "Glicose", "mmol/L"),
+              m("sangue_plaquetas", 280, "Plaquetas", "mil/mm³")}),
+      sangue("b", "2025-02-10T08:00:00", {m("sangue_ferritina", 70, "Ferritina", "µg/L")}),
+  };
+  const auto s = metric_series(h);
+  const auto achar = [&](std::string_view chave) -> const MetricSeries* {
+    for (const auto& x : s)
+      if (x.key == chave) return &x;
+    return nullptr;
+  };
+  const MetricSeries* ferritina = achar("sangue_ferritina");
+  ASSERT_TRUE(ferritina);
+  EXPECT_EQ(ferritina->unit, "ng/mL");
+  EXPECT_EQ(valores(*ferritina), (std::vector<double>{70, 80}));  // µg/L is ng/mL
+  EXPECT_DOUBLE_EQ(*ferritina->changePercent, 100.0 * 10 / 70);
+  const MetricSeries* em_pmol = achar("sangue_ferritina@pmol/L");
+  ASSERT_TRUE(em_pmol);
+  EXPECT_EQ(em_pmol->unit, "pmol/L");
+  EXPECT_EQ(valores(*em_pmol), std::vector<double>{180});
+  // Right after the key's own series.
+  EXPECT_EQ(em_pmol - ferritina, 1);
+
+  const MetricSeries* glicose = achar("sangue_glicose");
+  ASSERT_TRUE(glicose);
+  EXPECT_EQ(glicose->unit, "mg/dL");
+  EXPECT_EQ(valores(*glicose), (std::vector<double>{5.5 * 18.016, 99}));
+  const MetricSeries* plaquetas = achar("sangue_plaquetas");
+  ASSERT_TRUE(plaquetas);
+  EXPECT_EQ(plaquetas->unit, "/mm³");
+  EXPECT_EQ(valores(*plaquetas), (std::vector<double>{280000, 250000}));
+  EXPECT_NEAR(*plaquetas->changePercent, -10.71, 0.01);
+  EXPECT_EQ(achar("sangue_glicose@mmol/L"), nullptr);
+
+  // A consultation compares in the unit of the day's value, converting the earlier one.
+  const auto consultas = list_consultations(h);
+  const auto linha = [&](const Consultation& c, std::string_view chave) -> const ConsultationMetric* {
+    for (const auto& x : c.metrics)
+      if (x.key == chave) return &x;
+    return nullptr;
+  };
+  ASSERT_EQ(consultas.size(), 3u);
+  // The earlier ferritin in pmol/L is passed over for the one before, in µg/L.
+  EXPECT_EQ(linha(consultas[0], "sangue_ferritina")->previous, 70);
+  EXPECT_DOUBLE_EQ(*linha(consultas[0], "sangue_glicose")->previous, 5.5 * 18.016);
+  EXPECT_EQ(linha(consultas[0], "sangue_plaquetas")->previous, 280000);
+  EXPECT_EQ(linha(consultas[1], "sangue_ferritina")->previous, std::nullopt);
+  // And so does the comparison of two days.
+  const auto comparacao = compare_consultations(h, dia("2025-03-10"), dia("2025-04-10"));
+  ASSERT_TRUE(comparacao);
+  for (const auto& r : comparacao->rows) {
+    if (r.key == "sangue_ferritina") {
+      EXPECT_EQ(r.from, std::nullopt);
+    }
+    if (r.key == "sangue_glicose") {
+      EXPECT_DOUBLE_EQ(*r.from, 5.5 * 18.016);
+    }
+    if (r.key == "sangue_plaquetas") {
+      EXPECT_EQ(r.change, -30000);
+    }
+  }
+  const auto de_tras = compare_consultations(h, dia("2025-04-10"), dia("2025-03-10"));
+  ASSERT_TRUE(de_tras);
+  for (const auto& r : de_tras->rows)
+    if (r.key == "sangue_glicose") {
+      EXPECT_NEAR(*r.from, 99 / 18.016, 1e-12);
+    }
+}
+
+// A consultation is a day: a correction made seconds later, or a second tape
+// the same afternoon, stands for the day.
+TEST(SeriesDeSangue, UmValorPorConsulta) {
+  History h;
+  h.records = {
+      reg("s2", "2025-03-10T15:00:02", {m("sintoma_dor", 4, "Dor", "")}, RecordKind::symptoms),
+      reg("s1", "2025-03-10T15:00:00", {m("sintoma_dor", 8, "Dor", "")}, RecordKind::symptoms),
+      reg("f2", "2025-03-10T16:30:00", {m("fita_cintura", 86, "Cintura", "cm")}, RecordKind::tape),
+      reg("f1", "2025-03-10T14:00:00", {m("fita_cintura", 84, "Cintura", "cm")}, RecordKind::tape),
+  };
+  auto s = uma_por_consulta(metric_series(h));
+  ASSERT_EQ(s.size(), 2u);
+  for (const auto& x : s) EXPECT_EQ(x.points.size(), 1u) << x.key;
+  for (const auto& x : s) EXPECT_EQ(x.change, 0) << x.key;
+  h.records.push_back(reg("f0", "2025-01-10T09:00:00", {m("fita_cintura", 90, "Cintura", "cm")}, RecordKind::tape));
+  sort_records_by_date(h.records);
+  s = uma_por_consulta(metric_series(h));
+  for (const auto& x : s)
+    if (x.key == "fita_cintura") {
+      EXPECT_EQ(valores(x), (std::vector<double>{90, 86}));
+      EXPECT_EQ(x.change, -4);
+    }
+}
+
+}  // namespace
+}  // namespace quorlane

@@ -93,7 +93,7 @@ TEST(ResumoDaConsulta, SemNomeSemUnidadeCriteriosESangue) {
             "Evorix: 42 de 150 (antes 50).\n"
             "Medidas: músculo 3; razão pernas/tronco 2,50.\n"
             "Exames: ficha clínica.\n"
-            "Exames de sangue de 01/02/2025: ferritina 30,0 ng/mL; TSH 2,3 mUI/L; PCR 0,5 mg/L; e mais 7 resultados.");
+            "Exames de sangue de 01/02/2025: ferritina 30 ng/mL; TSH 2,26 mUI/L; PCR 0,5 mg/L; e mais 7 resultados.");
 
   const Record pouco = registro(RecordKind::blood, "2025-02-01T08:00:00",
                                 {new_metric("sangue_pcr", "PCR", 0.5, "mg/L"), new_metric("sangue_y", "Y", 1, "")});
@@ -119,7 +119,7 @@ TEST(ResumoDaConsulta, SangueComOResultadoMaisNovoDoDia) {
         registro(RecordKind::blood, "2025-03-20T09:00:00",
                  {new_metric("sangue_hemoglobina", "Hemoglobina", 13.5, "g/dL"),
                   new_metric("sangue_ferritina", "Ferritina", 40, "ng/mL")})},
-       "Exames de sangue de 20/03/2025: hemoglobina (09:00) 13,5 g/dL; ferritina 40,0 ng/mL; "
+       "Exames de sangue de 20/03/2025: hemoglobina (09:00) 13,5 g/dL; ferritina 40 ng/mL; "
        "e mais 1 resultado."},
       {"two results in one collection",
        {registro(RecordKind::blood, "2025-03-20T07:00:00",
@@ -218,6 +218,45 @@ TEST(BuscaNoHistorico, DetalheComRotuloEValorDaUmAchado) {
   EXPECT_EQ(achados[1].text, "peso em jejum");
   EXPECT_TRUE(buscar_registros(h, "p").empty());
   EXPECT_EQ(buscar_registros(h, "fita").size(), 1u);  // the kind's label
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// Every result outside its own reference is named before "e mais N
+// resultados", with the values as the laboratory wrote them.
+TEST(ResumoDaConsulta, NomeiaCadaResultadoForaDaReferencia) {
+  Consultation c;
+  c.date = *ler_dia("2025-03-20");
+  const std::vector<BloodResult> resultados = {
+      {"hemoglobina", "Hemoglobina", 13.5, "g/dL", "12,0 a 16,0"},
+      {"ferritina", "Ferritina", 8, "ng/mL", "15 a 150"},
+      {"tsh", "TSH", 2.35, "µUI/mL", "0,465 a 4,680"},
+      {"creatinina", "Creatinina", 5.0, "mg/dL", "até 1,3 mg/dL"},
+      {"glicose", "Glicose", 90, "mg/dL", "70 a 99"},
+      {"", "Plaquetas", 460000, "/mm³", "150.000 a 450.000"},
+      {"", "Leucócitos", 6500, "/mm³", "4.000 a 11.000"},
+      {"", "Densidade urinária", 1.015, "", "1,005 a 1,030"},
+      {"", "FAN", 160, "título", "Não reagente (< 1/80)"},
+      {"sodio", "Sódio", 140, "mEq/L", std::nullopt},
+  };
+  const Record sangue = blood_metrics(resultados, *ler_data_hora("2025-03-20T08:00:00"));
+  EXPECT_EQ(consultation_summary("Ana", c, &sangue),
+            "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: hemoglobina 13,5 g/dL; "
+            "ferritina 8 ng/mL (abaixo da referência); TSH 2,35 µUI/mL; creatinina 5 mg/dL (acima da "
+            "referência); plaquetas 460000 /mm³ (acima da referência); FAN 1/160 (acima da referência); "
+            "e mais 4 resultados.");
+}
+
+TEST(ResumoDaConsulta, DuasFitasDaMesmaConsultaSaoUmExame) {
+  const std::vector<Record> registros = {registro(RecordKind::tape, "2025-03-20T14:00:00"),
+                                         registro(RecordKind::tape, "2025-03-20T16:30:00"),
+                                         registro(RecordKind::symptoms, "2025-03-20T15:00:00"),
+                                         registro(RecordKind::symptoms, "2025-03-20T15:00:02")};
+  EXPECT_EQ(record_kind_labels(registros), std::vector<std::string>{"fita métrica"});
 }
 
 }  // namespace

@@ -56,16 +56,17 @@ TEST(TextoCsv, PlanilhaDeSangue) {
             {{"Hemoglobina (referência)", "antiga"}, {"Hb (referência)", "12 a 15"}}),
   };
   registros[1].metrics = {{"peso", "Peso", 80, "kg"}};
-  // The label of its first appearance; exact binary values; the reference
+  // The label of its first appearance; the values with the decimals they
+  // were written with; the reference
   // of the newest exam's own result, whatever its label. Two TSH results of
   // one exam are two rows; the exam holds one TSH reference for the two, so
   // whose it is cannot be told and neither row takes it.
   EXPECT_EQ(blood_results_csv(registros),
             "Exame;Unidade;10/01/2024;02/03/2024;Referência do laboratório\n"
-            "Hb;g/dL;11,9;12,2;12,0 a 16,0\n"
-            "Ferritina;cm³;784;;\n"
+            "Hb;g/dL;11,95;12,25;12,0 a 16,0\n"
+            "Ferritina;cm³;784,5;;\n"
             "TSH (1ª dosagem);µUI/mL;;2,5;\n"
-            "TSH (2ª dosagem);µUI/mL;;9,0;\n"
+            "TSH (2ª dosagem);µUI/mL;;9;\n"
             "\"Zinco; sérico\";;;0,75;");
 
   // Two exams of one day are two columns; the analyte both hold is on two
@@ -78,8 +79,8 @@ TEST(TextoCsv, PlanilhaDeSangue) {
   };
   EXPECT_EQ(blood_results_csv(mesmo_dia),
             "Exame;Unidade;06/05/2024;06/05/2024;Referência do laboratório\n"
-            "Ferritina (1ª dosagem);ng/mL;30,0;;velha\n"
-            "Ferritina (2ª dosagem);ng/mL;;40,0;nova");
+            "Ferritina (1ª dosagem);ng/mL;30;;velha\n"
+            "Ferritina (2ª dosagem);ng/mL;;40;nova");
   // On other days the first results go on the first row, and the newest
   // exam's reference wins.
   std::vector<Record> outro_dia = mesmo_dia;
@@ -87,8 +88,8 @@ TEST(TextoCsv, PlanilhaDeSangue) {
                             {{"Ferritina (referência)", "mais nova"}}));
   EXPECT_EQ(blood_results_csv(outro_dia),
             "Exame;Unidade;06/05/2024;06/05/2024;01/06/2024;Referência do laboratório\n"
-            "Ferritina (1ª dosagem);ng/mL;30,0;;50,0;mais nova\n"
-            "Ferritina (2ª dosagem);ng/mL;;40,0;;nova");
+            "Ferritina (1ª dosagem);ng/mL;30;;50;mais nova\n"
+            "Ferritina (2ª dosagem);ng/mL;;40;;nova");
 
   EXPECT_EQ(blood_results_csv({}), "");
   EXPECT_EQ(blood_results_csv({registros[1]}), "");
@@ -163,6 +164,40 @@ TEST(TextoCsv, PlanilhaDeMedidas) {
             "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem\n"
             "Ana;05/03/2025;08:00;Fita métrica;Diferença;0,0;cm;\n"
             "Ana;05/03/2025;08:00;Fita métrica;Razão;0,00;;");
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// Values of different units never share a row or a column: converted where
+// the catalogue knows how, apart where it does not.
+TEST(TextoCsv, SangueEmUnidadesDiferentes) {
+  const std::vector<Record> registros = {
+      exame({2025, 4, 10}, 8,
+            {{"sangue_ferritina", "Ferritina", 80, "ng/mL"}, {"sangue_glicose", "Glicose", 99, "mg/dL"},
+             {"sangue_plaquetas", "Plaquetas", 250000, "/mm³"}},
+            {{"Ferritina (referência)", "15 a 150 ng/mL"}, {"Glicose (referência)", "70 a 99"}}),
+      exame({2025, 3, 10}, 8,
+            {{"sangue_ferritina", "Ferritina", 180, "pmol/L"}, {"sangue_glicose", "Glicose", 5.5, "mmol/L"},
+             {"sangue_plaquetas", "Plaquetas", 280, "mil/mm³"}},
+            {{"Glicose (referência)", "3,9 a 5,5"}}),
+  };
+  EXPECT_EQ(blood_results_csv(registros),
+            "Exame;Unidade;10/03/2025;10/04/2025;Referência do laboratório\n"
+            "Ferritina;pmol/L;180;;\n"
+            "Glicose;mg/dL;99,1;99;70 a 99\n"
+            "Plaquetas;/mm³;280000;250000;\n"
+            "Ferritina;ng/mL;;80;15 a 150 ng/mL");
+
+  History h;
+  h.records = registros;
+  const std::string tabela = build_export_table(h);
+  EXPECT_EQ(tabela.substr(0, tabela.find('\n')),
+            "Data;Ferritina (ng/mL);Ferritina (pmol/L);Glicose (mg/dL);Plaquetas (/mm³)");
+  EXPECT_EQ(tabela.substr(tabela.find('\n') + 1), "10/03/2025;;180;99,1;280000\n10/04/2025;80;;99;250000");
 }
 
 }  // namespace
