@@ -237,8 +237,11 @@ std::vector<ConsultationMetric> linhas_de_medidas(
       linha.previousAt.reset();
       linha.previousDays.reset();
       linha.change.reset();
-      if (antes.size() == n && antes[k].metrica->unit == linha.unit) {
-        linha.previous = antes[k].metrica->value;
+      const auto anterior = antes.size() == n ? valor_na_unidade(linha.key, antes[k].metrica->value,
+                                                                  antes[k].metrica->unit, linha.unit)
+                                              : std::nullopt;
+      if (anterior) {
+        linha.previous = *anterior;
         linha.previousAt = antes[k].coleta;
         linha.previousDays = dias_entre(antes[k].coleta.dia, dia);
         linha.change = linha.value - *linha.previous;
