@@ -1,6 +1,17 @@
 import { describe, expect, test } from "vitest";
 
-import { casasDecimais, formatarMudanca, formatarNumero, formatarValor, lerNumero, valorOuTraco } from "./numbers";
+import {
+  casasDaMudancaDeSangue,
+  casasDecimais,
+  formatarMedida,
+  formatarMudanca,
+  formatarNumero,
+  formatarResultado,
+  formatarValor,
+  lerNumero,
+  resultadoComUnidade,
+  valorOuTraco,
+} from "./numbers";
 
 describe("lerNumero", () => {
   test.each([
@@ -115,5 +126,41 @@ describe("formatarMudanca", () => {
     [{ change: 0.04, changePercent: 0.06, unit: "kg" }, "0,0 kg (+0,1 %)"],
   ])("%j → %j", (linha, esperado) => {
     expect(formatarMudanca(linha)).toBe(esperado);
+  });
+});
+
+// A laboratory result with the decimals it was written with, as the
+// program's documents print it; a computed value with those of its size.
+describe("resultados de laboratório", () => {
+  test.each<[number, string, string]>([
+    [2.35, "µUI/mL", "2,35 µUI/mL"],
+    [1.015, "", "1,015"],
+    [0.465, "µUI/mL", "0,465 µUI/mL"],
+    [6500, "/mm³", "6.500 /mm³"],
+    [13.5, "g/dL", "13,5 g/dL"],
+    [5, "mg/dL", "5 mg/dL"],
+    [-3.5, "mEq/L", "-3,5 mEq/L"],
+    [5.5 * 18.016, "mg/dL", "99,1 mg/dL"],
+    [133 * 0.0113, "mg/dL", "1,50 mg/dL"],
+    [1234.56, "U/L", "1.235 U/L"],
+    [160, "título", "1/160"],
+    [1280, "título", "1/1280"],
+  ])("resultadoComUnidade(%j, %j) = %j", (valor, unidade, esperado) => {
+    expect(resultadoComUnidade(valor, unidade)).toBe(esperado);
+  });
+  test("só as medidas de sangue seguem o laboratório", () => {
+    expect(formatarMedida(1.015, "", "sangue_densidade_urinaria")).toBe("1,015");
+    expect(formatarMedida(1.015, "", "cintura_quadril")).toBe("1,02");
+    expect(formatarMedida(72.456, "kg", "peso")).toBe("72,5 kg");
+    expect(formatarResultado(2.35, "µUI/mL")).toBe("2,35");
+  });
+  test("a variação de sangue com as casas dos dois valores", () => {
+    expect(casasDaMudancaDeSangue(1.015, 1.025)).toBe(3);
+    expect(formatarMudanca({ change: 0.01, changePercent: null, unit: "" }, casasDaMudancaDeSangue(1.015, 1.025))).toBe(
+      "+0,010",
+    );
+    expect(formatarMudanca({ change: -8, changePercent: -8, unit: "mg/dL" }, casasDaMudancaDeSangue(100, 92))).toBe(
+      "-8 mg/dL (-8,0 %)",
+    );
   });
 });

@@ -82,6 +82,55 @@ export function valorOuTraco(valor: number | null | undefined, unidade: string):
   return valor === null || valor === undefined ? "—" : formatarValor(valor, unidade);
 }
 
+// --- Laboratory results --------------------------------------------------------------
+
+// The unit of a titre: the value kept is the dilution (160 for "1/160").
+export const UNIDADE_DO_TITULO = "título";
+
+export const ehDeSangue = (key: string) => key.startsWith("sangue_");
+
+// A laboratory value with the decimals it was written with: those of its
+// shortest text, up to three below 10, two below 100 and one from 100 up;
+// a computed value with more (a unit conversion: 5,5 mmol/L of glucose is
+// 99.088 mg/dL) with 0 decimals from 100 up, 1 from 10, else 2. The
+// program's documents write them the same way.
+export function casasDoLaboratorio(valor: number): number {
+  const a = Math.abs(valor);
+  const porTamanho = a >= 100 ? 0 : a >= 10 ? 1 : 2;
+  const texto = String(a);
+  if (!Number.isFinite(valor) || texto.includes("e")) return porTamanho;
+  const casas = texto.includes(".") ? texto.length - texto.indexOf(".") - 1 : 0;
+  const limite = a < 10 ? 3 : a < 100 ? 2 : 1;
+  return casas <= limite ? casas : porTamanho;
+}
+
+// A result as the laboratory wrote it: "2,35", "1,015", "6.500", a titre "1/160".
+export function formatarResultado(valor: number, unidade: string): string {
+  if (unidade === UNIDADE_DO_TITULO && Number.isFinite(valor)) return `1/${Math.round(valor)}`;
+  return formatarNumero(valor, casasDoLaboratorio(valor));
+}
+
+// The same with its unit ("2,35 µUI/mL"); a titre has none.
+export function resultadoComUnidade(valor: number, unidade: string): string {
+  const texto = formatarResultado(valor, unidade);
+  return unidade === "" || unidade === UNIDADE_DO_TITULO ? texto : `${texto} ${unidade}`;
+}
+
+// A measure of any kind as the reports print it: a blood result as its
+// laboratory wrote it, any other as formatarValor does.
+export function formatarMedida(valor: number, unidade: string, key: string): string {
+  return ehDeSangue(key) ? resultadoComUnidade(valor, unidade) : formatarValor(valor, unidade);
+}
+
+export function medidaOuTraco(valor: number | null | undefined, unidade: string, key: string): string {
+  return valor === null || valor === undefined ? "—" : formatarMedida(valor, unidade, key);
+}
+
+// The decimals of a change between two blood results: the more of the two.
+export function casasDaMudancaDeSangue(de: number | null | undefined, para: number | null | undefined): number {
+  return Math.max(casasDoLaboratorio(de ?? 0), casasDoLaboratorio(para ?? 0));
+}
+
 export interface Mudanca {
   change: number | null;
   changePercent: number | null;
@@ -89,10 +138,21 @@ export interface Mudanca {
 }
 
 // "+1,2 kg (+1,7 %)"; a fall brings its own minus, no change no sign.
-export function formatarMudanca(linha: Mudanca): string {
+// `casas` gives the change's decimals in place of its unit's (a blood
+// result's: casasDaMudancaDeSangue).
+export function formatarMudanca(linha: Mudanca, casas?: number): string {
   if (linha.change === null || linha.change === undefined) return "—";
-  let texto = comSinal(linha.change, formatarValor(linha.change, linha.unit));
+  const numero =
+    casas === undefined
+      ? formatarValor(linha.change, linha.unit)
+      : resultadoComCasas(linha.change, casas, linha.unit);
+  let texto = comSinal(linha.change, numero);
   if (linha.changePercent !== null && linha.changePercent !== undefined)
     texto += ` (${comSinal(linha.changePercent, formatarNumero(linha.changePercent, 1))} %)`;
   return texto;
+}
+
+function resultadoComCasas(valor: number, casas: number, unidade: string): string {
+  const texto = formatarNumero(valor, casas);
+  return unidade === "" || unidade === UNIDADE_DO_TITULO ? texto : `${texto} ${unidade}`;
 }

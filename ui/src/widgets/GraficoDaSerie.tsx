@@ -11,6 +11,12 @@ export interface Serie {
   points: PontoDaSerie[];
 }
 
+// A series' name on a tab or a row: with its unit when its key has another
+// series (blood values in a unit the program cannot convert are a series of
+// their own, keyed "{key}@{unit}").
+export const rotuloDaSerie = (s: { key: string; label: string; unit: string }) =>
+  s.key.includes("@") ? `${s.label} (${s.unit})` : s.label;
+
 export interface FaixaDeReferencia {
   de: number | null;
   ate: number | null;

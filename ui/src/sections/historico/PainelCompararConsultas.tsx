@@ -4,7 +4,7 @@ import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar } from "../../bridge/bridge";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia } from "../../kit/dates";
-import { formatarMudanca, valorOuTraco } from "../../kit/numbers";
+import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca, medidaOuTraco } from "../../kit/numbers";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import { ajustarDias, diasPadrao, textoDosDias } from "./history_view";
@@ -96,9 +96,11 @@ export function PainelCompararConsultas({
             {dados.rows.map((l) => (
               <tr key={l.key}>
                 <td>{l.label}</td>
-                <td className="num">{valorOuTraco(l.from, l.unit)}</td>
-                <td className="num">{valorOuTraco(l.to, l.unit)}</td>
-                <td className="num">{formatarMudanca(l)}</td>
+                <td className="num">{medidaOuTraco(l.from, l.unit, l.key)}</td>
+                <td className="num">{medidaOuTraco(l.to, l.unit, l.key)}</td>
+                <td className="num">
+                  {formatarMudanca(l, ehDeSangue(l.key) ? casasDaMudancaDeSangue(l.from, l.to) : undefined)}
+                </td>
               </tr>
             ))}
           </tbody>

@@ -1,9 +1,8 @@
 import { useState } from "react";
 
-import { comSinal, formatarNumero, formatarValor } from "../../kit/numbers";
-import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
+import { casasDaMudancaDeSangue, comSinal, ehDeSangue, formatarMedida, formatarMudanca, formatarNumero } from "../../kit/numbers";
+import { GraficoDaSerie, rotuloDaSerie } from "../../widgets/GraficoDaSerie";
 import { Painel } from "../../widgets/Painel";
-import { textoDaVariacao } from "./history_view";
 import type { SerieDaEvolucao } from "./types";
 
 // Each measure from the first to the last stored consultation.
@@ -27,7 +26,7 @@ export function PainelEvolucao({ series }: { series: SerieDaEvolucao[] }) {
             className={s === atual ? "secundario ativa" : "secundario"}
             onClick={() => setEscolhida(s.key)}
           >
-            {s.label}
+            {rotuloDaSerie(s)}
           </button>
         ))}
       </div>
@@ -45,11 +44,14 @@ export function PainelEvolucao({ series }: { series: SerieDaEvolucao[] }) {
         <tbody>
           {usadas.map((s) => (
             <tr key={s.key} className={s === atual ? "sugere" : undefined}>
-              <td>{s.label}</td>
-              <td className="num">{formatarValor(s.first, s.unit)}</td>
-              <td className="num">{formatarValor(s.last, s.unit)}</td>
+              <td>{rotuloDaSerie(s)}</td>
+              <td className="num">{formatarMedida(s.first, s.unit, s.key)}</td>
+              <td className="num">{formatarMedida(s.last, s.unit, s.key)}</td>
               <td className="num">
-                {textoDaVariacao(s.change, s.unit)}
+                {formatarMudanca(
+                  { change: s.change, changePercent: null, unit: s.unit },
+                  ehDeSangue(s.key) ? casasDaMudancaDeSangue(s.first, s.last) : undefined,
+                )}
                 {s.changePercent !== null && (
                   <small>
                     {" ("}

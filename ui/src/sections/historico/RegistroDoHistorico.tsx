@@ -1,6 +1,6 @@
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora } from "../../kit/dates";
-import { formatarValor } from "../../kit/numbers";
+import { formatarMedida } from "../../kit/numbers";
 import { textoDoAchado } from "./history_view";
 import type { Achado, Record as Registro } from "./types";
 
@@ -91,7 +91,7 @@ export function RegistroDoHistorico({
       <ul className="medidas">
         {registro.metrics.map((m) => (
           <li key={m.key}>
-            {m.label} <strong>{formatarValor(m.value, m.unit)}</strong>
+            {m.label} <strong>{formatarMedida(m.value, m.unit, m.key)}</strong>
           </li>
         ))}
       </ul>

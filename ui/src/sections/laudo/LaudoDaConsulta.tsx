@@ -4,7 +4,7 @@ import type { ReportHeader } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
-import { formatarNumero, formatarValor, valorOuTraco } from "../../kit/numbers";
+import { formatarMedida, formatarNumero, medidaOuTraco, resultadoComUnidade } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
 import {
@@ -206,10 +206,10 @@ export function LaudoDaConsulta({
               // An analyte measured twice on the day has two rows of its key.
               <tr key={`${m.key}-${i}`}>
                 <td>{m.label}</td>
-                <td className="num">{formatarValor(m.value, m.unit)}</td>
+                <td className="num">{formatarMedida(m.value, m.unit, m.key)}</td>
                 {comVariacao && (
                   <td className="num partes">
-                    <Anterior m={m} texto={valorOuTraco(m.previous, m.unit)} />
+                    <Anterior m={m} texto={medidaOuTraco(m.previous, m.unit, m.key)} />
                   </td>
                 )}
                 {comVariacao && (
@@ -240,8 +240,8 @@ export function LaudoDaConsulta({
               {linhasDaReferencia.map((l) => (
                 <tr key={l.key}>
                   <td>{l.label}</td>
-                  <td className="num">{formatarValor(l.from as number, l.unit)}</td>
-                  <td className="num">{formatarValor(l.to as number, l.unit)}</td>
+                  <td className="num">{formatarMedida(l.from as number, l.unit, l.key)}</td>
+                  <td className="num">{formatarMedida(l.to as number, l.unit, l.key)}</td>
                   <td className="num partes">
                     <EmPartes texto={variacaoDesdeReferencia(l)} />
                   </td>
@@ -295,7 +295,7 @@ export function LaudoDaConsulta({
                 // Two collections of one day may each hold the same analyte.
                 <tr key={i}>
                   <td>{m.label}</td>
-                  <td className="num">{formatarValor(m.value, m.unit)}</td>
+                  <td className="num">{resultadoComUnidade(m.value, m.unit)}</td>
                   <td>{referencia || "—"}</td>
                 </tr>
               ))}

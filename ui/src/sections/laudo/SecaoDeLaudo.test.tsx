@@ -346,8 +346,8 @@ test("referência de outro dia, gráficos até três, sangue com a referência d
   ).toEqual(["Peso80,0 kg78,5 kg-1,5 kg (-1,9 %)"]);
   expect([...secoes["Evolução"].querySelectorAll("figcaption")].map((f) => f.textContent)).toEqual(["a", "b", "c"]);
   expect([...secoes["Exames de sangue (05/01/2025)"].querySelectorAll("tbody tr")].map((l) => l.textContent)).toEqual([
-    "Ferritina42,0 ng/mL15 a 150",
-    "LDL101,0 mg/dL—",
+    "Ferritina42 ng/mL15 a 150",
+    "LDL101 mg/dL—",
   ]);
   expect([...document.querySelectorAll(".conferencia li")].map((l) => [l.className, l.textContent])).toEqual([
     ["falta", "Sem peso Pese antes."],

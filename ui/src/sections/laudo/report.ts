@@ -2,7 +2,7 @@
 // templates and the texts of the changes.
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia } from "../../kit/dates";
-import { formatarMudanca } from "../../kit/numbers";
+import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
 import type {
   Consulta,
   DetalheDoRegistro,
@@ -32,15 +32,22 @@ export function exameAntigo(m: Pick<MetricaDaConsulta, "previousDays">): boolean
   return (m.previousDays ?? 0) > UM_ANO_EM_DIAS;
 }
 
-export function variacaoDaConsulta(m: Pick<MetricaDaConsulta, "change" | "previous" | "unit">): string {
+// A blood result's change takes the decimals its two values were written with.
+export function variacaoDaConsulta(
+  m: Pick<MetricaDaConsulta, "change" | "previous" | "unit"> & { key?: string; value?: number },
+): string {
   const change = m.change ?? 0;
   const temBase = m.previous !== null && m.previous !== undefined && m.previous !== 0;
   const changePercent = temBase ? (change / Math.abs(m.previous as number)) * 100 : null;
-  return formatarMudanca({ change, changePercent, unit: m.unit });
+  const casas = m.key && ehDeSangue(m.key) ? casasDaMudancaDeSangue(m.previous, m.value) : undefined;
+  return formatarMudanca({ change, changePercent, unit: m.unit }, casas);
 }
 
-export function variacaoDesdeReferencia(l: Pick<LinhaDaComparacao, "change" | "changePercent" | "unit">): string {
-  return formatarMudanca({ change: l.change ?? 0, changePercent: l.changePercent ?? null, unit: l.unit });
+export function variacaoDesdeReferencia(
+  l: Pick<LinhaDaComparacao, "change" | "changePercent" | "unit"> & { key?: string; from?: number | null; to?: number | null },
+): string {
+  const casas = l.key && ehDeSangue(l.key) ? casasDaMudancaDeSangue(l.from, l.to) : undefined;
+  return formatarMudanca({ change: l.change ?? 0, changePercent: l.changePercent ?? null, unit: l.unit }, casas);
 }
 
 export const ehSintoma = (key: string) => key.startsWith("sintoma_");

@@ -105,7 +105,7 @@ test("a coleta guardada entra no acompanhamento sem trocar de paciente", async (
   expect(dias()).toEqual(["Exame", "05/01/2025", "05/03/2025"]);
 });
 
-test("acompanhamento: uma coluna por dia, seta fora da faixa, asterisco de outra unidade; a planilha revelada", async () => {
+test("acompanhamento: uma coluna por dia, seta fora da faixa, outra unidade numa linha à parte; a planilha revelada", async () => {
   const { chamadas } = janela({
     ler_historico: () => ({
       records: [
@@ -133,15 +133,19 @@ test("acompanhamento: uma coluna por dia, seta fora da faixa, asterisco de outra
   expect(celulas.map((td) => [td.textContent, td.className, td.getAttribute("title")])).toEqual([
     ["Glicose (mg/dL)", "", null],
     ["120 ↑", "num fora-da-faixa", "Referência: 70 a 99"],
-    ["5,00 *", "num", "Referência: 3,9 a 5,5 · Esta coleta veio em mmol/L, não em mg/dL"],
+    ["—", "num", null],
+    ["Glicose (mmol/L)", "", null],
+    ["—", "num", null],
+    ["5", "num", "Referência: 3,9 a 5,5"],
   ]);
-  // Only the series with two points is offered, with the last printed band.
+  // Only the series with two points is offered, with the band last printed
+  // in its own unit.
   expect([...document.querySelectorAll(".abas-medidas button")].map((b) => [b.textContent, b.className])).toEqual([
     ["Glicose", "ativa"],
   ]);
   expect(document.querySelector(".faixa-de-referencia")).toBeTruthy();
-  expect(chamadas.filter((c) => c.nome === "faixa_de_referencia").at(-1)?.argumentos).toEqual({ texto: "3,9 a 5,5" });
-  expect(screen.getByText(/^Faixa de referência do último laudo \(3,9 a 5,5\) desenhada ao fundo\./)).toBeTruthy();
+  expect(chamadas.filter((c) => c.nome === "faixa_de_referencia").at(-1)?.argumentos).toEqual({ texto: "70 a 99" });
+  expect(screen.getByText(/^Faixa de referência do último laudo \(70 a 99\) desenhada ao fundo\./)).toBeTruthy();
 
   await act(async () => fireEvent.click(screen.getByText("Salvar planilha na pasta")));
   expect(chamadas.at(-1)).toEqual({

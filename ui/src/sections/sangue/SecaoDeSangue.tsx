@@ -5,12 +5,13 @@ import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
+import { formatarResultado, resultadoComUnidade } from "../../kit/numbers";
 import { useRascunho } from "../../kit/drafts";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
 import { textoDosPreenchidos } from "../../widgets/exam_texts";
-import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
+import { GraficoDaSerie, rotuloDaSerie } from "../../widgets/GraficoDaSerie";
 import { LerComIa, useLeituraDoLaudo } from "../../widgets/LerComIa";
 import { Painel } from "../../widgets/Painel";
 import {
@@ -18,14 +19,12 @@ import {
   dataDaColeta,
   dicaDaCelula,
   EXTENSOES_DO_LAUDO_DE_SANGUE,
-  formatarResultado,
   MARCA_DA_LEITURA,
   MARCA_DA_TABELA,
   notaDaLeitura,
   referenciaDaSerie,
   seriesOferecidas,
   tabelaDeAcompanhamento,
-  unidadeDiferente,
   type Classificacao,
   type LeituraDeSangue,
   type Registro,
@@ -66,7 +65,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const tabela = tabelaDeAcompanhamento(historico?.records ?? []);
   const series = seriesOferecidas(evolucao ?? []);
   const serie = series.find((s) => s.key === escolhida) ?? series[0] ?? null;
-  const referencia = serie ? referenciaDaSerie(tabela, serie.label) : "";
+  const referencia = serie ? referenciaDaSerie(tabela, serie) : "";
   // The band of the reference shown now, never of the one read before it.
   const faixaLida = useComando<{ low: number | null; high: number | null } | null>("faixa_de_referencia", {
     texto: referencia,
@@ -170,7 +169,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
                 className={s.key === serie.key ? "ativa" : undefined}
                 onClick={() => setEscolhida(s.key)}
               >
-                {s.label}
+                {rotuloDaSerie(s)}
               </button>
             ))}
           </div>
@@ -231,7 +230,7 @@ function LeituraDoLaboratorio({
               <tr key={i} className={marca ? "sugere" : undefined}>
                 <td>{r.label}</td>
                 <td className="num">
-                  {`${formatarResultado(r.value)} ${r.unit}`}
+                  {resultadoComUnidade(r.value, r.unit)}
                   {marca && <small>{marca}</small>}
                 </td>
                 <td>{r.reference || "—"}</td>
@@ -269,7 +268,7 @@ function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
         </thead>
         <tbody>
           {tabela.linhas.map((l, i) => (
-            <tr key={l.key}>
+            <tr key={`${l.key}|${l.unit}`}>
               <td>
                 {l.label}
                 {l.unit && <small>{` (${l.unit})`}</small>}
@@ -283,10 +282,9 @@ function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
                   );
                 const marca = MARCA_DA_TABELA[notas.get(`${i}-${j}`) ?? ""];
                 return (
-                  <td key={j} className={marca ? "num fora-da-faixa" : "num"} title={dicaDaCelula(c, l.unit)}>
-                    {formatarResultado(c.value)}
+                  <td key={j} className={marca ? "num fora-da-faixa" : "num"} title={dicaDaCelula(c)}>
+                    {formatarResultado(c.value, l.unit)}
                     {marca}
-                    {unidadeDiferente(c, l.unit) && " *"}
                   </td>
                 );
               })}
@@ -297,7 +295,7 @@ function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
       <p className="rodape-tabela">
         Uma coluna por coleta, da mais antiga para a mais recente. Exame que não veio naquela coleta fica em branco. A
         seta marca o que saiu da faixa que o próprio laboratório imprimiu naquele laudo — passe o mouse para ver a
-        faixa. O asterisco marca coleta que veio em outra unidade e não se compara com as vizinhas. Coletas guardadas
+        faixa. Exame que veio noutra unidade fica numa linha à parte, sem comparação com as outras. Coletas guardadas
         antes desta versão do app não foram convertidas: para uniformizar a unidade, releia o laudo.
       </p>
     </>

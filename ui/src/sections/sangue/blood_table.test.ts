@@ -1,11 +1,9 @@
 import { expect, test, vi } from "vitest";
 
 import {
-  casasDoResultado,
   celulasParaConferir,
   dataDaColeta,
   dicaDaCelula,
-  formatarResultado,
   notaDaLeitura,
   referenciaDaSerie,
   seriesOferecidas,
@@ -22,12 +20,7 @@ const coleta = (measuredAt: string, valores: [string, string, number, string, st
     .map(([, label, , , ref]) => ({ label: `${label} (referência)`, value: ref! })),
 });
 
-test("casas pelo tamanho do resultado", () => {
-  expect([142, 13.5, 0.85, -12.34, 100, 9.999].map(formatarResultado)).toEqual(["142", "13,5", "0,85", "-12,3", "100", "10,00"]);
-  expect(casasDoResultado(99.99)).toBe(1);
-});
-
-test("uma coluna por dia, a primeira coleta do dia vence; linhas na ordem em que aparecem", () => {
+test("uma coluna por dia, a primeira coleta do dia vence; uma linha por exame e unidade, na ordem em que aparecem", () => {
   const registros: Registro[] = [
     coleta("2025-03-05T08:00:00", [["sangue_glicose", "Glicose", 5, "mmol/L"], ["sangue_tsh", "TSH", 2.1, "µUI/mL", "0,4 a 4"]]),
     { kind: "tape", measuredAt: "2025-02-01T10:00:00", metrics: [{ key: "fita_cintura", label: "Cintura", value: 80, unit: "cm" }], details: [] },
@@ -36,30 +29,32 @@ test("uma coluna por dia, a primeira coleta do dia vence; linhas na ordem em que
   ];
   const t = tabelaDeAcompanhamento(registros);
   expect(t.datas).toEqual(["2025-01-05", "2025-03-05"]);
+  // A glucose in mmol/L is never set beside one in mg/dL.
   expect(t.linhas.map((l) => [l.key, l.unit])).toEqual([
     ["sangue_glicose", "mg/dL"],
     ["sangue_hemoglobina", "g/dL"],
+    ["sangue_glicose", "mmol/L"],
     ["sangue_tsh", "µUI/mL"],
   ]);
   expect(t.linhas[0].celulas).toEqual([
-    { value: 90, unit: "mg/dL", reference: "70 a 99" },
-    { value: 5, unit: "mmol/L", reference: "" },
+    { value: 90, reference: "70 a 99" },
+    { value: null, reference: "" },
   ]);
-  expect(t.linhas[1].celulas[1]).toEqual({ value: null, unit: "", reference: "" });
-  expect(dicaDaCelula(t.linhas[0].celulas[1], "mg/dL")).toBe("Esta coleta veio em mmol/L, não em mg/dL");
-  expect(dicaDaCelula(t.linhas[0].celulas[0], "mg/dL")).toBe("Referência: 70 a 99");
-  expect(dicaDaCelula({ value: 1, unit: "mmol/L", reference: "3,9 a 5,5" }, "mg/dL")).toBe(
-    "Referência: 3,9 a 5,5 · Esta coleta veio em mmol/L, não em mg/dL",
-  );
-  expect(dicaDaCelula(t.linhas[1].celulas[1], "g/dL")).toBeUndefined();
+  expect(t.linhas[2].celulas).toEqual([
+    { value: null, reference: "" },
+    { value: 5, reference: "" },
+  ]);
+  expect(dicaDaCelula(t.linhas[0].celulas[0])).toBe("Referência: 70 a 99");
+  expect(dicaDaCelula(t.linhas[1].celulas[1])).toBeUndefined();
   // Only cells with a value and a reference are rated.
   expect(celulasParaConferir(t)).toEqual({
-    posicoes: [[0, 0], [1, 0], [2, 1]],
+    posicoes: [[0, 0], [1, 0], [3, 1]],
     itens: [[90, "70 a 99"], [11.2, "12 a 16"], [2.1, "0,4 a 4"]],
   });
-  expect(referenciaDaSerie(t, "TSH")).toBe("0,4 a 4");
-  expect(referenciaDaSerie(t, "Glicose")).toBe("70 a 99");
-  expect(referenciaDaSerie(t, "Ferritina")).toBe("");
+  expect(referenciaDaSerie(t, { key: "sangue_tsh", unit: "µUI/mL" })).toBe("0,4 a 4");
+  expect(referenciaDaSerie(t, { key: "sangue_glicose", unit: "mg/dL" })).toBe("70 a 99");
+  expect(referenciaDaSerie(t, { key: "sangue_glicose@mmol/L", unit: "mmol/L" })).toBe("");
+  expect(referenciaDaSerie(t, { key: "sangue_ferritina", unit: "ng/mL" })).toBe("");
 });
 
 test("só séries de sangue com dois pontos ou mais", () => {

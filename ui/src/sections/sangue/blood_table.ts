@@ -45,7 +45,6 @@ export interface SerieDoExame extends Serie {
 
 export interface CelulaDoAcompanhamento {
   value: number | null;
-  unit: string;
   reference: string;
 }
 
@@ -63,8 +62,10 @@ export interface TabelaDeAcompanhamento {
 
 export const SUFIXO_DA_REFERENCIA = " (referência)";
 
-// One column per collection day, oldest first; one row per analyte in order
-// of first appearance. Where a day has two collections the first one counts.
+// One column per collection day, oldest first; one row per analyte and unit
+// in order of first appearance: a result in another unit (a ferritin in
+// pmol/L beside ng/mL) is never set beside the others, it has a row of its
+// own. Where a day has two collections the first one counts.
 export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDeAcompanhamento {
   const sangue = registros
     .filter((r) => r.kind === "blood")
@@ -76,36 +77,24 @@ export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDe
   }
   const datas = [...primeiroDoDia.keys()];
   const linhas: LinhaDoAcompanhamento[] = [];
+  const daLinha = (l: LinhaDoAcompanhamento, m: Metrica) => l.key === m.key && l.unit === (m.unit ?? "");
   for (const r of sangue)
     for (const m of r.metrics)
-      if (!linhas.some((l) => l.key === m.key)) linhas.push({ key: m.key, label: m.label, unit: m.unit ?? "", celulas: [] });
+      if (!linhas.some((l) => daLinha(l, m))) linhas.push({ key: m.key, label: m.label, unit: m.unit ?? "", celulas: [] });
   for (const linha of linhas) {
     linha.celulas = datas.map((dia) => {
       const r = primeiroDoDia.get(dia)!;
-      const m = r.metrics.find((x) => x.key === linha.key);
-      const ref = r.details.find((d) => d.label === linha.label + SUFIXO_DA_REFERENCIA);
-      return { value: m?.value ?? null, unit: m?.unit ?? "", reference: ref?.value ?? "" };
+      const m = r.metrics.find((x) => daLinha(linha, x));
+      if (!m) return { value: null, reference: "" };
+      const ref = r.details.find((d) => d.label === m.label + SUFIXO_DA_REFERENCIA);
+      return { value: m.value, reference: ref?.value ?? "" };
     });
   }
   return { datas, linhas };
 }
 
-export function casasDoResultado(valor: number): number {
-  const a = Math.abs(valor);
-  return a >= 100 ? 0 : a >= 10 ? 1 : 2;
-}
-
-export const formatarResultado = (valor: number) => formatarNumero(valor, casasDoResultado(valor));
-
-// A cell whose collection came in another unit than the row's.
-export const unidadeDiferente = (c: CelulaDoAcompanhamento, unidadeDaLinha: string) =>
-  c.unit !== "" && c.unit !== unidadeDaLinha;
-
-export function dicaDaCelula(c: CelulaDoAcompanhamento, unidadeDaLinha: string): string | undefined {
-  const partes: string[] = [];
-  if (c.reference) partes.push(`Referência: ${c.reference}`);
-  if (unidadeDiferente(c, unidadeDaLinha)) partes.push(`Esta coleta veio em ${c.unit}, não em ${unidadeDaLinha}`);
-  return partes.length > 0 ? partes.join(" · ") : undefined;
+export function dicaDaCelula(c: CelulaDoAcompanhamento): string | undefined {
+  return c.reference ? `Referência: ${c.reference}` : undefined;
 }
 
 // The cells that can be rated, as [row, column] pairs, and what is sent for them.
@@ -127,9 +116,14 @@ export function seriesOferecidas(series: readonly SerieDoExame[]): SerieDoExame[
   return series.filter((s) => s.key.startsWith("sangue_") && s.points.length >= 2);
 }
 
-// The most recent reference the laboratory printed for that analyte.
-export function referenciaDaSerie(tabela: TabelaDeAcompanhamento, rotulo: string): string {
-  const linha = tabela.linhas.find((l) => l.label === rotulo);
+// The metric key of a series: the values of a unit the program cannot
+// convert make a series of their own, keyed "{key}@{unit}".
+export const chaveDaMetrica = (chaveDaSerie: string) => chaveDaSerie.split("@")[0];
+
+// The most recent reference the laboratory printed for the series' analyte,
+// in the series' unit.
+export function referenciaDaSerie(tabela: TabelaDeAcompanhamento, serie: { key: string; unit: string }): string {
+  const linha = tabela.linhas.find((l) => l.key === chaveDaMetrica(serie.key) && l.unit === serie.unit);
   if (!linha) return "";
   for (let j = linha.celulas.length - 1; j >= 0; j--) if (linha.celulas[j].reference) return linha.celulas[j].reference;
   return "";
