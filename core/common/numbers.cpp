@@ -272,7 +272,8 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
   }
   const auto lido = ler_numero_escrito(n.marcas, decimal);
   if (!lido) return std::nullopt;
-  n.valor = vezes_potencia(negativo ? -*lido : *lido, n.potencia);
+  n.mantissa = negativo ? -*lido : *lido;
+  n.valor = vezes_potencia(n.mantissa, n.potencia);
   if (!decimal && n.marcas.find(',') == std::string::npos &&
       std::count(n.marcas.begin(), n.marcas.end(), '.') == 1 && pontos_agrupam_milhar(n.marcas))
     if (const auto d = ler_numero_escrito(n.marcas, '.'))

@@ -61,6 +61,7 @@ std::optional<double> ler_numero_escrito(std::string_view texto,
 // number, and what follows the number (its unit) is never part of it.
 struct NumeroNoTexto {
   double valor = 0;     // with its sign and power of ten
+  double mantissa = 0;  // with its sign, without the power of ten
   std::string marcas;   // the digits and marks as written, without sign ("6.500")
   int potencia = 0;     // the power of ten written after it; 0 when none
   std::size_t fim = 0;  // where the text after the number begins

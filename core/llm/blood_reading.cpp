@@ -94,11 +94,15 @@ std::optional<bool> plausivel(const BloodItem& item, double valor, std::string_v
 // The value of a result as the laboratory wrote it, or the warning that it
 // could not be read with confidence.
 struct ValorDoLaudo {
-  double valor = 0;
+  double valor = 0;  // with the power of ten written after the number
+  double mantissa = 0;  // without it
   std::optional<std::string> unidade_no_valor;  // what the text wrote after the number
   bool titulo = false;
   int potencia = 0;
 };
+
+// A number beyond any laboratory's ("1e308").
+constexpr double kMaiorValorDeLaudo = 1e15;
 
 Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome, const BloodItem* item,
                                            std::string_view unidade,
@@ -107,16 +111,16 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
   if (!v) return falha(sem_valor);
   if (v->e_numero()) {
     if (!std::isfinite(v->numero().valor)) return falha(sem_valor);
-    return ValorDoLaudo{v->numero().valor, std::nullopt, false, 0};
+    return ValorDoLaudo{v->numero().valor, v->numero().valor, std::nullopt, false, 0};
   }
   if (!v->e_texto()) return falha(sem_valor);
   const std::string texto = aparar(v->texto());
-  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, std::nullopt, true, 0};
+  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, *t, std::nullopt, true, 0};
   // The point as the result's own reference writes it.
   const std::optional<char> ponto = referencia ? ponto_da_referencia(*referencia) : std::nullopt;
   const auto n = ler_numero_do_texto(texto, ponto);
   if (!n || !std::isfinite(n->valor)) return falha(sem_valor);
-  ValorDoLaudo lido{n->valor, std::nullopt, false, n->potencia};
+  ValorDoLaudo lido{n->valor, n->mantissa, std::nullopt, false, n->potencia};
   std::string depois = aparar(std::string_view(texto).substr(n->fim));
   if (const auto nota = depois.find('('); nota != std::string::npos) depois = aparar(depois.substr(0, nota));
   if (!depois.empty()) lido.unidade_no_valor = depois;
@@ -136,6 +140,7 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
   if (milhar == true && decimal == false) return lido;
   if (milhar == false && decimal == true) {
     lido.valor = *n->com_ponto_decimal;
+    lido.mantissa = lido.valor / std::pow(10.0, n->potencia);
     return lido;
   }
   return falha(std::string(nome) + ": o laudo traz \"" + n->marcas + "\", que tanto pode ser " +
@@ -143,13 +148,32 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
                " — confira no laudo; o resultado não foi aproveitado");
 }
 
-// A power of ten at the start of a unit ("x10³/µL", "10^3/uL"): the unit
-// without it, when it is the power the value already carried.
-std::string sem_a_potencia_do_valor(std::string unidade, int potencia) {
-  if (potencia == 0) return unidade;
-  const auto n = ler_numero_do_texto("1" + unidade);
-  if (!n || n->marcas != "1" || n->potencia != potencia) return unidade;
-  return aparar(std::string_view(unidade).substr(n->fim - 1));
+// The power of ten a unit opens with ("x10³/µL", "10^3/uL"); 0 for none.
+int potencia_da_unidade(std::string_view unidade) {
+  const auto n = ler_numero_do_texto("1" + std::string(unidade));
+  return n && n->marcas == "1" && n->fim > 1 ? n->potencia : 0;
+}
+
+// Whether a reference is printed in a power of ten ("4,0 a 11,0 x10³/µL").
+bool referencia_em_potencia(std::string_view referencia) {
+  const std::string d = fold_text(referencia);
+  for (std::string_view marca : {"10^", "10\u00B3", "10\u2076", "10\u2079", "10\u00B9\u00B2", "x10", "\u00D710"})
+    if (d.find(marca) != std::string::npos) return true;
+  return false;
+}
+
+// "x10³", "x10⁶", "x10⁹", else "x10^p".
+std::string unidade_da_potencia(int p) {
+  switch (p) {
+    case 3:
+      return "x10\u00B3";
+    case 6:
+      return "x10\u2076";
+    case 9:
+      return "x10\u2079";
+    default:
+      return "x10^" + std::to_string(p);
+  }
 }
 
 // One element of the answer's list, mapped; none when skipped or dropped.
@@ -169,16 +193,31 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     avisos.push_back(std::move(lido).error());
     return std::nullopt;
   }
-  const double valor = lido->valor;
+  double valor = lido->valor;
   std::string unidade;
   if (lido->titulo)
     unidade = kUnidadeDoTitulo;
   else if (unidade_dada)
-    unidade = sem_a_potencia_do_valor(*unidade_dada, lido->potencia);
+    unidade = *unidade_dada;
   else if (lido->unidade_no_valor)
     unidade = *lido->unidade_no_valor;
   else if (item)
     unidade = item->unit;
+  // "7,2 x 10³/µL": the power of ten goes with the value, unless the unit or
+  // the reference beside it is in that power too ("x10³/µL", "4,0 a 11,0
+  // x10³/µL"); then the value stays in it, as its reference is.
+  if (const int p = lido->potencia; p != 0) {
+    const bool na_unidade = unidade_dada && potencia_da_unidade(*unidade_dada) == p;
+    if (na_unidade || (referencia && referencia_em_potencia(*referencia))) {
+      valor = lido->mantissa;
+      if (!na_unidade) unidade = unidade_da_potencia(p) + unidade;
+    }
+  }
+  if (!(std::fabs(valor) < kMaiorValorDeLaudo)) {
+    avisos.push_back(*nome + ": " + numero_do_aviso(valor) +
+                     " não é um valor de laudo — confira no laudo; o resultado não foi aproveitado");
+    return std::nullopt;
+  }
 
   if (!item || lido->titulo) {
     BloodResult r{"", *nome, valor, std::move(unidade), std::move(referencia)};

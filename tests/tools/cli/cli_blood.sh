@@ -31,9 +31,9 @@ confere "resposta: o caminho" "\"$pacientes/Ana/Exames de sangue.csv\"" "$caminh
 esperado="$raiz/esperado.csv"
 { printf '\xef\xbb\xbf'; printf '%s\n' \
   'Exame;Unidade;10/01/2024;02/03/2024;Referência do laboratório' \
-  'Hemoglobina;g/dL;11,9;12,2;12,0 a 16,0' \
-  'Zinco sérico;µg/dL;90,0;95,0;70-120' \
-  'Ferritina;ng/mL;40,0;;' \
+  'Hemoglobina;g/dL;11,95;12,25;12,0 a 16,0' \
+  'Zinco sérico;µg/dL;90;95;70-120' \
+  'Ferritina;ng/mL;40;;' \
   '"'"'"'=HYPERLINK(""http://x"";""ver"")";;;3;'; } > "$esperado"
 if ! cmp -s "$esperado" "$pacientes/Ana/Exames de sangue.csv"; then
   echo "FALHOU: planilha byte a byte"; diff <(od -c "$esperado") <(od -c "$pacientes/Ana/Exames de sangue.csv"); falhou=1

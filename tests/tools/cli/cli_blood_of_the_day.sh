@@ -30,16 +30,16 @@ chama guardar_sangue "{\"nome\":\"Ana\",\"data\":\"2025-03-14T07:00:59\",\"resul
 laudo="$(chama salvar_laudo_pdf '{"nome":"Ana","data":"2025-03-14"}' | tr -d '"')"
 texto="$(pdftotext -layout "$laudo" -)"
 confere "2a: cada glicose com a sua referência, as duas linhas distintas" \
-  "Glicose (07:00:00) 92,0 mg/dL 70 a 99 mg/dL|Glicose (07:00:59) 150,0 mg/dL até 140 mg/dL (após sobrecarga)|Ferritina 80,0 ng/mL 15 a 150 ng/mL" \
+  "Glicose (07:00:00) 92 mg/dL 70 a 99 mg/dL|Glicose (07:00:59) 150 mg/dL até 140 mg/dL (após sobrecarga)|Ferritina 80 ng/mL 15 a 150 ng/mL" \
   "$(tabela <<<"$texto")"
 confere "2a: as medidas listam cada resultado" \
-  "Ferritina 80,0 ng/mL|Glicose (07:00:00) 92,0 mg/dL|Glicose (07:00:59) 150,0 mg/dL" "$(medidas <<<"$texto")"
+  "Ferritina 80 ng/mL|Glicose (07:00:00) 92 mg/dL|Glicose (07:00:59) 150 mg/dL" "$(medidas <<<"$texto")"
 confere "2a: nenhuma referência na avaliação clínica" "0" "$(grep -c 'referência)\|Avaliação clínica' <<<"$texto")"
 confere "2a: sangue_do_laudo" \
   '"Glicose (07:00:00)" "Glicose (07:00:59)" "Ferritina" "Glicose (07:00:00) (referência)" "Glicose (07:00:59) (referência)" "Ferritina (referência)"' \
   "$(chama sangue_do_laudo '{"nome":"Ana","data":"2025-03-14"}' | rotulos)"
 confere "2a: o resumo conta as duas coletas" \
-  "Exames de sangue de 14/03/2025: ferritina 80,0 ng/mL; e mais 2 resultados." \
+  "Exames de sangue de 14/03/2025: ferritina 80 ng/mL; glicose (07:00:59) 150 mg/dL (acima da referência); e mais 1 resultado." \
   "$(chama resumo_da_consulta '{"nome":"Ana","data":"2025-03-14"}' | sed 's/\\n/\n/g; s/"//g' | grep '^Exames de sangue')"
 
 # --- 2b: one collection, two glucose results ------------------------------------------
@@ -47,26 +47,26 @@ chama guardar_sangue "{\"nome\":\"Bia\",\"data\":\"2025-03-14T07:00:00\",\"resul
 laudo="$(chama salvar_laudo_pdf '{"nome":"Bia"}' | tr -d '"')"
 texto="$(pdftotext -layout "$laudo" -)"
 confere "2b: cada glicose com a sua referência, as duas linhas distintas" \
-  "Glicose (1ª dosagem) 92,0 mg/dL 70 a 99 mg/dL|Glicose (2ª dosagem) 150,0 mg/dL até 140 mg/dL (após sobrecarga)" \
+  "Glicose (1ª dosagem) 92 mg/dL 70 a 99 mg/dL|Glicose (2ª dosagem) 150 mg/dL até 140 mg/dL (após sobrecarga)" \
   "$(tabela <<<"$texto")"
-confere "2b: as medidas listam as duas" "Glicose (1ª dosagem) 92,0 mg/dL|Glicose (2ª dosagem) 150,0 mg/dL" \
+confere "2b: as medidas listam as duas" "Glicose (1ª dosagem) 92 mg/dL|Glicose (2ª dosagem) 150 mg/dL" \
   "$(medidas <<<"$texto")"
 confere "2b: nenhuma referência na avaliação clínica" "0" "$(grep -c 'referência)\|Avaliação clínica' <<<"$texto")"
 # A result without a reference keeps its place: the other's is not lent to it.
 sem='{"key":"glicose","label":"Glicose","value":150,"unit":"mg/dL","reference":null}'
 chama guardar_sangue "{\"nome\":\"Caio\",\"data\":\"2025-03-14T07:00:00\",\"resultados\":[$sem,$jejum]}" >/dev/null
 confere "2b: só a segunda tem referência" \
-  "Glicose (1ª dosagem) 150,0 mg/dL|Glicose (2ª dosagem) 92,0 mg/dL 70 a 99 mg/dL" \
+  "Glicose (1ª dosagem) 150 mg/dL|Glicose (2ª dosagem) 92 mg/dL 70 a 99 mg/dL" \
   "$(pdftotext -layout "$(chama salvar_laudo_pdf '{"nome":"Caio"}' | tr -d '"')" - | tabela)"
 
 # --- The blood spreadsheet and the export -------------------------------------------------
 planilha="$(chama salvar_planilha_de_sangue '{"nome":"Bia"}' | tr -d '"')"
 confere "planilha: cada resultado, cada um com a sua referência" \
-  "Exame;Unidade;14/03/2025;Referência do laboratório|Glicose (1ª dosagem);mg/dL;92,0;70 a 99 mg/dL|Glicose (2ª dosagem);mg/dL;150,0;até 140 mg/dL (após sobrecarga)" \
+  "Exame;Unidade;14/03/2025;Referência do laboratório|Glicose (1ª dosagem);mg/dL;92;70 a 99 mg/dL|Glicose (2ª dosagem);mg/dL;150;até 140 mg/dL (após sobrecarga)" \
   "$(sed '1s/^\xef\xbb\xbf//' "$planilha" | paste -sd'|')"
 export_ana="$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$raiz/Exportacoes\"}" | grep -o '"path":"[^"]*"' | sed 's/"path":"//; s/"$//')"
 confere "exportação: o resumo conta as duas coletas" \
-  "Exames de sangue de 14/03/2025: ferritina 80,0 ng/mL; e mais 2 resultados." \
+  "Exames de sangue de 14/03/2025: ferritina 80 ng/mL; glicose (07:00:59) 150 mg/dL (acima da referência); e mais 1 resultado." \
   "$(grep '^Exames de sangue' "$export_ana/resumos.txt")"
 # --- The summary gives each analyte's newest result of the day ---------------------------------
 hb() { echo "{\"key\":\"hemoglobina\",\"label\":\"Hemoglobina\",\"value\":$1,\"unit\":\"g/dL\",\"reference\":null}"; }
@@ -89,9 +89,9 @@ for d in "2025-03-10 100 160" "2025-03-14 92 150"; do
   chama guardar_sangue "{\"nome\":\"Flor\",\"data\":\"${1}T07:00:00\",\"resultados\":[$(glicose "$2"),$(glicose "$3")]}" >/dev/null
 done
 confere "curva em duas coletas: jejum com jejum, 120 min com 120 min" \
-  "Glicose (07:00) 92,0 mg/dL 100,0 mg/dL -8,0 mg/dL (-8,0 %)|Glicose (09:00) 150,0 mg/dL 160,0 mg/dL -10,0 mg/dL (-6,2 %)" \
+  "Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)|Glicose (09:00) 150 mg/dL 160 mg/dL -10 mg/dL (-6,2 %)" \
   "$(pdftotext -layout "$(chama salvar_laudo_pdf '{"nome":"Eva","data":"2025-03-14"}' | tr -d '"')" - | medidas_com_anterior)"
 confere "curva numa coleta: cada dosagem com a sua" \
-  "Glicose (1ª dosagem) 92,0 mg/dL 100,0 mg/dL -8,0 mg/dL (-8,0 %)|Glicose (2ª dosagem) 150,0 mg/dL 160,0 mg/dL -10,0 mg/dL (-6,2 %)" \
+  "Glicose (1ª dosagem) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)|Glicose (2ª dosagem) 150 mg/dL 160 mg/dL -10 mg/dL (-6,2 %)" \
   "$(pdftotext -layout "$(chama salvar_laudo_pdf '{"nome":"Flor","data":"2025-03-14"}' | tr -d '"')" - | medidas_com_anterior)"
 exit $falhou

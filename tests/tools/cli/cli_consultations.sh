@@ -44,10 +44,10 @@ confere "comparar_consultas: sem ate" "null" "$(chama comparar_consultas '{"nome
 
 # --- resumo_da_consulta / resumo_da_evolucao --------------------------------------------
 confere "resumo_da_consulta: a consulta mais nova" \
-  '"Ana — consulta de 20/03/2025.\nQuorlane tipo 2, estágio I, com linfedema associado, 1 critério clínico presente, atenção: Atenção às varizes; Gestante.\nSintomas nas últimas 4 semanas (0 a 10): dor 4 (melhora de 3 pontos).\nMedidas: peso 78,5 kg (-1,5 kg desde 01/02/2024, exame antigo); IMC 29,2 kg/m² (0,0 kg/m² desde 01/02/2024, exame antigo); gordura 38,0 % (+38,0 % desde 01/02/2024, exame antigo).\nExames: bioimpedância; ficha clínica; bioimpedância (InBody 270).\nObservação (sintomas): Dor melhor com a meia\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42,0 ng/mL; e mais 1 resultado.\nConduta: Meia de compressão 20-30 mmHg"' \
+  '"Ana — consulta de 20/03/2025.\nQuorlane tipo 2, estágio I, com linfedema associado, 1 critério clínico presente, atenção: Atenção às varizes; Gestante.\nSintomas nas últimas 4 semanas (0 a 10): dor 4 (melhora de 3 pontos).\nMedidas: peso 78,5 kg (-1,5 kg desde 01/02/2024, exame antigo); IMC 29,2 kg/m² (0,0 kg/m² desde 01/02/2024, exame antigo); gordura 38,0 % (+38,0 % desde 01/02/2024, exame antigo).\nExames: bioimpedância; ficha clínica; bioimpedância (InBody 270).\nObservação (sintomas): Dor melhor com a meia\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42 ng/mL; e mais 1 resultado.\nConduta: Meia de compressão 20-30 mmHg"' \
   "$(chama resumo_da_consulta '{"nome":" Ana ","data":null}')"
 confere "resumo_da_consulta: dia só de sintomas, sangue de antes" \
-  '"Ana — consulta de 10/02/2025.\nSintomas nas últimas 4 semanas (0 a 10): dor 7; peso nas pernas 5.\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42,0 ng/mL; e mais 1 resultado."' \
+  '"Ana — consulta de 10/02/2025.\nSintomas nas últimas 4 semanas (0 a 10): dor 7; peso nas pernas 5.\nExames de sangue de 05/01/2025: hemoglobina 12,8 g/dL; ferritina 42 ng/mL; e mais 1 resultado."' \
   "$(chama resumo_da_consulta '{"nome":"Ana","data":"2025-02-10"}')"
 confere "resumo_da_consulta: dia sem consulta" "null" \
   "$(chama resumo_da_consulta '{"nome":"Ana","data":"2025-03-21"}')"

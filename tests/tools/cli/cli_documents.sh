@@ -72,7 +72,7 @@ confere "zero: razão sem sinal" "1" "$(grep -cE 'Razão +0,90 +0,90 +0,00 \(-0,
 confere "zero: nenhum -0,0 nem +0,0" "0" "$(grep -cE '[-+]0,00?( |$)|\([-+]0,0 %\)' <<<"$texto")"
 # --- Item 6: two collections of one day ---------------------------------------------
 confere "sangue: as duas coletas, cada resultado com a sua referência" \
-  "Glicose (07:00) 90,0 mg/dL 70 a 99 mg/dL|Ferritina 20,0 ng/mL 15 a 150 ng/mL|Glicose (09:00) 140,0 mg/dL até 140 mg/dL" \
+  "Glicose (07:00) 90 mg/dL 70 a 99 mg/dL|Ferritina 20 ng/mL 15 a 150 ng/mL|Glicose (09:00) 140 mg/dL até 140 mg/dL" \
   "$(sed -n '/^Exames de sangue/,/^Conduta/p' <<<"$texto" | grep -E '^(Glicose|Ferritina)' | sed -E 's/ {2,}/ /g; s/ +$//' | paste -sd'|')"
 confere "sangue: nenhuma referência nos achados" "0" "$(grep -c 'referência)' <<<"$texto")"
 confere "sangue_do_laudo: as duas coletas" '"Glicose (07:00)" "Ferritina" "Glicose (09:00)"' \
