@@ -93,18 +93,18 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
     });
     assert.deepEqual(medidas, [
       ["Peso", "78,5 kg", "80,0 kg 10/03/2025", "-1,5 kg (-1,9 %)"],
-      ["Glicose (07:00)", "92,0 mg/dL", "100,0 mg/dL 10/03/2025", "-8,0 mg/dL (-8,0 %)"],
-      ["Glicose (09:00)", "150,0 mg/dL", "160,0 mg/dL 10/03/2025", "-10,0 mg/dL (-6,3 %)"],
-      ["Insulina (1ª dosagem)", "6,0 µUI/mL", "8,0 µUI/mL 10/03/2025", "-2,0 µUI/mL (-25,0 %)"],
-      ["Insulina (2ª dosagem)", "30,0 µUI/mL", "40,0 µUI/mL 10/03/2025", "-10,0 µUI/mL (-25,0 %)"],
+      ["Glicose (07:00)", "92 mg/dL", "100 mg/dL 10/03/2025", "-8 mg/dL (-8,0 %)"],
+      ["Glicose (09:00)", "150 mg/dL", "160 mg/dL 10/03/2025", "-10 mg/dL (-6,3 %)"],
+      ["Insulina (1ª dosagem)", "6 µUI/mL", "8 µUI/mL 10/03/2025", "-2 µUI/mL (-25,0 %)"],
+      ["Insulina (2ª dosagem)", "30 µUI/mL", "40 µUI/mL 10/03/2025", "-10 µUI/mL (-25,0 %)"],
       ["Leucócitos", "6.900 /mm³", "—", "—"],
     ]);
     assert.deepEqual(await linhasDaSecao(sessao, "Exames de sangue (20/03/2025)"), [
-      ["Glicose (07:00)", "92,0 mg/dL", "70 a 99 mg/dL"],
-      ["Insulina (1ª dosagem)", "6,0 µUI/mL", "2 a 25 µUI/mL"],
-      ["Insulina (2ª dosagem)", "30,0 µUI/mL", "—"],
+      ["Glicose (07:00)", "92 mg/dL", "70 a 99 mg/dL"],
+      ["Insulina (1ª dosagem)", "6 µUI/mL", "2 a 25 µUI/mL"],
+      ["Insulina (2ª dosagem)", "30 µUI/mL", "—"],
       ["Leucócitos", "6.900 /mm³", "—"],
-      ["Glicose (09:00)", "150,0 mg/dL", "até 140 mg/dL"],
+      ["Glicose (09:00)", "150 mg/dL", "até 140 mg/dL"],
     ]);
     // The glucose chart: two points a day, each day's date drawn once.
     const eixos = await esperar(() =>
@@ -129,15 +129,15 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
     // the page stays in one piece.
     const lido = execFileSync("pdftotext", ["-raw", impressao.arquivo, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
     for (const esperado of [
-      "Glicose (07:00) 92,0 mg/dL 100,0 mg/dL 10/03/2025 -8,0 mg/dL (-8,0 %)",
-      "Glicose (09:00) 150,0 mg/dL 160,0 mg/dL 10/03/2025 -10,0 mg/dL (-6,3 %)",
-      "Insulina (1ª dosagem) 6,0 µUI/mL 8,0 µUI/mL 10/03/2025 -2,0 µUI/mL (-25,0 %)",
-      "Insulina (2ª dosagem) 30,0 µUI/mL 40,0 µUI/mL 10/03/2025 -10,0 µUI/mL (-25,0 %)",
+      "Glicose (07:00) 92 mg/dL 100 mg/dL 10/03/2025 -8 mg/dL (-8,0 %)",
+      "Glicose (09:00) 150 mg/dL 160 mg/dL 10/03/2025 -10 mg/dL (-6,3 %)",
+      "Insulina (1ª dosagem) 6 µUI/mL 8 µUI/mL 10/03/2025 -2 µUI/mL (-25,0 %)",
+      "Insulina (2ª dosagem) 30 µUI/mL 40 µUI/mL 10/03/2025 -10 µUI/mL (-25,0 %)",
       "Leucócitos 6.900 /mm³",
     ])
       assert.ok(lido.includes(esperado), `${esperado}\n${lido}`);
     // Never today's fasting value beside the earlier 120-min one, nor a count with ",0".
-    for (const fora of ["100,0 mg/dL 10/03/2025 -58,0", "160,0 mg/dL 10/03/2025 -68,0", "6.900,0"])
+    for (const fora of ["100 mg/dL 10/03/2025 -58", "160 mg/dL 10/03/2025 -68", "6.900,0"])
       assert.ok(!lido.includes(fora), fora);
     conferirFimEColunasDoLaudo(impressao, ["Glicose \\(09:00\\)", "Insulina \\(2.? dosagem\\)"]);
   });

@@ -125,9 +125,9 @@ describe("o laudo da consulta", () => {
       ["Peso", "IMC", "Gordura"],
     );
     assert.deepEqual(await linhasDaSecao(sessao, "Exames de sangue (05/01/2025)"), [
-      ["Ferritina", "42,0 ng/mL", "—"],
+      ["Ferritina", "42 ng/mL", "—"],
       ["Hemoglobina", "12,8 g/dL", "—"],
-      ["LDL", "0,0 mg/dL", "—"],
+      ["LDL", "0,00 mg/dL", "—"],
     ]);
     assert.equal(await textoDe(sessao, ".laudo .cabecalho-laudo strong"), "Clínica Prado");
     assert.equal(await esperar(() => textoDe(sessao, ".conferencia li strong")), "Nada guardado hoje");
@@ -263,9 +263,9 @@ describe("o laudo de um dia com duas coletas de sangue", () => {
     await irParaSecao(sessao, "Laudo da consulta");
     // Both collections in the blood table, each result with its own reference.
     assert.deepEqual(await esperar(() => linhasDaSecao(sessao, "Exames de sangue (05/03/2025)")), [
-      ["Glicose (07:00)", "90,0 mg/dL", "70 a 99 mg/dL"],
-      ["Ferritina", "20,0 ng/mL", "15 a 150 ng/mL"],
-      ["Glicose (09:00)", "140,0 mg/dL", "até 140 mg/dL"],
+      ["Glicose (07:00)", "90 mg/dL", "70 a 99 mg/dL"],
+      ["Ferritina", "20 ng/mL", "15 a 150 ng/mL"],
+      ["Glicose (09:00)", "140 mg/dL", "até 140 mg/dL"],
     ]);
     // No reference again among the findings.
     assert.deepEqual(await linhasDaSecao(sessao, "Avaliação clínica"), [["Tipo", "Tipo II, do quadril aos joelhos"]]);
@@ -320,8 +320,8 @@ describe("o laudo de glicoses que dividem o rótulo", () => {
       await sessao.executar("document.activeElement.blur(); return true");
       await irParaSecao(sessao, "Laudo da consulta");
       const tabela = [
-        [rotulos[0], "92,0 mg/dL", "70 a 99 mg/dL"],
-        [rotulos[1], "150,0 mg/dL", "até 140 mg/dL (após sobrecarga)"],
+        [rotulos[0], "92 mg/dL", "70 a 99 mg/dL"],
+        [rotulos[1], "150 mg/dL", "até 140 mg/dL (após sobrecarga)"],
       ];
       assert.deepEqual(await esperar(() => linhasDaSecao(sessao, "Exames de sangue (14/03/2025)")), tabela);
       // Every result in the measures, told apart as in the blood table.

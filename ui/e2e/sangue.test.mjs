@@ -100,9 +100,9 @@ test("o laudo lido mostra as marcas; guardado, aparece na tabela já e na próxi
          [tr.className, ...[...tr.querySelectorAll("td")].map((td) => td.textContent)]);`,
     ),
     [
-      ["sugere", "Hemoglobina", "9,50 g/dL ↓ abaixo", "12,0 a 16,0"],
-      ["", "Ferritina", "45,0 ng/mL", "15 a 150"],
-      ["", "TSH", "2,10 µUI/mL", "—"],
+      ["sugere", "Hemoglobina", "9,5 g/dL ↓ abaixo", "12,0 a 16,0"],
+      ["", "Ferritina", "45 ng/mL", "15 a 150"],
+      ["", "TSH", "2,1 µUI/mL", "—"],
     ],
   );
   // The earlier collection's low values are marked in the follow-up table.

@@ -104,7 +104,7 @@ test("contagens com ponto de milhar ficam dentro da faixa do laboratório, na le
   await esperarVisto(sessao, "3 resultados — confira com o laudo antes de guardar.");
   await esperar(() => sessao.executar('return document.querySelector(".painel:not(.largo) .segmentos tr.sugere") !== null'));
   assert.deepEqual(await linhasDaLeitura(sessao), [
-    ["sugere", "Hemoglobina", "9,50 g/dL ↓ abaixo", "12,0 a 16,0"],
+    ["sugere", "Hemoglobina", "9,5 g/dL ↓ abaixo", "12,0 a 16,0"],
     ["", "Leucócitos", "7.200 /mm³", "4.000 a 11.000"],
     ["", "Plaquetas", "250.000 /mm³", "150.000 a 450.000"],
   ]);
@@ -118,7 +118,7 @@ test("contagens com ponto de milhar ficam dentro da faixa do laboratório, na le
   assert.deepEqual(colunas, ["Exame", "05/01/2025", "05/03/2025"]);
   await esperar(() => sessao.executar('return document.querySelectorAll(".acompanhamento td.fora-da-faixa").length === 2'));
   assert.deepEqual(await celulasDoAcompanhamento(sessao), [
-    ["Hemoglobina (g/dL)", "10,1 ↓ [fora]", "9,50 ↓ [fora]"],
+    ["Hemoglobina (g/dL)", "10,1 ↓ [fora]", "9,5 ↓ [fora]"],
     ["Leucócitos (/mm³)", "6.500", "7.200"],
     ["Plaquetas (/mm³)", "250.000", "250.000"],
   ]);
