@@ -221,11 +221,43 @@ std::pair<std::uint32_t, std::string> metric_order(std::string_view key) {
   return {posicao(key), std::string(key)};
 }
 
+namespace {
+
+bool digito(char c) { return c >= '0' && c <= '9'; }
+
+// Bytes as unsigned char, but a run of digits by its value: the 60-minute
+// glucose before the 120-minute one, vitamin B6 before B12.
+bool antes_em_ordem_natural(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (digito(a[i]) && digito(b[j])) {
+      std::size_t fi = i, fj = j;
+      while (fi < a.size() && digito(a[fi])) ++fi;
+      while (fj < b.size() && digito(b[fj])) ++fj;
+      std::string_view na = a.substr(i, fi - i), nb = b.substr(j, fj - j);
+      while (na.size() > 1 && na.front() == '0') na.remove_prefix(1);
+      while (nb.size() > 1 && nb.front() == '0') nb.remove_prefix(1);
+      if (na.size() != nb.size()) return na.size() < nb.size();
+      if (na != nb) return na < nb;
+      i = fi;
+      j = fj;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  if (a.size() - i != b.size() - j) return a.size() - i < b.size() - j;
+  return a < b;
+}
+
+}  // namespace
+
 bool vem_antes(std::string_view a, std::string_view b) {
   const auto pa = posicao(a);
   const auto pb = posicao(b);
   if (pa != pb) return pa < pb;
-  return a < b;  // std::string_view compares bytes as unsigned char
+  return antes_em_ordem_natural(a, b);
 }
 
 void ordenar_metricas(std::vector<Metric>& metricas) {

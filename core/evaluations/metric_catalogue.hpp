@@ -45,7 +45,9 @@ Json glossario_json();
 // compare by position, then by key bytes (a prefix first). Never fails.
 std::pair<std::uint32_t, std::string> metric_order(std::string_view key);
 
-// True when key a is listed before key b.
+// True when key a is listed before key b: by position, then by key bytes
+// with each run of digits compared by its value ("sangue_glicose_60_min"
+// before "sangue_glicose_120_min").
 bool vem_antes(std::string_view a, std::string_view b);
 
 // Stable sorts by metric_order of the key; rows with one key keep their order.

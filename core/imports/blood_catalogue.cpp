@@ -225,11 +225,32 @@ bool contains_term(std::string_view texto, std::string_view termo) {
   return std::ranges::find(lista, std::string_view(aparado)) != lista.end();
 }
 
+namespace {
+
+// The name without the terms it denies: "colesterol nao-hdl" is no HDL.
+std::string sem_o_negado(std::string_view nome_dobrado, std::string_view termo) {
+  const std::string aparado = aparar(termo);
+  std::string nome;
+  for (std::size_t k = 0; k < nome_dobrado.size();) {
+    const std::string_view resto = nome_dobrado.substr(k);
+    if (!aparado.empty() && (resto.starts_with("nao-") || resto.starts_with("nao ")) &&
+        resto.substr(4).starts_with(aparado)) {
+      nome += ' ';
+      k += 4 + aparado.size();
+    } else {
+      nome += nome_dobrado[k++];
+    }
+  }
+  return nome;
+}
+
+}  // namespace
+
 std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
                                                const BloodItem& item) {
   std::optional<std::size_t> pontos;
   for (std::string_view sinonimo : item.synonyms) {
-    if (!contains_term(nome_dobrado, sinonimo)) continue;
+    if (!contains_term(sem_o_negado(nome_dobrado, sinonimo), sinonimo)) continue;
     pontos = std::max(pontos.value_or(0), contar_caracteres(aparar(sinonimo)));
   }
   return pontos;

@@ -71,7 +71,8 @@ std::string normalize_unit(std::string_view unidade);
 bool contains_term(std::string_view texto, std::string_view termo);
 
 // The largest character count of the item's synonyms that the folded name
-// contains; none when no synonym is contained.
+// contains; none when no synonym is contained. A synonym the name denies
+// ("colesterol não-HDL") is not contained.
 std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
                                                const BloodItem& item);
 

@@ -82,6 +82,14 @@ std::string numero_do_aviso(double v) {
   return t;
 }
 
+// The warning for a value no result of its analyte can have ("1e308").
+std::string impossivel(std::string_view nome, std::string_view escrito, std::string_view unidade) {
+  std::string valor(escrito);
+  if (!unidade.empty() && valor.find(unidade) == std::string::npos) valor += " " + std::string(unidade);
+  return std::string(nome) + ": \"" + valor +
+         "\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado";
+}
+
 // Whether a value in `unidade` is one the analyte can take at all; a unit
 // the catalogue does not convert tells nothing (nullopt).
 std::optional<bool> plausivel(const BloodItem& item, double valor, std::string_view unidade) {
@@ -96,6 +104,7 @@ std::optional<bool> plausivel(const BloodItem& item, double valor, std::string_v
 struct ValorDoLaudo {
   double valor = 0;  // with the power of ten written after the number
   double mantissa = 0;  // without it
+  std::string escrito;  // as the answer wrote it, for a warning
   std::optional<std::string> unidade_no_valor;  // what the text wrote after the number
   bool titulo = false;
   int potencia = 0;
@@ -111,16 +120,17 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
   if (!v) return falha(sem_valor);
   if (v->e_numero()) {
     if (!std::isfinite(v->numero().valor)) return falha(sem_valor);
-    return ValorDoLaudo{v->numero().valor, v->numero().valor, std::nullopt, false, 0};
+    return ValorDoLaudo{v->numero().valor, v->numero().valor, numero_json(v->numero().valor), std::nullopt,
+                        false, 0};
   }
   if (!v->e_texto()) return falha(sem_valor);
   const std::string texto = aparar(v->texto());
-  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, *t, std::nullopt, true, 0};
+  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, *t, texto, std::nullopt, true, 0};
   // The point as the result's own reference writes it.
   const std::optional<char> ponto = referencia ? ponto_da_referencia(*referencia) : std::nullopt;
   const auto n = ler_numero_do_texto(texto, ponto);
   if (!n || !std::isfinite(n->valor)) return falha(sem_valor);
-  ValorDoLaudo lido{n->valor, n->mantissa, std::nullopt, false, n->potencia};
+  ValorDoLaudo lido{n->valor, n->mantissa, texto, std::nullopt, false, n->potencia};
   std::string depois = aparar(std::string_view(texto).substr(n->fim));
   if (const auto nota = depois.find('('); nota != std::string::npos) depois = aparar(depois.substr(0, nota));
   if (!depois.empty()) lido.unidade_no_valor = depois;
@@ -214,8 +224,7 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     }
   }
   if (!(std::fabs(valor) < kMaiorValorDeLaudo)) {
-    avisos.push_back(*nome + ": " + numero_do_aviso(valor) +
-                     " não é um valor de laudo — confira no laudo; o resultado não foi aproveitado");
+    avisos.push_back(impossivel(*nome, lido->escrito, unidade));
     return std::nullopt;
   }
 
@@ -252,9 +261,7 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     return BloodResult{chave, rotulo, valor, std::move(unidade), std::move(referencia)};
   }
   if (const auto p = plausivel(*item, valor, unidade); p == false) {
-    avisos.push_back(rotulo + ": " + numero_do_aviso(valor) + " " + unidade +
-                     " não é um valor possível deste exame — confira no laudo; o resultado não foi "
-                     "aproveitado");
+    avisos.push_back(impossivel(rotulo, lido->escrito, unidade));
     return std::nullopt;
   }
   if (conversao->converted) {

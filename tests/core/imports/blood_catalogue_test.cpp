@@ -106,6 +106,11 @@ TEST(CatalogoDeSangue, ProcuraPeloNomeComPontosEEmpate) {
       {"Paratormônio intacto", "pth"},
       {"Zinco", nullptr},
       {"", nullptr},
+      // A name that denies the term is not the analyte.
+      {"Colesterol não-HDL", nullptr},
+      {"Colesterol não HDL", nullptr},
+      {"HDL colesterol", "hdl"},
+      {"LDL e não-HDL", "ldl"},
   };
   for (const auto& c : casos) {
     const BloodItem* item = reconhecer_analito(c.nome);

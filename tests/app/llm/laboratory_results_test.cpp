@@ -1,0 +1,314 @@
+// Laboratory results as Brazilian laboratories print them, as a model
+// answers them (value, unit and reference copied from the report), through
+// the whole road: the blood reading over the fake model server, the rating
+// the page asks for each result (conferir_referencias), the store and the
+// consultation report's line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/records/preferences.hpp"
+#include "core/common/json.hpp"
+#include "platform/clock/clock.hpp"
+#include "tests/support/fake_llm_server.hpp"
+#include "tests/support/patients_fixture.hpp"
+#include "tests/support/pdf_reading.hpp"
+#include "tests/support/tiny_pdf.hpp"
+
+namespace quorlane {
+namespace {
+
+constexpr double kFora = NAN;  // left out of the reading
+
+struct Resultado {
+  const char* porque;
+  const char* resposta;  // the model's object for the result
+  // What is kept: the key (empty outside the catalogue), the value, the
+  // unit; kFora when the result is left out.
+  const char* chave;
+  double valor;
+  const char* unidade;
+  const char* posicao;   // the page's rating; nullptr: none
+  const char* no_laudo;  // the report's blood line starts so
+};
+
+// Sixty-eight results of one report.
+const Resultado kResultados[] = {
+    // A value is the number written, never the digits of its unit, titre or notation.
+    {"a white count with the point of thousands", R"j({"name":"Leucócitos","value":"6.500 /mm3","reference":"4.000 a 11.000"})j",
+     "", 6500, "/mm³", "within", "Leucócitos 6500 /mm³ 4.000 a 11.000"},
+    {"platelets with the unit stuck to them", R"j({"name":"Plaquetas","value":"250.000/mm3","reference":"150.000 a 450.000"})j",
+     "", 250000, "/mm³", "within", "Plaquetas 250000 /mm³ 150.000 a 450.000"},
+    {"the eGFR: 1,73 belongs to the unit",
+     R"j({"name":"Filtração glomerular estimada","value":"85 mL/min/1,73m2","reference":"> 60 mL/min/1,73m²"})j", "tfg", 85,
+     "mL/min", "within", "Filtração glomerular (1ª dosagem) 85 mL/min > 60 mL/min/1,73m²"},
+    {"a footnote mark after the unit", R"j({"name":"Vitamina B12","value":"450 pg/mL (1)","unit":"pg/mL","reference":"211 a 911"})j",
+     "vitamina_b12", 450, "pg/mL", "within", "Vitamina B12 450 pg/mL 211 a 911"},
+    {"a titre with a colon, above its titre reference",
+     R"j({"name":"FAN","value":"1:160","unit":null,"reference":"Não reagente (< 1/80)"})j", "", 160, "título", "above",
+     "FAN 1/160 Não reagente (< 1/80)"},
+    {"a titre with a bar, within", R"j({"name":"Anticorpo antimúsculo liso","value":"1/40","reference":"Não reagente (< 1/80)"})j",
+     "", 40, "título", "within", "Anticorpo antimúsculo liso 1/40 Não reagente (< 1/80)"},
+    {"a power of ten written with ^", R"j({"name":"Neutrófilos","value":"2 x 10^3","unit":"/µL","reference":"1.500 a 7.000"})j",
+     "", 2000, "/mm³", "within", "Neutrófilos 2000 /mm³ 1.500 a 7.000"},
+    {"a power of ten that is the unit's too",
+     R"j({"name":"Linfócitos","value":"2,2 x 10³/µL","unit":"x10³/µL","reference":"1,0 a 4,8 x10³/µL"})j", "", 2200, "/mm³",
+     "within", "Linfócitos 2200 /mm³ 1000 a 4800 (o laudo trazia 1,0 a 4,8"},
+    {"a power of ten the reference is printed in",
+     R"j({"name":"Monócitos","value":"0,5 x10³","unit":"/µL","reference":"0,2 a 0,9 x10³/µL"})j", "", 500, "/mm³", "within",
+     "Monócitos 500 /mm³ 200 a 900 (o laudo trazia 0,2 a 0,9 x10³/µL)"},
+    {"millions of red cells", R"j({"name":"Hemácias","value":"4,5 x 10^6","unit":"/µL","reference":"4.000.000 a 5.200.000"})j",
+     "", 4500000, "/mm³", "within", "Hemácias 4500000 /mm³ 4.000.000 a 5.200.000"},
+    {"red cells per µL with the power in the unit",
+     R"j({"name":"Eritrócitos","value":"4,62","unit":"x10^6/µL","reference":"3,90 a 5,03"})j", "", 4.62, "milhões/mm³",
+     "within", "Eritrócitos 4,62 milhões/mm³ 3,90 a 5,03"},
+    {"a number beyond any laboratory's", R"j({"name":"Cortisol","value":"1e308","unit":"µg/dL"})j", "", kFora, "", nullptr,
+     nullptr},
+    {"a catalogue value no patient can have", R"j({"name":"Vitamina D","value":"1e308","unit":"ng/mL"})j", "", kFora, "",
+     nullptr, nullptr},
+    {"a minus sign (U+2212) before the digits", R"j({"name":"Excesso de base","value":"−3,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j",
+     "", -3.5, "mEq/L", "below", "Excesso de base -3,5 mEq/L -2,0 a +2,0"},
+    {"an en dash before the digits", R"j({"name":"Excesso de bases (venoso)","value":"–2,5","unit":"mmol/L","reference":"−3 a +3"})j",
+     "", -2.5, "mmol/L", "within", "Excesso de bases (venoso) -2,5 mmol/L -3 a +3"},
+    {"a base excess of 0", R"j({"name":"BE arterial","value":0,"unit":"mEq/L","reference":"-2,0 a +2,0"})j", "", 0, "mEq/L",
+     "within", "BE arterial 0 mEq/L -2,0 a +2,0"},
+    {"a base excess of -0,5", R"j({"name":"BE venoso","value":"-0,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j", "", -0.5,
+     "mEq/L", "within", "BE venoso -0,5 mEq/L -2,0 a +2,0"},
+    {"a range of values is no value", R"j({"name":"Eosinófilos","value":"3-4","unit":"%"})j", "", kFora, "", nullptr, nullptr},
+    {"a qualitative result", R"j({"name":"HCG","value":"positivo"})j", "", kFora, "", nullptr, nullptr},
+
+    // A point's meaning: the result's own line first, then what the analyte can be.
+    {"a TSH written with the decimal point of its reference",
+     R"j({"name":"TSH","value":"2.350","unit":"µUI/mL","reference":"0.465 - 4.680"})j", "tsh", 2.35, "µUI/mL", "within",
+     "TSH (1ª dosagem) 2,35 µUI/mL 0.465 - 4.680"},
+    {"a free T4 of 1250 no one has", R"j({"name":"T4 livre","value":"1.250","unit":"ng/dL","reference":"0,70 a 1,48"})j",
+     "t4_livre", 1.25, "ng/dL", "within", "T4 livre 1,25 ng/dL 0,70 a 1,48"},
+    {"an ALT of 1,2 U/L no one has", R"j({"name":"TGP","value":"1.200","unit":"U/L","reference":"até 41"})j", "tgp", 1200,
+     "U/L", "above", "TGP (ALT) 1200 U/L até 41"},
+    {"a uric acid of 1200 no one has", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL","reference":"2,4 a 5,7"})j",
+     "acido_urico", 1.2, "mg/dL", "below", "Ácido úrico 1,2 mg/dL 2,4 a 5,7"},
+    {"a ferritin that can be either: left out, named", R"j({"name":"Ferritina","value":"1.200","unit":"ng/mL","reference":"15 a 150"})j",
+     "", kFora, "", nullptr, nullptr},
+    {"an analyte outside the catalogue: left out, named", R"j({"name":"Zinco","value":"1.500","unit":"µg/dL"})j", "", kFora, "",
+     nullptr, nullptr},
+    {"a reference that groups thousands", R"j({"name":"Reticulócitos","value":"52.000","unit":"/µL","reference":"25.000 a 75.000"})j",
+     "", 52000, "/mm³", "within", "Reticulócitos 52000 /mm³ 25.000 a 75.000"},
+    {"a comma is decimal", R"j({"name":"Creatinina","value":"0,850","unit":"mg/dL","reference":"0,60 a 1,10"})j", "creatinina",
+     0.85, "mg/dL", "within", "Creatinina (1ª dosagem) 0,85 mg/dL 0,60 a 1,10"},
+    {"both marks", R"j({"name":"Fosfatase alcalina","value":"1.234,5","unit":"U/L","reference":"40 a 129"})j",
+     "fosfatase_alcalina", 1234.5, "U/L", "above", "Fosfatase alcalina 1234,5 U/L 40 a 129"},
+
+    // The reference that applies.
+    {"LDL by its optimal and desirable categories",
+     R"j({"name":"LDL colesterol","value":90,"unit":"mg/dL","reference":"Ótimo: < 100; Desejável: 100 a 129; Limítrofe: 130 a 159"})j",
+     "ldl", 90, "mg/dL", "within", "LDL 90 mg/dL Ótimo: < 100; Desejável: 100 a 129;"},
+    {"HbA1c by its normal category",
+     R"j({"name":"Hemoglobina glicada","value":"5,2","unit":"%","reference":"Normal: inferior a 5,7%; Pré-diabetes: 5,7 a 6,4%; Diabetes: igual ou superior a 6,5%"})j",
+     "hba1c", 5.2, "%", "within", "Hemoglobina glicada (1ª dosagem) 5,2 % Normal: inferior a 5,7%;"},
+    {"vitamin D by the desirable category, not the one for risk groups",
+     R"j({"name":"25-Hidroxivitamina D","value":45,"unit":"ng/mL","reference":"Acima de 20 ng/mL: desejável para população geral saudável; Entre 30 e 60 ng/mL: recomendado para grupos de risco"})j",
+     "vitamina_d", 45, "ng/mL", "within", "Vitamina D 45 ng/mL Acima de 20 ng/mL: desejável para"},
+    {"triglycerides by the fasting one",
+     R"j({"name":"Triglicérides","value":100,"unit":"mg/dL","reference":"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL"})j",
+     "triglicerides", 100, "mg/dL", "within", "Triglicérides 100 mg/dL Com jejum: < 150 mg/dL; Sem jejum: <"},
+    {"a condition is no limit",
+     R"j({"name":"Proteína C reativa","value":"10","unit":"mg/L","reference":"Inferior a 5,0 mg/L (adultos acima de 18 anos)"})j",
+     "pcr", 10, "mg/L", "above", "Proteína C reativa (1ª dosagem) 10 mg/L Inferior a 5,0 mg/L (adultos"},
+    {"a desirable limit with an age",
+     R"j({"name":"Colesterol total","value":180,"unit":"mg/dL","reference":"Desejável: < 190 mg/dL (acima de 20 anos)"})j",
+     "colesterol_total", 180, "mg/dL", "within", "Colesterol total 180 mg/dL Desejável: < 190 mg/dL (acima de 20"},
+    {"≥", R"j({"name":"HDL","value":45,"unit":"mg/dL","reference":"≥ 40"})j", "hdl", 45, "mg/dL", "within",
+     "HDL (1ª dosagem) 45 mg/dL >= 40"},
+    {"desirable ≥", R"j({"name":"HDL colesterol","value":35,"unit":"mg/dL","reference":"Desejável: ≥ 40"})j", "hdl", 35, "mg/dL",
+     "below", "HDL (2ª dosagem) 35 mg/dL Desejável: >= 40"},
+    {"≤", R"j({"name":"Potássio","value":"5,5","unit":"mEq/L","reference":"≤ 5,1"})j", "potassio", 5.5, "mEq/L", "above",
+     "Potássio 5,5 mEq/L <= 5,1"},
+    {"an eGFR below its lower limit",
+     R"j({"name":"TFG (CKD-EPI)","value":45,"unit":"mL/min/1,73 m2","reference":"Superior a 60 mL/min/1,73 m2"})j", "tfg", 45,
+     "mL/min", "below", "Filtração glomerular (2ª dosagem) 45 mL/min"},
+    {"the ESR's hour is no limit",
+     R"j({"name":"Velocidade de hemossedimentação","value":12,"unit":"mm","reference":"Até 20 mm/1ª hora"})j", "", 12, "mm",
+     "within", "Velocidade de hemossedimentação 12 mm Até 20 mm/1ª hora"},
+    {"one range for each sex: no rating",
+     R"j({"name":"Hemoglobina","value":"12,5","unit":"g/dL","reference":"Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5"})j",
+     "hemoglobina", 12.5, "g/dL", nullptr, "Hemoglobina 12,5 g/dL Homens: 13,5 a 17,5; Mulheres: 12,0 a"},
+    {"a risk table: no rating", R"j({"name":"Colesterol não-HDL","value":150,"unit":"mg/dL","reference":"Baixo risco: < 160; Alto risco: < 100"})j",
+     "", 150, "mg/dL", nullptr, "Colesterol não-HDL 150 mg/dL Baixo risco: < 160; Alto risco: <"},
+    {"no range at all", R"j({"name":"Magnésio","value":"2,1","unit":"mg/dL","reference":"ver observação"})j", "magnesio", 2.1,
+     "mg/dL", nullptr, "Magnésio 2,1 mg/dL ver observação"},
+
+    // Units.
+    {"mUI/L is µUI/mL", R"j({"name":"TSH ultrassensível","value":"2,1","unit":"mUI/L","reference":"0,4 a 4,0"})j", "tsh", 2.1,
+     "µUI/mL", "within", "TSH (2ª dosagem) 2,1 µUI/mL 0,4 a 4,0"},
+    {"insulin in mUI/L", R"j({"name":"Insulina","value":8,"unit":"mUI/L","reference":"2,6 a 24,9"})j", "insulina", 8, "µUI/mL",
+     "within", "Insulina 8 µUI/mL 2,6 a 24,9"},
+    {"thousands per mm³", R"j({"name":"Leucócitos totais","value":"6,5","unit":"mil/mm³","reference":"4,0 a 11,0"})j", "", 6500,
+     "/mm³", "within", "Leucócitos totais 6500 /mm³ 4000 a 11000 (o laudo trazia 4,0 a"},
+    {"10³/µL", R"j({"name":"Plaquetas (contagem)","value":280,"unit":"10³/µL","reference":"150 a 450"})j", "", 280000, "/mm³",
+     "within", "Plaquetas (contagem) 280000 /mm³ 150000 a 450000 (o laudo"},
+    {"x10³/mm³", R"j({"name":"Segmentados","value":"3,1","unit":"x10³/mm³","reference":"1,5 a 7,0"})j", "", 3100, "/mm³",
+     "within", "Segmentados 3100 /mm³ 1500 a 7000 (o laudo trazia 1,5 a 7,0"},
+    {"a creatinine in µmol/L above a one-bound reference",
+     R"j({"name":"Creatinina sérica","value":133,"unit":"µmol/L","reference":"< 115 µmol/L"})j", "creatinina", 133 * 0.0113,
+     "mg/dL", "above", "Creatinina (2ª dosagem) 1,50 mg/dL até 1,30 (o laudo trazia < 115"},
+    {"an HbA1c in mmol/mol above its reference",
+     R"j({"name":"HbA1c","value":60,"unit":"mmol/mol","reference":"< 48 mmol/mol"})j", "hba1c", 60 * 0.09148 + 2.152, "%",
+     "above", "Hemoglobina glicada (2ª dosagem) 7,64 % até 6,54 (o laudo trazia <"},
+    {"a glucose in mmol/L", R"j({"name":"Glicemia","value":"5,5","unit":"mmol/L","reference":"3,9 a 5,5"})j", "glicose",
+     5.5 * 18.016, "mg/dL", "within", "Glicose 99,1 mg/dL 70,3 a 99,1 (o laudo trazia 3,9 a 5,5"},
+    {"a ferritin in a unit the catalogue cannot convert",
+     R"j({"name":"Ferritina","value":180,"unit":"pmol/L","reference":"30 a 400"})j", "ferritina", 180, "pmol/L", "within",
+     "Ferritina 180 pmol/L 30 a 400"},
+    {"ionised calcium converted", R"j({"name":"Cálcio iônico","value":"1,20","unit":"mmol/L","reference":"1,12 a 1,32"})j",
+     "calcio_ionico", 1.2 * 4.008, "mg/dL", "within", "Cálcio iônico 4,81 mg/dL 4,49 a 5,29 (o laudo trazia 1,12 a"},
+
+    // A glucose curve keeps its times.
+    {"the fasting glucose", R"j({"name":"Glicose jejum","value":85,"unit":"mg/dL","reference":"70 a 99"})j", "glicose", 85,
+     "mg/dL", "within", "Glicose jejum 85 mg/dL 70 a 99"},
+    {"the 60-minute glucose", R"j({"name":"Glicose 60 min","value":150,"unit":"mg/dL"})j", "glicose_60_min", 150, "mg/dL",
+     nullptr, "Glicose 60 min 150 mg/dL"},
+    {"the 120-minute glucose", R"j({"name":"Glicose 120 min","value":130,"unit":"mg/dL","reference":"Inferior a 140"})j",
+     "glicose_120_min", 130, "mg/dL", "within", "Glicose 120 min 130 mg/dL Inferior a 140"},
+    {"the 2-hour insulin", R"j({"name":"Insulina 2 horas","value":"45,3","unit":"µUI/mL"})j", "insulina_120_min", 45.3,
+     "µUI/mL", nullptr, "Insulina 2 h 45,3 µUI/mL"},
+
+    // The decimals the laboratory gave.
+    {"a urine density with three decimals", R"j({"name":"Densidade urinária","value":"1,015","reference":"1,005 a 1,030"})j",
+     "", 1.015, "", "within", "Densidade urinária 1,015 1,005 a 1,030"},
+    {"one decimal", R"j({"name":"Hematócrito","value":"40,1","unit":"%","reference":"36,0 a 46,0"})j", "hematocrito", 40.1, "%",
+     "within", "Hematócrito 40,1 % 36,0 a 46,0"},
+    {"a whole number", R"j({"name":"Sódio","value":"140","unit":"mEq/L","reference":"136 a 145"})j", "sodio", 140, "mEq/L",
+     "within", "Sódio 140 mEq/L 136 a 145"},
+    {"two decimals", R"j({"name":"PCR ultrassensível","value":"0,35","unit":"mg/dL","reference":"Inferior a 0,50 mg/dL"})j",
+     "pcr", 3.5, "mg/L", "within", "Proteína C reativa (2ª dosagem) 3,5 mg/L até 5,00 (o laudo trazia"},
+    {"albumin", R"j({"name":"Albumina","value":"4,2","unit":"g/dL","reference":"3,5 a 5,2"})j", "albumina", 4.2, "g/dL", "within",
+     "Albumina 4,2 g/dL 3,5 a 5,2"},
+    {"GGT", R"j({"name":"Gama GT","value":25,"unit":"U/L","reference":"Inferior a 38 U/L"})j", "ggt", 25, "U/L", "within",
+     "Gama GT 25 U/L Inferior a 38 U/L"},
+    {"PTH", R"j({"name":"Paratormônio","value":"45,0","unit":"pg/mL","reference":"15 a 65"})j", "pth", 45, "pg/mL", "within",
+     "Paratormônio (PTH) 45 pg/mL 15 a 65"},
+    {"homocysteine", R"j({"name":"Homocisteína","value":"9,5","unit":"µmol/L","reference":"5 a 15"})j", "homocisteina", 9.5,
+     "µmol/L", "within", "Homocisteína 9,5 µmol/L 5 a 15"},
+    {"folate above a lower limit", R"j({"name":"Ácido fólico","value":12,"unit":"ng/mL","reference":"> 3,9"})j", "folato", 12,
+     "ng/mL", "within", "Folato 12 ng/mL > 3,9"},
+    {"serum iron", R"j({"name":"Ferro sérico","value":80,"unit":"µg/dL","reference":"50 a 170"})j", "ferro", 80, "µg/dL",
+     "within", "Ferro sérico 80 µg/dL 50 a 170"},
+    {"transferrin saturation", R"j({"name":"Saturação da transferrina","value":"18","unit":"%","reference":"20 a 50"})j",
+     "saturacao_transferrina", 18, "%", "below", "Saturação da transferrina 18 % 20 a 50"},
+    {"transferrin", R"j({"name":"Transferrina","value":250,"unit":"mg/dL","reference":"200 a 360"})j", "transferrina", 250,
+     "mg/dL", "within", "Transferrina 250 mg/dL 200 a 360"},
+    {"phosphorus", R"j({"name":"Fósforo","value":"3,5","unit":"mg/dL","reference":"2,5 a 4,5"})j", "fosforo", 3.5, "mg/dL",
+     "within", "Fósforo 3,5 mg/dL 2,5 a 4,5"},
+};
+
+// What the reading warns of the results it left out, or changed.
+const char* const kAvisos[] = {
+    "Cortisol: \"1e308 µg/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
+    "aproveitado",
+    "Vitamina D: \"1e308 ng/mL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
+    "aproveitado",
+    "Eosinófilos: sem valor numérico, não foi aproveitado",
+    "HCG: sem valor numérico, não foi aproveitado",
+    "Ferritina: o laudo traz \"1.200\", que tanto pode ser 1200 quanto 1,2 — confira no laudo; o resultado não foi aproveitado",
+    "Zinco: o laudo traz \"1.500\", que tanto pode ser 1500 quanto 1,5 — confira no laudo; o resultado não foi aproveitado",
+    "Ferritina: veio em pmol/L e não sei converter para ng/mL — não compare esta coleta com as outras.",
+};
+
+class ResultadosDoLaboratorio : public teste::ComPacientes {
+ protected:
+  void SetUp() override {
+    ComPacientes::SetUp();
+    relogio::fixar(*ler_data_hora("2025-03-06T09:00:00"));
+    Prefs p = carregar_preferencias_sem_chave(*app_);
+    p.ia = ia::Settings{Provider::local, "", "llama3", servidor_.base()};
+    ASSERT_TRUE(gravar_preferencias(*app_, p));
+  }
+  void TearDown() override { relogio::fixar(std::nullopt); }
+
+  teste::ServidorDeModeloFalso servidor_;
+};
+
+TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
+  ASSERT_GE(std::size(kResultados), 60u);
+  std::string resposta = R"({"collected_at":"2025-03-05","results":[)";
+  for (const auto& r : kResultados) resposta += std::string(resposta.back() == '[' ? "" : ",") + r.resposta;
+  servidor_.roteiro({teste::resposta_do_chat(resposta + "]}")});
+  const auto laudo = raiz_ / "laudo.pdf";
+  teste::escrever_arquivo(laudo, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                                       "Paciente: Conceição Araújo   Data da coleta: 05/03/2025",
+                                                       "Hemoglobina 12,5 g/dL Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5",
+                                                       "Leucócitos 6.500 /mm3 4.000 a 11.000",
+                                                       "TSH 2.350 µUI/mL 0.465 - 4.680",
+                                                       "Responsável técnico: Dr. João Pereira CRM 12345"}));
+  const Resposta lida = chamar("ler_exame_de_sangue",
+                               escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo.string()))));
+  ASSERT_TRUE(lida.sucesso) << lida.json;
+  const Json leitura = *ler_json(lida.json);
+  const auto& resultados = leitura.membro("results")->elementos();
+
+  // The stored value and unit of each result, in the answer's order.
+  std::vector<const Resultado*> guardados;
+  for (const auto& r : kResultados)
+    if (!std::isnan(r.valor)) guardados.push_back(&r);
+  ASSERT_EQ(resultados.size(), guardados.size()) << lida.json;
+  Json itens = Json::lista();
+  for (std::size_t k = 0; k < guardados.size(); ++k) {
+    const Resultado& r = *guardados[k];
+    EXPECT_EQ(resultados[k].membro("key")->texto(), r.chave) << r.porque;
+    EXPECT_DOUBLE_EQ(resultados[k].membro("value")->numero().valor, r.valor) << r.porque;
+    EXPECT_EQ(resultados[k].membro("unit")->texto(), r.unidade) << r.porque;
+    const Json* referencia = resultados[k].membro("reference");
+    itens.acrescentar(Json::lista()
+                          .acrescentar(*resultados[k].membro("value"))
+                          .acrescentar(referencia->e_texto() ? referencia->texto() : ""));
+  }
+  const auto& avisos = leitura.membro("warnings")->elementos();
+  for (const char* aviso : kAvisos)
+    EXPECT_TRUE(std::any_of(avisos.begin(), avisos.end(), [&](const Json& a) { return a.texto() == aviso; }))
+        << aviso << "\n" << lida.json;
+
+  // The rating the page shows beside each.
+  const Resposta avaliacao =
+      chamar("conferir_referencias", escrever_compacto(Json::objeto().com("itens", std::move(itens))));
+  ASSERT_TRUE(avaliacao.sucesso) << avaliacao.json;
+  const Json avaliadas = *ler_json(avaliacao.json);
+  const auto& posicoes = avaliadas.elementos();
+  ASSERT_EQ(posicoes.size(), guardados.size());
+  for (std::size_t k = 0; k < guardados.size(); ++k) {
+    const Resultado& r = *guardados[k];
+    if (r.posicao)
+      EXPECT_EQ(posicoes[k].e_texto() ? posicoes[k].texto() : "null", r.posicao) << r.porque;
+    else
+      EXPECT_TRUE(posicoes[k].nulo()) << r.porque << ": " << escrever_compacto(posicoes[k]);
+  }
+
+  // Stored as read, then the consultation report's line of each.
+  const Resposta guardado = chamar(
+      "guardar_sangue", escrever_compacto(Json::objeto()
+                                              .com("nome", "Conceição Araújo")
+                                              .com("resultados", *leitura.membro("results"))
+                                              .com("data", "2025-03-05T08:00:00")));
+  ASSERT_TRUE(guardado.sucesso) << guardado.json;
+  const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  ASSERT_TRUE(pdf.sucesso) << pdf.json;
+  const std::string arquivo = ler_json(pdf.json)->texto();
+  EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, "laudo_resultados_de_laboratorio"), 0);
+  const auto lido = teste::ler_pdf(arquivo);
+  ASSERT_TRUE(lido);
+  std::vector<std::string> linhas;
+  bool no_sangue = false;
+  for (const auto& l : lido->linhas) {
+    if (l.texto.starts_with("Exames de sangue (05/03/2025)")) no_sangue = true;
+    if (l.texto == "Origem dos dados") no_sangue = false;
+    if (no_sangue) linhas.push_back(l.texto);
+  }
+  for (const Resultado* r : guardados)
+    EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) { return l.starts_with(r->no_laudo); }))
+        << r->porque << ": " << r->no_laudo << "\n" << ::testing::PrintToString(linhas);
+}
+
+}  // namespace
+}  // namespace quorlane
