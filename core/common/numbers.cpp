@@ -311,8 +311,30 @@ std::string numero_do_laboratorio(double valor) {
   return numero_com_virgula(valor, casas_do_laboratorio(valor));
 }
 
+namespace {
+
+// A count per volume ("/mm³", "/µL", "células/mm³"): whole cells. The page
+// tells them the same way.
+bool unidade_de_celulas(std::string_view u) {
+  for (std::string_view prefixo : {"células", "celulas", "cél.", "cél", "cel.", "cel"})
+    if (u.starts_with(prefixo)) {
+      u.remove_prefix(prefixo.size());
+      break;
+    }
+  while (u.starts_with(' ')) u.remove_prefix(1);
+  if (!u.starts_with('/')) return false;
+  u.remove_prefix(1);
+  while (u.starts_with(' ')) u.remove_prefix(1);
+  for (std::string_view v : {"mm³", "mm3", "µL", "µl", "μL", "μl", "uL", "ul", "mL", "ml"})
+    if (u == v) return true;
+  return false;
+}
+
+}  // namespace
+
 int casas_por_unidade(double valor, std::string_view unidade) {
   if (unidade == "g" || unidade == "cm³") return 0;
+  if (unidade_de_celulas(unidade)) return (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 1;
   if (unidade.empty()) return (std::isfinite(valor) && valor == std::trunc(valor)) ? 0 : 2;
   return 1;
 }

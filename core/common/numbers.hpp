@@ -88,8 +88,9 @@ bool pontos_agrupam_milhar(std::string_view texto);
 int casas_do_laboratorio(double valor);
 std::string numero_do_laboratorio(double valor);
 
-// Decimals by unit: none for "g" and "cm³"; one for any other unit; without a
-// unit none when the value is whole, else two.
+// Decimals by unit: none for "g" and "cm³"; for a count per volume ("/mm³",
+// "/µL", "células/mm³") none when whole, else one; one for any other unit;
+// without a unit none when the value is whole, else two.
 int casas_por_unidade(double valor, std::string_view unidade);
 std::string valor_com_unidade(double valor, std::string_view unidade);
 

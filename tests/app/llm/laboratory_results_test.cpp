@@ -310,5 +310,46 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
         << r->porque << ": " << r->no_laudo << "\n" << ::testing::PrintToString(linhas);
 }
 
+// A ferritin in pmol/L, then in ng/mL, and a white count in thousands per
+// mm³, then per mm³: the report charts the count in one unit and never draws
+// the ferritin's fall from one unit to the other; the spreadsheet keeps the
+// ferritin on two rows.
+TEST_F(ResultadosDoLaboratorio, DuasUnidadesNoGraficoENaPlanilha) {
+  const auto guardar = [&](const char* data, const char* resultados) {
+    const Resposta r = chamar("guardar_sangue", std::string(R"({"nome":"Conceição Araújo","data":")") + data +
+                                                    R"(","resultados":)" + resultados + "}");
+    ASSERT_TRUE(r.sucesso) << r.json;
+  };
+  guardar("2025-01-05T08:00:00",
+          R"j([["ferritina","Ferritina",180,"pmol/L",null],["","Leucócitos",5.5,"mil/mm³","4,0 a 11,0"]])j");
+  guardar("2025-03-05T08:00:00",
+          R"j([["ferritina","Ferritina",80,"ng/mL","15 a 150"],["","Leucócitos",6500,"/mm³","4.000 a 11.000"]])j");
+  const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  ASSERT_TRUE(pdf.sucesso) << pdf.json;
+  const std::string arquivo = ler_json(pdf.json)->texto();
+  EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, "laudo_duas_unidades"), 0);
+  const auto lido = teste::ler_pdf(arquivo);
+  ASSERT_TRUE(lido);
+  std::vector<std::string> linhas;
+  for (const auto& l : lido->linhas) linhas.push_back(l.texto);
+  const auto tem = [&](std::string_view t) { return std::ranges::find(linhas, t) != linhas.end(); };
+  EXPECT_TRUE(tem("Leucócitos (/mm³)")) << ::testing::PrintToString(linhas);
+  EXPECT_FALSE(tem("Ferritina (ng/mL)")) << ::testing::PrintToString(linhas);
+  EXPECT_FALSE(tem("Ferritina (pmol/L)")) << ::testing::PrintToString(linhas);
+  EXPECT_TRUE(tem("Leucócitos 6500 /mm³ 5500 /mm³ +1000 /mm³")) << ::testing::PrintToString(linhas);
+  EXPECT_TRUE(tem("(+18,2 %)")) << ::testing::PrintToString(linhas);
+  EXPECT_TRUE(tem("Ferritina 80 ng/mL")) << ::testing::PrintToString(linhas);
+  for (const auto& l : linhas) EXPECT_EQ(l.find("55,6"), std::string::npos) << l;
+
+  const Resposta planilha = chamar("salvar_planilha_de_sangue", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(planilha.sucesso) << planilha.json;
+  EXPECT_EQ(teste::ler_arquivo(ler_json(planilha.json)->texto()),
+            "\xEF\xBB\xBF"
+            "Exame;Unidade;05/01/2025;05/03/2025;Referência do laboratório\n"
+            "Ferritina;pmol/L;180;;\n"
+            "Leucócitos;/mm³;5500;6500;4.000 a 11.000\n"
+            "Ferritina;ng/mL;;80;15 a 150\n");
+}
+
 }  // namespace
 }  // namespace quorlane

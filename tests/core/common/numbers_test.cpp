@@ -52,6 +52,9 @@ TEST(NumeroComVirgula, CasasPorUnidade) {
       {70.35, "kg", "70,3"},   {33.0, "%", "33,0"},      {3.0, "", "3"},
       {3.14159, "", "3,14"},   {0.5, "", "0,50"},        {1250.0, "g", "1250"},
       {-1.26, "kg", "-1,3"},
+      // Counts per volume are whole cells.
+      {7475.0, "/mm³", "7475"}, {6900, "células/mm³", "6900"}, {4.5, "/µL", "4,5"},
+      {250, "mil/mm³", "250,0"},
   };
   for (const auto& c : casos) EXPECT_EQ(valor_com_unidade(c.valor, c.unidade), c.texto) << c.valor;
   EXPECT_EQ(numero_com_virgula(2.5, 0), "2");  // exact tie: to the even neighbour
