@@ -107,5 +107,38 @@ TEST(ComandosDeReferencia, ComoUmLaboratorioBrasileiroEscreve) {
   EXPECT_EQ(r.json, esperado + "]");
 }
 
+// The bounds the chart's band is drawn from, for the texts laboratories
+// print with categories, signs, ≥ and ≤, the eGFR's unit and a condition;
+// null where the reference cannot be read with confidence.
+TEST(ComandosDeReferencia, FaixaComoOsLaboratoriosImprimem) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"Normal: inferior a 5,7%; Pré-diabetes: 5,7 a 6,4%; Diabetes: igual ou superior a 6,5%",
+       R"({"low":null,"high":5.7})"},
+      {"Ótimo: < 100; Desejável: 100 a 129; Limítrofe: 130 a 159", R"({"low":null,"high":129.0})"},
+      {"Acima de 20 ng/mL: desejável para população geral saudável; Entre 30 e 60 ng/mL: recomendado para "
+       "grupos de risco",
+       R"({"low":20.0,"high":null})"},
+      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", R"({"low":null,"high":150.0})"},
+      {"-2,0 a +2,0", R"({"low":-2.0,"high":2.0})"},
+      {"\u22123 a +3", R"({"low":-3.0,"high":3.0})"},
+      {"\u2265 40", R"({"low":40.0,"high":null})"},
+      {"Desejável: \u2265 40", R"({"low":40.0,"high":null})"},
+      {"\u2264 5", R"({"low":null,"high":5.0})"},
+      {"> 60 mL/min/1,73m\u00B2", R"({"low":60.0,"high":null})"},
+      {"Superior a 60 mL/min/1,73 m2", R"({"low":60.0,"high":null})"},
+      {"Até 20 mm/1ª hora", R"({"low":null,"high":20.0})"},
+      {"Inferior a 5,0 mg/L (adultos acima de 18 anos)", R"({"low":null,"high":5.0})"},
+      {"Desejável: < 190 mg/dL (acima de 20 anos)", R"({"low":null,"high":190.0})"},
+      {"até 1,30 (o laudo trazia < 115 µmol/L)", R"({"low":null,"high":1.3})"},
+      {"Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", "null"},
+      {"Não reagente", "null"},
+  };
+  for (const auto& [texto, faixa] : casos) {
+    const auto r = chamar("faixa_de_referencia", escrever_compacto(Json::objeto().com("texto", texto)));
+    ASSERT_TRUE(r.sucesso) << texto << " " << r.json;
+    EXPECT_EQ(r.json, faixa) << texto;
+  }
+}
+
 }  // namespace
 }  // namespace quorlane
