@@ -13,6 +13,7 @@
 #include "core/reports/consultation_report.hpp"
 #include "core/reports/patient_guidance.hpp"
 #include "core/reports/report_checklist.hpp"
+#include "platform/clock/clock.hpp"
 
 namespace quorlane {
 
@@ -115,8 +116,8 @@ Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) 
   OrientacoesDaConsulta orientacoes;
   QL_TENTAR(orientacoes,
             montar_orientacoes(historico, consulta,
-                               intervalo_de_retorno(historico.followUpMonths,
-                                                    prefs.followUpMonths)));
+                               intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths),
+                               relogio::hoje()));
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_orientacoes_pdf(*pasta, nome, prefs.reportHeader, orientacoes));
   return Json(arquivo.string());

@@ -497,8 +497,8 @@ std::vector<IdentityCheck> conferir_identidades(std::span<const Measurement> pes
             {slot, "sexDiffers", "o cadastro do slot muda de sexo entre as pesagens", ids});
       if (std::abs(p.heightCm - r.heightCm) > 3)
         suspeitas.push_back({slot, "heightDiffers",
-                             "altura de " + numero_com_ponto(p.heightCm, 1) + " cm contra " +
-                                 numero_com_ponto(r.heightCm, 1) + " cm da primeira pesagem",
+                             "altura de " + numero_com_virgula(p.heightCm, 1) + " cm contra " +
+                                 numero_com_virgula(r.heightCm, 1) + " cm da primeira pesagem",
                              ids});
       // Whole days between the two, truncated toward zero.
       const std::int64_t dias =

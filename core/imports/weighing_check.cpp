@@ -63,9 +63,9 @@ std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pe
     if (!(std::abs(pesagem.heightCm - esperada) > 3)) return std::nullopt;
     return IdentityCheck{pesagem.slot,
                          "heightDiffersFromHistory",
-                         "a pesagem tem " + numero_com_ponto(pesagem.heightCm, 1) +
+                         "a pesagem tem " + numero_com_virgula(pesagem.heightCm, 1) +
                              " cm e as consultas guardadas indicam cerca de " +
-                             numero_com_ponto(esperada, 1) + " cm (consulta de " +
+                             numero_com_virgula(esperada, 1) + " cm (consulta de " +
                              formatar_data_hora(r.measuredAt, "%d/%m/%Y") + ")",
                          {pesagem.id}};
   }

@@ -51,15 +51,22 @@ std::vector<LinhaDaOrientacao> guidance_symptom_lines(
   return r;
 }
 
+std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint32_t meses, Dia hoje) {
+  if (meses == 0) return std::nullopt;
+  auto volta = somar_meses(consulta, meses);
+  if (volta && *volta < hoje) volta = somar_meses(hoje, meses);
+  if (!volta) return std::nullopt;
+  return RetornoCombinado{*volta, meses};
+}
+
 Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
                                                    const Consultation& consulta,
-                                                   std::uint32_t meses) {
+                                                   std::uint32_t meses, Dia hoje) {
   OrientacoesDaConsulta o;
   o.dia = consulta.date;
   // A plan that draws nothing on paper (only emoji) is no plan to print.
   if (consulta.plan && desenha_algo(*consulta.plan)) o.conduta = aparar(*consulta.plan);
-  if (meses != 0)
-    if (const auto volta = somar_meses(consulta.date, meses)) o.retorno = RetornoCombinado{*volta, meses};
+  o.retorno = retorno_da_folha(consulta.date, meses, hoje);
   if (!o.conduta && !o.retorno)
     return falha("escreva a conduta ou combine o retorno antes de imprimir a folha");
 

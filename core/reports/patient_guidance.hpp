@@ -49,13 +49,19 @@ struct OrientacoesDaConsulta {
   std::vector<LinhaDaOrientacao> sintomas;
 };
 
-// The handout of a consultation of the history, with the return interval
-// that applies (0: no return date). Error: "escreva a conduta ou combine o
-// retorno antes de imprimir a folha" when it has neither a plan nor a return
-// date.
+// The day to come back: the interval after the consultation, or after
+// `hoje` (the day the handout is made) when that day would already have
+// passed, as for a handout made late from an earlier consultation. None for
+// an interval of 0 or a day past 9999.
+std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint32_t meses, Dia hoje);
+
+// The handout of a consultation of the history, made on `hoje`, with the
+// return interval that applies (0: no return date). Error: "escreva a
+// conduta ou combine o retorno antes de imprimir a folha" when it has
+// neither a plan nor a return date.
 [[nodiscard]] Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
                                                                  const Consultation& consulta,
-                                                                 std::uint32_t meses);
+                                                                 std::uint32_t meses, Dia hoje);
 
 // "Voltar em 05/09/2025 — 6 meses a partir de hoje." ("mês" for 1).
 std::string texto_do_retorno(const RetornoCombinado& retorno);

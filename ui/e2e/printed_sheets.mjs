@@ -51,19 +51,25 @@ export async function guardarImpressoes(registro, nomes, imprimir) {
 // Keeps the print a "print" line of the log names as impressao-<nome>.pdf,
 // with its pages drawn beside it. Answers { arquivo, paginas (the text of
 // each page), texto (all pages, blanks collapsed), landscape, tamanho
-// (width × height of the first page in points) }.
+// (width × height of the first page in points) }; guardarPdfFeito answers
+// the same but landscape.
 function guardarPdf(linha, nome) {
-  assert.match(nome, /^[a-z0-9]+-[a-z0-9-]+$/, `nome de impressão fora do padrão <seção>-<o quê>: ${nome}`);
   const impressao = JSON.parse(linha.slice("print ".length));
   assert.equal(impressao.erro, undefined, linha);
+  return { ...guardarPdfFeito(impressao.path, nome), landscape: impressao.landscape };
+}
 
+// The same for a PDF the program wrote elsewhere (a document saved into the
+// patient folder): kept as impressao-<nome>.pdf, its pages drawn beside it.
+export function guardarPdfFeito(caminho, nome) {
+  assert.match(nome, /^[a-z0-9]+-[a-z0-9-]+$/, `nome de impressão fora do padrão <seção>-<o quê>: ${nome}`);
   mkdirSync(ARTEFATOS, { recursive: true });
   const base = `impressao-${nome}`;
   // The pages of an earlier run of this print go; a longer name is another print's.
   const paginaAntiga = new RegExp(`^${base}-\\d+\\.png$`);
   for (const velho of readdirSync(ARTEFATOS)) if (paginaAntiga.test(velho)) rmSync(join(ARTEFATOS, velho));
   const arquivo = join(ARTEFATOS, `${base}.pdf`);
-  copyFileSync(impressao.path, arquivo);
+  copyFileSync(caminho, arquivo);
   const paginas = textosDasPaginas(arquivo);
   assert.ok(paginas.length > 0, `${arquivo} não tem página`);
   const emBranco = paginas.flatMap((t, i) => (t.trim() === "" ? [i + 1] : []));
@@ -77,7 +83,6 @@ function guardarPdf(linha, nome) {
     paginas,
     // NFKC undoes the "fi" ligature of the printed text.
     texto: paginas.join("\n").normalize("NFKC").replace(/\s+/g, " "),
-    landscape: impressao.landscape,
     tamanho: [Number(largura), Number(altura)],
   };
 }

@@ -71,7 +71,7 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
     true,
   );
   const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
-  assert.match(duvida, /^Confira o paciente: a pesagem tem 172\.0 cm .* guardar esta pesagem misturaria os prontuários\.$/);
+  assert.match(duvida, /^Confira o paciente: a pesagem tem 172,0 cm .* guardar esta pesagem misturaria os prontuários\.$/);
   await sessao.esperarPintura();
   writeFileSync(join(ARTEFATOS, "tanita-laudo.png"), await sessao.captura());
 

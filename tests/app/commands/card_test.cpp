@@ -120,7 +120,7 @@ TEST_F(ComandosDoCartao, AbrirOCartaoDeExemplo) {
   EXPECT_EQ(
       escrever_compacto(*leitura->membro("checks")),
       R"([{"slot":3,"suspicion":"sexDiffers","detail":"o cadastro do slot muda de sexo entre as pesagens","ids":[2,3]},)"
-      R"({"slot":3,"suspicion":"heightDiffers","detail":"altura de 172.0 cm contra 158.0 cm da primeira pesagem","ids":[2,3]},)"
+      R"({"slot":3,"suspicion":"heightDiffers","detail":"altura de 172,0 cm contra 158,0 cm da primeira pesagem","ids":[2,3]},)"
       R"({"slot":3,"suspicion":"ageImpossible","detail":"idade de 29 anos onde a primeira pesagem indicaria cerca de 31","ids":[2,3]}])");
 }
 
@@ -210,8 +210,8 @@ TEST_F(PesagemEscolhida, ConferirContraAUltimaPesagemGuardada) {
   ASSERT_TRUE(r.sucesso) << r.json;
   EXPECT_EQ(
       r.json,
-      R"j({"slot":2,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172.0 cm e as consultas )j"
-      R"j(guardadas indicam cerca de 165.0 cm (consulta de 15/03/2024)","ids":[5]})j");
+      R"j({"slot":2,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172,0 cm e as consultas )j"
+      R"j(guardadas indicam cerca de 165,0 cm (consulta de 15/03/2024)","ids":[5]})j");
   EXPECT_EQ(chamar("conferir_pesagem", R"({"nome":"Ana","exame":)" + exame(167) + "}").json,
             "null");
   EXPECT_EQ(chamar("conferir_pesagem", R"({"nome":" ","exame":)" + exame(172) + "}").json, "null");

@@ -553,6 +553,12 @@ TEST_F(DocumentosDaConsulta, OrientacoesRetornoERecusa) {
   ASSERT_TRUE(lido);
   EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/04/2025 — 1 mês a partir de hoje."));
   EXPECT_FALSE(contem(textos(*lido), "O que combinamos hoje"));
+  // Made again on 10/04, after that day: a month from the day it is made.
+  relogio::fixar(*ler_data_hora("2025-04-10T09:00:00"));
+  lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  ASSERT_TRUE(lido);
+  EXPECT_TRUE(contem(textos(*lido), "Voltar em 10/05/2025 — 1 mês a partir de hoje."));
+  EXPECT_TRUE(contem(textos(*lido), "Conceição Araújo · 05/03/2025"));
 
   // Interval 0 and no plan: refused, nothing written.
   fs::remove(pasta_do_paciente_ / "Orientacoes 2025-03-05.pdf");

@@ -181,8 +181,8 @@ TEST(IdentidadeDoSlot, SexoAlturaEIdadeContraAPrimeira) {
       R"({"slot":2,"suspicion":"sexDiffers","detail":"o cadastro do slot muda de sexo entre as pesagens","ids":[0,1]})");
   EXPECT_EQ(c[1].suspicion, "heightDiffers");
   EXPECT_EQ(c[1].ids, (std::vector<std::uint64_t>{0, 2}));
-  EXPECT_EQ(c[1].detail, "altura de 168.5 cm contra 164.5 cm da primeira pesagem");
-  EXPECT_EQ(c[2].detail, "altura de 158.0 cm contra 164.5 cm da primeira pesagem");
+  EXPECT_EQ(c[1].detail, "altura de 168,5 cm contra 164,5 cm da primeira pesagem");
+  EXPECT_EQ(c[2].detail, "altura de 158,0 cm contra 164,5 cm da primeira pesagem");
   EXPECT_EQ(c[2].ids, (std::vector<std::uint64_t>{0, 5}));
 }
 

@@ -44,7 +44,7 @@ TEST(AlturaContraOHistorico, PrimeiroRegistroUtilDecide) {
   ASSERT_TRUE(c);
   EXPECT_EQ(
       escrever_compacto(escrever_suspeita_de_identidade(*c)),
-      R"j({"slot":3,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm (consulta de 15/03/2024)","ids":[7]})j");
+      R"j({"slot":3,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172,0 cm e as consultas guardadas indicam cerca de 165,0 cm (consulta de 15/03/2024)","ids":[7]})j");
   EXPECT_FALSE(conferir_altura_com_historico(pesagem_de(167), h));
 }
 

@@ -75,7 +75,7 @@ TEST(OrientacoesDaConsulta, RetornoETrazer) {
   c.date = kDia;
 
   // The month end is kept: 31/08 + 6 months is 28/02.
-  auto o = montar_orientacoes(h, c, 6);
+  auto o = montar_orientacoes(h, c, 6, kDia);
   ASSERT_TRUE(o) << o.error();
   EXPECT_FALSE(o->conduta);
   ASSERT_TRUE(o->retorno);
@@ -89,12 +89,47 @@ TEST(OrientacoesDaConsulta, RetornoETrazer) {
   // A blood test due before the consultation goes first; one collected after
   // the day does not count.
   h.records = {sangue({2025, 9, 1}), sangue({2025, 2, 20})};
-  o = montar_orientacoes(h, c, 6);
+  o = montar_orientacoes(h, c, 6, kDia);
   ASSERT_TRUE(o);
   ASSERT_EQ(o->trazer.size(), 3u);
   EXPECT_EQ(o->trazer[0], "Os exames de sangue pedidos hoje: a última coleta é de 20/02/2025.");
   h.records = {sangue({2025, 3, 1})};
-  EXPECT_EQ(montar_orientacoes(h, c, 6)->trazer.size(), 2u);
+  EXPECT_EQ(montar_orientacoes(h, c, 6, kDia)->trazer.size(), 2u);
+}
+
+// Made on the consultation's day or later, the return never falls before
+// the day the handout is made: once the interval after the consultation has
+// passed, it counts from that day.
+TEST(OrientacoesDaConsulta, RetornoNuncaAntesDoDiaDaFolha) {
+  const struct {
+    Dia consulta;
+    std::uint32_t meses;
+    Dia hoje;
+    std::optional<Dia> volta;
+  } casos[] = {
+      {{2026, 9, 21}, 3, {2026, 9, 21}, Dia{2026, 12, 21}},   // made at the consultation
+      {{2026, 9, 21}, 3, {2026, 12, 21}, Dia{2026, 12, 21}},  // on the return day itself
+      {{2026, 9, 21}, 3, {2026, 12, 24}, Dia{2027, 3, 24}},   // three days late: from today
+      {{2026, 8, 31}, 6, {2027, 3, 1}, Dia{2027, 9, 1}},
+      {{2026, 11, 30}, 3, {2027, 3, 1}, Dia{2027, 6, 1}},     // 28/02 has passed
+      {{2026, 9, 21}, 3, {2026, 1, 1}, Dia{2026, 12, 21}},    // a day after the making one
+      {{2026, 9, 21}, 0, {2026, 12, 24}, std::nullopt},
+      {{9999, 10, 1}, 3, {9999, 10, 1}, std::nullopt},       // past the years a day holds
+  };
+  for (const auto& c : casos) {
+    const auto r = retorno_da_folha(c.consulta, c.meses, c.hoje);
+    EXPECT_EQ(r ? std::optional(r->dia) : std::nullopt, c.volta) << texto_do_dia(c.consulta) << " " << c.meses
+                                                                 << " " << texto_do_dia(c.hoje);
+    if (r) {
+      EXPECT_EQ(r->meses, c.meses);
+    }
+  }
+  History h;
+  Consultation c;
+  c.date = {2026, 9, 21};
+  const auto o = montar_orientacoes(h, c, 3, {2026, 12, 24});
+  ASSERT_TRUE(o && o->retorno);
+  EXPECT_EQ(texto_do_retorno(*o->retorno), "Voltar em 24/03/2027 — 3 meses a partir de hoje.");
 }
 
 TEST(OrientacoesDaConsulta, SemCondutaNemRetornoRecusa) {
@@ -102,11 +137,11 @@ TEST(OrientacoesDaConsulta, SemCondutaNemRetornoRecusa) {
   Consultation c;
   c.date = kDia;
   c.plan = " \n\u00a0";
-  const auto recusa = montar_orientacoes(h, c, 0);
+  const auto recusa = montar_orientacoes(h, c, 0, kDia);
   ASSERT_FALSE(recusa);
   EXPECT_EQ(recusa.error(), "escreva a conduta ou combine o retorno antes de imprimir a folha");
   c.plan = "  Meia de compressão.\n";
-  const auto so_conduta = montar_orientacoes(h, c, 0);
+  const auto so_conduta = montar_orientacoes(h, c, 0, kDia);
   ASSERT_TRUE(so_conduta);
   EXPECT_EQ(so_conduta->conduta, "Meia de compressão.");
   EXPECT_FALSE(so_conduta->retorno);

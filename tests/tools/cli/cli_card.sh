@@ -30,7 +30,7 @@ confere "abrir_cartao: local" "{\"location\":{\"dataDir\":\"$cartao/TANITA/GRAPH
 confere "abrir_cartao: ids e slots" "0:1 1:1 2:3 3:3" \
   "$(grep -o '"id":[0-9]*,"slot":[0-9]*' <<<"$resposta" | sed 's/"id":\([0-9]*\),"slot":\([0-9]*\)/\1:\2/' | paste -sd' ')"
 confere "abrir_cartao: erros e suspeitas" \
-  '"errors":[{"slot":1,"line":4,"reason":"sem peso (Wk)"}],"checks":[{"slot":3,"suspicion":"sexDiffers","detail":"o cadastro do slot muda de sexo entre as pesagens","ids":[2,3]},{"slot":3,"suspicion":"heightDiffers","detail":"altura de 172.0 cm contra 158.0 cm da primeira pesagem","ids":[2,3]},{"slot":3,"suspicion":"ageImpossible","detail":"idade de 29 anos onde a primeira pesagem indicaria cerca de 31","ids":[2,3]}]}' \
+  '"errors":[{"slot":1,"line":4,"reason":"sem peso (Wk)"}],"checks":[{"slot":3,"suspicion":"sexDiffers","detail":"o cadastro do slot muda de sexo entre as pesagens","ids":[2,3]},{"slot":3,"suspicion":"heightDiffers","detail":"altura de 172,0 cm contra 158,0 cm da primeira pesagem","ids":[2,3]},{"slot":3,"suspicion":"ageImpossible","detail":"idade de 29 anos onde a primeira pesagem indicaria cerca de 31","ids":[2,3]}]}' \
   "\"errors\"${resposta#*,\"errors\"}"
 chama abrir_cartao "{\"caminho\":\"$raiz/vazio\"}" >/dev/null
 confere "abrir_cartao sem cartão" "não encontrei DATA1.CSV a partir de $raiz/vazio" "$(cat "$erro")"
@@ -43,7 +43,7 @@ chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$pacientes\"}
   >/dev/null 2>&1
 exame() { echo "{\"id\":3,\"slot\":3,\"measuredAt\":\"2025-01-10T00:00:00\",\"sex\":\"female\",\"ageYears\":46,\"heightCm\":$1,\"weightKg\":80.0,\"visceralFatRating\":null}"; }
 confere "conferir_pesagem 172 cm" \
-  '{"slot":3,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm (consulta de 15/03/2024)","ids":[3]}' \
+  '{"slot":3,"suspicion":"heightDiffersFromHistory","detail":"a pesagem tem 172,0 cm e as consultas guardadas indicam cerca de 165,0 cm (consulta de 15/03/2024)","ids":[3]}' \
   "$(chama conferir_pesagem "{\"nome\":\"Maria\",\"exame\":$(exame 172)}")"
 confere "conferir_pesagem 167 cm" "null" "$(chama conferir_pesagem "{\"nome\":\"Maria\",\"exame\":$(exame 167)}")"
 

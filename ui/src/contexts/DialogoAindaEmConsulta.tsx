@@ -1,5 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 
+import { useTecladoDoDialogo } from "../widgets/dialog_keys";
+
 // The core stops an unanswered recording by itself after this long.
 export const SEGUNDOS_ATE_PARAR = 180;
 
@@ -9,6 +11,7 @@ export function contagemEmTexto(segundos: number): string {
 
 // The core's question after a long recording. The countdown runs from the
 // moment the dialog shows; at 0:00 the core itself stops the recording.
+// Going on loses nothing, so it has the focus and Esc answers with it.
 export function DialogoAindaEmConsulta({
   minutos,
   aoContinuar,
@@ -19,7 +22,9 @@ export function DialogoAindaEmConsulta({
   aoParar: () => void;
 }) {
   const [restante, setRestante] = useState(SEGUNDOS_ATE_PARAR);
+  const caixa = useRef<HTMLDivElement>(null);
   const continuar = useRef<HTMLButtonElement>(null);
+  useTecladoDoDialogo(caixa, aoContinuar);
   useEffect(() => {
     continuar.current?.focus();
     const aberto = Date.now();
@@ -31,7 +36,13 @@ export function DialogoAindaEmConsulta({
   }, []);
   return (
     <div className="cortina">
-      <div className="ajuda-atalhos troca-de-paciente" role="alertdialog" aria-labelledby="titulo-ainda">
+      <div
+        ref={caixa}
+        className="ajuda-atalhos troca-de-paciente"
+        role="alertdialog"
+        aria-modal="true"
+        aria-labelledby="titulo-ainda"
+      >
         <h2 id="titulo-ainda">Ainda em consulta?</h2>
         <p>
           A gravação está aberta há {minutos} minutos. Se ninguém responder, ela para sozinha em{" "}

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, expect, test, vi } from "vitest";
 
+import { useAtalhos } from "../shell/shortcuts";
 import { TECLAS_IGNORADAS_AO_ABRIR_MS } from "../widgets/dialog_keys";
 import { DialogoTrocaDePaciente } from "./DialogoTrocaDePaciente";
 
@@ -78,4 +79,85 @@ test("Tab e Shift+Tab giram entre os botões da pergunta; Esc responde Voltar", 
   act(() => screen.getAllByRole("button")[0].focus());
   fireEvent.keyDown(document.activeElement!, { key: "Escape" });
   expect(respostas).toEqual(["voltar"]);
+});
+
+// The window's shortcuts, as the shell listens for them, each answer noted.
+function Atalhos({ feitos }: { feitos: string[] }) {
+  useAtalhos({
+    secao: "tanita",
+    irPara: (s) => feitos.push(`ir para ${s}`),
+    alternarAjuda: () => feitos.push("ajuda"),
+    fecharAjuda: () => feitos.push("fechar ajuda"),
+    irParaNome: () => feitos.push("nome"),
+    abrirPasta: () => feitos.push("pasta"),
+    imprimir: () => feitos.push("imprimir"),
+  });
+  return null;
+}
+
+test("Shift+Tab como a janela o entrega gira entre os botões, e nenhum atalho chega à página por trás", () => {
+  const feitos: string[] = [];
+  render(<Atalhos feitos={feitos} />);
+  const { respostas } = abrir();
+  // X's ISO_Left_Tab: WebKitGTK gives it without a key name, with Tab's code.
+  const shiftTab = () =>
+    fireEvent.keyDown(document.activeElement!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
+  const vistos: (string | null | undefined)[] = [];
+  for (let i = 0; i < 4; i++) {
+    expect(shiftTab()).toBe(false);
+    vistos.push(focado());
+  }
+  expect(vistos).toEqual([
+    "Limpar tudo",
+    "Manter: é a mesma pessoa, só corrigi o nome",
+    "Voltar para Maria Souza",
+    "Limpar tudo",
+  ]);
+  for (const [key, extra] of [
+    ["k", { ctrlKey: true }],
+    ["o", { ctrlKey: true }],
+    [",", { ctrlKey: true }],
+    ["2", { ctrlKey: true }],
+    ["ArrowDown", { ctrlKey: true }],
+    ["p", { ctrlKey: true }],
+    ["?", {}],
+  ] as const)
+    fireEvent.keyDown(document.activeElement!, { key, ...extra });
+  // Even from a field outside that a script focused, a shortcut waits.
+  act(() => screen.getByLabelText("nome").focus());
+  fireEvent.keyDown(screen.getByLabelText("nome"), { key: "o", ctrlKey: true });
+  expect(feitos).toEqual([]);
+  expect(respostas).toEqual([]);
+  // Once answered, the shortcuts are the page's again.
+  act(() => screen.getAllByRole("button")[0].focus());
+  fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+  expect(respostas).toEqual(["voltar"]);
+});
+
+test("com duas perguntas abertas, só a mais nova responde ao teclado", () => {
+  const respostas: string[] = [];
+  const pergunta = (de: string) => (
+    <DialogoTrocaDePaciente
+      key={de}
+      de={de}
+      para="Outra"
+      gravando={false}
+      aoLimpar={() => {}}
+      aoManter={() => {}}
+      aoVoltar={() => respostas.push(de)}
+    />
+  );
+  const tela = render(<>{pergunta("Ana")}</>);
+  tela.rerender(
+    <>
+      {pergunta("Ana")}
+      {pergunta("Bia")}
+    </>,
+  );
+  expect(focado()).toBe("Voltar para Bia");
+  fireEvent.keyDown(document.activeElement!, { key: "Tab" });
+  expect(focado()).toBe("Manter: é a mesma pessoa, só corrigi o nome");
+  expect(document.activeElement?.closest("[role=alertdialog]")?.textContent).toContain("Bia");
+  fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+  expect(respostas).toEqual(["Bia"]);
 });

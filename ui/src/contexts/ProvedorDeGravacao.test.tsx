@@ -200,6 +200,28 @@ test("a contagem de 'Ainda em consulta?' começa em 3:00 e para em 0:00", () => 
   expect(contagemEmTexto(65)).toBe("1:05");
 });
 
+test("'Ainda em consulta?' guarda o teclado: Enter ao abrir não responde, Shift+Tab gira, Esc continua", () => {
+  let agora = 1000;
+  vi.spyOn(performance, "now").mockImplementation(() => agora);
+  const respostas: string[] = [];
+  const pagina: string[] = [];
+  const ouvir = (e: KeyboardEvent) => pagina.push(e.key);
+  window.addEventListener("keydown", ouvir);
+  render(
+    <DialogoAindaEmConsulta minutos={60} aoContinuar={() => respostas.push("continuar")} aoParar={() => respostas.push("parar")} />,
+  );
+  const focado = () => document.activeElement?.textContent;
+  expect(fireEvent.keyDown(document.activeElement!, { key: "Enter" })).toBe(false);
+  fireEvent.keyDown(document.activeElement!, { key: "Unidentified", code: "Tab", keyCode: 9, shiftKey: true });
+  expect(focado()).toBe("Parar agora");
+  fireEvent.keyDown(document.activeElement!, { key: "k", ctrlKey: true });
+  agora += 1000;
+  fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+  window.removeEventListener("keydown", ouvir);
+  expect([respostas, pagina]).toEqual([["continuar"], []]);
+  vi.restoreAllMocks();
+});
+
 // --- The guard ------------------------------------------------------------------
 
 let troca: TrocaDePaciente;

@@ -60,3 +60,20 @@ export function depoisDeHoje(dia: string, hoje = hojeLocal()): boolean {
   });
   return a !== null && b !== null && a > b;
 }
+
+const DIAS_DO_MES = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+
+// The day ("AAAA-MM-DD") plus whole calendar months, the day of the month
+// clamped to the last day of a shorter month (31/08 + 6 is 28/02); null for
+// a text that is no day or a result past the year 9999.
+export function somarMeses(dia: string, meses: number): string | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(dia);
+  if (!m) return null;
+  const total = Number(m[1]) * 12 + Number(m[2]) - 1 + meses;
+  const ano = Math.floor(total / 12);
+  const mes = (total % 12) + 1;
+  if (ano > 9999) return null;
+  const bissexto = (ano % 4 === 0 && ano % 100 !== 0) || ano % 400 === 0;
+  const ultimo = mes === 2 && bissexto ? 29 : DIAS_DO_MES[mes - 1];
+  return `${String(ano).padStart(4, "0")}-${dois(mes)}-${dois(Math.min(Number(m[3]), ultimo))}`;
+}

@@ -108,3 +108,77 @@ test("a lista é pedida de novo quando a versão da pasta muda; uma falha manté
   expect(chamadas.map((c) => c.nome)).toEqual(["listar_pacientes", "listar_pacientes"]);
   expect(sugestoes()).toHaveLength(3);
 });
+
+test("↓ e ↑ marcam uma sugestão e Enter leva a marcada; sem marca, Enter deixa o nome digitado", async () => {
+  instalarJanelaFalsa({
+    listar_pacientes: () => [paciente("Roberto Alves"), paciente("Robson Dias"), paciente("Rosa Lima")],
+  });
+  render(<Campo />);
+  await act(async () => {});
+  const campo = screen.getByPlaceholderText("Nome do paciente");
+  const marcada = () => document.querySelector(".sugestoes .marcada > span")?.textContent ?? null;
+  const tecla = (key: string, extra = {}) => fireEvent.keyDown(campo, { key, ...extra });
+
+  fireEvent.change(campo, { target: { value: "Rob" } });
+  expect(tecla("Enter")).toBe(true); // nothing marked: the typed name stays, the key goes on
+  expect(screen.getByTestId("fora").textContent).toBe("Rob");
+  expect(marcada()).toBeNull();
+  expect(campo.getAttribute("aria-activedescendant")).toBeNull();
+
+  const vistas: (string | null)[] = [];
+  for (const k of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp"]) {
+    expect(tecla(k)).toBe(false); // the caret stays where it is
+    vistas.push(marcada());
+  }
+  expect(vistas).toEqual(["Roberto Alves", "Robson Dias", "Robson Dias", "Roberto Alves"]);
+  const ativa = document.getElementById(campo.getAttribute("aria-activedescendant")!);
+  expect([ativa?.getAttribute("role"), ativa?.getAttribute("aria-selected")]).toEqual(["option", "true"]);
+  // Ctrl+↓ is the window's: the mark does not move.
+  expect(tecla("ArrowDown", { ctrlKey: true })).toBe(true);
+  expect(marcada()).toBe("Roberto Alves");
+  expect(tecla("Enter")).toBe(false);
+  expect(screen.getByTestId("fora").textContent).toBe("Roberto Alves");
+  expect(document.querySelector(".sugestoes")).toBeNull();
+
+  // A new letter leaves nothing marked; ↑ above the first goes back to the typing.
+  fireEvent.change(campo, { target: { value: "Ro" } });
+  expect(marcada()).toBeNull();
+  tecla("ArrowDown");
+  tecla("ArrowUp");
+  expect(marcada()).toBeNull();
+  tecla("Enter");
+  expect(screen.getByTestId("fora").textContent).toBe("Ro");
+  // Esc closes the list; ↓ opens it again on its first suggestion.
+  tecla("Escape");
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  tecla("ArrowDown");
+  expect(marcada()).toBe("Roberto Alves");
+  tecla("Escape");
+  tecla("Enter");
+  expect(screen.getByTestId("fora").textContent).toBe("Ro");
+});
+
+test("o foco que sai do campo e da lista (para uma pergunta que o tomou) leva a lista junto; para a lista, não", async () => {
+  instalarJanelaFalsa({ listar_pacientes: () => LISTA });
+  render(
+    <>
+      <Campo />
+      <button type="button">Voltar</button>
+    </>,
+  );
+  await act(async () => {});
+  const campo = screen.getByPlaceholderText("Nome do paciente");
+  const primeira = document.querySelector<HTMLButtonElement>(".sugestoes button")!;
+  fireEvent.blur(campo, { relatedTarget: primeira });
+  expect(document.querySelector(".sugestoes")).toBeTruthy();
+  fireEvent.blur(campo, { relatedTarget: screen.getByText("Voltar") });
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  // From a suggestion reached with Tab, out of the list, the same.
+  fireEvent.focus(campo);
+  const segunda = document.querySelectorAll<HTMLButtonElement>(".sugestoes button")[1];
+  fireEvent.blur(campo, { relatedTarget: segunda });
+  fireEvent.blur(segunda, { relatedTarget: screen.getByText("Voltar") });
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  fireEvent.focus(campo);
+  expect(document.querySelector(".sugestoes")).toBeTruthy();
+});

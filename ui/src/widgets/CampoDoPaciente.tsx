@@ -1,4 +1,4 @@
-import { useEffect, useId, useMemo, useRef, useState, type Ref } from "react";
+import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent, type Ref } from "react";
 
 import { invocar } from "../bridge/bridge";
 import type { PacienteDaLista } from "../bridge/types";
@@ -6,7 +6,17 @@ import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
 import { contar } from "../kit/numbers";
 
-function Sugestao({ paciente, escolher }: { paciente: PacienteDaLista; escolher: () => void }) {
+function Sugestao({
+  id,
+  paciente,
+  marcada,
+  escolher,
+}: {
+  id: string;
+  paciente: PacienteDaLista;
+  marcada: boolean;
+  escolher: () => void;
+}) {
   const { records, lastVisit, followUp } = paciente;
   const contagem = records === 0 ? "sem registros" : contar(records, "registro", "registros");
   const retorno = textoDoRetorno(followUp);
@@ -14,7 +24,17 @@ function Sugestao({ paciente, escolher }: { paciente: PacienteDaLista; escolher:
     ? `Prazo combinado: ${formatarDia(followUp.dueOn)} (a cada ${followUp.intervalMonths} meses)`
     : undefined;
   return (
-    <button type="button" onClick={escolher}>
+    <button
+      type="button"
+      id={id}
+      role="option"
+      aria-selected={marcada}
+      className={marcada ? "marcada" : undefined}
+      ref={(el) => {
+        if (marcada) el?.scrollIntoView?.({ block: "nearest" });
+      }}
+      onClick={escolher}
+    >
       <span>{paciente.name}</span>
       <small>
         {contagem}
@@ -30,7 +50,9 @@ function Sugestao({ paciente, escolher }: { paciente: PacienteDaLista; escolher:
 }
 
 // The shell's patient field: the typed name, suggestions from the patients
-// folder, and the spelling already in the records.
+// folder, and the spelling already in the records. ↓ and ↑ mark a
+// suggestion and Enter takes the one marked; with none marked, Enter leaves
+// the name as typed.
 export function CampoDoPaciente({
   nome,
   aoMudar,
@@ -46,6 +68,9 @@ export function CampoDoPaciente({
   const bloco = useRef<HTMLDivElement>(null);
   const [pacientes, setPacientes] = useState<PacienteDaLista[]>([]);
   const [aberta, setAberta] = useState(false);
+  // The suggestion marked from the keyboard, by its place in the list, for
+  // the name it was marked on: a new letter leaves none marked.
+  const [marca, setMarca] = useState<{ nome: string; indice: number } | null>(null);
 
   useEffect(() => {
     let atual = true;
@@ -71,13 +96,45 @@ export function CampoDoPaciente({
 
   const sugestoes = useMemo(() => sugerirPacientes(pacientes, nome), [pacientes, nome]);
   const grafia = aberta ? null : grafiaExistente(pacientes, nome);
+  const mostradas = aberta ? sugestoes : [];
+  const marcada = marca !== null && marca.nome === nome && marca.indice < mostradas.length ? marca.indice : null;
   const escolher = (escolhido: string) => {
     aoMudar(escolhido);
     setAberta(false);
+    setMarca(null);
+  };
+  const aoTeclar = (e: KeyboardEvent<HTMLInputElement>) => {
+    // With a modifier the arrows change section (the window's shortcuts).
+    if (e.ctrlKey || e.metaKey || e.altKey || e.nativeEvent.isComposing) return;
+    if (e.key === "Escape") {
+      setAberta(false);
+      setMarca(null);
+    } else if (e.key === "ArrowDown") {
+      // A closed list opens on its first suggestion.
+      if (sugestoes.length === 0) return;
+      e.preventDefault();
+      setAberta(true);
+      setMarca({ nome, indice: marcada === null ? 0 : Math.min(marcada + 1, sugestoes.length - 1) });
+    } else if (e.key === "ArrowUp" && marcada !== null) {
+      // Above the first, back to the name as typed.
+      e.preventDefault();
+      setMarca(marcada === 0 ? null : { nome, indice: marcada - 1 });
+    } else if (e.key === "Enter" && marcada !== null) {
+      e.preventDefault();
+      escolher(mostradas[marcada].name);
+    }
   };
 
   return (
-    <div className="campo nome" ref={bloco}>
+    <div
+      className="campo nome"
+      ref={bloco}
+      // The focus gone out of the field and its list (to a question that
+      // took it, another field) takes the list along.
+      onBlur={(e) => {
+        if (!(e.relatedTarget instanceof Node && bloco.current?.contains(e.relatedTarget))) setAberta(false);
+      }}
+    >
       <label htmlFor={id}>Paciente</label>
       <input
         id={id}
@@ -90,15 +147,31 @@ export function CampoDoPaciente({
           aoMudar(e.target.value);
           setAberta(true);
         }}
+        role="combobox"
+        aria-autocomplete="list"
+        aria-expanded={mostradas.length > 0}
+        aria-controls={`${id}-sugestoes`}
+        aria-activedescendant={marcada === null ? undefined : `${id}-sugestao-${marcada}`}
         onFocus={() => setAberta(true)}
-        onKeyDown={(e) => {
-          if (e.key === "Escape") setAberta(false);
-        }}
+        onKeyDown={aoTeclar}
       />
-      {aberta && sugestoes.length > 0 && (
-        <div className="sugestoes">
-          {sugestoes.map((p) => (
-            <Sugestao key={p.path} paciente={p} escolher={() => escolher(p.name)} />
+      {mostradas.length > 0 && (
+        // A press on the list keeps the caret in the field.
+        <div
+          className="sugestoes"
+          id={`${id}-sugestoes`}
+          role="listbox"
+          aria-label="Pacientes"
+          onMouseDown={(e) => e.preventDefault()}
+        >
+          {mostradas.map((p, i) => (
+            <Sugestao
+              key={p.path}
+              id={`${id}-sugestao-${i}`}
+              paciente={p}
+              marcada={i === marcada}
+              escolher={() => escolher(p.name)}
+            />
           ))}
         </div>
       )}

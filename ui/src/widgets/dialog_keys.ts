@@ -5,17 +5,31 @@ import { useLayoutEffect, useRef, type RefObject } from "react";
 // typing, and the next key may already be on its way.
 export const TECLAS_IGNORADAS_AO_ABRIR_MS = 700;
 
+// Tab in every form the window gives it. X sends Shift+Tab as ISO_Left_Tab,
+// which WebKitGTK passes on with the key "Unidentified"; its code and key
+// code are still Tab's.
+export function ehTab(e: KeyboardEvent): boolean {
+  return e.key === "Tab" || e.code === "Tab" || e.keyCode === 9;
+}
+
+// The questions open now, the newest last: only the newest answers keys.
+const abertas: object[] = [];
+
 // The keyboard of a question over the page: Tab and Shift+Tab go round its
 // own buttons only (from outside, to its first), Esc answers `aoEsc`, and an
 // Enter or a Space pressed as the question opens (or held since before it)
-// answers nothing. Keys meant for what holds the focus outside the question
-// (only a script can put it there) are left to it.
+// answers nothing. No other key reaches the page behind it: the window's
+// shortcuts (the name field, the folder, the sections, printing) wait for
+// the answer. Only keys meant for a field outside the question that holds
+// the focus (only a script can put it there) are left to that field.
 export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc: () => void) {
   const aoEscAgora = useRef(aoEsc);
   aoEscAgora.current = aoEsc;
   // Listening from the commit that draws the question: a key pressed the
   // moment it shows already finds it.
   useLayoutEffect(() => {
+    const esta = {};
+    abertas.push(esta);
     const aberta = performance.now();
     const apertadas = new Set<string>();
     const botoes = () => [...(caixa.current?.querySelectorAll<HTMLElement>("button:not([disabled])") ?? [])];
@@ -32,13 +46,19 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
         caixa.current?.contains(e.target) !== true &&
         e.target.matches("input, textarea, select, [contenteditable]")
       );
+    // What the page behind must not see: every key of the question, and a
+    // shortcut wherever the focus is.
+    const guardar = (e: KeyboardEvent) => {
+      if (dentro(e) || e.ctrlKey || e.metaKey || e.altKey) e.stopPropagation();
+    };
     const aoDescer = (e: KeyboardEvent) => {
+      if (abertas.at(-1) !== esta) return;
       if (e.key === "Escape" && dentro(e)) {
         engolir(e);
         aoEscAgora.current();
         return;
       }
-      if (e.key === "Tab") {
+      if (ehTab(e)) {
         const lista = botoes();
         if (lista.length === 0) return;
         engolir(e);
@@ -47,6 +67,7 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
         lista[proximo].focus();
         return;
       }
+      guardar(e);
       if ((e.key !== "Enter" && e.key !== " ") || !dentro(e)) return;
       if (e.repeat || performance.now() - aberta < TECLAS_IGNORADAS_AO_ABRIR_MS) {
         engolir(e);
@@ -56,10 +77,14 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
     };
     // A Space answers when it is let go: only one pressed here counts.
     const aoSubir = (e: KeyboardEvent) => {
+      if (abertas.at(-1) !== esta) return;
+      guardar(e);
       if ((e.key !== "Enter" && e.key !== " ") || !dentro(e)) return;
       if (!apertadas.delete(e.key)) engolir(e);
     };
     const aoApertar = (e: KeyboardEvent) => {
+      if (abertas.at(-1) !== esta) return;
+      guardar(e);
       if ((e.key === "Enter" || e.key === " ") && dentro(e) && !apertadas.has(e.key)) engolir(e);
     };
     // A click on the backdrop leaves the focus where it was.
@@ -71,6 +96,7 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
     window.addEventListener("keypress", aoApertar, true);
     window.addEventListener("keyup", aoSubir, true);
     return () => {
+      abertas.splice(abertas.indexOf(esta), 1);
       window.removeEventListener("mousedown", aoApertarOMouse, true);
       window.removeEventListener("keydown", aoDescer, true);
       window.removeEventListener("keypress", aoApertar, true);

@@ -5,12 +5,13 @@ import { invocar, mensagemDoErro } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useAcao, useComando } from "../../kit/command_hooks";
-import { OPCOES_DE_RETORNO, rotuloDoTipo, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
+import { rotuloDoTipo, SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { formatarDataEHora } from "../../kit/dates";
 import { useEstadoDaChave } from "../../kit/keyed_state";
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
+import { CampoDoRetorno } from "../../widgets/CampoDoRetorno";
 import { usePergunta, type Pergunta } from "../../widgets/DialogoDePergunta";
 import { Painel } from "../../widgets/Painel";
 import "./historico.css";
@@ -245,24 +246,11 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
         <Aviso estado={estado} />
         {antesDeRemover.dialogo}
         {registros.length > 0 && (
-          <label className="campo linha-retorno">
-            <span>Reavaliar este paciente a cada</span>
-            <select
-              value={historico?.followUpMonths ?? ""}
-              onChange={(e) =>
-                void guardarComAviso("Intervalo de reavaliação guardado.", "definir_retorno", {
-                  meses: e.target.value === "" ? null : Number(e.target.value),
-                })
-              }
-            >
-              <option value="">como nas configurações</option>
-              {OPCOES_DE_RETORNO.map((o) => (
-                <option key={o.valor} value={o.valor}>
-                  {o.rotulo}
-                </option>
-              ))}
-            </select>
-          </label>
+          <CampoDoRetorno
+            rotulo="Reavaliar este paciente a cada"
+            meses={historico?.followUpMonths ?? null}
+            aoMudar={(meses) => void guardarComAviso("Intervalo de reavaliação guardado.", "definir_retorno", { meses })}
+          />
         )}
         {!emBranco && (
           <div className="contato-do-paciente">

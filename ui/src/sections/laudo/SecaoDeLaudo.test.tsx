@@ -197,6 +197,48 @@ describe("seção do laudo", () => {
     expect(telaTemDadosPreenchidos()).toBe(true);
   });
 
+  test("o retorno da folha ao lado da conduta: visto, mudado, e nunca antes do dia da folha", async () => {
+    // Today is 25/06/2025: the 3 months after 20/03 have passed.
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2025, 5, 25, 10, 0, 0));
+    let meses: number | null = 3;
+    const { chamadas } = janela({
+      ler_historico: () => ({ reference: null, followUpMonths: meses, records: [] }),
+      ler_preferencias: () => ({ followUpMonths: 12 }),
+      definir_retorno: (a) => {
+        meses = a.meses as number | null;
+        return { reference: null, followUpMonths: meses, records: [] };
+      },
+    });
+    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    const seletor = () => document.querySelector<HTMLSelectElement>(".retorno-da-folha select")!;
+    const nota = () => texto(".retorno-da-folha .nota");
+    expect([...seletor().options].map((o) => o.textContent)).toEqual([
+      "como nas configurações (12 meses)",
+      "3 meses",
+      "6 meses",
+      "12 meses",
+      "sem lembrete",
+    ]);
+    expect(seletor().value).toBe("3");
+    expect(nota()).toBe("Na folha da paciente: “Voltar em 25/09/2025 — 3 meses a partir de hoje.”");
+    // The earlier day's tab counts from today too.
+    fireEvent.click(aba("10/02/2025"));
+    expect(nota()).toBe("Na folha da paciente: “Voltar em 25/09/2025 — 3 meses a partir de hoje.”");
+
+    fireEvent.change(seletor(), { target: { value: "" } });
+    await assentar();
+    expect(chamadas.find((c) => c.nome === "definir_retorno")?.argumentos).toEqual({ nome: "Ana", meses: null });
+    expect(screen.getByText("Intervalo de reavaliação guardado.")).toBeTruthy();
+    expect(seletor().value).toBe("");
+    expect(nota()).toBe("Na folha da paciente: “Voltar em 10/02/2026 — 12 meses a partir de hoje.”");
+    fireEvent.change(seletor(), { target: { value: "0" } });
+    await assentar();
+    expect(nota()).toBe("A folha da paciente sai sem data de retorno.");
+    vi.useRealTimers();
+  });
+
   test("a conduta recusada aparece no bloco da conduta", async () => {
     janela({
       definir_conduta: () => {

@@ -2,19 +2,20 @@ import { useEffect, useRef, useState } from "react";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
-import type { ReportHeader, Template } from "../../bridge/types";
+import type { Prefs, ReportHeader, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { DURACAO_DO_AVISO_MS, useAcao, useComando } from "../../kit/command_hooks";
 import { useRascunho } from "../../kit/drafts";
 import { useEstadoDaChave } from "../../kit/keyed_state";
 import { chaveDoPaciente } from "../../kit/patient_search";
-import { formatarDia } from "../../kit/dates";
+import { formatarDia, hojeLocal } from "../../kit/dates";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
+import { CampoDoRetorno } from "../../widgets/CampoDoRetorno";
 import { Painel } from "../../widgets/Painel";
 import "./laudo.css";
 import { LaudoDaConsulta } from "./LaudoDaConsulta";
-import { acrescentarModelo, consultaMostrada } from "./report";
+import { acrescentarModelo, consultaMostrada, retornoDaFolha } from "./report";
 import type {
   Comparacao,
   Consulta,
@@ -41,6 +42,9 @@ interface TextoDaConduta {
 // coming back finds the text as it was left.
 type CondutasPorDia = Readonly<Record<string, TextoDaConduta>>;
 
+const textoDoRetornoNaFolha = (linha: string | null) =>
+  linha === null ? "A folha da paciente sai sem data de retorno." : `Na folha da paciente: “${linha}”`;
+
 const nadaDigitado = (c: CondutasPorDia) => Object.values(c).every((d) => d.texto.trim() === d.lido.trim());
 
 // The report of one consultation day: the plan, what is still missing, the
@@ -55,6 +59,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   // from that day's stored plan.
   const [condutas, setCondutas] = useRascunho<CondutasPorDia>("laudo.conduta", {}, nadaDigitado);
   const acaoDaConduta = useAcao();
+  const acaoDoRetorno = useAcao();
   const confirmarPaciente = useConfirmarPaciente(nome);
 
   const emBranco = nome.trim() === "";
@@ -97,7 +102,17 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
   const sangue = useComando<SangueDoLaudo | null>("sangue_do_laudo", { nome, data: dia });
   const conferencia = useComando<ItemDaConferencia[]>("conferir_laudo", { nome, data: dia });
   const nota = useComando<string | null>("nota_do_laudo", { nome, data: dia }, { pular: dia === null });
-  const historico = useComando<{ reference: string | null; records: RegistroDaConsulta[] }>("ler_historico", { nome });
+  const historico = useComando<{
+    reference: string | null;
+    followUpMonths: number | null;
+    records: RegistroDaConsulta[];
+  }>("ler_historico", { nome });
+  // The interval the handout counts its return with: the patient's own, else
+  // the settings', else 6 months, as the program reads it.
+  const preferencias = useComando<Prefs>("ler_preferencias", {});
+  const padrao = preferencias.dados ? (preferencias.dados.followUpMonths ?? 6) : undefined;
+  const meses = historico.dados?.followUpMonths ?? null;
+  const intervalo = meses ?? padrao;
   const referencia = historico.dados?.reference ?? null;
   const desdeReferencia = useComando<Comparacao | null>("comparar_consultas", {
     nome,
@@ -134,6 +149,12 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
       (e: unknown) => setErroDaAcao(mensagemDoErro(e)),
     );
   };
+  const guardarRetorno = (novo: number | null) =>
+    void acaoDoRetorno.executar("Intervalo de reavaliação guardado.", async () => {
+      const paraQuem = await confirmarPaciente();
+      if (paraQuem === null) return null;
+      return invocar("definir_retorno", { nome: paraQuem, meses: novo });
+    });
   // The stored plan comes back with the consultations read after the store.
   const guardarConduta = () => {
     if (!dia) return;
@@ -214,6 +235,18 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
               <span className="nota">Sai no laudo, no PDF e no resumo do prontuário.</span>
             </div>
             <Aviso estado={acaoDaConduta.estado} />
+            {/* The return the handout prints, beside the plan that may name it too. */}
+            {historico.dados && (
+              <div className="acoes retorno-da-folha">
+                <CampoDoRetorno rotulo="Retorno combinado" meses={meses} padrao={padrao} aoMudar={guardarRetorno} />
+                {intervalo !== undefined && (
+                  <span className="nota">
+                    {textoDoRetornoNaFolha(retornoDaFolha(mostrada.date, intervalo, hojeLocal()))}
+                  </span>
+                )}
+              </div>
+            )}
+            <Aviso estado={acaoDoRetorno.estado} />
           </div>
         )}
         {lista.length > 0 && (

@@ -10,6 +10,7 @@ import {
   linhasDoSangue,
   paresDeSintomas,
   referenciasDosResultados,
+  retornoDaFolha,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -304,4 +305,21 @@ describe("um resultado repetido só se compara com o seu igual do dia anterior",
     expect(resto).toEqual([]);
     expect([linha.label, linha.value, linha.previous, linha.change]).toEqual(["Glicose", 92, null, null]);
   });
+});
+
+// The same days as the program's handout: a month end kept, and never a
+// return before the day the handout is made.
+test.each<[string, number, string, string | null]>([
+  ["2025-08-31", 6, "2025-08-31", "Voltar em 28/02/2026 — 6 meses a partir de hoje."],
+  ["2024-08-31", 6, "2024-08-31", "Voltar em 28/02/2025 — 6 meses a partir de hoje."],
+  ["2023-08-31", 6, "2023-08-31", "Voltar em 29/02/2024 — 6 meses a partir de hoje."],
+  ["2025-03-05", 1, "2025-03-06", "Voltar em 05/04/2025 — 1 mês a partir de hoje."],
+  ["2026-09-21", 3, "2026-12-21", "Voltar em 21/12/2026 — 3 meses a partir de hoje."],
+  ["2026-09-21", 3, "2026-12-24", "Voltar em 24/03/2027 — 3 meses a partir de hoje."],
+  ["2026-11-30", 3, "2027-03-01", "Voltar em 01/06/2027 — 3 meses a partir de hoje."],
+  ["2026-09-21", 12, "2026-09-21", "Voltar em 21/09/2027 — 12 meses a partir de hoje."],
+  ["2026-09-21", 0, "2026-09-21", null],
+  ["9999-10-01", 3, "9999-10-01", null],
+])("a folha de %s com %i meses, feita em %s: %j", (dia, meses, hoje, esperado) => {
+  expect(retornoDaFolha(dia, meses, hoje)).toBe(esperado);
 });

@@ -1,7 +1,7 @@
 // Pure pieces of the consultation report: which day shows, the plan's
 // templates and the texts of the changes.
 import { rotuloDoTipo } from "../../kit/constants";
-import { formatarDia } from "../../kit/dates";
+import { formatarDia, somarMeses } from "../../kit/dates";
 import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
 import type {
   Consulta,
@@ -20,6 +20,18 @@ const UM_ANO_EM_DIAS = 365;
 // The chosen day when the list has it, else the latest consultation.
 export function consultaMostrada(lista: readonly Consulta[], escolhido: string | null): Consulta | null {
   return lista.find((c) => c.date === escolhido) ?? lista[0] ?? null;
+}
+
+// What the patient handout of the consultation of `dia`, made on `hoje`,
+// says of the return, as the program writes it: the interval after the
+// consultation, or after `hoje` once that day has passed; null for no
+// return (an interval of 0).
+export function retornoDaFolha(dia: string, meses: number, hoje: string): string | null {
+  if (meses === 0) return null;
+  let volta = somarMeses(dia, meses);
+  if (volta !== null && volta < hoje) volta = somarMeses(hoje, meses);
+  if (volta === null) return null;
+  return `Voltar em ${formatarDia(volta)} — ${meses} ${meses === 1 ? "mês" : "meses"} a partir de hoje.`;
 }
 
 export function acrescentarModelo(texto: string, modelo: string): string {

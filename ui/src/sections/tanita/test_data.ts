@@ -146,7 +146,7 @@ export const CARTAO_DE_EXEMPLO: Cartao = {
     {
       "slot": 3,
       "suspicion": "heightDiffers",
-      "detail": "altura de 172.0 cm contra 158.0 cm da primeira pesagem",
+      "detail": "altura de 172,0 cm contra 158,0 cm da primeira pesagem",
       "ids": [
         2,
         3

@@ -1,0 +1,122 @@
+// End-to-end: the return the patient handout prints, seen and set beside the
+// plan in "Laudo da consulta". Ana's plan says "Retorno em 3 meses" while
+// the clinic's interval is 6 months: the section shows what the handout
+// will print, the interval is set there, and the handout then agrees with
+// the plan; made from the tab of an earlier consultation whose return has
+// already passed, it counts from the day it is made, never a day gone.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/handout_return.test.mjs
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { before, describe, test } from "node:test";
+
+import { guardarPdfFeito } from "./printed_sheets.mjs";
+import { clicarNoBotao, guardarCaptura, irParaSecao, janelaParaOsTestes, preencherOAchado, textoDe } from "./section_session.mjs";
+import { esperar } from "./webdriver.mjs";
+
+const PACIENTE = "Ana Ribeiro";
+const PLANO = "Meia de compressão 20-30 mmHg todos os dias. Retorno em 3 meses.";
+
+const fita = (dia, cintura) => ({
+  id: `fita-${dia.replaceAll("-", "")}T100000`,
+  kind: "tape",
+  measuredAt: `${dia}T10:00:00`,
+  note: null,
+  source: null,
+  metrics: [{ key: "cintura", label: "Cintura", value: cintura, unit: "cm" }],
+  details: [],
+});
+
+// Two consultations, 21/09/2026 and today (24/12/2026), each with its plan;
+// no interval of her own, and the clinic's of 6 months.
+function prepararPacientes(dados) {
+  const pacientes = join(dados, "Pacientes");
+  mkdirSync(join(pacientes, PACIENTE), { recursive: true });
+  writeFileSync(
+    join(pacientes, PACIENTE, "historico-quorlane.json"),
+    JSON.stringify({
+      version: 1,
+      plans: { "2026-09-21": "Drenagem semanal.", "2026-12-24": PLANO },
+      records: [fita("2026-12-24", 84), fita("2026-09-21", 86)],
+    }),
+  );
+  writeFileSync(
+    join(dados, "preferencias.json"),
+    JSON.stringify({
+      patientsFolder: pacientes,
+      followUpMonths: 6,
+      reportHeader: { clinician: "Dra. Helena Prado", credential: "CRM-SP 123456", clinic: "Clínica Prado", address: "", contact: "" },
+    }),
+  );
+}
+
+describe("o retorno da folha da paciente, ao lado da conduta", () => {
+  const janela = janelaParaOsTestes({ agora: "2026-12-24T11:00:00", preparar: prepararPacientes, paciente: PACIENTE });
+  before(() => irParaSecao(janela.sessao, "Laudo da consulta"));
+
+  const pasta = () => join(janela.dados, "Pacientes", PACIENTE);
+  const retorno = () =>
+    janela.sessao.executar(
+      `const s = document.querySelector(".retorno-da-folha select");
+       return s && { escolhido: s.selectedOptions[0].textContent, nota: document.querySelector(".retorno-da-folha .nota")?.textContent ?? null };`,
+    );
+  const naFolha = (linha) => `Na folha da paciente: “${linha}”`;
+  // Makes the handout of the tab shown and answers its text, its pages drawn.
+  async function folha(arquivo, nome) {
+    const caminho = join(pasta(), arquivo);
+    assert.equal(await clicarNoBotao(janela.sessao, "Folha da paciente"), true);
+    assert.equal(await esperar(() => textoDe(janela.sessao, ".painel > .nota")), `Laudo salvo em ${caminho}`);
+    return guardarPdfFeito(caminho, nome).texto;
+  }
+
+  test("hoje: a folha diria 6 meses; o retorno posto em 3 meses ali mesmo sai na folha junto com a conduta", async () => {
+    const { sessao } = janela;
+    await sessao.esperarElemento(".retorno-da-folha select", 15000);
+    assert.deepEqual(await retorno(), {
+      escolhido: "como nas configurações (6 meses)",
+      nota: naFolha("Voltar em 24/06/2027 — 6 meses a partir de hoje."),
+    });
+    assert.equal(await sessao.executar('return document.querySelector(".conduta textarea").value'), PLANO);
+    await guardarCaptura(sessao, "folha-retorno-antes.png");
+
+    await preencherOAchado(sessao, 'document.querySelector(".retorno-da-folha select")', "3");
+    assert.equal(await esperar(() => textoDe(sessao, ".conduta > p.nota")), "Intervalo de reavaliação guardado.");
+    const visto = await esperar(async () => {
+      const r = await retorno();
+      return r?.escolhido === "3 meses" ? r : null;
+    });
+    const linha = "Voltar em 24/03/2027 — 3 meses a partir de hoje.";
+    assert.deepEqual(visto, { escolhido: "3 meses", nota: naFolha(linha) });
+    assert.equal(JSON.parse(readFileSync(join(pasta(), "historico-quorlane.json"), "utf8")).followUpMonths, 3);
+    await sessao.executar("document.activeElement.blur(); return true");
+    await guardarCaptura(sessao, "folha-retorno-3-meses.png");
+
+    const papel = await folha("Orientacoes 2026-12-24.pdf", "folha-retorno-hoje");
+    assert.ok(papel.includes(PLANO), papel);
+    assert.ok(papel.includes(`Seu retorno ${linha}`), papel);
+
+    // Histórico shows the same interval.
+    await irParaSecao(sessao, "Histórico");
+    assert.equal(
+      await esperar(() => sessao.executar('return document.querySelector(".linha-retorno select")?.value ?? null')),
+      "3",
+    );
+    await irParaSecao(sessao, "Laudo da consulta");
+  });
+
+  test("a folha da consulta de 21/09/2026, feita hoje, volta a contar de hoje: nunca uma data que já passou", async () => {
+    const { sessao } = janela;
+    await sessao.esperarElemento(".retorno-da-folha select", 15000);
+    assert.equal(await clicarNoBotao(sessao, "21/09/2026"), true);
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".conduta textarea").value === "Drenagem semanal."')), true);
+    // 21/09 + 3 months is 21/12, three days ago.
+    const linha = "Voltar em 24/03/2027 — 3 meses a partir de hoje.";
+    assert.deepEqual(await retorno(), { escolhido: "3 meses", nota: naFolha(linha) });
+    await guardarCaptura(sessao, "folha-retorno-dia-anterior.png");
+    const papel = await folha("Orientacoes 2026-09-21.pdf", "folha-retorno-dia-anterior");
+    assert.ok(papel.includes(`Seu retorno ${linha}`), papel);
+    assert.ok(!papel.includes("21/12/2026"), papel);
+    assert.ok(papel.includes(`${PACIENTE} · 21/09/2026`), papel);
+  });
+});
