@@ -7,6 +7,7 @@
 #include "core/imports/blood_catalogue.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/records/history_queries.hpp"
+#include "core/records/measures_index.hpp"
 
 namespace quorlane {
 
@@ -166,10 +167,14 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
 
 std::string measures_csv(const std::vector<IndexMeasureRow>& linhas_do_indice) {
   std::vector<std::string> linhas{"Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem"};
+  const std::string_view sangue = rotulo_do_tipo(RecordKind::blood);
   for (const auto& r : linhas_do_indice) {
+    // A laboratory's result as it printed it, every other measure by its unit.
+    const std::string valor =
+        r.kind == sangue ? texto_do_resultado(r.value, r.unit) : valor_com_unidade(r.value, r.unit);
     linhas.push_back(csv_field(r.patient) + ";" + dia_da_planilha(r.measuredAt.dia) + ";" +
                      formatar_data_hora(r.measuredAt, "%H:%M") + ";" + csv_field(r.kind) + ";" +
-                     csv_field(r.label) + ";" + valor_com_unidade(r.value, r.unit) + ";" +
+                     csv_field(r.label) + ";" + valor + ";" +
                      csv_field(r.unit) + ";" + csv_field(r.source.value_or("")));
   }
   return juntar_linhas(linhas);

@@ -149,11 +149,16 @@ TEST(TextoCsv, PlanilhaDeMedidas) {
   const std::vector<IndexMeasureRow> linhas = {
       {"Ana Souza", {{2025, 3, 5}, 8, 15, 42, 0}, "Bioimpedância", "Peso", 72.46, "kg", "Tanita BC-601, slot 2"},
       {"=cmd", {{2025, 3, 6}, 14, 0, 0, 0}, "Exame de sangue", "Zinco", 3, "", std::nullopt},
+      {"Ana Souza", {{2025, 3, 6}, 8, 0, 0, 0}, "Exame de sangue", "TSH", 2.35, "µUI/mL", std::nullopt},
+      {"Ana Souza", {{2025, 3, 6}, 8, 0, 0, 0}, "Exame de sangue", "FAN", 160, "título", std::nullopt},
   };
+  // A laboratory's result with its own decimals, a titre as one.
   EXPECT_EQ(measures_csv(linhas),
             "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem\n"
             "Ana Souza;05/03/2025;08:15;Bioimpedância;Peso;72,5;kg;Tanita BC-601, slot 2\n"
-            "'=cmd;06/03/2025;14:00;Exame de sangue;Zinco;3;;");
+            "'=cmd;06/03/2025;14:00;Exame de sangue;Zinco;3;;\n"
+            "Ana Souza;06/03/2025;08:00;Exame de sangue;TSH;2,35;µUI/mL;\n"
+            "Ana Souza;06/03/2025;08:00;Exame de sangue;FAN;1/160;título;");
   EXPECT_EQ(measures_csv({}), "Paciente;Data;Hora;Exame;Medida;Valor;Unidade;Origem");
   // A stored -0, or a fall too small to show, is written 0: never "-0,0".
   const std::vector<IndexMeasureRow> zeros = {
