@@ -6,7 +6,7 @@ import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
 import { formatarMedida, formatarNumero, medidaOuTraco, resultadoComUnidade } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
-import { GraficoDaSerie } from "../../widgets/GraficoDaSerie";
+import { GraficoDaSerie, rotuloDaSerie } from "../../widgets/GraficoDaSerie";
 import {
   detalhesDaAvaliacao,
   diaDoMomento,
@@ -257,7 +257,7 @@ export function LaudoDaConsulta({
           <div className="graficos-do-laudo">
             {series.map((s) => (
               <figure key={s.key}>
-                <figcaption>{s.label}</figcaption>
+                <figcaption>{rotuloDaSerie(s)}</figcaption>
                 <GraficoDaSerie serie={s} />
               </figure>
             ))}
