@@ -229,6 +229,19 @@ double vezes_potencia(double v, int potencia) {
 
 }  // namespace
 
+std::size_t fim_dos_algarismos(std::string_view t, std::size_t i) {
+  while (i < t.size()) {
+    if (digito(t[i])) {
+      ++i;
+    } else if ((t[i] == '.' || t[i] == ',') && i + 1 < t.size() && digito(t[i + 1])) {
+      ++i;
+    } else {
+      break;
+    }
+  }
+  return i;
+}
+
 std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::optional<char> decimal) {
   // The first digit that begins no word's tail ("B12", "T4" are names).
   std::size_t i = 0;
@@ -243,16 +256,7 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
   if (inicio >= 1 && (t[inicio - 1] == '.' || t[inicio - 1] == ',') &&
       (inicio == 1 || !digito(t[inicio - 2])))
     --inicio;
-  std::size_t fim = i;
-  while (fim < t.size()) {
-    if (digito(t[fim])) {
-      ++fim;
-    } else if ((t[fim] == '.' || t[fim] == ',') && fim + 1 < t.size() && digito(t[fim + 1])) {
-      ++fim;
-    } else {
-      break;
-    }
-  }
+  const std::size_t fim = fim_dos_algarismos(t, i);
   NumeroNoTexto n;
   n.marcas = std::string(t.substr(inicio, fim - inicio));
   const auto sinal = sinal_antes(t, inicio);

@@ -70,6 +70,10 @@ struct NumeroNoTexto {
   // mark. None for every other number.
   std::optional<double> com_ponto_decimal;
 };
+// Where the digits from `de` and the marks between them end ("6.500" of
+// "6.500 /mm3"; a mark with no digit after it is not the number's).
+std::size_t fim_dos_algarismos(std::string_view texto, std::size_t de);
+
 // None when the text holds no number, when it does not read ("1.23.456"),
 // or when the number is one end of a range of values ("3-4").
 std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view texto,

@@ -53,20 +53,6 @@ std::size_t pular_espacos(std::string_view t, std::size_t i) {
   return i;
 }
 
-// Digits and the marks between them, from `i`.
-std::size_t fim_das_marcas(std::string_view t, std::size_t i) {
-  while (i < t.size()) {
-    if (digito(t[i])) {
-      ++i;
-    } else if ((t[i] == '.' || t[i] == ',') && i + 1 < t.size() && digito(t[i + 1])) {
-      ++i;
-    } else {
-      break;
-    }
-  }
-  return i;
-}
-
 // A unit's tail from `i`: letters, digits, marks and characters outside
 // ASCII ("1,73m²", "1ª").
 std::size_t fim_da_unidade(std::string_view t, std::size_t i) {
@@ -120,7 +106,7 @@ std::vector<Token> tokens_da_referencia(std::string_view t) {
         (c == '.' || c == ',') && i + 1 < t.size() && digito(t[i + 1]) &&
         !(i > 0 && digito(t[i - 1]));
     if (digito(c) || marca_antes_do_digito) {
-      const std::size_t fim = fim_das_marcas(t, digito(c) ? i : i + 1);
+      const std::size_t fim = fim_dos_algarismos(t, digito(c) ? i : i + 1);
       const std::size_t antes = i;
       i = fim;
       // A unit's digits ("/1,73m²", "/1ª hora") are the unit's.
@@ -153,7 +139,7 @@ std::vector<Token> tokens_da_referencia(std::string_view t) {
         if (j < t.size() && (t[j] == '/' || t[j] == ':')) {
           j = pular_espacos(t, j + 1);
           if (j < t.size() && digito(t[j])) {
-            const std::size_t fim_do_titulo = fim_das_marcas(t, j);
+            const std::size_t fim_do_titulo = fim_dos_algarismos(t, j);
             n.texto = std::string(t.substr(j, fim_do_titulo - j));
             n.titulo = true;
             i = fim_do_titulo;
@@ -376,7 +362,7 @@ std::optional<double> ler_titulo(std::string_view texto) {
   if (i >= texto.size() || (texto[i] != '/' && texto[i] != ':')) return std::nullopt;
   i = pular_espacos(texto, i + 1);
   if (i >= texto.size() || !digito(texto[i])) return std::nullopt;
-  const std::size_t fim = fim_das_marcas(texto, i);
+  const std::size_t fim = fim_dos_algarismos(texto, i);
   const auto d = ler_numero_escrito(texto.substr(i, fim - i));
   if (!d || *d < 1 || *d != std::trunc(*d)) return std::nullopt;
   return d;
