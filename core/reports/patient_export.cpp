@@ -117,18 +117,18 @@ struct ArquivosDaPasta {
 };
 
 // The regular files directly in the folder, in listing order; hidden names
-// and everything else that is not a regular file left out. A link, or a file
-// with another name on the disk, may be another patient's file: it is
-// passed over, and named in the answer.
-ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta) {
+// and everything else that is not a regular file left out. A file that may
+// be another patient's (conferir_arquivo_proprio) is passed over, and named
+// in the answer.
+ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta, OutrosNomes& nomes) {
   ArquivosDaPasta a;
   for (const EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
-    if (e.nome.empty() || e.nome[0] == '.') continue;
-    if (e.ligada) {
+    if (e.nome.empty() || e.nome[0] == '.' || (e.tipo != TipoDeEntrada::arquivo && !e.link)) continue;
+    if (e.link || !conferir_arquivo_proprio(pasta, e.nome, {nullptr, &nomes})) {
       a.ligados.push_back(e.nome);
       continue;
     }
-    if (e.tipo == TipoDeEntrada::arquivo) a.copiar.push_back(e.nome);
+    a.copiar.push_back(e.nome);
   }
   return a;
 }
@@ -165,11 +165,11 @@ bool escrever_tudo(int fd, const char* dados, std::size_t n) {
 enum class Copia : std::uint8_t { feita, sumiu, ligada };
 
 // Copies the entry `nome` as `destino`; a link put there since the listing is
-// refused by the open, and a second name given to it since is seen on the
-// file opened: both are passed over. Anything else that is no longer a
-// regular file is skipped.
+// refused by the open, and a mount or a second name given to it since is
+// seen on the file opened: all are passed over. Anything else that is no
+// longer a regular file is skipped.
 Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePasta& pasta, const std::string& nome,
-                                const std::string& destino) {
+                                const std::string& destino, OutrosNomes& nomes) {
   const std::filesystem::path origem = pasta.pasta() / nome;
   Descritor fonte{::openat(pasta.descritor(), nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
@@ -180,7 +180,7 @@ Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePas
   struct stat st {};
   if (::fstat(fonte.fd, &st) != 0) return falha(erro("copiar", origem, texto_do_sistema(errno)));
   if (!S_ISREG(st.st_mode)) return Copia::sumiu;
-  if (st.st_nlink > 1) return Copia::ligada;
+  if (!conferir_arquivo_aberto(pasta, nome, fonte.fd, {nullptr, &nomes})) return Copia::ligada;
   const int falhou = gravar_novo(provisoria, destino, [&](int fd) {
     char bloco[65536];
     while (true) {
@@ -373,7 +373,8 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   // A patient without a folder has nothing to copy.
   std::vector<std::string> ligados;
   if (pasta_do_paciente) {
-    ArquivosDaPasta da_pasta = arquivos_a_copiar(*pasta_do_paciente);
+    OutrosNomes nomes_dos_arquivos;
+    ArquivosDaPasta da_pasta = arquivos_a_copiar(*pasta_do_paciente, nomes_dos_arquivos);
     ligados = std::move(da_pasta.ligados);
     for (const std::string& arquivo : da_pasta.copiar) {
       // A file of the patient named like a generated one (an earlier export
@@ -384,7 +385,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
         if (outro != arquivo) ocupados.push_back(outro);
       const std::string copia = nome_da_copia(arquivo, ocupados);
       Copia copiado = Copia::sumiu;
-      QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia));
+      QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia, nomes_dos_arquivos));
       if (copiado == Copia::ligada) ligados.push_back(arquivo);
       if (copiado != Copia::feita) continue;
       nomes.push_back(copia);
