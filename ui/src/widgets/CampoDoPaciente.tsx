@@ -7,7 +7,17 @@ import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patien
 import { contar } from "../kit/numbers";
 
 function Sugestao({ paciente, escolher }: { paciente: PacienteDaLista; escolher: () => void }) {
-  const { records, lastVisit, followUp } = paciente;
+  const { records, lastVisit, followUp, problem } = paciente;
+  // A history that was not read says so, not "no records" nor a return.
+  if (problem)
+    return (
+      <button type="button" onClick={escolher}>
+        <span>{paciente.name}</span>
+        <small className="atrasado" title={problem}>
+          histórico não lido
+        </small>
+      </button>
+    );
   const contagem = records === 0 ? "sem registros" : contar(records, "registro", "registros");
   const retorno = textoDoRetorno(followUp);
   const prazo = followUp.dueOn
