@@ -13,6 +13,7 @@
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/llm/ai_settings.hpp"
 #include "core/patients/cloud_files.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "core/patients/patient_list.hpp"
@@ -113,6 +114,9 @@ Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos&) {
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
   Prefs prefs;
   QL_TENTAR(prefs, args.ler<ler_prefs>("preferencias"));
+  // A key that cannot be told from the text of the answers could not be
+  // hidden in them.
+  QL_VERIFICAR(conferir_chave_da_ia(prefs.ia.apiKey));
   auto gravadas = gravar_preferencias(app, std::move(prefs));
   if (gravadas) app.permitir_pasta_e_logo(*gravadas);
   return responder_preferencias(gravadas);
