@@ -207,24 +207,78 @@ Resultado<void> mover_para_pasta_existente(const TravaDePasta& provisoria, const
   return {};
 }
 
+// Removes the level `nivel`, made by this call as `nome` in `pai`, while it
+// is empty, wherever it lies now: one moved away since it was opened (into
+// the patients folder, say) is found again through its own ".." and goes
+// from there, only while that entry is still this very folder. One never
+// opened goes from its name, which rmdir never follows.
+void remover_nivel_feito(const TravaDePasta& pai, const std::string& nome, const TravaDePasta& nivel) {
+  if (nivel.descritor() < 0) {
+    ::unlinkat(pai.descritor(), nome.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  struct stat proprio {};
+  if (::fstat(nivel.descritor(), &proprio) != 0) return;
+  const auto e_ele = [&](int pasta, const char* n) {
+    struct stat st {};
+    return ::fstatat(pasta, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_dev == proprio.st_dev && st.st_ino == proprio.st_ino;
+  };
+  if (e_ele(pai.descritor(), nome.c_str())) {
+    ::unlinkat(pai.descritor(), nome.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  Descritor onde{::openat(nivel.descritor(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  std::vector<std::string> nomes;
+  if (onde.fd < 0 || ler_nomes_da_pasta_aberta(onde.fd, nomes, QuaisNomes::pastas) != 0) return;
+  for (const std::string& n : nomes)
+    if (e_ele(onde.fd, n.c_str())) {
+      ::unlinkat(onde.fd, n.c_str(), AT_REMOVEDIR);
+      return;
+    }
+}
+
 // The folder an export is written into, opened through the nearest folder
 // of its path that exists (the user's choice, a link to another disk
 // included), each missing level made by this call through the descriptor of
 // the level above it, never through a link: what is made lies below the
-// folder opened, whatever the path names meanwhile.
+// folder opened, whatever the path names meanwhile. Unless the export is
+// done (`feito`), the levels made go again when it ends.
 struct DestinoAberto {
   std::vector<TravaDePasta> niveis;  // the existing folder, then each level below it
   std::vector<std::string> nomes;    // niveis[k]'s name in niveis[k - 1] (k >= 1)
   std::vector<bool> feitos;          // niveis[k] made by this call
+  bool feito = false;
+
+  DestinoAberto() = default;
+  DestinoAberto(DestinoAberto&& o) noexcept
+      : niveis(std::move(o.niveis)), nomes(std::move(o.nomes)), feitos(std::move(o.feitos)), feito(o.feito) {
+    o.niveis.clear();
+  }
+  DestinoAberto& operator=(DestinoAberto&& o) noexcept {
+    if (this != &o) {
+      desfazer();
+      niveis = std::move(o.niveis);
+      nomes = std::move(o.nomes);
+      feitos = std::move(o.feitos);
+      feito = o.feito;
+      o.niveis.clear();
+    }
+    return *this;
+  }
+  ~DestinoAberto() {
+    if (!feito) desfazer();
+  }
 
   const TravaDePasta& pasta() const { return niveis.back(); }
 
   // The levels made here go again, deepest first, each only while empty,
-  // through the folder above it.
+  // wherever it lies now (remover_nivel_feito).
   void desfazer() {
+    if (niveis.empty()) return;
     for (std::size_t k = niveis.size(); k-- > 1;) {
+      if (feitos[k]) remover_nivel_feito(niveis[k - 1], nomes[k], niveis[k]);
       niveis[k] = TravaDePasta{};  // closes it, releasing its lock
-      if (feitos[k]) ::unlinkat(niveis[k - 1].descritor(), nomes[k].c_str(), AT_REMOVEDIR);
     }
     niveis.resize(1);
     nomes.resize(1);
@@ -410,6 +464,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   if (!movida) return falha(erro("criar", exportacao, movida.error()));
   if (*movida) {
     provisoria.movida = true;
+    destino.feito = true;
     return feita;
   }
   TravaDePasta existente;
@@ -417,6 +472,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   // A folder mounted at that name is checked as the destination is.
   if (conferir_destino) QL_VERIFICAR(conferir_destino(existente));
   QL_VERIFICAR(mover_para_pasta_existente(provisoria.trava, existente, nomes));
+  destino.feito = true;
   return feita;
 }
 
