@@ -4,10 +4,14 @@
 // command that reads Ana's folder either refuses with a text naming the file
 // or passes the file over, and nothing of Bia's reaches an answer, Ana's
 // documents, her export, her index rows, the model's request, the patient a
-// merge goes into, or Bia's own folder.
+// merge goes into, or Bia's own folder. And the other way round: a snapshot
+// of the whole patients folder made with hard links beside it (`cp -al`, as
+// backup tools make them) gives every file a second name outside it, and
+// every patient reads, prints, exports, stores and merges as before.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -217,21 +221,29 @@ struct Comando {
   std::string argumentos;
 };
 
-TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
-  const std::vector<Comando> comandos = {
+// The commands that read Ana's folder and write nothing of hers but what
+// they print.
+std::vector<Comando> leitores_da_ana(const fs::path& exportacoes) {
+  return {
       {"ler_historico", R"({"nome":"Ana"})"},
       {"salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
       {"salvar_orientacoes_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
       {"salvar_planilha_de_sangue", R"({"nome":"Ana"})"},
       {"reconstruir_banco", "{}"},
-      {"exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}"},
+      {"exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes.string()) + "}"},
       {"organizar_transcricao", R"({"texto":"hoje","nome":"Ana","retorno":true})"},
       {"listar_fotos", R"({"nome":"Ana"})"},
       {"evolucao", R"({"nome":"Ana"})"},
+  };
+}
+
+TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
+  std::vector<Comando> comandos = leitores_da_ana(exportacoes());
+  comandos.insert(comandos.end(), {
       {"guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})"},
       {"guardar_evolucao", R"({"nome":"Ana","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})"},
       {"juntar_pacientes", R"({"de":"Ana","para":"Carla","confirmacao":"Ana"})"},
-  };
+  });
   // The commands that read each document, and so refuse it.
   const std::map<std::string, std::vector<std::string>> recusam = {
       {"historico-quorlane.json",
@@ -387,17 +399,7 @@ TEST_F(ArquivoDeOutroPaciente, MontadoNaPastaDaAnaNadaDaBiaEmLugarNenhum) {
       {{"transcrições", "transcricoes", "transcricoes", false, true}, {}},
       {{"sessão do contorno", "contorno/2025-03-06_100000", "contorno/2025-03-06_100000", false, true}, {}},
   };
-  const std::vector<Comando> leitores = {
-      {"ler_historico", R"({"nome":"Ana"})"},
-      {"salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
-      {"salvar_orientacoes_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
-      {"salvar_planilha_de_sangue", R"({"nome":"Ana"})"},
-      {"reconstruir_banco", "{}"},
-      {"exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}"},
-      {"organizar_transcricao", R"({"texto":"hoje","nome":"Ana","retorno":true})"},
-      {"listar_fotos", R"({"nome":"Ana"})"},
-      {"evolucao", R"({"nome":"Ana"})"},
-  };
+  const std::vector<Comando> leitores = leitores_da_ana(exportacoes());
   // Printed anew into Ana's folder, as on any day.
   const std::vector<std::string> impressos = {"Laudo 2025-03-06.pdf", "Orientacoes 2025-03-06.pdf",
                                               "Exames de sangue.csv"};
@@ -474,6 +476,117 @@ TEST_F(ArquivoDeOutroPaciente, MontadoNaPastaDaAnaNadaDaBiaEmLugarNenhum) {
     for (const auto& n : impressos) ana_depois.erase(n);
     EXPECT_EQ(ana_depois, ana_antes);
   }
+}
+
+std::uint64_t nomes_do_arquivo(const fs::path& arquivo) {
+  struct stat st {};
+  return ::lstat(arquivo.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// The answers that show what each patient's folder holds.
+std::map<std::string, std::string> leituras(Aplicativo& app) {
+  std::map<std::string, std::string> r;
+  const auto ler = [&](const std::string& comando, const std::string& args) {
+    const Resposta x = chamar(app, comando, args);
+    r[comando + " " + args] = (x.sucesso ? "" : "recusada ") + x.json;
+  };
+  ler("listar_pacientes", "{}");
+  ler("reconstruir_banco", "{}");
+  for (const char* nome : {"Ana", "Bia", "Carla"}) {
+    const std::string n = R"({"nome":")" + std::string(nome) + "\"}";
+    for (const char* comando : {"ler_historico", "ler_prontuario", "listar_fotos", "evolucao"}) ler(comando, n);
+  }
+  return r;
+}
+
+void copiar_com_links_fisicos(const fs::path& pasta, const fs::path& copia) {
+  fs::create_directories(copia.parent_path());
+  fs::copy(pasta, copia, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+}
+
+// The snapshot beside the patients folder: every answer as before it; the
+// report with Ana's photo, the previous consultation sent to the model, the
+// export of every file, a store (her history has one name again, the
+// snapshot keeps the old one), a visit note, a merge and a removal.
+TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosForaDaPastaCadaPacienteComoAntes) {
+  preparar();
+  const auto antes = leituras(*app_);
+  const fs::path copia = raiz_ / "backup" / "Pacientes-2025-03-19";
+  copiar_com_links_fisicos(pacientes_, copia);
+  ASSERT_EQ(nomes_do_arquivo(historico("Ana")), 2u);
+  ASSERT_EQ(nomes_do_arquivo(pacientes_ / "Ana" / "foto da ana 2025-03-06.jpg"), 2u);
+
+  const auto depois = leituras(*app_);
+  for (const auto& [leitura, resposta] : antes) EXPECT_EQ(depois.at(leitura), resposta) << leitura;
+  EXPECT_EQ(antes.at("listar_pacientes {}").find("\"problem\":\""), std::string::npos);
+  EXPECT_NE(antes.at(R"(evolucao {"nome":"Ana"})").find("3222"), std::string::npos);
+
+  const Resposta laudo = chamar("salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})");
+  ASSERT_TRUE(laudo.sucesso) << laudo.json;
+  EXPECT_EQ(imagens_do_pdf(pacientes_ / "Ana" / "Laudo 2025-03-06.pdf").size(), 1u);
+
+  const std::size_t pedidos = servidor_.pedidos().size();
+  const Resposta nota = chamar("organizar_transcricao", R"({"texto":"hoje","nome":"Ana","retorno":true})");
+  ASSERT_TRUE(nota.sucesso) << nota.json;
+  ASSERT_EQ(servidor_.pedidos().size(), pedidos + 1);
+  EXPECT_NE(servidor_.pedidos().back().corpo.find("Subjetivo: Ana caminha no prontuário"), std::string::npos);
+
+  const Resposta exportada =
+      chamar("exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}");
+  ASSERT_TRUE(exportada.sucesso) << exportada.json;
+  std::size_t arquivos_da_ana = 0;
+  for (const auto& e : fs::directory_iterator(pacientes_ / "Ana")) arquivos_da_ana += e.is_regular_file();
+  const Json feita = *ler_json(exportada.json);
+  EXPECT_EQ(escrever_compacto(*feita.membro("copied")), std::to_string(arquivos_da_ana));
+  EXPECT_TRUE(feita.membro("warning")->nulo()) << exportada.json;
+
+  const Resposta fita = chamar(
+      "guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})");
+  ASSERT_TRUE(fita.sucesso) << fita.json;
+  EXPECT_EQ(nomes_do_arquivo(historico("Ana")), 1u);
+  EXPECT_EQ(carregar_historico(pacientes_ / "Ana")->records.size(), 3u);
+  EXPECT_EQ(carregar_historico(copia / "Ana")->records.size(), 2u);
+
+  const Resposta evolucao = chamar(
+      "guardar_evolucao", R"({"nome":"Ana","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})");
+  ASSERT_TRUE(evolucao.sucesso) << evolucao.json;
+  EXPECT_EQ(carregar_prontuario(pacientes_ / "Ana")->entries.size(), 2u);
+  EXPECT_EQ(carregar_prontuario(copia / "Ana")->entries.size(), 1u);
+
+  const std::string bia_na_copia = ler_arquivo(copia / "Bia" / "historico-quorlane.json");
+  const Resposta juntados = chamar("juntar_pacientes", R"({"de":"Bia","para":"Carla","confirmacao":"Bia"})");
+  ASSERT_TRUE(juntados.sucesso) << juntados.json;
+  EXPECT_EQ(ler_json(juntados.json)->texto().find("Não foi movido"), std::string::npos) << juntados.json;
+  EXPECT_TRUE(fs::exists(pacientes_ / "Carla" / "foto da bia 2025-03-06.jpg"));
+  const Resposta removida = chamar("remover_paciente", R"({"nome":"Carla","confirmacao":"Carla"})");
+  EXPECT_TRUE(removida.sucesso) << removida.json;
+  EXPECT_EQ(ler_arquivo(copia / "Bia" / "historico-quorlane.json"), bia_na_copia);
+}
+
+// The same snapshot with Bia's history hard-linked into Ana's folder as
+// hers: that one file, under both its names, is refused, naming the other
+// and what to do, in every reader and in the list; the rest of the clinic
+// goes on.
+TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosEUmaHistoriaNaPastaDeOutra) {
+  preparar(kPlantados[0], Ligacao::fisica);
+  copiar_com_links_fisicos(pacientes_, raiz_ / "backup" / "P");
+  const std::string da_ana = texto_de_arquivo_com_outro_nome(historico("Ana"), historico("Bia"));
+  const std::string da_bia = texto_de_arquivo_com_outro_nome(historico("Bia"), historico("Ana"));
+
+  const Json lista = *ler_json(chamar("listar_pacientes", "{}").json);
+  ASSERT_EQ(lista.elementos().size(), 3u);
+  EXPECT_EQ(lista.elementos()[0].membro("problem")->texto(), da_ana);
+  EXPECT_EQ(lista.elementos()[1].membro("problem")->texto(), da_bia);
+  EXPECT_TRUE(lista.elementos()[2].membro("problem")->nulo());
+  EXPECT_EQ(escrever_compacto(*lista.elementos()[2].membro("records")), "1");
+
+  EXPECT_EQ(chamar("ler_historico", R"({"nome":"Ana"})").json, texto_json(da_ana));
+  EXPECT_EQ(chamar("reconstruir_banco", "{}").json,
+            texto_json(texto_de_pacientes_nao_lidos({{"Ana", da_ana}, {"Bia", da_bia}})));
+  EXPECT_TRUE(chamar("ler_historico", R"({"nome":"Carla"})").sucesso);
+  EXPECT_TRUE(chamar("guardar_fita", R"({"nome":"Carla","medidas":{"waistCm":71},"sexo":"female",)"
+                                     R"("data":"2025-03-07T09:00:00"})")
+                  .sucesso);
 }
 
 }  // namespace

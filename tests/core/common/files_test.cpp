@@ -28,6 +28,23 @@ namespace fs = std::filesystem;
 using teste::escrever_arquivo;
 using teste::ler_arquivo;
 
+// Runs `corpo` in a child process with a mount namespace of its own, made
+// private (nothing mounted there is seen outside), and answers its exit
+// code: what `corpo` returns, or 77 where the system allows no namespace
+// (`corpo` may end the child with 77 too, when a mount is refused).
+int num_espaco_de_montagem_proprio(const std::function<int()>& corpo) {
+  const pid_t filho = ::fork();
+  if (filho < 0) return -1;
+  if (filho == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    ::_exit(corpo());
+  }
+  int estado = 0;
+  if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
+  return WEXITSTATUS(estado);
+}
+
 // A pipe where a document should be (a history, a contour session's file)
 // is refused at once: nobody will ever write into it.
 TEST(CitarCaminho, CorteGuardaAPastaDoPacienteEOArquivo) {
@@ -309,11 +326,7 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
   // A second mount of the patients folder: no link anywhere on the path, the
   // same folder (device and inode). Mounted in a namespace of a child of its
   // own, where the system allows one.
-  const pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+  const int estado = num_espaco_de_montagem_proprio([&] {
     if (::mount(pacientes.c_str(), segunda.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
     bool certo = dentro_da_pasta(segunda, pacientes) && dentro_da_pasta(segunda / "Ana", pacientes) &&
                  dentro_da_pasta(segunda / "Ana" / "nova", pacientes) &&
@@ -334,13 +347,10 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
     certo = certo && fora && !dentro_da_pasta(*fora, pacientes);
     fs::rename(tmp.caminho() / "Fora", pacientes / "Movida");
     certo = certo && dentro_da_pasta(*fora, pacientes);
-    ::_exit(certo ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado));
-  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+    return certo ? 0 : 1;
+  });
+  if (estado == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
+  EXPECT_EQ(estado, 0);
 }
 
 // A file of a patient folder that may be another patient's is never read,
@@ -457,11 +467,7 @@ TEST(ArquivoProprio, MontadoNaPastaNaoEDela) {
   escrever_arquivo(ana / "transcricoes" / "nota.txt", "nota da Ana");
   escrever_arquivo(bia / "historico.json", "da Bia");
   escrever_arquivo(bia / "transcricoes" / "nota.txt", "nota da Bia");
-  const pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+  const int estado = num_espaco_de_montagem_proprio([&] {
     for (const char* nome : {"historico.json", "transcricoes"})
       if (::mount((bia / nome).c_str(), (ana / nome).c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
     auto trava = travar_pasta(ana);
@@ -472,13 +478,10 @@ TEST(ArquivoProprio, MontadoNaPastaNaoEDela) {
                  conferir_arquivo_proprio(*trava, "historico.json").error() == montado &&
                  travar_subpasta_propria(*trava, "transcricoes").error() ==
                      texto_de_pasta_montada(ana / "transcricoes");
-    ::_exit(certo ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado));
-  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar";
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+    return certo ? 0 : 1;
+  });
+  if (estado == 77) GTEST_SKIP() << "sem permissão para montar";
+  EXPECT_EQ(estado, 0);
   EXPECT_EQ(ler_arquivo(ana / "historico.json"), "da Ana");
 }
 
@@ -543,11 +546,7 @@ TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
   // A folder mounted at its name (a second mount of another folder, on the
   // same device) is no leftover: nothing in it goes. In a namespace of a
   // child of its own, where the system allows one.
-  const pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+  const int estado = num_espaco_de_montagem_proprio([&] {
     const fs::path montada = destino / ".Ana 2025-03-13.fedcba9876543210";
     fs::create_directories(montada);
     if (::mount(fora.c_str(), montada.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
@@ -557,13 +556,10 @@ TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
     if (!t || !*t) ::_exit(2);
     const auto r = apagar_pasta_de_arquivos(*p, montada.filename().string(), **t);
     const bool certo = !r && r.error() == "os caminhos estão em discos diferentes" && fs::exists(fora / "da Bia.txt");
-    ::_exit(certo ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado));
-  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+    return certo ? 0 : 1;
+  });
+  if (estado == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
+  EXPECT_EQ(estado, 0);
   EXPECT_EQ(ler_arquivo(fora / "da Bia.txt"), "da Bia");
 }
 
