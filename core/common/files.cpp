@@ -405,15 +405,27 @@ constexpr int kFundoProcurado = 32;
 
 struct Caminhada {
   OutrosNomes::Indice& indice;
-  dev_t dispositivo;
   std::set<Identidade> vistas;
   std::size_t entradas = 0;
+  // The folder of the patients folder walked now: its device and mount.
+  dev_t dispositivo = 0;
+  std::optional<std::uint64_t> montagem;
 };
+
+// Whether the entry `nome` of the folder `pasta`, on the device
+// `dispositivo`, lies on the mount `montagem` (by device where the system
+// tells no mount).
+bool na_mesma_montagem(int pasta, const char* nome, dev_t dispositivo, std::optional<std::uint64_t> montagem,
+                       dev_t dispositivo_do_outro) {
+  const auto dele = montagem_em(pasta, nome);
+  if (dele && montagem) return *dele == *montagem;
+  return dispositivo == dispositivo_do_outro;
+}
 
 // The names below the folder open at `pasta` (the folder `dona` of the
 // patients folder, or one inside it) of every regular file with more than
-// one name. Links are never followed, other file systems never entered
-// (no hard link crosses one) and each folder is entered once.
+// one name. Links are never followed, nothing mounted inside entered, and
+// each folder is entered once.
 void juntar_nomes(Caminhada& c, int pasta, const Identidade& dona, const std::string& prefixo, int fundo) {
   // A folder this user cannot read (the file system's "lost+found") holds
   // nothing this user put there.
@@ -428,7 +440,8 @@ void juntar_nomes(Caminhada& c, int pasta, const Identidade& dona, const std::st
     if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
       c.indice.nomes[{st.st_dev, st.st_ino}].push_back({dona, prefixo + "/" + nome});
-    } else if (S_ISDIR(st.st_mode) && st.st_dev == c.dispositivo) {
+    } else if (S_ISDIR(st.st_mode) &&
+               na_mesma_montagem(pasta, nome.c_str(), st.st_dev, c.montagem, c.dispositivo)) {
       if (fundo <= 0) {
         c.indice.incompleta = true;
         continue;
@@ -448,7 +461,7 @@ void caminhar(OutrosNomes::Indice& indice, int pacientes) {
   indice.incompleta = ::fstat(pacientes, &raiz) != 0;
   if (indice.incompleta) return;
   indice.pacientes = {raiz.st_dev, raiz.st_ino};
-  Caminhada c{indice, raiz.st_dev, {indice.pacientes}, 0};
+  Caminhada c{indice, {indice.pacientes}, 0, 0, std::nullopt};
   std::vector<std::string> nomes;
   if (ler_nomes_da_pasta_aberta(pacientes, nomes) != 0) {
     indice.incompleta = true;
@@ -462,6 +475,7 @@ void caminhar(OutrosNomes::Indice& indice, int pacientes) {
     Descritor sub{::openat(pacientes, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (sub.fd < 0) continue;
     c.dispositivo = st.st_dev;
+    c.montagem = montagem(sub.fd);
     juntar_nomes(c, sub.fd, {st.st_dev, st.st_ino}, nome, kFundoProcurado);
   }
 }
@@ -512,8 +526,11 @@ std::optional<std::string> recusa_de_arquivo(const struct stat& st, std::optiona
   if (S_ISLNK(st.st_mode)) return texto_de_arquivo_ligado(caminho);
   struct stat dela {};
   if (::fstat(paciente, &dela) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
+  // By the mounts where the system tells them: a file system that reports
+  // another device for files than for folders (an overlay over several) is
+  // one mount all the same.
   const auto montagem_dela = montagem(paciente);
-  if (st.st_dev != dela.st_dev || (montado && montagem_dela && *montado != *montagem_dela))
+  if (montado && montagem_dela ? *montado != *montagem_dela : st.st_dev != dela.st_dev)
     return S_ISDIR(st.st_mode) ? texto_de_pasta_montada(caminho) : texto_de_arquivo_montado(caminho);
   if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return std::nullopt;
   OutrosNomes desta_vez;
