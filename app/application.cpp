@@ -14,6 +14,7 @@ Aplicativo::Aplicativo(OpcoesDoAplicativo opcoes)
       emitir_(std::move(opcoes.emitir)),
       modelos_de_fala_(std::move(opcoes.modelos_de_fala)),
       autoridades_confiaveis_(std::move(opcoes.autoridades_confiaveis)),
+      endereco_hospedado_(std::move(opcoes.endereco_hospedado)),
       audio_(opcoes.audio ? std::move(opcoes.audio) : std::shared_ptr<PlataformaDeAudio>(plataforma_pulse())),
       credenciais_(std::move(opcoes.credenciais)),
       volumes_(opcoes.volumes ? std::move(opcoes.volumes) : std::shared_ptr<Volumes>(volumes_do_sistema())),

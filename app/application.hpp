@@ -51,6 +51,10 @@ struct OpcoesDoAplicativo {
   std::shared_ptr<Volumes> volumes = nullptr;
   // The program's arguments after its name (the first may name a card).
   std::vector<std::string> argumentos = {};
+  // The hosted language-model service's address; none: the build's. Only
+  // tests give another, as a C++ value: nothing a user or the environment
+  // sets can send the API key elsewhere.
+  std::string endereco_hospedado = {};
 };
 
 // What this run last learnt of the credential store's key. A key that could
@@ -87,6 +91,7 @@ class Aplicativo {
 
   const CatalogoDeModelos& modelos_de_fala() const { return modelos_de_fala_; }
   const std::filesystem::path& autoridades_confiaveis() const { return autoridades_confiaveis_; }
+  const std::string& endereco_hospedado() const { return endereco_hospedado_; }
   PlataformaDeAudio& audio() { return *audio_; }
   const std::shared_ptr<Volumes>& volumes() const { return volumes_; }
   const std::vector<std::string>& argumentos_do_programa() const { return argumentos_; }
@@ -96,6 +101,7 @@ class Aplicativo {
   EmissorDeEventos emitir_;
   CatalogoDeModelos modelos_de_fala_;
   std::filesystem::path autoridades_confiaveis_;
+  std::string endereco_hospedado_;
   std::shared_ptr<PlataformaDeAudio> audio_;
   std::shared_ptr<CofreDeCredenciais> credenciais_;
   std::shared_ptr<Volumes> volumes_;

@@ -2,7 +2,10 @@
 // index or cache: over 2,000 patients of 50 records each it should cost little
 // more than reading those history documents alone. The counters give the
 // command's time, the time to read and parse the same documents, the time to
-// read their bytes, and the ratios.
+// read their bytes, and the ratios. With argument 1 the patients folder has
+// a snapshot made with hard links beside it (`cp -al`): every history has a
+// second name, and the list looks for the other names once, for every
+// patient.
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +52,8 @@ void BM_ListarPacientesDe2000(benchmark::State& estado) {
     // Plain writes: the set-up needs no flush to the disk.
     std::ofstream(pastas.back() / kArquivoDoHistorico) << escrever_historico_json(historico_do_paciente(p));
   }
+  if (estado.range(0) == 1)
+    fs::copy(pacientes, pasta.caminho() / "copia", fs::copy_options::recursive | fs::copy_options::create_hard_links);
 
   using relogio = std::chrono::steady_clock;
   relogio::duration listar{}, historicos{}, bytes{};
@@ -88,6 +93,6 @@ void BM_ListarPacientesDe2000(benchmark::State& estado) {
   estado.counters["razao_bytes"] = ms(listar) / ms(bytes);
   estado.counters["resposta_bytes"] = static_cast<double>(tamanho_da_resposta);
 }
-BENCHMARK(BM_ListarPacientesDe2000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListarPacientesDe2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
+#include "core/llm/ai_settings.hpp"
 #include "core/patients/cloud_files.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "core/patients/patient_list.hpp"
@@ -113,6 +114,9 @@ Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos&) {
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
   Prefs prefs;
   QL_TENTAR(prefs, args.ler<ler_prefs>("preferencias"));
+  // A key that cannot be told from the text of the answers could not be
+  // hidden in them.
+  QL_VERIFICAR(conferir_chave_da_ia(prefs.ia.apiKey));
   auto gravadas = gravar_preferencias(app, std::move(prefs));
   if (gravadas) app.permitir_pasta_e_logo(*gravadas);
   return responder_preferencias(gravadas);
@@ -150,14 +154,22 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
 }
 
 Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
-  // Every history is read before the index is opened; one that cannot be
-  // read, or a folder that is a link, indexes its patient without records,
-  // as the list shows it.
+  // Every history is read before the index is opened. One that cannot be
+  // read (a folder that is a link, a history that may be another patient's,
+  // a document that is no history) would take that patient's exams out of
+  // the index: nothing is rebuilt, and the answer names each and why.
   std::vector<PacienteDoIndice> pacientes;
+  std::vector<PacienteNaoLido> nao_lidos;
+  OutrosNomes nomes;
   for (PacienteDaLista& p : listar_pacientes_em(app, relogio::hoje())) {
-    History historico = historico_da_pasta_listada(p.path);
-    pacientes.push_back({std::move(p.name), std::move(p.path), std::move(historico.records)});
+    auto historico = historico_da_pasta_listada(p.path, &nomes);
+    if (!historico) {
+      nao_lidos.push_back({std::move(p.name), substituir_utf8_invalido(historico.error())});
+      continue;
+    }
+    pacientes.push_back({std::move(p.name), std::move(p.path), std::move(historico->records)});
   }
+  if (!nao_lidos.empty()) return falha(texto_de_pacientes_nao_lidos(nao_lidos));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   auto estado = reconstruir_indice(indice, pacientes);

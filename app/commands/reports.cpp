@@ -118,11 +118,11 @@ Resultado<Json> definir_retorno(Aplicativo& app, const Argumentos& args) {
 Resultado<Json> evolucao(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  // The contour measurements are read anew at every call: the photo tool
-  // may have added a series since.
+  // The contour measurements are read anew at every call (the photo tool
+  // may have added a series since), through the locked patient folder.
   std::vector<Record> contorno;
   if (const auto pasta = resolver_pasta_do_paciente(app, nome); pasta && pasta->exists)
-    contorno = ler_sessoes_de_contorno(pasta->path);
+    if (auto trava = travar_pasta_existente(pasta->path); trava && *trava) contorno = ler_sessoes_de_contorno(**trava);
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
   // The sections compare consultations: one value a day.

@@ -14,9 +14,10 @@ bool hospedado(const ia::Settings& a) {
 }
 
 // A server may echo what it was sent; the key never reaches a text. Applied
-// to the finished text, after every cut of a detail.
+// to the finished text, after every cut of a detail. The local server is
+// never sent the key: nothing of what it says is hidden.
 std::string sem_a_chave(std::string_view texto, const ia::Settings& a) {
-  return ocultar_chave(texto, a.apiKey);
+  return hospedado(a) ? ocultar_chave(texto, a.apiKey) : std::string(texto);
 }
 
 std::unexpected<std::string> falha_sem_chave(std::string_view texto, const ia::Settings& a) {
@@ -28,6 +29,7 @@ std::unexpected<std::string> falha_sem_chave(std::string_view texto, const ia::S
 OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app) {
   OpcoesDoCliente o;
   o.autoridades = app.autoridades_confiaveis();
+  if (!app.endereco_hospedado().empty()) o.endereco_hospedado = app.endereco_hospedado();
   return o;
 }
 
@@ -62,8 +64,10 @@ Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json c
                              ajustes);
     return falha_sem_chave("não consegui falar com o " + rotulo + ": " + resposta.error().texto, ajustes);
   }
+  // Hidden before the detail is cut too: a cut never leaves part of the key.
   if (resposta->status < 200 || resposta->status > 299)
-    return falha_sem_chave(mensagem_de_erro_da_ia(rotulo, resposta->status, resposta->corpo), ajustes);
+    return falha_sem_chave(mensagem_de_erro_da_ia(rotulo, resposta->status, sem_a_chave(resposta->corpo, ajustes)),
+                           ajustes);
   auto json = ler_json(resposta->corpo, {.posicoes = true});
   if (!json)
     return falha_sem_chave("resposta ilegível do " + rotulo + ": " + erro_de_json_em_portugues(json.error()),
@@ -73,7 +77,7 @@ Resultado<RespostaDoModelo> enviar_ao_modelo(const ia::Settings& ajustes, Json c
   RespostaDoModelo r;
   // What the model says reaches the screen and the chart: a server that
   // echoes the key must not put it there.
-  r.content = ocultar_chave_na_resposta(conteudo->texto(), ajustes.apiKey);
+  r.content = hospedado(ajustes) ? ocultar_chave_na_resposta(conteudo->texto(), ajustes.apiKey) : conteudo->texto();
   const Json* modelo = json->e_objeto() ? json->membro("model") : nullptr;
   // The reported model is shown to the user like an error is.
   r.model = sem_a_chave(modelo && modelo->e_texto() ? modelo->texto() : effective_model(ajustes), ajustes);
@@ -100,8 +104,9 @@ Resultado<std::vector<std::string>> listar_modelos_do_servidor(const ia::Setting
                            ajustes);
   }
   if (resposta->status < 200 || resposta->status > 299)
-    return falha_sem_chave(
-        mensagem_de_erro_da_ia(rotulo_do_provedor(ajustes.provider), resposta->status, resposta->corpo), ajustes);
+    return falha_sem_chave(mensagem_de_erro_da_ia(rotulo_do_provedor(ajustes.provider), resposta->status,
+                                                  sem_a_chave(resposta->corpo, ajustes)),
+                           ajustes);
   auto json = ler_json(resposta->corpo, {.posicoes = true});
   if (!json) return falha_sem_chave(erro_de_json_em_portugues(json.error()), ajustes);
   std::vector<std::string> ids;

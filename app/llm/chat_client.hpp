@@ -4,7 +4,8 @@
 // builds its own HTTP client and shares nothing; failures are the Portuguese
 // texts the page shows unchanged. The hosted service's API key goes only to
 // the hosted address, as a bearer header, and never into a text, a model
-// name or the model's answer as the program reads it.
+// name or the model's answer as the program reads it (ocultar_chave); the
+// local server is never sent it, and what it says is taken as it says it.
 
 #include <chrono>
 #include <filesystem>
@@ -29,11 +30,12 @@ struct OpcoesDoCliente {
   std::filesystem::path autoridades;  // the TLS trust file; empty: the system's
 };
 
-// The options of a running application (its TLS trust file).
+// The options of a running application (its TLS trust file, and the hosted
+// address a test gave it).
 OpcoesDoCliente opcoes_do_cliente(const Aplicativo& app);
 
 struct RespostaDoModelo {
-  std::string content;  // the first choice's message, as sent, the key hidden (ocultar_chave_na_resposta)
+  std::string content;  // the first choice's message, as sent, the key hidden when hosted (ocultar_chave_na_resposta)
   std::string model;    // the model the server reports, else the one asked for
 };
 

@@ -55,10 +55,11 @@ bool mesma_pasta(const TravaDePasta& a, const TravaDePasta& b) {
 Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
                                        const AntesDeMover& antes_de_mover, std::vector<std::string>* ligados) {
   std::uint64_t movidos = 0;
+  OutrosNomes nomes;
   for (const std::string& nome : listar_arquivos_da_pasta(fonte)) {
     if (nome.starts_with('.') || nome == kArquivoDoHistorico) continue;
     // Another patient's file, maybe: it does not join the target's.
-    if (!conferir_arquivo_proprio(fonte, nome)) {
+    if (!conferir_arquivo_proprio(fonte, nome, {nullptr, &nomes})) {
       if (ligados) ligados->push_back(nome);
       continue;
     }

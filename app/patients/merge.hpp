@@ -27,9 +27,9 @@ using AntesDeMover = std::function<void(const std::filesystem::path& destino)>;
 // by a file that appears just before the move) gives way to "{stem} (2){ext}"
 // ... "(999)", then "(novo)"; when all are taken the merge stops there. The
 // number moved, or "não consegui mover {file}: {}"; the files moved before a
-// failure stay moved. A link, or a file with another name on the disk (maybe
-// another patient's), is not moved: it stays in `fonte`, its name added to
-// `ligados` when given.
+// failure stay moved. A file that may be another patient's (a link, a mount,
+// a second name in another patient's folder: conferir_arquivo_proprio) is
+// not moved: it stays in `fonte`, its name added to `ligados` when given.
 [[nodiscard]] Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
                                                      const AntesDeMover& antes_de_mover = {},
                                                      std::vector<std::string>* ligados = nullptr);
@@ -38,8 +38,8 @@ using AntesDeMover = std::function<void(const std::filesystem::path& destino)>;
 // the target created) under the locks of both, through their descriptors:
 // histories, index, files, then the source folder deleted or archived
 // (arquivar_pasta, which refuses an archive that leads elsewhere). `para` is the target's name as
-// typed. A history or chart note of either folder that is a link, or has
-// another name on the disk, refuses the merge before anything changes
+// typed. A history or chart note of either folder that may be another
+// patient's refuses the merge before anything changes
 // (conferir_documentos_da_pasta). The reply text (with
 // aviso_de_arquivos_nao_movidos after it when links stayed behind), or the
 // failing step's text.

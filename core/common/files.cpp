@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <set>
 #include <thread>
 #include <vector>
 #include <system_error>
@@ -173,6 +175,21 @@ std::optional<Identidade> identidade(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return std::nullopt;
   return Identidade{st.st_dev, st.st_ino};
+}
+
+// The mount the entry `nome` of the folder `pasta` belongs to (the folder
+// itself for ""), its last component not followed; none where the system
+// does not say.
+std::optional<std::uint64_t> montagem_em(int pasta, const char* nome) {
+  struct statx sx {};
+  const int flags = (*nome ? AT_SYMLINK_NOFOLLOW : AT_EMPTY_PATH) | AT_STATX_DONT_SYNC;
+  if (::statx(pasta, nome, flags, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID)) return std::nullopt;
+  return sx.stx_mnt_id;
+}
+
+// The mount a folder (or file) open at `fd` belongs to.
+std::optional<std::uint64_t> montagem(int fd) {
+  return montagem_em(fd, "");
 }
 
 // The identity of the entry `nome` of the folder `pasta` (AT_FDCWD for a
@@ -339,29 +356,200 @@ Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const TravaDePasta& pasta, std::
 
 std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo) {
   return "o arquivo " + citar_caminho(arquivo) +
-         " é um atalho (link simbólico) para outro arquivo; por segurança, ele não é lido nem gravado";
+         " é um atalho (link simbólico) para outro arquivo; por segurança, ele não é lido nem gravado. Para usá-lo, "
+         "ponha no lugar do atalho uma cópia do arquivo certo";
 }
 
-std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo) {
+std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo,
+                                            const std::optional<std::filesystem::path>& outro) {
+  const std::string saida =
+      "; por segurança, ele não é lido nem gravado. Para usá-lo, confira de quem ele é e ponha em cada pasta uma "
+      "cópia própria";
+  if (!outro)
+    return "o arquivo " + citar_caminho(arquivo) +
+           " tem outro nome no disco (link físico), que pode estar na pasta de outro paciente" + saida;
+  return "o arquivo " + citar_caminho(arquivo) + " é o mesmo arquivo que " + citar_caminho(*outro) +
+         ", na pasta de outro paciente (link físico)" + saida;
+}
+
+std::string texto_de_arquivo_montado(const std::filesystem::path& arquivo) {
   return "o arquivo " + citar_caminho(arquivo) +
-         " tem outro nome no disco (link físico), talvez na pasta de outro paciente; por segurança, ele não é lido "
-         "nem gravado";
+         " vem de outro lugar montado dentro da pasta do paciente; por segurança, ele não é lido nem gravado. Para "
+         "usá-lo, desmonte-o e ponha no lugar dele uma cópia do arquivo certo";
+}
+
+std::string texto_de_pasta_montada(const std::filesystem::path& pasta) {
+  return "a pasta " + citar_caminho(pasta) +
+         " vem de outro lugar montado dentro da pasta do paciente; por segurança, nada dela é lido. Para usá-la, "
+         "desmonte-a e ponha no lugar dela uma cópia da pasta certa";
+}
+
+// --- The other names of a file -------------------------------------------------------
+
+struct OutrosNomes::Indice {
+  Identidade pacientes{};  // the patients folder walked
+  struct Nome {
+    Identidade pasta;      // the folder of the patients folder the name lies in
+    std::string caminho;   // below the patients folder
+  };
+  std::map<Identidade, std::vector<Nome>> nomes;  // of the files with more than one name
+  bool incompleta = false;
+};
+
+namespace {
+
+// Enough for any clinic's folder; past it the walk gives up rather than
+// read a whole disk mounted inside.
+constexpr std::size_t kEntradasProcuradas = 1'000'000;
+constexpr int kFundoProcurado = 32;
+
+struct Caminhada {
+  OutrosNomes::Indice& indice;
+  std::set<Identidade> vistas;
+  std::size_t entradas = 0;
+  // The folder of the patients folder walked now: its device and mount.
+  dev_t dispositivo = 0;
+  std::optional<std::uint64_t> montagem;
+};
+
+// Whether the entry `nome` of the folder `pasta`, on the device
+// `dispositivo`, lies on the mount `montagem` (by device where the system
+// tells no mount).
+bool na_mesma_montagem(int pasta, const char* nome, dev_t dispositivo, std::optional<std::uint64_t> montagem,
+                       dev_t dispositivo_do_outro) {
+  const auto dele = montagem_em(pasta, nome);
+  if (dele && montagem) return *dele == *montagem;
+  return dispositivo == dispositivo_do_outro;
+}
+
+// The names below the folder open at `pasta` (the folder `dona` of the
+// patients folder, or one inside it) of every regular file with more than
+// one name. Links are never followed, nothing mounted inside entered, and
+// each folder is entered once.
+void juntar_nomes(Caminhada& c, int pasta, const Identidade& dona, const std::string& prefixo, int fundo) {
+  // A folder this user cannot read (the file system's "lost+found") holds
+  // nothing this user put there.
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(pasta, nomes) != 0) return;
+  for (const std::string& nome : nomes) {
+    if (++c.entradas > kEntradasProcuradas) {
+      c.indice.incompleta = true;
+      return;
+    }
+    struct stat st {};
+    if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+      c.indice.nomes[{st.st_dev, st.st_ino}].push_back({dona, prefixo + "/" + nome});
+    } else if (S_ISDIR(st.st_mode) &&
+               na_mesma_montagem(pasta, nome.c_str(), st.st_dev, c.montagem, c.dispositivo)) {
+      if (fundo <= 0) {
+        c.indice.incompleta = true;
+        continue;
+      }
+      if (!c.vistas.insert({st.st_dev, st.st_ino}).second) continue;
+      Descritor sub{::openat(pasta, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+      if (sub.fd >= 0) juntar_nomes(c, sub.fd, dona, prefixo + "/" + nome, fundo - 1);
+    }
+  }
+}
+
+// Every folder of the patients folder open at `pacientes` walked; the files
+// lying in the patients folder itself are no patient's.
+void caminhar(OutrosNomes::Indice& indice, int pacientes) {
+  struct stat raiz {};
+  indice.nomes.clear();
+  indice.incompleta = ::fstat(pacientes, &raiz) != 0;
+  if (indice.incompleta) return;
+  indice.pacientes = {raiz.st_dev, raiz.st_ino};
+  Caminhada c{indice, {indice.pacientes}, 0, 0, std::nullopt};
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(pacientes, nomes) != 0) {
+    indice.incompleta = true;
+    return;
+  }
+  for (const std::string& nome : nomes) {
+    struct stat st {};
+    if (::fstatat(pacientes, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
+    if (!c.vistas.insert({st.st_dev, st.st_ino}).second) continue;
+    // A patient's folder may be a mount of its own: entered all the same.
+    Descritor sub{::openat(pacientes, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (sub.fd < 0) continue;
+    c.dispositivo = st.st_dev;
+    c.montagem = montagem(sub.fd);
+    juntar_nomes(c, sub.fd, {st.st_dev, st.st_ino}, nome, kFundoProcurado);
+  }
+}
+
+}  // namespace
+
+OutrosNomes::OutrosNomes() = default;
+OutrosNomes::~OutrosNomes() = default;
+
+OutrosNomes::Procura OutrosNomes::procurar(int paciente, const std::filesystem::path& caminho_da_paciente,
+                                           dev_t dispositivo, ino_t inode) {
+  Descritor pacientes{::openat(paciente, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  const auto dela = identidade(paciente);
+  const auto raiz = pacientes.fd >= 0 ? identidade(pacientes.fd) : std::nullopt;
+  if (!dela || !raiz) return {std::nullopt, true};
+  const Identidade arquivo{dispositivo, inode};
+  const auto olhar = [&]() -> const std::vector<Indice::Nome>* {
+    const auto achados = indice_->nomes.find(arquivo);
+    if (achados == indice_->nomes.end()) return nullptr;
+    for (const auto& n : achados->second)
+      if (n.pasta == *dela) return &achados->second;
+    return nullptr;
+  };
+  bool novo = !indice_ || indice_->pacientes != *raiz;
+  if (novo) {
+    indice_ = std::make_unique<Indice>();
+    caminhar(*indice_, pacientes.fd);
+  }
+  const std::vector<Indice::Nome>* nomes = olhar();
+  if (!nomes && !novo) {
+    caminhar(*indice_, pacientes.fd);
+    nomes = olhar();
+  }
+  if (nomes)
+    for (const auto& n : *nomes)
+      if (n.pasta != *dela) return {caminho_da_paciente.parent_path() / n.caminho, false};
+  return {std::nullopt, indice_->incompleta};
 }
 
 namespace {
 
-// The refusal of a file that is not its own, from its status (taken without
-// following a link); nothing for one that is.
-std::optional<std::string> recusa_de_arquivo(const struct stat& st, const std::filesystem::path& caminho) {
+// Why the file with the status `st` (taken without following a link, its
+// mount `montado`), at `caminho` in a folder of the patient folder open at
+// `paciente`, is not hers; none when it is.
+std::optional<std::string> recusa_de_arquivo(const struct stat& st, std::optional<std::uint64_t> montado,
+                                             const std::filesystem::path& caminho, int paciente,
+                                             const std::filesystem::path& caminho_da_paciente, OutrosNomes* nomes) {
   if (S_ISLNK(st.st_mode)) return texto_de_arquivo_ligado(caminho);
-  if (S_ISREG(st.st_mode) && st.st_nlink > 1) return texto_de_arquivo_com_outro_nome(caminho);
+  struct stat dela {};
+  if (::fstat(paciente, &dela) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
+  // By the mounts where the system tells them: a file system that reports
+  // another device for files than for folders (an overlay over several) is
+  // one mount all the same.
+  const auto montagem_dela = montagem(paciente);
+  if (montado && montagem_dela ? *montado != *montagem_dela : st.st_dev != dela.st_dev)
+    return S_ISDIR(st.st_mode) ? texto_de_pasta_montada(caminho) : texto_de_arquivo_montado(caminho);
+  if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return std::nullopt;
+  OutrosNomes desta_vez;
+  const auto procura = (nomes ? *nomes : desta_vez).procurar(paciente, caminho_da_paciente, st.st_dev, st.st_ino);
+  if (procura.outro || procura.incompleta) return texto_de_arquivo_com_outro_nome(caminho, procura.outro);
   return std::nullopt;
 }
 
+// The patient folder of `dona`, or the folder the file lies in.
+const TravaDePasta& pasta_da_dona(const TravaDePasta& pasta, const DonaDosArquivos& dona) {
+  return dona.pasta ? *dona.pasta : pasta;
+}
+
 // ler_arquivo_proprio of `nome` relative to the folder descriptor `pasta`
-// (AT_FDCWD for a path), `caminho` naming it in the messages.
+// (AT_FDCWD for a path), `caminho` naming it in the messages; the patient
+// folder is open at `paciente`.
 Resultado<LeituraDeArquivo> ler_proprio_em(int pasta, const char* nome, const std::filesystem::path& caminho,
-                                           const ComoLer& como) {
+                                           const ComoLer& como, int paciente,
+                                           const std::filesystem::path& caminho_da_paciente, OutrosNomes* nomes) {
   auto aberto = abrir_para_ler_em(pasta, nome, LinkSimbolico::recusar);
   if (!aberto) {
     // The open refused a link at the name: say whose file it is.
@@ -374,32 +562,74 @@ Resultado<LeituraDeArquivo> ler_proprio_em(int pasta, const char* nome, const st
   // The file opened is the one judged: a second name given to it after a
   // look at the folder is still seen here.
   struct stat st {};
-  if (::fstat((*aberto)->descritor(), &st) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
-  if (auto recusa = recusa_de_arquivo(st, caminho)) return falha(std::move(*recusa));
+  const int fd = (*aberto)->descritor();
+  if (::fstat(fd, &st) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
+  if (auto recusa = recusa_de_arquivo(st, montagem(fd), caminho, paciente, caminho_da_paciente, nomes))
+    return falha(std::move(*recusa));
   return ler_aberto(**aberto, caminho, como);
 }
 
 }  // namespace
 
-Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome) {
+Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome,
+                                         const DonaDosArquivos& dona) {
   const std::filesystem::path caminho = pasta.pasta() / nome;
   if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("ler", caminho, texto_do_sistema(EINVAL)));
+  const std::string entrada(nome);
   struct stat st {};
-  if (::fstatat(pasta.descritor(), std::string(nome).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
-  if (auto recusa = recusa_de_arquivo(st, caminho)) return falha(std::move(*recusa));
+  if (::fstatat(pasta.descritor(), entrada.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  const TravaDePasta& dela = pasta_da_dona(pasta, dona);
+  if (auto recusa = recusa_de_arquivo(st, montagem_em(pasta.descritor(), entrada.c_str()), caminho, dela.descritor(),
+                                      dela.pasta(), dona.nomes))
+    return falha(std::move(*recusa));
   return {};
 }
 
-Resultado<LeituraDeArquivo> ler_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome,
-                                                const ComoLer& como) {
+Resultado<void> conferir_arquivo_aberto(const TravaDePasta& pasta, std::string_view nome, int arquivo,
+                                        const DonaDosArquivos& dona) {
   const std::filesystem::path caminho = pasta.pasta() / nome;
-  if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("ler", caminho, texto_do_sistema(EINVAL)));
-  return ler_proprio_em(pasta.descritor(), std::string(nome).c_str(), caminho, como);
+  struct stat st {};
+  if (pasta.descritor() < 0 || ::fstat(arquivo, &st) != 0)
+    return falha(mensagem("ler", caminho, texto_do_sistema(pasta.descritor() < 0 ? EINVAL : errno)));
+  const TravaDePasta& dela = pasta_da_dona(pasta, dona);
+  if (auto recusa = recusa_de_arquivo(st, montagem(arquivo), caminho, dela.descritor(), dela.pasta(), dona.nomes))
+    return falha(std::move(*recusa));
+  return {};
 }
 
-Resultado<LeituraDeArquivo> ler_arquivo_proprio(const std::filesystem::path& arquivo, const ComoLer& como) {
+Resultado<LeituraDeArquivo> ler_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome, const ComoLer& como,
+                                                const DonaDosArquivos& dona) {
+  const std::filesystem::path caminho = pasta.pasta() / nome;
+  if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("ler", caminho, texto_do_sistema(EINVAL)));
+  const TravaDePasta& dela = pasta_da_dona(pasta, dona);
+  return ler_proprio_em(pasta.descritor(), std::string(nome).c_str(), caminho, como, dela.descritor(), dela.pasta(),
+                        dona.nomes);
+}
+
+Resultado<LeituraDeArquivo> ler_arquivo_proprio(const std::filesystem::path& arquivo, const ComoLer& como,
+                                                OutrosNomes* nomes) {
   if (auto valido = conferir_caminho(arquivo); !valido) return falha(std::move(valido).error());
-  return ler_proprio_em(AT_FDCWD, arquivo.c_str(), arquivo, como);
+  const std::filesystem::path pasta = arquivo.has_parent_path() ? arquivo.parent_path() : std::filesystem::path(".");
+  Descritor dela{::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dela.fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return LeituraDeArquivo{};
+    return falha(mensagem("ler", arquivo, texto_do_sistema(errno)));
+  }
+  return ler_proprio_em(dela.fd, arquivo.filename().c_str(), arquivo, como, dela.fd, pasta, nomes);
+}
+
+Resultado<std::optional<TravaDePasta>> travar_subpasta_propria(const TravaDePasta& pasta, std::string_view nome,
+                                                              const DonaDosArquivos& dona) {
+  std::optional<TravaDePasta> sub;
+  QL_TENTAR(sub, travar_subpasta_existente(pasta, nome));
+  if (!sub) return sub;
+  struct stat st {};
+  const TravaDePasta& dela = pasta_da_dona(pasta, dona);
+  if (::fstat(sub->descritor(), &st) != 0) return falha(mensagem("abrir", sub->pasta(), texto_do_sistema(errno)));
+  if (auto recusa =
+          recusa_de_arquivo(st, montagem(sub->descritor()), sub->pasta(), dela.descritor(), dela.pasta(), dona.nomes))
+    return falha(std::move(*recusa));
+  return sub;
 }
 
 Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de, const TravaDePasta& destino,
@@ -516,14 +746,6 @@ bool dentro_pelo_caminho(const std::filesystem::path& caminho, const std::filesy
 }  // namespace
 
 namespace {
-
-// The mount a folder belongs to; none where the system does not say.
-std::optional<std::uint64_t> montagem(int fd) {
-  struct statx sx {};
-  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
-    return std::nullopt;
-  return sx.stx_mnt_id;
-}
 
 // The folders from the one open at `fd` up to the root, by "..", which
 // crosses from a mount to the folder it is mounted on.

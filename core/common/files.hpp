@@ -9,10 +9,13 @@
 // lock of its folder (TravaDePasta, an flock on the folder's descriptor) from
 // the read to the rename, and the ".novo" file is only ever written under it.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <limits>
 #include <optional>
 #include <string>
@@ -167,37 +170,113 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // --- A patient folder's own files ----------------------------------------------------
 //
-// A file of a patient folder that is a symbolic link, or that has another
-// name on the disk (a hard link), may be another patient's file: read under
-// this patient's name it would put the other's values in this one's
-// documents, and written back it would carry them into this one's history.
+// A file of a patient folder may be another patient's file: read under this
+// patient's name it would put the other's values in this one's documents,
+// and written back it would carry them into this one's history. So is
+//   - a symbolic link;
+//   - anything on another mount than her folder (a file or folder of
+//     someone else's mounted there; its link count is 1);
+//   - a regular file with a second name (a hard link) in another folder of
+//     the patients folder: another patient's, the archive's, a leftover's.
 // Such a file is never opened through: the documents (history, chart note,
-// structured notes) are refused with one of these texts, and the other
-// files (photos, transcripts) are passed over.
+// structured notes) are refused with one of the texts below, and the other
+// files (photos, transcripts, contour measurements) are passed over.
+//
+// A second name outside the patients folder (a snapshot made with hard
+// links, as backup tools make them) or in her own folder is no one else's:
+// the file is read as hers, and the next store's replace (a new file) gives
+// her one of her own.
 
+// Where the other names of a patient's files are looked for: the patients
+// folder around her folder (its parent), walked at the first file with
+// more than one name and kept, so one walk serves every file of a whole
+// list of patients. A file none of whose names the walk saw in her folder
+// was named since: the folder is walked again.
+class OutrosNomes {
+ public:
+  OutrosNomes();
+  ~OutrosNomes();
+  OutrosNomes(const OutrosNomes&) = delete;
+  OutrosNomes& operator=(const OutrosNomes&) = delete;
+
+  struct Procura {
+    std::optional<std::filesystem::path> outro;  // a name in another folder of the patients folder
+    bool incompleta = false;                     // the patients folder could not be walked whole
+  };
+  // Where the file (device and inode), a file of the patient folder open at
+  // `paciente` (whose path is `caminho_da_paciente`), has a name in another
+  // folder of the patients folder.
+  Procura procurar(int paciente, const std::filesystem::path& caminho_da_paciente, dev_t dispositivo, ino_t inode);
+
+  struct Indice;
+
+ private:
+  std::unique_ptr<Indice> indice_;
+};
+
+// The patient whose files are judged: her folder (when none, the folder the
+// file lies in) and where its other names are looked for (when none, a walk
+// of the call's own).
+struct DonaDosArquivos {
+  const TravaDePasta* pasta = nullptr;
+  OutrosNomes* nomes = nullptr;
+};
+
+// Each refusal says what to do about it.
 // "o arquivo {path} é um atalho (link simbólico) para outro arquivo; por
-// segurança, ele não é lido nem gravado".
+// segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do
+// atalho uma cópia do arquivo certo".
 std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo);
 
-// "o arquivo {path} tem outro nome no disco (link físico), talvez na pasta
-// de outro paciente; por segurança, ele não é lido nem gravado".
-std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo);
+// "o arquivo {path} é o mesmo arquivo que {outro}, na pasta de outro
+// paciente (link físico); por segurança, ele não é lido nem gravado. Para
+// usá-lo, confira de quem ele é e ponha em cada pasta uma cópia própria"; with
+// no `outro` (the patients folder could not be searched whole), "o arquivo
+// {path} tem outro nome no disco (link físico), que pode estar na pasta de
+// outro paciente; …" and the same way out.
+std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo,
+                                            const std::optional<std::filesystem::path>& outro);
 
-// Whether the entry `nome` of the locked folder is a file of its own: nothing
-// there, a folder or a regular file with one name passes; a symbolic link
-// and a regular file with more than one name are refused with the texts
-// above. Nothing is opened.
-[[nodiscard]] Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome);
+// "o arquivo {path} vem de outro lugar montado dentro da pasta do paciente;
+// por segurança, ele não é lido nem gravado. Para usá-lo, desmonte-o e
+// ponha no lugar dele uma cópia do arquivo certo".
+std::string texto_de_arquivo_montado(const std::filesystem::path& arquivo);
+
+// "a pasta {path} vem de outro lugar montado dentro da pasta do paciente;
+// por segurança, nada dela é lido. Para usá-la, desmonte-a e ponha no lugar
+// dela uma cópia da pasta certa".
+std::string texto_de_pasta_montada(const std::filesystem::path& pasta);
+
+// Whether the entry `nome` of the locked folder is a file of her own:
+// nothing there, or a folder or regular file that is hers, passes; anything
+// else is refused with the texts above. Nothing is opened.
+[[nodiscard]] Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome,
+                                                       const DonaDosArquivos& dona = {});
+
+// The same for the file open at `arquivo`, the entry `nome` of the locked
+// folder: the file opened is the one judged.
+[[nodiscard]] Resultado<void> conferir_arquivo_aberto(const TravaDePasta& pasta, std::string_view nome, int arquivo,
+                                                      const DonaDosArquivos& dona = {});
 
 // The entry `nome` of the locked folder, read as ler_arquivo_inteiro reads it
-// (up to `como.limite`) but never through a link, and refused (before a byte is read)
-// when the file opened is a link or has another name: the texts above, whole.
+// (up to `como.limite`) but never through a link, and refused (before a byte
+// is read) when the file opened is not hers: the texts above, whole.
 [[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_proprio(const TravaDePasta& pasta, std::string_view nome,
-                                                              const ComoLer& como = {});
+                                                              const ComoLer& como = {},
+                                                              const DonaDosArquivos& dona = {});
 
-// The same for a path (its last component is not followed).
+// The same for a path (its last component is not followed; the folder it
+// lies in is hers).
 [[nodiscard]] Resultado<LeituraDeArquivo> ler_arquivo_proprio(const std::filesystem::path& arquivo,
-                                                              const ComoLer& como = {});
+                                                              const ComoLer& como = {}, OutrosNomes* nomes = nullptr);
+
+// The sub-folder `nome` of the locked folder (her folder, or one inside it),
+// locked as travar_subpasta_existente locks it, when it is hers: none when
+// there is none; a link is refused with texto_de_pasta_ligada, a folder on
+// another mount than hers with texto_de_pasta_montada. Nothing is made.
+[[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_subpasta_propria(const TravaDePasta& pasta,
+                                                                            std::string_view nome,
+                                                                            const DonaDosArquivos& dona = {});
 
 // Renames the entry `de` of the locked folder `origem` to `para` in the
 // locked folder `destino` only when nothing of that name exists there (one

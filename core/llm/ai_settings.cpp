@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <utility>
-#include <unordered_set>
 #include <vector>
 
 #include "core/common/text.hpp"
@@ -244,38 +243,67 @@ Resultado<std::vector<std::string>> ids_dos_modelos(const Json& resposta) {
   return ids;
 }
 
+Resultado<void> conferir_chave_da_ia(std::string_view chave) {
+  const std::string aparada = aparar(chave);
+  if (aparada.empty()) return {};
+  const std::string saida = "; copie de novo a chave inteira, como o site do OpenRouter a mostra";
+  for (const char c : aparada)
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+      return falha("a chave da IA tem espaços no meio" + saida + ", sem espaços");
+  const std::u32string dobrada = dobrar_texto(aparada).caracteres;
+  if (dobrada.size() < kMenorChaveDaIa)
+    return falha("a chave da IA tem só " + std::to_string(dobrada.size()) +
+                 " caracteres, pouco para distingui-la do texto das respostas (as do OpenRouter têm dezenas)" + saida);
+  const bool letra = std::any_of(dobrada.begin(), dobrada.end(), [](char32_t c) { return u_isalpha(c); });
+  const bool algarismo = std::any_of(dobrada.begin(), dobrada.end(), [](char32_t c) { return u_isdigit(c); });
+  if (!letra || !algarismo)
+    return falha("a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e algarismos)" +
+                 saida);
+  return {};
+}
+
+namespace {
+
+bool letra_ou_algarismo(char32_t c) {
+  return u_isalnum(static_cast<UChar32>(c));
+}
+
+// Whether the bytes [de, ate) of the text, left out of its folded form, part
+// two words: anything but combining marks (a blank, a separator, an
+// invisible character, an encoded one).
+bool separa(std::string_view texto, std::size_t de, std::size_t ate) {
+  for (auto i = static_cast<std::int32_t>(de); i < static_cast<std::int32_t>(ate);) {
+    UChar32 c;
+    U8_NEXT(texto.data(), i, static_cast<std::int32_t>(ate), c);
+    if (c < 0 || !marca_combinante(c)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::string ocultar_chave(std::string_view texto, std::string_view chave) {
-  const std::u32string dobrada = dobrar_texto(aparar(chave)).caracteres;
-  if (dobrada.size() < 4) return std::string(texto);
-  const std::size_t trecho = std::min<std::size_t>(8, dobrada.size());
+  if (!conferir_chave_da_ia(chave)) return std::string(texto);
+  const std::u32string k = dobrar_texto(aparar(chave)).caracteres;
+  if (k.empty()) return std::string(texto);
 
-  // Every run of `trecho` characters of the key; a longer run of the key in
-  // the text is a chain of such windows.
-  std::unordered_set<std::u32string_view> janelas;
-  const std::u32string_view k(dobrada);
-  for (std::size_t i = 0; i + trecho <= k.size(); ++i) janelas.insert(k.substr(i, trecho));
-
-  // Each covered stretch goes whole, from the first byte of its first
-  // character to the last of its last: whatever was slipped in between
-  // (blanks, invisible characters, accents) and the accents on its last
-  // character go with it. The text is read as written and with its percent
-  // and HTML encodings decoded; a stretch found either way goes.
+  // Each whole key found goes, from the first byte of its first character to
+  // the last of its last: whatever was slipped in between (blanks, invisible
+  // characters, accents) and the accents on its last character go with it.
+  // The text is read as written and with its percent and HTML encodings
+  // decoded; a key found either way goes.
   std::vector<std::pair<std::size_t, std::size_t>> trechos;
   for (const bool decodificar : {false, true}) {
     const TextoDobrado t = dobrar_texto(texto, decodificar);
     const std::u32string_view tv(t.caracteres);
-    std::vector<bool> coberto(tv.size(), false);
-    for (std::size_t i = 0; i + trecho <= tv.size(); ++i)
-      if (janelas.contains(tv.substr(i, trecho)))
-        std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(i),
-                  coberto.begin() + static_cast<std::ptrdiff_t>(i + trecho), true);
-    for (std::size_t i = 0; i < tv.size();) {
-      if (!coberto[i]) {
-        ++i;
-        continue;
-      }
-      std::size_t j = i;
-      while (j + 1 < tv.size() && coberto[j + 1]) ++j;
+    for (std::size_t i = tv.find(k); i != std::u32string_view::npos; i = tv.find(k, i + 1)) {
+      const std::size_t j = i + k.size() - 1;  // its last character
+      // Inside a longer word or number it is that word, not the key.
+      const bool antes = i == 0 || !letra_ou_algarismo(k.front()) || !letra_ou_algarismo(tv[i - 1]) ||
+                         separa(texto, t.fim[i - 1], t.inicio[i]);
+      const bool depois = j + 1 == tv.size() || !letra_ou_algarismo(k.back()) || !letra_ou_algarismo(tv[j + 1]) ||
+                          separa(texto, t.fim[j], t.inicio[j + 1]);
+      if (!antes || !depois) continue;
       std::size_t fim = t.fim[j];
       while (fim < texto.size()) {
         const auto n = static_cast<std::int32_t>(texto.size());
@@ -286,7 +314,6 @@ std::string ocultar_chave(std::string_view texto, std::string_view chave) {
         fim = static_cast<std::size_t>(p);
       }
       trechos.emplace_back(t.inicio[i], fim);
-      i = j + 1;
     }
   }
   std::sort(trechos.begin(), trechos.end());

@@ -59,17 +59,29 @@ ia::Settings override_ai_settings(const ia::Settings& base, std::optional<Provid
 // detail is "/error/message" of a JSON body, else its first 200 characters.
 std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::string_view corpo);
 
-// What a server echoes of the API key never reaches a text: every run of at
-// least 8 characters of the (trimmed) key becomes "[chave]", however it is
-// written. Key and text are compared in a folded form: compatibility forms
-// (full-width letters, ligatures, styled letters) as their plain letters,
-// letter case ignored, combining marks dropped (an accent on every few
-// characters), and format characters, controls, blanks and separators left
-// out (an invisible character or a space slipped in every few characters).
-// The text is also read with its percent-encoding ("%73%6B") and its HTML
-// character references ("&#115;&#x6B;", "&lowbar;") decoded.
-// A key shorter than 8 characters is replaced whole; one shorter than 4 is
-// left alone (it would eat ordinary words).
+// A key that can be told from the ordinary text of an answer: at least 20
+// characters, no blank inside, letters and digits both. Otherwise hiding it
+// would eat words and numbers of the answers ("1234", "paciente", "2025",
+// "Ferritina"), and no key of the hosted service looks so. The refusal says
+// why and what to do: "a chave da IA tem só 4 caracteres; …", "a chave da IA
+// tem espaços no meio; …", "a chave da IA parece uma palavra ou um número
+// comum (…); …". A blank key (none) passes.
+inline constexpr std::size_t kMenorChaveDaIa = 20;
+[[nodiscard]] Resultado<void> conferir_chave_da_ia(std::string_view chave);
+
+// What a server echoes of the API key never reaches a text: the (trimmed)
+// key becomes "[chave]" wherever it stands whole, however it is written,
+// and nowhere else: not inside a longer word or number (the key followed or
+// preceded by another letter or digit), not a part of it. Key and text are
+// compared in a folded form: compatibility forms (full-width letters,
+// ligatures, styled letters) as their plain letters, letter case ignored,
+// combining marks dropped (an accent on every few characters), and format
+// characters, controls, blanks and separators left out (an invisible
+// character or a space slipped in every few characters). The text is also
+// read with its percent-encoding ("%73%6B") and its HTML character
+// references ("&#115;&#x6B;", "&lowbar;") decoded. A key that
+// conferir_chave_da_ia refuses hides nothing: it cannot be told from the
+// text.
 inline constexpr std::string_view kChaveOculta = "[chave]";
 std::string ocultar_chave(std::string_view texto, std::string_view chave);
 

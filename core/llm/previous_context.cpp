@@ -22,10 +22,13 @@ struct Fonte {
 // The structured note with the latest day before today; of one day, the
 // greatest name (the latest saving time). Only the winner is read: when it
 // cannot be, there is no structured note. "transcricoes" is opened through
-// the locked patient folder, never through a link; a note that is a link or
-// has another name on the disk (maybe another patient's) is passed over.
+// the locked patient folder, never through a link nor into a mount; a note
+// that may be another patient's (a link, a mount, a second name in another
+// patient's folder) is passed over.
 std::optional<Fonte> nota_estruturada(const TravaDePasta& pasta, Dia hoje) {
-  auto aberta = travar_subpasta_existente(pasta, kPastaDeTranscricoes);
+  OutrosNomes nomes_dos_arquivos;
+  const DonaDosArquivos dela{&pasta, &nomes_dos_arquivos};
+  auto aberta = travar_subpasta_propria(pasta, kPastaDeTranscricoes, dela);
   if (!aberta || !*aberta) return std::nullopt;
   const TravaDePasta& transcricoes = **aberta;
   std::vector<std::string> nomes;
@@ -37,14 +40,14 @@ std::optional<Fonte> nota_estruturada(const TravaDePasta& pasta, Dia hoje) {
     if (!nome.ends_with(".txt")) continue;
     const auto dia = ler_dia(std::string_view(nome).substr(kPrefixo.size(), 10));
     if (!dia || !(*dia < hoje)) continue;
-    if (!conferir_arquivo_proprio(transcricoes, nome)) continue;
+    if (!conferir_arquivo_proprio(transcricoes, nome, dela)) continue;
     if (!melhor_dia || *dia > *melhor_dia || (*dia == *melhor_dia && nome > melhor_nome)) {
       melhor_dia = dia;
       melhor_nome = nome;
     }
   }
   if (!melhor_dia) return std::nullopt;
-  auto lido = ler_arquivo_proprio(transcricoes, melhor_nome);
+  auto lido = ler_arquivo_proprio(transcricoes, melhor_nome, {}, dela);
   if (!lido || !lido->conteudo || !utf8_valido(*lido->conteudo)) return std::nullopt;
   return Fonte{*melhor_dia, std::move(*lido->conteudo)};
 }

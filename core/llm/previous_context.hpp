@@ -27,8 +27,9 @@ inline constexpr std::size_t kLimiteDaConsultaAnterior = 6000;
 // ("transcricoes" opened through it, never through a link), so a folder
 // swapped for a link to another patient's gives none, never that patient's
 // record; a patient folder that is itself a link gives none. A chart note or
-// structured note that is a link, or has another name on the disk, is never
-// read (ler_arquivo_proprio): it may be another patient's.
+// structured note that may be another patient's (a link, a mount, a second
+// name in another patient's folder; "transcricoes" itself mounted there) is
+// never read (ler_arquivo_proprio): it gives none.
 std::optional<std::string> consulta_anterior_da_pasta(const TravaDePasta& pasta_do_paciente, Dia hoje);
 
 // The same for the folder at the path, locked for the reading.

@@ -18,7 +18,7 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
     const bool link = S_ISLNK(st.st_mode);
     if (link && ::fstatat(pasta, nome.c_str(), &st, 0) != 0) continue;
     EntradaDaPasta entrada;
-    entrada.ligada = link || (S_ISREG(st.st_mode) && st.st_nlink > 1);
+    entrada.link = link;
     entrada.nome = std::move(nome);
     entrada.tipo = S_ISREG(st.st_mode)   ? TipoDeEntrada::arquivo
                    : S_ISDIR(st.st_mode) ? TipoDeEntrada::pasta
@@ -49,8 +49,9 @@ std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes, std
   for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
   const bool um = nomes.size() == 1;
   return (um ? "não foi " : "não foram ") + std::string(participio) + (um ? "" : "s") +
-         (um ? ", por ser atalho (link simbólico) ou ter" : ", por serem atalhos (link simbólico) ou terem") +
-         " outro nome no disco (link físico), talvez de outro paciente: " + lista;
+         (um ? ", por ser atalho (link simbólico), vir de outro lugar montado na pasta ou ser o mesmo arquivo"
+             : ", por serem atalhos (link simbólico), virem de outro lugar montado na pasta ou serem o mesmo arquivo") +
+         " que um da pasta de outro paciente (link físico): " + lista;
 }
 
 }  // namespace quorlane

@@ -28,9 +28,7 @@ struct EntradaDaPasta {
   TipoDeEntrada tipo = TipoDeEntrada::outro;
   std::uint64_t tamanho = 0;
   InstanteDoArquivo modificado;
-  // The entry is a symbolic link, or a regular file with another name on the
-  // disk (a hard link): it may be another patient's file.
-  bool ligada = false;
+  bool link = false;  // a symbolic link (the type and the rest are its target's)
 };
 
 // In listing order, "." and ".." left out; an entry whose type cannot be read
@@ -45,10 +43,11 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta);
 std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta);
 
 // The files a copy or a move passed over because each may be another
-// patient's (`ligada`), after the participle of what was not done to them:
-// "não foi copiado, por ser atalho (link simbólico) ou ter outro nome no
-// disco (link físico), talvez de outro paciente: a.jpg" (plural: "não foram
-// copiados, por serem atalhos … ou terem …: a.jpg, b.pdf").
+// patient's (conferir_arquivo_proprio), after the participle of what was not
+// done to them: "não foi copiado, por ser atalho (link simbólico), vir de
+// outro lugar montado na pasta ou ser o mesmo arquivo que um da pasta de
+// outro paciente (link físico): a.jpg" (plural: "não foram copiados, por
+// serem atalhos …, virem … ou serem …: a.jpg, b.pdf").
 std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes, std::string_view participio);
 
 }  // namespace quorlane

@@ -193,6 +193,15 @@ Resultado<Json> responder_estado_do_banco(const Resultado<EstadoDoBanco>& estado
   return o;
 }
 
+std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pacientes) {
+  const bool um = pacientes.size() == 1;
+  std::string texto = "o banco não foi refeito (ficou como estava): não consegui ler o histórico de " +
+                      std::to_string(pacientes.size()) +
+                      (um ? " paciente, e os exames dele" : " pacientes, e os exames deles") + " sairiam do banco.";
+  for (const PacienteNaoLido& p : pacientes) texto += " " + p.nome + ": " + p.motivo + ".";
+  return texto + " Resolva isso e refaça o banco";
+}
+
 Resultado<EstadoDoBanco> reconstruir_indice(const fs::path& indice, const std::vector<PacienteDoIndice>& pacientes) {
   auto banco = abrir_banco(indice);
   if (!banco) return falha(std::move(banco).error());

@@ -41,12 +41,24 @@ struct TotaisDoPeriodo {
 };
 
 // One patient as the rebuild writes it: the folder's name, its path and the
-// records of its history (none when the history could not be read).
+// records of its history.
 struct PacienteDoIndice {
   std::string nome;
   std::string pasta;
   std::vector<Record> registros;
 };
+
+// A patient whose history the rebuild could not read, and why.
+struct PacienteNaoLido {
+  std::string nome;
+  std::string motivo;
+};
+
+// Why the rebuild left the index as it was: rebuilt, it would lose these
+// patients' exams. "o banco não foi refeito (ficou como estava): não consegui
+// ler o histórico de 1 paciente, e os exames dele sairiam do banco. Ana:
+// {motivo}. Resolva isso e refaça o banco" ("de 2 pacientes", "deles").
+std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pacientes);
 
 // The integer in the first column of the first row of a query without
 // parameters, and of one with the bounds ?1 and ?2.

@@ -28,13 +28,16 @@ PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, 
 }
 
 std::optional<PacienteDaLista> ler_pacientes_da_pasta(const fs::directory_entry& entrada,
-                                                      std::uint32_t intervalo_padrao, Dia hoje) {
+                                                      std::uint32_t intervalo_padrao, Dia hoje, OutrosNomes* nomes) {
   std::error_code ec;
   if (!entrada.is_directory(ec) || ec) return std::nullopt;
   std::string nome = substituir_utf8_invalido(entrada.path().filename().native());
   if (!pode_ser_paciente(nome)) return std::nullopt;
-  return montar_paciente_da_lista(std::move(nome), substituir_utf8_invalido(entrada.path().native()),
-                                  historico_da_pasta_listada(entrada.path()), intervalo_padrao, hoje);
+  auto historico = historico_da_pasta_listada(entrada.path(), nomes);
+  PacienteDaLista p = montar_paciente_da_lista(std::move(nome), substituir_utf8_invalido(entrada.path().native()),
+                                               historico ? *historico : History{}, intervalo_padrao, hoje);
+  if (!historico) p.problem = substituir_utf8_invalido(historico.error());
+  return p;
 }
 
 std::vector<PacienteDaLista> listar_pacientes_das_pastas(const std::optional<std::string>& pasta_de_pacientes,
@@ -45,9 +48,11 @@ std::vector<PacienteDaLista> listar_pacientes_das_pastas(const std::optional<std
   const fs::path base(*pasta_de_pacientes);
   if (!base.is_absolute()) return pacientes;
   const std::uint32_t intervalo = intervalo_de_retorno(std::nullopt, intervalo_padrao);
+  // One look for the other names of the files serves every patient.
+  OutrosNomes nomes;
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec))
-    if (auto p = ler_pacientes_da_pasta(*it, intervalo, hoje)) pacientes.push_back(std::move(*p));
+    if (auto p = ler_pacientes_da_pasta(*it, intervalo, hoje, &nomes)) pacientes.push_back(std::move(*p));
   ordenar_pacientes(pacientes);
   return pacientes;
 }
@@ -84,7 +89,8 @@ Json para_json(const PacienteDaLista& p) {
       .com("lastSaved", p.lastSaved ? para_json(*p.lastSaved) : Json())
       .com("records", p.records)
       .com("followUp", para_json(p.followUp))
-      .com("contact", para_json(p.contact));
+      .com("contact", para_json(p.contact))
+      .com("problem", valor_ou_nulo(p.problem));
   return o;
 }
 

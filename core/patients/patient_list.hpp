@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/history.hpp"
@@ -25,6 +26,9 @@ struct PacienteDaLista {
   std::uint64_t records = 0;
   RetornoDoPaciente followUp;
   std::optional<Contact> contact;  // as stored, when its phone or note is not blank
+  // Why her history was not read (a link, another patient's file, a document
+  // that is not a history): she shows without records, and this says why.
+  std::optional<std::string> problem;
 };
 
 // The row of one patient folder from its history (an empty history when the
@@ -36,9 +40,11 @@ PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, 
 // One entry of the patients folder as a row, or none when it is no patient: not
 // a folder (links followed), a name beginning with ".", or the archive folder
 // "Arquivados" in any letter case. A folder that is a link (or lies outside
-// the patients folder) is listed as one whose history cannot be read: empty.
+// the patients folder) is listed as one whose history cannot be read: empty,
+// with its `problem`. `nomes` serves the whole list.
 std::optional<PacienteDaLista> ler_pacientes_da_pasta(const std::filesystem::directory_entry& entrada,
-                                                      std::uint32_t intervalo_padrao, Dia hoje);
+                                                      std::uint32_t intervalo_padrao, Dia hoje,
+                                                      OutrosNomes* nomes = nullptr);
 
 // Every patient of the patients folder, sorted by ordenar_pacientes. Never
 // fails: no folder set, a folder that is not an absolute path or one that
@@ -57,7 +63,8 @@ void ordenar_pacientes(std::vector<PacienteDaLista>& pacientes);
 // saved last, and on an exact tie the later in the list.
 std::optional<std::string> escolher_paciente_de_hoje(const std::vector<PacienteDaLista>& pacientes, Dia hoje);
 
-// {"name", "path", "lastVisit", "lastSaved", "records", "followUp", "contact"}.
+// {"name", "path", "lastVisit", "lastSaved", "records", "followUp", "contact",
+// "problem" (text or null)}.
 Json para_json(const PacienteDaLista& p);
 Json para_json(const std::vector<PacienteDaLista>& pacientes);
 

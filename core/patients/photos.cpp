@@ -106,15 +106,17 @@ bool e_nome_de_foto(std::string_view nome) {
 
 namespace {
 
-std::vector<Foto> fotos_das_entradas(const std::filesystem::path& pasta, std::vector<EntradaDaPasta> entradas) {
+std::vector<Foto> fotos_das_entradas(const TravaDePasta& pasta, std::vector<EntradaDaPasta> entradas) {
   std::vector<Foto> fotos;
+  OutrosNomes nomes;
   for (EntradaDaPasta& e : entradas) {
     // A name that is not text can be neither shown nor sent back to open the
     // photo: that one file is left out, never the whole list.
     if (!utf8_valido(e.nome) || !e_nome_de_foto(e.nome)) continue;
-    // A link (or a second name of a file) may be another patient's photo.
-    if (e.ligada) continue;
-    fotos.push_back(Foto{pasta / e.nome, e.nome, texto_do_instante(e.modificado), e.tamanho, e.modificado});
+    // A link, a mount or a second name of another patient's file may be
+    // another patient's photo.
+    if (e.link || !conferir_arquivo_proprio(pasta, e.nome, {nullptr, &nomes})) continue;
+    fotos.push_back(Foto{pasta.pasta() / e.nome, e.nome, texto_do_instante(e.modificado), e.tamanho, e.modificado});
   }
   std::stable_sort(fotos.begin(), fotos.end(),
                    [](const Foto& a, const Foto& b) { return a.instante > b.instante; });
@@ -124,11 +126,13 @@ std::vector<Foto> fotos_das_entradas(const std::filesystem::path& pasta, std::ve
 }  // namespace
 
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
-  return fotos_das_entradas(pasta, listar_entradas_da_pasta(pasta));
+  auto trava = travar_pasta_existente(pasta);
+  if (!trava || !*trava) return {};
+  return listar_fotos_da_pasta(**trava);
 }
 
 std::vector<Foto> listar_fotos_da_pasta(const TravaDePasta& pasta) {
-  return fotos_das_entradas(pasta.pasta(), listar_entradas_da_pasta(pasta));
+  return fotos_das_entradas(pasta, listar_entradas_da_pasta(pasta));
 }
 
 Resultado<Json> responder_fotos(const std::vector<Foto>& fotos) {

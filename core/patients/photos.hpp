@@ -35,9 +35,10 @@ bool e_nome_de_foto(std::string_view nome);
 
 // The photos of the folder itself, newest first (full-precision last-write
 // time; equal times keep the listing's order). A file whose name is not
-// valid UTF-8 is left out, and so is one that is a link or has another name
-// on the disk (EntradaDaPasta::ligada): it may be another patient's photo.
-// A folder that cannot be listed gives none.
+// valid UTF-8 is left out, and so is one that may be another patient's
+// photo (conferir_arquivo_proprio: a link, a mount, a second name in another
+// patient's folder). A folder that cannot be listed gives none, and so
+// does one that is a link: it is listed through its lock.
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta);
 
 // The same for a locked folder, listed through its descriptor.

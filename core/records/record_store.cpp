@@ -132,19 +132,20 @@ Resultado<void> conferir_destino_fora_dos_pacientes(const std::optional<std::str
 }
 
 Resultado<void> conferir_documentos_da_pasta(const TravaDePasta& pasta) {
-  QL_VERIFICAR(conferir_arquivo_proprio(pasta, kArquivoDoHistorico));
-  return conferir_arquivo_proprio(pasta, kArquivoDoProntuario);
+  OutrosNomes nomes;
+  QL_VERIFICAR(conferir_arquivo_proprio(pasta, kArquivoDoHistorico, {nullptr, &nomes}));
+  return conferir_arquivo_proprio(pasta, kArquivoDoProntuario, {nullptr, &nomes});
 }
 
-History historico_da_pasta_listada(const fs::path& pasta) {
-  if (!conferir_pasta_real(pasta.parent_path(), pasta)) return History{};
+Resultado<History> historico_da_pasta_listada(const fs::path& pasta, OutrosNomes* nomes) {
+  QL_VERIFICAR(conferir_pasta_real(pasta.parent_path(), pasta));
   // Read through the folder as opened and locked (a link put there since the
   // look is refused), so a patient's list line or index rows never come from
   // another folder, and a store under way is read whole.
-  auto trava = travar_pasta_existente(pasta);
-  if (!trava || !*trava) return History{};
-  auto historico = carregar_historico(**trava);
-  return historico ? std::move(*historico) : History{};
+  std::optional<TravaDePasta> trava;
+  QL_TENTAR(trava, travar_pasta_existente(pasta));
+  if (!trava) return History{};
+  return carregar_historico(*trava, nomes);
 }
 
 namespace {
@@ -165,9 +166,9 @@ Resultado<History> carregar_historico(const fs::path& pasta) {
   return ler_historico_lido(lido, arquivo);
 }
 
-Resultado<History> carregar_historico(const TravaDePasta& pasta) {
+Resultado<History> carregar_historico(const TravaDePasta& pasta, OutrosNomes* nomes) {
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico));
+  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico, {}, {nullptr, nomes}));
   return ler_historico_lido(lido, pasta.pasta() / kArquivoDoHistorico);
 }
 

@@ -105,25 +105,27 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 
 // The history of a folder: empty when there is no file; "não consegui ler
 // {path}: {system text}" or "{path} está ilegível: {cause}" otherwise. The
-// records keep the file's order. A history that is a link, or has another
-// name on the disk, may be another patient's: it is refused unread
-// (ler_arquivo_proprio), so no store writes its records back as this
+// records keep the file's order. A history that may be another patient's (a
+// link, a mount, a second name in another patient's folder) is refused
+// unread (ler_arquivo_proprio), so no store writes its records back as this
 // patient's.
 [[nodiscard]] Resultado<History> carregar_historico(const std::filesystem::path& pasta);
 
-// The same for a locked folder, read through its descriptor.
-[[nodiscard]] Resultado<History> carregar_historico(const TravaDePasta& pasta);
+// The same for a locked folder, read through its descriptor; `nomes` when
+// the other names of many folders' files are looked for at once.
+[[nodiscard]] Resultado<History> carregar_historico(const TravaDePasta& pasta, OutrosNomes* nomes = nullptr);
 
 // Whether the documents of the locked patient folder, the history and the
-// chart note, are files of their own (conferir_arquivo_proprio): the first
+// chart note, are files of her own (conferir_arquivo_proprio): the first
 // refusal, before a command that copies or moves them touches anything.
 [[nodiscard]] Resultado<void> conferir_documentos_da_pasta(const TravaDePasta& pasta);
 
 // The history of a folder found by listing the patients folder, for the
-// list and the index: empty when it cannot be read or understood, or when
-// the folder is a link (conferir_pasta_real, and the lock it is read
-// through): nothing is read through it.
-History historico_da_pasta_listada(const std::filesystem::path& pasta);
+// list and the index: empty when there is none; the reason when it cannot be
+// read or understood, or when the folder is a link (conferir_pasta_real,
+// and the lock it is read through): nothing is read through it.
+[[nodiscard]] Resultado<History> historico_da_pasta_listada(const std::filesystem::path& pasta,
+                                                            OutrosNomes* nomes = nullptr);
 
 // Writes the history (contour records left out) through
 // "historico-quorlane.json.novo", flushed and renamed over the old file, in

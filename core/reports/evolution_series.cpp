@@ -5,7 +5,6 @@
 
 #include "core/common/files.hpp"
 #include "core/common/text.hpp"
-#include "core/patients/folder_entries.hpp"
 
 namespace quorlane {
 
@@ -99,14 +98,22 @@ std::optional<Record> montar_registro_de_contorno(const Session& sessao, const D
   return r;
 }
 
-std::vector<Record> ler_sessoes_de_contorno(const std::filesystem::path& pasta_do_paciente) {
-  const auto pasta = pasta_do_paciente / kPastaDoContorno;
+std::vector<Record> ler_sessoes_de_contorno(const TravaDePasta& pasta_do_paciente) {
   std::vector<Record> registros;
-  for (const auto& e : listar_entradas_da_pasta(pasta)) {
-    const auto quando = ler_nome_da_pasta_de_contorno(e.nome);
+  OutrosNomes nomes_dos_arquivos;
+  const DonaDosArquivos dela{&pasta_do_paciente, &nomes_dos_arquivos};
+  auto contorno = travar_subpasta_propria(pasta_do_paciente, kPastaDoContorno, dela);
+  if (!contorno || !*contorno) return registros;
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta((*contorno)->descritor(), nomes) != 0) return registros;
+  for (const std::string& nome : nomes) {
+    const auto quando = ler_nome_da_pasta_de_contorno(nome);
     if (!quando) continue;
-    // A plain file in the folder fails here too: it has no "medidas.json" inside.
-    const auto leitura = ler_arquivo_inteiro(pasta / e.nome / kArquivoDeMedidasDoContorno);
+    // A plain file in the folder is no session; a session folder that is a
+    // link or a mount is none of hers.
+    auto sessao_aberta = travar_subpasta_propria(**contorno, nome, dela);
+    if (!sessao_aberta || !*sessao_aberta) continue;
+    const auto leitura = ler_arquivo_proprio(**sessao_aberta, kArquivoDeMedidasDoContorno, {}, dela);
     if (!leitura || !leitura->conteudo) continue;
     const auto sessao = parse_contour_file(*leitura->conteudo);
     if (!sessao) continue;

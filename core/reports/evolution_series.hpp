@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/common/date_time.hpp"
+#include "core/common/files.hpp"
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 #include "core/imports/body_contour.hpp"
@@ -44,10 +45,13 @@ std::optional<DataHora> ler_nome_da_pasta_de_contorno(std::string_view nome);
 std::optional<Record> montar_registro_de_contorno(const Session& sessao, const DataHora& quando);
 
 // The records of the usable measurement folders under "contorno" of the
-// patient folder, in listing order. A missing or unreadable folder, a name
-// outside the pattern, a missing, unreadable or malformed file and a
-// measurement without any usable value are all skipped without a word.
-std::vector<Record> ler_sessoes_de_contorno(const std::filesystem::path& pasta_do_paciente);
+// locked patient folder, in listing order, each folder and file reached
+// through the descriptor of the one above it. A missing or unreadable
+// folder, a name outside the pattern, a missing, unreadable or malformed
+// file and a measurement without any usable value are all skipped without a
+// word; so is anything that may be another patient's (a link, a mount, a
+// second name in another patient's folder: ler_arquivo_proprio).
+std::vector<Record> ler_sessoes_de_contorno(const TravaDePasta& pasta_do_paciente);
 
 // The series of the history joined with the contour records: a contour
 // record whose id is already there (stored, or an earlier contour record)

@@ -117,18 +117,18 @@ struct ArquivosDaPasta {
 };
 
 // The regular files directly in the folder, in listing order; hidden names
-// and everything else that is not a regular file left out. A link, or a file
-// with another name on the disk, may be another patient's file: it is
-// passed over, and named in the answer.
-ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta) {
+// and everything else that is not a regular file left out. A file that may
+// be another patient's (conferir_arquivo_proprio) is passed over, and named
+// in the answer.
+ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta, OutrosNomes& nomes) {
   ArquivosDaPasta a;
   for (const EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
-    if (e.nome.empty() || e.nome[0] == '.') continue;
-    if (e.ligada) {
+    if (e.nome.empty() || e.nome[0] == '.' || (e.tipo != TipoDeEntrada::arquivo && !e.link)) continue;
+    if (e.link || !conferir_arquivo_proprio(pasta, e.nome, {nullptr, &nomes})) {
       a.ligados.push_back(e.nome);
       continue;
     }
-    if (e.tipo == TipoDeEntrada::arquivo) a.copiar.push_back(e.nome);
+    a.copiar.push_back(e.nome);
   }
   return a;
 }
@@ -165,11 +165,11 @@ bool escrever_tudo(int fd, const char* dados, std::size_t n) {
 enum class Copia : std::uint8_t { feita, sumiu, ligada };
 
 // Copies the entry `nome` as `destino`; a link put there since the listing is
-// refused by the open, and a second name given to it since is seen on the
-// file opened: both are passed over. Anything else that is no longer a
-// regular file is skipped.
+// refused by the open, and a mount or a second name given to it since is
+// seen on the file opened: all are passed over. Anything else that is no
+// longer a regular file is skipped.
 Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePasta& pasta, const std::string& nome,
-                                const std::string& destino) {
+                                const std::string& destino, OutrosNomes& nomes) {
   const std::filesystem::path origem = pasta.pasta() / nome;
   Descritor fonte{::openat(pasta.descritor(), nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
@@ -180,7 +180,7 @@ Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePas
   struct stat st {};
   if (::fstat(fonte.fd, &st) != 0) return falha(erro("copiar", origem, texto_do_sistema(errno)));
   if (!S_ISREG(st.st_mode)) return Copia::sumiu;
-  if (st.st_nlink > 1) return Copia::ligada;
+  if (!conferir_arquivo_aberto(pasta, nome, fonte.fd, {nullptr, &nomes})) return Copia::ligada;
   const int falhou = gravar_novo(provisoria, destino, [&](int fd) {
     char bloco[65536];
     while (true) {
@@ -207,24 +207,78 @@ Resultado<void> mover_para_pasta_existente(const TravaDePasta& provisoria, const
   return {};
 }
 
+// Removes the level `nivel`, made by this call as `nome` in `pai`, while it
+// is empty, wherever it lies now: one moved away since it was opened (into
+// the patients folder, say) is found again through its own ".." and goes
+// from there, only while that entry is still this very folder. One never
+// opened goes from its name, which rmdir never follows.
+void remover_nivel_feito(const TravaDePasta& pai, const std::string& nome, const TravaDePasta& nivel) {
+  if (nivel.descritor() < 0) {
+    ::unlinkat(pai.descritor(), nome.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  struct stat proprio {};
+  if (::fstat(nivel.descritor(), &proprio) != 0) return;
+  const auto e_ele = [&](int pasta, const char* n) {
+    struct stat st {};
+    return ::fstatat(pasta, n, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_dev == proprio.st_dev && st.st_ino == proprio.st_ino;
+  };
+  if (e_ele(pai.descritor(), nome.c_str())) {
+    ::unlinkat(pai.descritor(), nome.c_str(), AT_REMOVEDIR);
+    return;
+  }
+  Descritor onde{::openat(nivel.descritor(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  std::vector<std::string> nomes;
+  if (onde.fd < 0 || ler_nomes_da_pasta_aberta(onde.fd, nomes, QuaisNomes::pastas) != 0) return;
+  for (const std::string& n : nomes)
+    if (e_ele(onde.fd, n.c_str())) {
+      ::unlinkat(onde.fd, n.c_str(), AT_REMOVEDIR);
+      return;
+    }
+}
+
 // The folder an export is written into, opened through the nearest folder
 // of its path that exists (the user's choice, a link to another disk
 // included), each missing level made by this call through the descriptor of
 // the level above it, never through a link: what is made lies below the
-// folder opened, whatever the path names meanwhile.
+// folder opened, whatever the path names meanwhile. Unless the export is
+// done (`feito`), the levels made go again when it ends.
 struct DestinoAberto {
   std::vector<TravaDePasta> niveis;  // the existing folder, then each level below it
   std::vector<std::string> nomes;    // niveis[k]'s name in niveis[k - 1] (k >= 1)
   std::vector<bool> feitos;          // niveis[k] made by this call
+  bool feito = false;
+
+  DestinoAberto() = default;
+  DestinoAberto(DestinoAberto&& o) noexcept
+      : niveis(std::move(o.niveis)), nomes(std::move(o.nomes)), feitos(std::move(o.feitos)), feito(o.feito) {
+    o.niveis.clear();
+  }
+  DestinoAberto& operator=(DestinoAberto&& o) noexcept {
+    if (this != &o) {
+      desfazer();
+      niveis = std::move(o.niveis);
+      nomes = std::move(o.nomes);
+      feitos = std::move(o.feitos);
+      feito = o.feito;
+      o.niveis.clear();
+    }
+    return *this;
+  }
+  ~DestinoAberto() {
+    if (!feito) desfazer();
+  }
 
   const TravaDePasta& pasta() const { return niveis.back(); }
 
   // The levels made here go again, deepest first, each only while empty,
-  // through the folder above it.
+  // wherever it lies now (remover_nivel_feito).
   void desfazer() {
+    if (niveis.empty()) return;
     for (std::size_t k = niveis.size(); k-- > 1;) {
+      if (feitos[k]) remover_nivel_feito(niveis[k - 1], nomes[k], niveis[k]);
       niveis[k] = TravaDePasta{};  // closes it, releasing its lock
-      if (feitos[k]) ::unlinkat(niveis[k - 1].descritor(), nomes[k].c_str(), AT_REMOVEDIR);
     }
     niveis.resize(1);
     nomes.resize(1);
@@ -373,7 +427,8 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   // A patient without a folder has nothing to copy.
   std::vector<std::string> ligados;
   if (pasta_do_paciente) {
-    ArquivosDaPasta da_pasta = arquivos_a_copiar(*pasta_do_paciente);
+    OutrosNomes nomes_dos_arquivos;
+    ArquivosDaPasta da_pasta = arquivos_a_copiar(*pasta_do_paciente, nomes_dos_arquivos);
     ligados = std::move(da_pasta.ligados);
     for (const std::string& arquivo : da_pasta.copiar) {
       // A file of the patient named like a generated one (an earlier export
@@ -384,7 +439,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
         if (outro != arquivo) ocupados.push_back(outro);
       const std::string copia = nome_da_copia(arquivo, ocupados);
       Copia copiado = Copia::sumiu;
-      QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia));
+      QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia, nomes_dos_arquivos));
       if (copiado == Copia::ligada) ligados.push_back(arquivo);
       if (copiado != Copia::feita) continue;
       nomes.push_back(copia);
@@ -409,6 +464,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   if (!movida) return falha(erro("criar", exportacao, movida.error()));
   if (*movida) {
     provisoria.movida = true;
+    destino.feito = true;
     return feita;
   }
   TravaDePasta existente;
@@ -416,6 +472,7 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   // A folder mounted at that name is checked as the destination is.
   if (conferir_destino) QL_VERIFICAR(conferir_destino(existente));
   QL_VERIFICAR(mover_para_pasta_existente(provisoria.trava, existente, nomes));
+  destino.feito = true;
   return feita;
 }
 

@@ -71,8 +71,9 @@ std::string nome_da_copia(const std::string& nome, const std::vector<std::string
 // patient folder, through its descriptor (names beginning with "." left out;
 // sub-folders are not entered; a file named like a generated one under
 // nome_da_copia; nothing is copied when `pasta_do_paciente` is null) into
-// `exportacao`. A link, or a file with another name on the disk, may be
-// another patient's file: it is not copied, and `warning` names it. Each file
+// `exportacao`. A file that may be another patient's (a link, a mount, a
+// second name in another patient's folder: conferir_arquivo_proprio) is not
+// copied, and `warning` names it. Each file
 // is written once under its final name in the export's own hidden folder, so
 // every file counted is a file in the copy. The export folder is built under
 // a hidden name in its parent and moved into place; an existing plain folder

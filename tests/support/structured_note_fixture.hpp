@@ -31,6 +31,12 @@ class ComNotaEstruturada : public ::testing::Test {
     pacientes_ = pasta_.caminho() / "Pacientes";
     OpcoesDoAplicativo o{pasta_.caminho() / "dados", eventos_.emissor(), 2};
     o.credenciais = std::make_shared<CofreEmMemoria>();  // a test may give the settings a key
+    criar_aplicativo(std::move(o));
+  }
+
+  // The application of these options, with its live requests run as the
+  // test says and the preferences of the local server.
+  void criar_aplicativo(OpcoesDoAplicativo o) {
     app_ = std::make_unique<Aplicativo>(std::move(o));
     auto& ambiente = app_->estruturado().ambiente;
     ambiente.agora = [this] { return std::chrono::steady_clock::time_point{} + agora_; };

@@ -134,11 +134,55 @@ std::string texto_sem_plugin(const fs::path& pasta) {
          "); reinstale o Quorlane Tools";
 }
 
-std::string texto_nenhum_carregou(const fs::path& pasta, const std::vector<std::string>& tentadas) {
+constexpr std::string_view kNenhumaCarregou = "nenhuma versão do reconhecedor de fala deste processador carregou";
+constexpr std::string_view kReinstale = "; reinstale o Quorlane Tools";
+
+// What the files passed over had, by kind: "está incompleto", "não são os
+// que foram instalados (não conferem com cpu-plugins.sha256)".
+std::string dano(bool cortado, bool um) {
+  if (cortado) return um ? "está incompleto" : "estão incompletos";
+  return std::string(um ? "não é o que foi instalado (não confere" : "não são os que foram instalados (não conferem") +
+         " com " + std::string(kDigestosDosPlugins) + ")";
+}
+
+// Counted by kind: "3 outros estão incompletos e 1 outro não é o que foi
+// instalado (…)".
+std::string dano_contado(std::size_t cortados, std::size_t diferentes, std::string_view outro) {
+  const auto parte = [&](std::size_t n, bool cortado) {
+    return std::to_string(n) + std::string(outro) + (n == 1 || outro.empty() ? "" : "s") + " " + dano(cortado, n == 1);
+  };
+  if (cortados && diferentes) return parte(cortados, true) + " e " + parte(diferentes, false);
+  return cortados ? parte(cortados, true) : parte(diferentes, false);
+}
+
+// Nothing loaded: the files tried (they ran here but did not register) by
+// name, and what the others passed over had, by its kind, never each name.
+std::string texto_nenhum_carregou(const fs::path& pasta, const std::vector<std::string>& tentadas,
+                                  std::size_t cortados, std::size_t diferentes) {
+  const std::string em = "*.so em " + pasta.string();
+  if (tentadas.empty()) {
+    const std::size_t n = cortados + diferentes;
+    const std::string arquivos = std::to_string(n) + " arquivos " + std::string(kPrefixoDoPluginDaCpu) + em;
+    std::string texto;
+    if (cortados && diferentes)
+      texto = "dos " + arquivos + ", " + dano_contado(cortados, diferentes, "");
+    else if (n == 1)
+      texto = "o arquivo " + std::string(kPrefixoDoPluginDaCpu) + em + " " + dano(cortados > 0, true);
+    else
+      texto = "os " + arquivos + " " + dano(cortados > 0, false);
+    return std::string(kNenhumaCarregou) + ": " + texto + std::string(kReinstale);
+  }
   std::string nomes;
   for (const auto& n : tentadas) nomes += (nomes.empty() ? "" : ", ") + n;
-  return "nenhuma versão do reconhecedor de fala deste processador carregou (tentei " + nomes + " em " +
-         pasta.string() + "); reinstale o Quorlane Tools";
+  std::string texto = std::string(kNenhumaCarregou) + " (tentei " + nomes + " em " + pasta.string();
+  if (cortados || diferentes) texto += ", e " + dano_contado(cortados, diferentes, " outro");
+  return texto + ")" + std::string(kReinstale);
+}
+
+// Nothing loaded and the list of digests unusable: it is the cause.
+std::string texto_da_lista_inutilizavel(const fs::path& pasta, std::string_view defeito) {
+  return std::string(kNenhumaCarregou) + ": a lista de conferência " + (pasta / kDigestosDosPlugins).string() + " " +
+         std::string(defeito) + ", e sem ela nenhuma versão é carregada" + std::string(kReinstale);
 }
 
 // Lock held. `conferido`: what conferir_plugin found of the file.
@@ -243,8 +287,9 @@ std::vector<Conferencia> conferir_todos(const std::vector<fs::path>& arquivos, c
   return conferidos;
 }
 
-// Every plug-in of `pasta`, each with what its check found; none loaded yet.
-std::vector<std::pair<PluginDaCpu, Conferencia>> conferir(const fs::path& pasta) {
+// Every plug-in of `pasta`, each with what its check found against
+// `digestos`; none loaded yet.
+std::vector<std::pair<PluginDaCpu, Conferencia>> conferir(const fs::path& pasta, const Digestos& digestos) {
   std::vector<fs::path> arquivos;
   std::error_code ec;
   for (fs::directory_iterator it(pasta, ec), fim; !ec && it != fim; it.increment(ec)) {
@@ -255,7 +300,7 @@ std::vector<std::pair<PluginDaCpu, Conferencia>> conferir(const fs::path& pasta)
     if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
     arquivos.push_back(p);
   }
-  const std::vector<Conferencia> conferidos = conferir_todos(arquivos, ler_digestos_dos_plugins(pasta));
+  const std::vector<Conferencia> conferidos = conferir_todos(arquivos, digestos);
   std::vector<std::pair<PluginDaCpu, Conferencia>> lista;
   for (std::size_t i = 0; i < arquivos.size(); ++i) {
     const Conferencia& c = conferidos[i];
@@ -269,8 +314,8 @@ std::vector<std::pair<PluginDaCpu, Conferencia>> conferir(const fs::path& pasta)
 
 // The same, each that passed loaded, one at a time, to ask its score; best
 // first.
-std::vector<std::pair<PluginDaCpu, Conferencia>> avaliar(const fs::path& pasta) {
-  auto lista = conferir(pasta);
+std::vector<std::pair<PluginDaCpu, Conferencia>> avaliar(const fs::path& pasta, const Digestos& digestos) {
+  auto lista = conferir(pasta, digestos);
   for (auto& [plugin, c] : lista)
     if (c.estado == Conferencia::Estado::bom) plugin.nota = nota_do_plugin(plugin.arquivo, c);
   std::sort(lista.begin(), lista.end(), [](const auto& a, const auto& b) {
@@ -281,22 +326,54 @@ std::vector<std::pair<PluginDaCpu, Conferencia>> avaliar(const fs::path& pasta) 
 
 }  // namespace
 
-std::map<std::string, std::string> ler_digestos_dos_plugins(const fs::path& pasta) {
-  std::map<std::string, std::string> digestos;
-  const auto lido =
-      ler_arquivo_inteiro(pasta / kDigestosDosPlugins, {.link = LinkSimbolico::recusar, .limite = 1 << 16});
-  if (!lido || !lido->conteudo || lido->cortado) return digestos;
+ListaDeDigestos ler_lista_de_digestos(const fs::path& pasta) {
+  ListaDeDigestos lista;
+  const fs::path arquivo = pasta / kDigestosDosPlugins;
+  auto aberto = abrir_para_ler(arquivo, LinkSimbolico::recusar);
+  if (!aberto) {
+    lista.defeito = aberto.error();
+    return lista;
+  }
+  if (!*aberto) {
+    lista.defeito = "não existe";
+    return lista;
+  }
+  if (struct stat st {}; ::fstat((*aberto)->descritor(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    lista.defeito = texto_do_sistema(EISDIR);
+    return lista;
+  }
+  const auto lido = ler_arquivo_inteiro(arquivo, {.link = LinkSimbolico::recusar, .limite = 1 << 16});
+  if (!lido || !lido->conteudo) {
+    lista.defeito = lido ? "não existe" : "não pôde ser lida";
+    return lista;
+  }
+  if (lido->cortado) {
+    lista.defeito = "é grande demais para ser a lista";
+    return lista;
+  }
+  std::size_t numero = 0;
   for (std::string_view linha : dividir_em_linhas(*lido->conteudo)) {
+    ++numero;
     if (linha.ends_with('\r')) linha.remove_suffix(1);
+    if (linha.empty()) continue;
     // "<64 hex digits>  <name>", or " *<name>" for a file read as binary.
-    if (linha.size() < 67 || linha[64] != ' ' || (linha[65] != ' ' && linha[65] != '*')) continue;
     const std::string_view digesto = linha.substr(0, 64);
-    if (!std::all_of(digesto.begin(), digesto.end(), digito_hexadecimal)) continue;
+    if (linha.size() < 67 || linha[64] != ' ' || (linha[65] != ' ' && linha[65] != '*') ||
+        !std::all_of(digesto.begin(), digesto.end(), digito_hexadecimal)) {
+      if (!lista.defeito)
+        lista.defeito = "tem uma linha que não é um digesto e um nome de arquivo (a linha " + std::to_string(numero) + ")";
+      continue;
+    }
     std::string minusculo(digesto);
     for (char& c : minusculo) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    digestos[std::string(linha.substr(66))] = std::move(minusculo);
+    lista.digestos[std::string(linha.substr(66))] = std::move(minusculo);
   }
-  return digestos;
+  if (lista.digestos.empty() && !lista.defeito) lista.defeito = "está vazia";
+  return lista;
+}
+
+std::map<std::string, std::string> ler_digestos_dos_plugins(const fs::path& pasta) {
+  return ler_lista_de_digestos(pasta).digestos;
 }
 
 fs::path pasta_das_bibliotecas_de_fala() {
@@ -311,13 +388,13 @@ fs::path pasta_das_bibliotecas_de_fala() {
 
 std::vector<PluginDaCpu> conferir_plugins_da_cpu(const fs::path& pasta) {
   std::vector<PluginDaCpu> lista;
-  for (auto& [plugin, conferencia] : conferir(pasta)) lista.push_back(std::move(plugin));
+  for (auto& [plugin, conferencia] : conferir(pasta, ler_digestos_dos_plugins(pasta))) lista.push_back(std::move(plugin));
   return lista;
 }
 
 std::vector<PluginDaCpu> avaliar_plugins_da_cpu(const fs::path& pasta) {
   std::vector<PluginDaCpu> lista;
-  for (auto& [plugin, conferencia] : avaliar(pasta)) lista.push_back(std::move(plugin));
+  for (auto& [plugin, conferencia] : avaliar(pasta, ler_digestos_dos_plugins(pasta))) lista.push_back(std::move(plugin));
   return lista;
 }
 
@@ -329,11 +406,16 @@ Resultado<std::string> carregar_plugin_da_cpu() {
   const fs::path pasta = c.pasta_de_teste ? *c.pasta_de_teste : pasta_das_bibliotecas_de_fala();
   // Best first; one that scores but cannot be registered (a damaged file)
   // costs speed, not speech: the next best is tried.
-  // A file cut short, or not the one recorded, is never loaded: it counts as
-  // tried, after the rest.
-  std::vector<std::string> tentadas, danificadas;
-  for (const auto& [p, conferencia] : avaliar(pasta)) {
-    if (!p.inteiro || !p.confere) danificadas.push_back(p.arquivo.filename().string());
+  // A file cut short, or not the one recorded, is never loaded; when none
+  // loads, the answer says what the files had (or what the list of digests
+  // has, when it cannot be used), not every name.
+  const ListaDeDigestos lista = ler_lista_de_digestos(pasta);
+  std::vector<std::string> tentadas;
+  std::size_t arquivos = 0, cortados = 0, diferentes = 0;
+  for (const auto& [p, conferencia] : avaliar(pasta, lista.digestos)) {
+    ++arquivos;
+    cortados += !p.inteiro;
+    diferentes += p.inteiro && !p.confere;
     if (p.nota <= 0) continue;
     if (auto r = registrar(c, p.arquivo, conferencia)) {
       c.resultado = std::move(r);
@@ -341,8 +423,12 @@ Resultado<std::string> carregar_plugin_da_cpu() {
     }
     tentadas.push_back(p.arquivo.filename().string());
   }
-  tentadas.insert(tentadas.end(), danificadas.begin(), danificadas.end());
-  c.resultado = falha(tentadas.empty() ? texto_sem_plugin(pasta) : texto_nenhum_carregou(pasta, tentadas));
+  if (arquivos == 0)
+    c.resultado = falha(texto_sem_plugin(pasta));
+  else if (lista.defeito && diferentes > 0)
+    c.resultado = falha(texto_da_lista_inutilizavel(pasta, *lista.defeito));
+  else
+    c.resultado = falha(texto_nenhum_carregou(pasta, tentadas, cortados, diferentes));
   return *c.resultado;
 }
 

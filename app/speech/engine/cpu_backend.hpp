@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,18 @@ struct PluginDaCpu {
   bool confere = true;
 };
 
-// The digests recorded in `pasta` (kDigestosDosPlugins), by file name; empty
-// when the file is missing, unreadable or a link. Lines that are not a
-// digest and a name are left out.
+// The digests recorded in `pasta` (kDigestosDosPlugins), by file name, and
+// what makes the list unusable, whole or in part: "não existe", "é um link
+// simbólico", "não é um arquivo comum", "é grande demais para ser a lista",
+// "está vazia", "tem uma linha que não é um digesto e um nome de arquivo (a
+// linha 3)" (that line left out, the others read), or the system's text.
+struct ListaDeDigestos {
+  std::map<std::string, std::string> digestos;
+  std::optional<std::string> defeito;
+};
+ListaDeDigestos ler_lista_de_digestos(const std::filesystem::path& pasta);
+
+// Its digests alone: empty when the file is missing, unreadable or a link.
 std::map<std::string, std::string> ler_digestos_dos_plugins(const std::filesystem::path& pasta);
 
 // Whether the file holds everything its own ELF headers say it holds (an

@@ -170,8 +170,9 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   const fs::path pasta = destino_ / "Ana 2025-03-14";
   // The links are passed over, and named: they may be another patient's files.
   EXPECT_EQ(r.json, R"({"path":")" + pasta.string() +
-                        R"(","files":6,"copied":3,"warning":"não foram copiados, por serem atalhos (link simbólico) )"
-                        R"(ou terem outro nome no disco (link físico), talvez de outro paciente: atalho.pdf, senhas"})");
+                        R"(","files":6,"copied":3,"warning":"não foram copiados, por serem atalhos (link simbólico), )"
+                        R"(virem de outro lugar montado na pasta ou serem o mesmo arquivo que um da pasta de outro )"
+                        R"(paciente (link físico): atalho.pdf, senhas"})");
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});  // no temporary folder left
   EXPECT_EQ(nomes_em(pasta), (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json",
                                                      "prontuario.json", "laudo.pdf", "resumos.txt"}));

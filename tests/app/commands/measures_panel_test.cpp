@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "app/records/measures_index.hpp"
+#include "core/patients/measures_panel.hpp"
 #include "core/records/measures_index.hpp"
 #include "core/records/record_store.hpp"
 #include "platform/clock/clock.hpp"
@@ -95,11 +96,10 @@ TEST_F(Painel, EstadoDeUmIndiceNovo) {
   EXPECT_EQ(resposta("erro_do_banco"), "null");
 }
 
-// The rebuild drops rows no folder backs any more, indexes an unreadable
-// history as a patient without records and clears the last mirror's error.
+// The rebuild drops rows no folder backs any more, indexes a folder without
+// a history as a patient without records and clears the last mirror's error.
 TEST_F(Painel, ReconstruirContaOsHistoricos) {
   tres_pacientes();
-  escrever_arquivo(pacientes_ / "Davi" / "historico-quorlane.json", "{ isto não é JSON");
   {
     BancoSqlite b = *abrir_banco(indice());
     ASSERT_TRUE(espelhar_paciente(b, "Antigo", "/em/lugar/nenhum",
@@ -107,8 +107,8 @@ TEST_F(Painel, ReconstruirContaOsHistoricos) {
   }
   definir_erro_do_banco(*app_, "falhou antes");
 
-  EXPECT_EQ(resposta("reconstruir_banco"), estado(4, 3, 4, "2025-03-10 08:30:00"));
-  EXPECT_EQ(resposta("estado_do_banco"), estado(4, 3, 4, "2025-03-10 08:30:00"));
+  EXPECT_EQ(resposta("reconstruir_banco"), estado(3, 3, 4, "2025-03-10 08:30:00"));
+  EXPECT_EQ(resposta("estado_do_banco"), estado(3, 3, 4, "2025-03-10 08:30:00"));
   EXPECT_EQ(resposta("erro_do_banco"), "null");
 
   BancoSqlite b = *abrir_banco(indice());
@@ -119,8 +119,37 @@ TEST_F(Painel, ReconstruirContaOsHistoricos) {
   while (*i->passo()) linhas.push_back(*i->texto(0) + "|" + *i->texto(1) + "|" + *i->texto(2));
   EXPECT_EQ(linhas, (std::vector<std::string>{"Ana|" + (pacientes_ / "Ana").string() + "|2",
                                               "Bruno|" + (pacientes_ / "Bruno").string() + "|1",
-                                              "Carla|" + (pacientes_ / "Carla").string() + "|0",
-                                              "Davi|" + (pacientes_ / "Davi").string() + "|0"}));
+                                              "Carla|" + (pacientes_ / "Carla").string() + "|0"}));
+}
+
+// A history that cannot be read would take its patient's exams out of the
+// index: nothing is rebuilt, the answer names each patient and why, and the
+// last mirror's error stays.
+TEST_F(Painel, ReconstruirQueDeixariaPacientesDeForaNaoRefaz) {
+  tres_pacientes();
+  const std::string antes = resposta("reconstruir_banco");
+  guardar("Zeca", {registro("z1", RecordKind::tape, "2025-03-15T09:00:00", {{"cintura", "Cintura", 90, "cm"}})});
+  escrever_arquivo(pacientes_ / "Davi" / "historico-quorlane.json", "{ isto não é JSON");
+  fs::remove(pacientes_ / "Bruno" / "historico-quorlane.json");
+  fs::create_symlink(pacientes_ / "Ana" / "historico-quorlane.json", pacientes_ / "Bruno" / "historico-quorlane.json");
+  definir_erro_do_banco(*app_, "falhou antes");
+
+  const std::string davi = carregar_historico(pacientes_ / "Davi").error();
+  EXPECT_EQ(recusa("reconstruir_banco"),
+            em_json("o banco não foi refeito (ficou como estava): não consegui ler o histórico de 2 pacientes, e os "
+                    "exames deles sairiam do banco. Bruno: " +
+                    texto_de_arquivo_ligado(pacientes_ / "Bruno" / "historico-quorlane.json") + ". Davi: " + davi +
+                    ". Resolva isso e refaça o banco"));
+  EXPECT_EQ(resposta("estado_do_banco"), antes);
+  EXPECT_EQ(resposta("erro_do_banco"), em_json("falhou antes"));
+  EXPECT_EQ(texto_de_pacientes_nao_lidos({{"Davi", "o motivo"}}),
+            "o banco não foi refeito (ficou como estava): não consegui ler o histórico de 1 paciente, e os exames "
+            "dele sairiam do banco. Davi: o motivo. Resolva isso e refaça o banco");
+
+  // Each mended, the rebuild holds everyone.
+  fs::remove(pacientes_ / "Davi" / "historico-quorlane.json");
+  fs::remove(pacientes_ / "Bruno" / "historico-quorlane.json");
+  EXPECT_EQ(resposta("reconstruir_banco"), estado(5, 3, 4, "2025-03-15 09:00:00"));
 }
 
 TEST_F(Painel, ReconstruirSemPastaDePacientesEsvaziaOIndice) {

@@ -49,7 +49,7 @@ class Pacientes : public teste::ComPacientes {
     return R"({"name":")" + nome + R"(","path":")" + (pacientes_ / nome).string() + R"(","lastVisit":)" +
            (dia_e_hora ? "\"" + std::string(dia_e_hora, 10) + "\"" : "null") + R"(,"lastSaved":)" +
            (dia_e_hora ? "\"" + std::string(dia_e_hora) + "\"" : "null") + R"(,"records":)" +
-           (dia_e_hora ? "1" : "0") + R"(,"followUp":)" + followUp + R"(,"contact":null})";
+           (dia_e_hora ? "1" : "0") + R"(,"followUp":)" + followUp + R"(,"contact":null,"problem":null})";
   }
 };
 

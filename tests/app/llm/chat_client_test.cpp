@@ -145,6 +145,16 @@ class TesteDaIa : public ::testing::Test {
     p.ia = std::move(ia);
     ASSERT_TRUE(gravar_preferencias(*app_, p));
   }
+  // An application whose hosted service is `s` (as only a test can say),
+  // with the key saved.
+  void hospedar(const ServidorDeModeloFalso& s) {
+    OpcoesDoAplicativo o{pasta_.caminho() / "dados", {}, 2};
+    o.credenciais = std::make_shared<CofreEmMemoria>();
+    o.endereco_hospedado = s.base() + "/api/v1";
+    o.autoridades_confiaveis = teste::certificado_de_teste().certificado;
+    app_ = std::make_unique<Aplicativo>(std::move(o));
+    salvar(ia::Settings{Provider::openRouter, kChave, "", ""});
+  }
   Resposta chamar(const std::string& nome) { return teste::chamar(*app_, nome, "{}"); }
 
   teste::PastaTemporaria pasta_;
@@ -212,21 +222,23 @@ TEST_F(TesteDaIa, AChaveNaoVazaParaNenhumLugar) {
   ServidorDeModeloFalso servidor;
   testing::internal::CaptureStderr();
   salvar(local_em(servidor.base()));
+  for (const auto& r : std::vector<RespostaRoteirizada>{{200, R"({"data":[{"id":"x"}]})"}, {401, "{}"}}) {
+    servidor.roteiro({r});
+    chamar("testar_ia");
+    (void)enviar_ao_modelo(local_em(servidor.base()), corpo_com_formato());
+  }
+  ServidorDeModeloFalso hosp(true);
+  hospedar(hosp);
   std::string respostas;
   for (const auto& r : std::vector<RespostaRoteirizada>{
            {200, R"({"data":[{"id":"x"}]})"},
            {401, std::string(R"({"error":{"message":"chave )") + kChave + R"( recusada"}})"},
            {500, std::string("echo: ") + kChave}}) {
-    servidor.roteiro({r});
+    hosp.roteiro({r});
     respostas += chamar("testar_ia").json;
-    auto chat = enviar_ao_modelo(local_em(servidor.base()), corpo_com_formato());
+    auto chat = enviar_ao_modelo(hospedado(), corpo_com_formato(), opcoes_hospedadas(hosp));
     respostas += chat ? chat->content : chat.error();
   }
-  ServidorDeModeloFalso hosp(true);
-  hosp.roteiro({{401, std::string(R"({"error":{"message":"bad key )") + kChave + R"("}})"}});
-  auto h = enviar_ao_modelo(hospedado(), corpo_com_formato(), opcoes_hospedadas(hosp));
-  ASSERT_FALSE(h);
-  respostas += h.error();
   const std::string erros = testing::internal::GetCapturedStderr();
 
   for (const auto& p : servidor.pedidos()) {
@@ -234,25 +246,41 @@ TEST_F(TesteDaIa, AChaveNaoVazaParaNenhumLugar) {
     for (const auto& [n, v] : p.cabecalhos) tudo += n + ": " + v + "\n";
     EXPECT_EQ(tudo.find(kChave), std::string::npos) << tudo;
   }
+  for (const auto& p : hosp.pedidos()) EXPECT_EQ(p.cabecalho("authorization"), std::string("Bearer ") + kChave);
   EXPECT_EQ(respostas.find(kChave), std::string::npos) << respostas;
   EXPECT_EQ(erros.find(kChave), std::string::npos) << erros;
   EXPECT_NE(respostas.find("[chave]"), std::string::npos);
 }
 
-// Each form in which a server may echo the key, through the commands that
-// show what the server said: cut short by the 200-character detail,
-// upper-cased, split by invisible characters, with an accent every few
+// The local server is never sent the key: what it says is shown as it says
+// it, even what looks like the key (it cannot be an echo of it).
+TEST_F(TesteDaIa, OServidorLocalNadaTemOculto) {
+  ServidorDeModeloFalso servidor;
+  salvar(local_em(servidor.base()));
+  const std::string dito = std::string("chave ") + kChave + " recusada";
+  servidor.roteiro({{401, R"({"error":{"message":")" + dito + R"("}})"}});
+  EXPECT_EQ(chamar("testar_ia").json, texto_json("o servidor local recusou a chave: " + dito));
+  servidor.roteiro({teste::resposta_do_chat(dito, kChave)});
+  auto chat = enviar_ao_modelo(local_em(servidor.base()), corpo_com_formato());
+  ASSERT_TRUE(chat) << chat.error();
+  EXPECT_EQ(chat->content, dito);
+  EXPECT_EQ(chat->model, kChave);
+}
+
+// Each form in which the hosted service may echo the key, through the
+// commands that show what it said: where the 200-character detail would cut
+// it, upper-cased, split by invisible characters, with an accent every few
 // characters, in full-width letters, with a blank every few characters,
 // percent-encoded, as HTML references, form-encoded ("+" for a blank), or as
 // a model's name.
 TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
-  ServidorDeModeloFalso servidor;
-  salvar(local_em(servidor.base()));
+  ServidorDeModeloFalso servidor(true);
+  hospedar(servidor);
   const std::string chave = kChave;
   std::string maiuscula = chave;
   for (char& c : maiuscula) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string invisivel = chave.substr(0, 12) + "\u200b" + chave.substr(12, 8) + "\u2060" + chave.substr(20);
-  const std::string z190(190, 'z'), z181(181, 'z');
+  const std::string z195(195, 'z'), z181(181, 'z');
   const std::string acentuada = teste::acentuar_a_cada(chave, 3);
   const std::string larga = teste::alargar(chave);
   const std::string espacada = teste::espacar_a_cada(chave, 7);
@@ -266,61 +294,62 @@ TEST_F(TesteDaIa, AChaveEcoadaEmQualquerFormaNaoAparece) {
     RespostaRoteirizada resposta;
     std::string esperado;  // the whole reply or rejection, as JSON
   } casos[] = {
-      {"cortada pelo detalhe de 200", "testar_ia", {500, z190 + chave, "text/plain"},
-       texto_json("o servidor local respondeu 500: " + z190 + "[chave]")},
+      // Hidden before the cut: the detail's 200 characters end inside "[chave]".
+      {"onde o detalhe de 200 a cortaria", "testar_ia", {500, z195 + " " + chave, "text/plain"},
+       texto_json("o OpenRouter respondeu 500: " + z195 + " [cha")},
       {"em maiúsculas", "testar_ia", {401, R"({"error":{"message":"chave )" + maiuscula + R"( recusada"}})"},
-       texto_json("o servidor local recusou a chave: chave [chave] recusada")},
+       texto_json("o OpenRouter recusou a chave: chave [chave] recusada")},
       {"com caracteres invisíveis dentro", "testar_ia", {403, R"({"error":{"message":"eco )" + invisivel + R"("}})"},
-       texto_json("o servidor local recusou a chave: eco [chave]")},
+       texto_json("o OpenRouter recusou a chave: eco [chave]")},
       {"nos nomes dos modelos", "testar_ia",
-       {200, R"({"data":[{"id":"llama3"},{"id":")" + chave + R"("},{"id":"eco-)" + maiuscula.substr(0, 12) + R"("}]})"},
+       {200, R"({"data":[{"id":"llama3"},{"id":")" + chave + R"("},{"id":"eco-)" + maiuscula + R"("}]})"},
        R"(["llama3","[chave]","eco-[chave]"])"},
-      {"cortada, no pedido da nota", "organizar_transcricao", {500, z190 + maiuscula, "text/plain"},
-       texto_json("o servidor local respondeu 500: " + z190 + "[chave]")},
+      {"onde o detalhe a cortaria, no pedido da nota", "organizar_transcricao",
+       {500, z195 + " " + maiuscula, "text/plain"}, texto_json("o OpenRouter respondeu 500: " + z195 + " [cha")},
       {"invisível, no pedido da nota", "organizar_transcricao",
        {429, R"({"error":{"message":")" + invisivel + R"("}})"},
-       texto_json("o servidor local pediu para esperar um pouco: [chave]")},
+       texto_json("o OpenRouter pediu para esperar um pouco: [chave]")},
       {"no modelo que respondeu a nota", "organizar_transcricao", teste::resposta_do_chat(nota, maiuscula),
        R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
       {"acento a cada 3 caracteres", "testar_ia", {401, R"({"error":{"message":"chave )" + acentuada + R"( recusada"}})"},
-       texto_json("o servidor local recusou a chave: chave [chave] recusada")},
+       texto_json("o OpenRouter recusou a chave: chave [chave] recusada")},
       {"em largura total", "testar_ia", {403, R"({"error":{"message":"eco )" + larga + R"("}})"},
-       texto_json("o servidor local recusou a chave: eco [chave]")},
+       texto_json("o OpenRouter recusou a chave: eco [chave]")},
       {"espaço a cada 7 caracteres", "testar_ia", {500, "echo: " + espacada + " (invalid)", "text/plain"},
-       texto_json("o servidor local respondeu 500: echo: [chave] (invalid)")},
-      {"tudo junto, cortada pelo detalhe de 200", "testar_ia", {502, z181 + tudo, "text/plain"},
-       texto_json("o servidor local respondeu 502: " + z181 + "[chave]")},
+       texto_json("o OpenRouter respondeu 500: echo: [chave] (invalid)")},
+      {"tudo junto, onde o detalhe de 200 a cortaria", "testar_ia", {502, z181 + " " + tudo, "text/plain"},
+       texto_json("o OpenRouter respondeu 502: " + z181 + " [chave]")},
       {"disfarçada nos nomes dos modelos", "testar_ia",
        {200, R"({"data":[{"id":"llama3"},{"id":")" + acentuada + R"("},{"id":")" + larga + R"("},{"id":")" +
                  espacada + R"("},{"id":"eco )" + tudo + R"("}]})"},
        R"(["llama3","[chave]","[chave]","[chave]","eco [chave]"])"},
       {"tudo junto, no pedido da nota", "organizar_transcricao",
        {429, R"({"error":{"message":")" + tudo + R"("}})"},
-       texto_json("o servidor local pediu para esperar um pouco: [chave]")},
+       texto_json("o OpenRouter pediu para esperar um pouco: [chave]")},
       {"em porcento", "testar_ia", {401, R"({"error":{"message":"key=)" + teste::porcento(chave) + R"("}})"},
-       texto_json("o servidor local recusou a chave: key=[chave]")},
+       texto_json("o OpenRouter recusou a chave: key=[chave]")},
       {"em referências HTML", "testar_ia",
        {500, "<p>chave " + teste::referencias_html(chave) + " inválida</p>", "text/html"},
-       texto_json("o servidor local respondeu 500: <p>chave [chave] inválida</p>")},
+       texto_json("o OpenRouter respondeu 500: <p>chave [chave] inválida</p>")},
       {"em porcento, no pedido da nota", "organizar_transcricao",
        {403, R"({"error":{"message":")" + teste::porcento(chave) + R"("}})"},
-       texto_json("o servidor local recusou a chave: [chave]")},
+       texto_json("o OpenRouter recusou a chave: [chave]")},
       {"em largura total, no modelo que respondeu a nota", "organizar_transcricao", teste::resposta_do_chat(nota, larga),
        R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},
       // A form body: "+" for a blank.
       {"em formulário, '+' a cada 4", "testar_ia",
        {401, R"({"error":{"message":"key=)" + teste::formulario(chave, 4) + R"("}})"},
-       texto_json("o servidor local recusou a chave: key=[chave]")},
+       texto_json("o OpenRouter recusou a chave: key=[chave]")},
       {"em formulário, num corpo de formulário", "testar_ia",
        {400, "grant=x&api_key=" + teste::formulario(maiuscula, 3) + "&n=1", "application/x-www-form-urlencoded"},
-       texto_json("o servidor local respondeu 400: grant=x&api_key=[chave]&n=1")},
+       texto_json("o OpenRouter respondeu 400: grant=x&api_key=[chave]&n=1")},
       {"em formulário, nos nomes dos modelos", "testar_ia",
        {200, R"({"data":[{"id":"llama3"},{"id":")" + teste::formulario(chave, 4) + R"("},{"id":"a+)" +
                  teste::formulario(chave, 1) + R"("}]})"},
        R"(["llama3","[chave]","a+[chave]"])"},
       {"em formulário, no pedido da nota", "organizar_transcricao",
        {429, R"({"error":{"message":")" + teste::formulario(chave, 5) + R"("}})"},
-       texto_json("o servidor local pediu para esperar um pouco: [chave]")},
+       texto_json("o OpenRouter pediu para esperar um pouco: [chave]")},
       {"em formulário, no modelo que respondeu a nota", "organizar_transcricao",
        teste::resposta_do_chat(nota, teste::formulario(chave, 4)),
        R"({"draft":{"subjective":"dor","objective":"","assessment":"","plan":""},"text":"Subjetivo:\ndor","model":"[chave]"})"},

@@ -2,8 +2,10 @@
 // any form, inside the content of its answer (the chart-note draft, the
 // laboratory, ultrasound and DEXA readings, the live structured note and its
 // review) or as the model's name. Through the real dispatcher against the
-// fake language-model server on 127.0.0.1, the key known to the program as
-// the local server's settings carry it.
+// fake language-model server on 127.0.0.1 standing for the hosted service
+// (the one that is sent the key), the key in the credential store. Only a
+// key that stands whole goes: what merely holds its characters, or a key
+// too short or too common to be told from the text, changes nothing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,14 +40,14 @@ class AChaveNaResposta : public teste::ComPacientes {
  protected:
   void SetUp() override {
     ComPacientes::SetUp();
-    // An application whose credential store holds the key the settings give.
+    // An application whose credential store holds the key the settings give,
+    // and whose hosted service is the fake server.
     OpcoesDoAplicativo o{raiz_ / "dados", {}, 1};
     o.credenciais = std::make_shared<CofreEmMemoria>();
+    o.endereco_hospedado = servidor_.base() + "/api/v1";
+    o.autoridades_confiaveis = teste::certificado_de_teste().certificado;
     app_ = std::make_unique<Aplicativo>(std::move(o));
-    Prefs p;
-    p.patientsFolder = pacientes_.string();
-    p.ia = ia::Settings{Provider::local, kChave, "llama3", servidor_.base()};
-    ASSERT_TRUE(gravar_preferencias(*app_, p));
+    usar_a_chave(kChave);
     laudo_ = raiz_ / "laudo.jpg";
     teste::escrever_arquivo(laudo_, teste::bytes_da_imagem(teste::imagem_de_cor(40, 30, {200, 200, 190}), ".jpg"));
   }
@@ -67,9 +69,16 @@ class AChaveNaResposta : public teste::ComPacientes {
     }
   }
 
+  void usar_a_chave(const std::string& chave, Provider provedor = Provider::openRouter) {
+    Prefs p;
+    p.patientsFolder = pacientes_.string();
+    p.ia = ia::Settings{provedor, chave, "llama3", provedor == Provider::local ? servidor_.base() : ""};
+    ASSERT_TRUE(gravar_preferencias(*app_, p));
+  }
+
   std::string laudo_json() const { return R"({"caminhos":[)" + texto_json(laudo_.string()) + "]}"; }
 
-  teste::ServidorDeModeloFalso servidor_;
+  teste::ServidorDeModeloFalso servidor_{true};
   fs::path laudo_;
 };
 
@@ -111,15 +120,110 @@ TEST_F(AChaveNaResposta, NaLeituraDoUltrassom) {
            R"("model":"eco-[chave]","files":["laudo.jpg"]})");
 }
 
+// Keys of every kind against answers that are legitimate (a ferritin of
+// 1234, the words of a draft) and answers that echo the key. A key too
+// short or too common to be told from the text is refused when saved, with
+// the reason, and, in use all the same (stored before), hides nothing; any
+// other key goes where it stands whole and nowhere else: not a part of it,
+// not inside a longer word or number, whatever characters it holds. With
+// the local server, never sent the key, nothing is hidden.
+TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
+  const std::string hexa = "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";
+  const std::string curta = "pouco para distingui-la do texto das respostas (as do OpenRouter têm dezenas); copie de "
+                            "novo a chave inteira, como o site do OpenRouter a mostra";
+  const std::string comum = "a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e "
+                            "algarismos); copie de novo a chave inteira, como o site do OpenRouter a mostra";
+  const struct {
+    std::string chave;
+    std::string recusa;  // why it is refused when saved; empty: accepted
+  } casos[] = {
+      {"1234", "a chave da IA tem só 4 caracteres, " + curta},
+      {"2025", "a chave da IA tem só 4 caracteres, " + curta},
+      {"mmHg", "a chave da IA tem só 4 caracteres, " + curta},
+      {"paciente", "a chave da IA tem só 8 caracteres, " + curta},
+      {"Ferritina", "a chave da IA tem só 9 caracteres, " + curta},
+      {"dor nas pernas",
+       "a chave da IA tem espaços no meio; copie de novo a chave inteira, como o site do OpenRouter a mostra, sem "
+       "espaços"},
+      {"hipercolesterolemiafamiliar", comum},
+      {"12345678901234567890123", comum},
+      {hexa, ""},
+      {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},  // regular-expression characters
+      {"2025-03-05-1234-5678-90ab", ""},             // begins like a date
+  };
+  const std::string sangue = R"({"results":[{"name":"Ferritina","value":"1234","unit":"ng/mL","reference":"@"}],)"
+                             R"("collected_at":"2025-03-05","laboratory":"Laboratório"})";
+  const std::string nota = R"({"subjective":"paciente com dor nas pernas desde 2025","objective":"PA 12x8 mmHg; )"
+                           R"(Ferritina 1234","assessment":"@","plan":[]})";
+  // `no_lugar` in place of "@", inside the JSON strings of the answer.
+  const auto com = [](std::string texto, const std::string& no_lugar) {
+    const std::string literal = escrever_compacto(Json(no_lugar));
+    const std::string em_json = literal.substr(1, literal.size() - 2);
+    for (auto p = texto.find('@'); p != std::string::npos; p = texto.find('@', p + em_json.size()))
+      texto.replace(p, 1, em_json);
+    return texto;
+  };
+  const auto pedir = [&](const std::string& comando, const std::string& argumentos, const std::string& conteudo) {
+    servidor_.roteiro({resposta_do_chat(conteudo, "llama3")});
+    const Resposta r = chamar(comando, argumentos);
+    EXPECT_TRUE(r.sucesso) << comando << ": " << r.json;
+    return r.json;
+  };
+  const std::string organizar = R"({"texto":"Pessoa 1: dor nas pernas","nome":"Ana","retorno":false})";
+  // The answers as they read with no echo at all.
+  const auto legitimas = [&](const std::string& no_lugar) {
+    return pedir("ler_exame_de_sangue", laudo_json(), com(sangue, no_lugar)) + "\n" +
+           pedir("organizar_transcricao", organizar, com(nota, no_lugar));
+  };
+  const std::string como_devem_ser = legitimas("15 a 150");
+  ASSERT_NE(como_devem_ser.find(R"("label":"Ferritina","value":1234.0)"), std::string::npos) << como_devem_ser;
+
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.chave);
+    const std::string pedido = R"({"preferencias":{"patientsFolder":)" + texto_json(pacientes_.string()) +
+                               R"(,"ia":{"provider":"openRouter","apiKey":)" + texto_json(c.chave) + "}}}";
+    const Resposta salva = chamar("salvar_preferencias", pedido);
+    EXPECT_EQ(salva.sucesso, c.recusa.empty()) << salva.json;
+    EXPECT_EQ(salva.json.starts_with("{"), c.recusa.empty()) << salva.json;
+    if (!c.recusa.empty()) {
+      EXPECT_EQ(salva.json, texto_json(c.recusa));
+    }
+    usar_a_chave(c.chave);  // in use all the same
+
+    EXPECT_EQ(legitimas("15 a 150"), como_devem_ser);
+    // Parts of the key and the key inside a longer word or number stay.
+    const std::string partes = c.chave.substr(0, c.chave.size() / 2) + " " + c.chave.substr(1) + " x" + c.chave +
+                               " " + c.chave + "9";
+    const std::string com_partes = legitimas(partes);
+    EXPECT_EQ(com_partes.find("[chave]"), std::string::npos) << com_partes;
+    // Echoed whole: gone, unless it cannot be told from the text.
+    const std::string ecoada = legitimas("15 a 150 " + c.chave + ".");
+    EXPECT_EQ(ecoada.find(R"("reference":"15 a 150 [chave].")") != std::string::npos, c.recusa.empty()) << ecoada;
+    EXPECT_EQ(ecoada.find("[chave]") != std::string::npos, c.recusa.empty()) << ecoada;
+  }
+
+  // The local server is never sent the key: its echo is no echo.
+  usar_a_chave(hexa, Provider::local);
+  const std::string local = legitimas("15 a 150 " + hexa + ".");
+  EXPECT_EQ(local.find("[chave]"), std::string::npos) << local;
+  EXPECT_NE(local.find(hexa), std::string::npos) << local;
+}
+
 class AChaveNaNotaEstruturada : public teste::ComNotaEstruturada {
  protected:
   void SetUp() override {
     ComNotaEstruturada::SetUp();
+    OpcoesDoAplicativo o{pasta_.caminho() / "dados", eventos_.emissor(), 2};
+    o.credenciais = std::make_shared<CofreEmMemoria>();
+    o.endereco_hospedado = hospedado_.base() + "/api/v1";
+    o.autoridades_confiaveis = teste::certificado_de_teste().certificado;
+    criar_aplicativo(std::move(o));
     preferencias([](Prefs& p) {
-      p.ia.apiKey = kChave;
+      p.ia = ia::Settings{Provider::openRouter, kChave, "", ""};
       p.transcricao.liveTemplate = "Queixa: texto\nAlergias: lista\nResumo: resumo";
     });
   }
+  teste::ServidorDeModeloFalso hospedado_{true};
 };
 
 // Live and at the review: each form of the key becomes "[chave]" in the
@@ -129,7 +233,7 @@ TEST_F(AChaveNaNotaEstruturada, AoVivoNaRevisaoENoProntuario) {
   std::string texto;
   for (const auto& forma : teste::formas_da_chave_em_json(kChave)) {
     falar(1, "Tenho dor nas pernas e alergia a camarão.");
-    servidor_.roteiro({resposta_do_chat(
+    hospedado_.roteiro({resposta_do_chat(
         R"({"updates":[{"field":"F1","action":"set","value":"dor nas pernas )" + forma.em_json +
         R"(","evidence":"Tenho dor nas pernas"},{"field":"F2","action":"add","value":")" + forma.em_json +
         R"(","evidence":"alergia a camarão"}]})")});
@@ -140,7 +244,7 @@ TEST_F(AChaveNaNotaEstruturada, AoVivoNaRevisaoENoProntuario) {
     EXPECT_NE(ao_vivo.find(R"("error":null)"), std::string::npos) << forma.nome << ao_vivo;
     sem_a_chave(ao_vivo, forma.nome);
 
-    servidor_.roteiro({resposta_do_chat(R"({"fields":{"F3":"resumo com )" + forma.em_json + R"("}})")});
+    hospedado_.roteiro({resposta_do_chat(R"({"fields":{"F3":"resumo com )" + forma.em_json + R"("}})")});
     const Resposta revista = chamar("finalizar_estruturado", R"({"nome":"Ana","retorno":false})");
     ASSERT_TRUE(revista.sucesso) << revista.json;
     EXPECT_NE(revista.json.find(R"("value":"resumo com [chave]")"), std::string::npos) << forma.nome << revista.json;

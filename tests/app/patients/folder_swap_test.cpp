@@ -35,6 +35,7 @@
 #include "core/common/text.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "core/records/record_store.hpp"
+#include "core/reports/patient_export.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/held_open.hpp"
 #include "tests/support/patients_fixture.hpp"
@@ -676,6 +677,40 @@ TEST_F(TrocaDaPasta, ExportarParaDestinoNovoComOPaiTrocado) {
   }
   std::cout << "exportar_paciente (pai do destino novo trocado): " << n << " rodadas, " << trocas << " trocas, "
             << aceitas << " aceitas\n";
+}
+
+// A new level of the destination moved into the patients folder after it
+// was made and opened, just before the check of the folder made (the check
+// itself the seam): the export is refused, and the level it made goes from
+// wherever it lies now, directly in the patients folder (where it would be
+// listed as a patient) or inside Bia's; nothing else is touched.
+TEST_F(TrocaDaPasta, NivelNovoLevadoParaOsPacientesSaiQuandoRecusado) {
+  ana_e_bia();
+  const fs::path pai = raiz_ / "Exportacoes";
+  fs::create_directories(pai);
+  const auto bia_antes = retrato(pacientes_ / "Bia");
+  const std::string recusa = "escolha uma pasta fora da pasta de pacientes para a cópia";
+  for (const fs::path& para : {pacientes_ / "n1", pacientes_ / "Bia" / "n1"}) {
+    SCOPED_TRACE(para.string());
+    int conferidas = 0;
+    const ConferirDestino conferir = [&](const TravaDePasta& aberta) -> Resultado<void> {
+      // The second look is at the deepest level made, n1/n2.
+      if (++conferidas == 2) fs::rename(pai / "n1", para);
+      return conferir_destino_fora_dos_pacientes(pacientes_.string(), aberta);
+    };
+    auto ana = travar_pasta(pacientes_ / "Ana");
+    ASSERT_TRUE(ana) << ana.error();
+    const auto r = exportar_para_pasta(&*ana, pai / "n1" / "n2" / "Ana 2025-03-07", {{"historico.csv", "x"}}, conferir);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), recusa);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(para)));
+    EXPECT_TRUE(fs::is_empty(pai));
+    std::vector<std::string> nomes;
+    for (const auto& e : fs::directory_iterator(pacientes_)) nomes.push_back(e.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    EXPECT_EQ(nomes, (std::vector<std::string>{"Ana", "Bia"}));
+    EXPECT_EQ(mudancas(bia_antes, retrato(pacientes_ / "Bia")), std::vector<std::string>{});
+  }
 }
 
 // The seam between check and use, hit on purpose: the merge has checked and

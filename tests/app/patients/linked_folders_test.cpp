@@ -8,6 +8,7 @@
 #include <map>
 
 #include "core/common/files.hpp"
+#include "core/patients/measures_panel.hpp"
 #include "core/records/record_store.hpp"
 #include "tests/support/patients_fixture.hpp"
 
@@ -123,8 +124,9 @@ TEST_F(PastasLigadas, NenhumComandoGravaMoveOuApagaAtravesDoLink) {
   EXPECT_FALSE(fs::exists(destino));
 }
 
-// The list shows a linked folder as one whose history cannot be read, and the
-// rebuilt index holds no record of it.
+// The list shows a linked folder as one whose history cannot be read, and
+// says why; the rebuild, which would hold no record of it, is not made and
+// says so.
 TEST_F(PastasLigadas, ListaMostraAPastaLigadaComoIlegivel) {
   aceitar("guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":70},"sexo":"female","data":"2025-03-01T09:00:00"})");
   fs::create_directory_symlink(pacientes_ / "Ana", pacientes_ / "Ana Ligada");
@@ -135,11 +137,17 @@ TEST_F(PastasLigadas, ListaMostraAPastaLigadaComoIlegivel) {
   EXPECT_EQ(lista.elementos()[1].membro("name")->texto(), "Ana Ligada");
   EXPECT_EQ(escrever_compacto(*lista.elementos()[1].membro("records")), "0");
   EXPECT_EQ(escrever_compacto(*lista.elementos()[1].membro("lastVisit")), "null");
+  const std::string ligada = texto_de_pasta_ligada(pacientes_ / "Ana Ligada");
+  EXPECT_EQ(lista.elementos()[1].membro("problem")->texto(), ligada);
+  EXPECT_TRUE(lista.elementos()[0].membro("problem")->nulo());
 
+  EXPECT_EQ(chamar_texto("reconstruir_banco", "{}"),
+            "recusada " + texto_json(texto_de_pacientes_nao_lidos({{"Ana Ligada", ligada}})));
+  fs::remove(pacientes_ / "Ana Ligada");
   const Resposta r = chamar("reconstruir_banco", "{}");
   ASSERT_TRUE(r.sucesso) << r.json;
   const Json estado = *ler_json(r.json);
-  EXPECT_EQ(escrever_compacto(*estado.membro("patients")), "2");
+  EXPECT_EQ(escrever_compacto(*estado.membro("patients")), "1");
   EXPECT_EQ(escrever_compacto(*estado.membro("exams")), "1");
 }
 

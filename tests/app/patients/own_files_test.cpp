@@ -1,10 +1,18 @@
 // A file inside a patient folder that is a link to another patient's file
-// (a symbolic link, or a second name of the same file on the disk), through
-// the real dispatcher: every command that reads Ana's folder either refuses
-// with a text naming the file or passes the file over, and nothing of Bia's
-// reaches Ana's documents, her export, her index rows, the model's request,
-// the patient a merge goes into, or Bia's own folder.
+// (a symbolic link, or a second name of the same file on the disk), or a
+// file or folder of hers mounted there, through the real dispatcher: every
+// command that reads Ana's folder either refuses with a text naming the file
+// or passes the file over, and nothing of Bia's reaches an answer, Ana's
+// documents, her export, her index rows, the model's request, the patient a
+// merge goes into, or Bia's own folder. And the other way round: a snapshot
+// of the whole patients folder made with hard links beside it (`cp -al`, as
+// backup tools make them) gives every file a second name outside it, and
+// every patient reads, prints, exports, stores and merges as before.
 #include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <map>
@@ -30,8 +38,9 @@ namespace fs = std::filesystem;
 const Dia kDia{2025, 3, 6};
 
 // What of Bia's may never be found anywhere but in her own folder: her
-// waist, her ferritin (either decimal mark), her plan, her notes and talk.
-const std::vector<std::string> kDaBia = {"97,3", "97.3", "333,3", "333.3", "nadar", "foto da bia"};
+// waist, her ferritin (either decimal mark), her plan, her notes and talk,
+// her leg volume.
+const std::vector<std::string> kDaBia = {"97,3", "97.3", "333,3", "333.3", "nadar", "foto da bia", "5111"};
 
 // Every regular file under `raiz` (links never followed nor entered) with
 // its text; a PDF by the text it draws.
@@ -68,12 +77,13 @@ std::map<std::string, std::string> retrato(const fs::path& raiz) {
 
 enum class Ligacao { simbolica, fisica };
 
-// One file of Ana's folder that is, in truth, Bia's.
+// One file (or folder) of Ana's folder that is, in truth, Bia's.
 struct Plantado {
   const char* o_que;
   const char* na_ana;   // its name in Ana's folder
   const char* da_bia;   // the file of Bia's it is
   bool documento;       // refused when read (history, chart note); else passed over
+  bool pasta = false;   // a folder: a symbolic link or a mount only
 };
 
 const Plantado kPlantados[] = {
@@ -86,7 +96,15 @@ const Plantado kPlantados[] = {
     {"foto", "foto da ana 2025-03-06.jpg", "foto da bia 2025-03-06.jpg", false},
     {"transcrição", "transcricoes/transcricao 2025-03-06 18h00.txt", "transcricoes/transcricao 2025-03-06 09h00.txt",
      false},
+    // Ana's only contour session, its file and the session folder.
+    {"medidas do contorno", "contorno/2025-03-06_100000/medidas.json", "contorno/2025-03-06_100000/medidas.json",
+     false},
+    {"sessão do contorno", "contorno/2025-03-06_100000", "contorno/2025-03-06_100000", false, true},
 };
+
+bool e_do_contorno(const Plantado& p) {
+  return std::string_view(p.na_ana).starts_with("contorno/");
+}
 
 class ArquivoDeOutroPaciente : public ComPacientes {
  protected:
@@ -111,9 +129,10 @@ class ArquivoDeOutroPaciente : public ComPacientes {
 
   // One patient's folder: a consultation on 2025-03-06 (waist, ferritin,
   // plan, return interval), a visit note of that day, an older structured
-  // note, the day's structured note and talk, and the day's photo.
+  // note, the day's structured note and talk, the day's photo and a contour
+  // session.
   void paciente(const std::string& nome, double cintura, double ferritina, const std::string& plano,
-                std::uint32_t meses, const std::string& fala) {
+                std::uint32_t meses, const std::string& fala, int volume) {
     const fs::path p = pacientes_ / nome;
     History h;
     h.records = {registro("fita", RecordKind::tape, {new_metric("cintura", "Cintura", cintura, "cm")}),
@@ -134,21 +153,28 @@ class ArquivoDeOutroPaciente : public ComPacientes {
     for (char& ch : minusculo) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     escrever_arquivo(p / ("foto da " + minusculo + " 2025-03-06.jpg"),
                      bytes_da_imagem(imagem_de_cor(40, 30, {200, 120, 90}), ".jpg"));
+    escrever_arquivo(p / "contorno" / "2025-03-06_100000" / "medidas.json",
+                     R"({"volumesMl":{"membro_D":)" + std::to_string(volume) + "}}");
   }
 
-  void preparar(const Plantado& plantado, Ligacao ligacao) {
+  // Ana, Bia and Carla as each command first finds them.
+  void preparar() {
     for (const char* p : {"Ana", "Bia", "Carla", "Arquivados"}) fs::remove_all(pacientes_ / p);
     fs::remove_all(exportacoes());
-    paciente("Ana", 81.7, 23.4, "Plano da Ana: caminhar", 3, "caminha");
-    paciente("Bia", 97.3, 333.3, "Plano da Bia: nadar", 9, "nadar");
+    paciente("Ana", 81.7, 23.4, "Plano da Ana: caminhar", 3, "caminha", 3222);
+    paciente("Bia", 97.3, 333.3, "Plano da Bia: nadar", 9, "nadar", 5111);
     // Ana's latest record before today is her visit note of 2025-03-06; her
     // structured note is older.
     fs::remove(pacientes_ / "Ana" / "transcricoes" / "prontuario estruturado 2025-03-06 09h00.txt");
     History carla;
     carla.records = {registro("fita", RecordKind::tape, {new_metric("cintura", "Cintura", 70.1, "cm")})};
     ASSERT_TRUE(gravar_historico(pacientes_ / "Carla", carla));
+  }
+
+  void preparar(const Plantado& plantado, Ligacao ligacao) {
+    preparar();
     const fs::path na_ana = pacientes_ / "Ana" / plantado.na_ana, da_bia = pacientes_ / "Bia" / plantado.da_bia;
-    fs::remove(na_ana);
+    fs::remove_all(na_ana);
     if (ligacao == Ligacao::simbolica)
       fs::create_symlink(da_bia, na_ana);
     else
@@ -178,6 +204,14 @@ class ArquivoDeOutroPaciente : public ComPacientes {
     return achados;
   }
 
+  // Bia's values in a command's answer.
+  static std::vector<std::string> da_bia_na_resposta(const std::string& resposta) {
+    std::vector<std::string> achados;
+    for (const auto& v : kDaBia)
+      if (resposta.find(v) != std::string::npos) achados.push_back(v);
+    return achados;
+  }
+
   ServidorDeModeloFalso servidor_;
 };
 
@@ -187,38 +221,52 @@ struct Comando {
   std::string argumentos;
 };
 
-TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
-  const std::vector<Comando> comandos = {
+// The commands that read Ana's folder and write nothing of hers but what
+// they print.
+std::vector<Comando> leitores_da_ana(const fs::path& exportacoes) {
+  return {
       {"ler_historico", R"({"nome":"Ana"})"},
       {"salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
       {"salvar_orientacoes_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
       {"salvar_planilha_de_sangue", R"({"nome":"Ana"})"},
       {"reconstruir_banco", "{}"},
-      {"exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}"},
+      {"exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes.string()) + "}"},
       {"organizar_transcricao", R"({"texto":"hoje","nome":"Ana","retorno":true})"},
       {"listar_fotos", R"({"nome":"Ana"})"},
+      {"evolucao", R"({"nome":"Ana"})"},
+  };
+}
+
+TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
+  std::vector<Comando> comandos = leitores_da_ana(exportacoes());
+  comandos.insert(comandos.end(), {
       {"guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})"},
       {"guardar_evolucao", R"({"nome":"Ana","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})"},
       {"juntar_pacientes", R"({"de":"Ana","para":"Carla","confirmacao":"Ana"})"},
-  };
+  });
   // The commands that read each document, and so refuse it.
   const std::map<std::string, std::vector<std::string>> recusam = {
       {"historico-quorlane.json",
        {"ler_historico", "salvar_laudo_pdf", "salvar_orientacoes_pdf", "salvar_planilha_de_sangue",
-        "exportar_paciente", "guardar_fita", "juntar_pacientes"}},
+        "reconstruir_banco", "exportar_paciente", "evolucao", "guardar_fita", "juntar_pacientes"}},
       {"prontuario.json", {"exportar_paciente", "guardar_evolucao", "juntar_pacientes"}},
   };
 
   for (const Plantado& plantado : kPlantados) {
     for (const Ligacao ligacao : {Ligacao::simbolica, Ligacao::fisica}) {
+      if (plantado.pasta && ligacao == Ligacao::fisica) continue;
       const std::string caso = std::string(plantado.o_que) +
                                (ligacao == Ligacao::simbolica ? " (link simbólico)" : " (link físico)");
       SCOPED_TRACE(caso);
       preparar(plantado, ligacao);
       const auto bia_antes = retrato(pacientes_ / "Bia");
-      const fs::path na_ana = pacientes_ / "Ana" / plantado.na_ana;
-      const std::string recusa =
-          ligacao == Ligacao::simbolica ? texto_de_arquivo_ligado(na_ana) : texto_de_arquivo_com_outro_nome(na_ana);
+      const fs::path na_ana = pacientes_ / "Ana" / plantado.na_ana, da_bia = pacientes_ / "Bia" / plantado.da_bia;
+      const std::string recusa = ligacao == Ligacao::simbolica ? texto_de_arquivo_ligado(na_ana)
+                                                               : texto_de_arquivo_com_outro_nome(na_ana, da_bia);
+      // The rebuild names every patient it could not read: with one file of
+      // two names, Bia's own history has its other name in Ana's folder.
+      std::vector<PacienteNaoLido> nao_lidos = {{"Ana", recusa}};
+      if (ligacao == Ligacao::fisica) nao_lidos.push_back({"Bia", texto_de_arquivo_com_outro_nome(da_bia, na_ana)});
       const std::size_t pedidos_antes = servidor_.pedidos().size();
 
       for (const Comando& c : comandos) {
@@ -229,14 +277,22 @@ TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
                               std::find(lista->second.begin(), lista->second.end(), c.nome) != lista->second.end();
         if (recusado) {
           EXPECT_FALSE(r.sucesso) << onde;
-          EXPECT_EQ(r.json, texto_json(recusa)) << onde;
+          EXPECT_EQ(r.json, texto_json(std::string_view(c.nome) == "reconstruir_banco"
+                                           ? texto_de_pacientes_nao_lidos(nao_lidos)
+                                           : recusa))
+              << onde;
         } else {
           EXPECT_TRUE(r.sucesso) << onde;
         }
         EXPECT_EQ(da_bia_fora_dela(plantado), std::vector<std::string>{}) << onde;
+        EXPECT_EQ(da_bia_na_resposta(r.json), std::vector<std::string>{}) << onde;
         EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes) << onde;
         if (!r.sucesso) continue;
         const std::string nome = c.nome;
+        // Ana's own session, or none when it is Bia's.
+        if (nome == "evolucao") {
+          EXPECT_EQ(r.json.find("3222") == std::string::npos, e_do_contorno(plantado)) << onde;
+        }
         if (nome == "salvar_laudo_pdf") {
           // Ana's own photo in her report, or none when the one of the day is Bia's.
           const auto imagens = imagens_do_pdf(pacientes_ / "Ana" / "Laudo 2025-03-06.pdf");
@@ -262,21 +318,275 @@ TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
             EXPECT_TRUE(aviso->nulo()) << onde;
           } else {
             EXPECT_EQ(aviso->texto(),
-                      "não foi copiado, por ser atalho (link simbólico) ou ter outro nome no disco (link físico), "
-                      "talvez de outro paciente: foto da ana 2025-03-06.jpg")
+                      "não foi copiado, por ser atalho (link simbólico), vir de outro lugar montado na pasta ou ser "
+                      "o mesmo arquivo que um da pasta de outro paciente (link físico): foto da ana 2025-03-06.jpg")
                 << onde;
           }
         } else if (nome == "juntar_pacientes") {
           const std::string texto = ler_json(r.json)->texto();
           const bool foto = std::string_view(plantado.o_que) == "foto";
-          EXPECT_EQ(texto.ends_with("Não foi movido, por ser atalho (link simbólico) ou ter outro nome no disco "
-                                    "(link físico), talvez de outro paciente: foto da ana 2025-03-06.jpg."),
+          EXPECT_EQ(texto.ends_with("Não foi movido, por ser atalho (link simbólico), vir de outro lugar montado "
+                                    "na pasta ou ser o mesmo arquivo que um da pasta de outro paciente (link "
+                                    "físico): foto da ana 2025-03-06.jpg."),
                     foto)
               << onde;
         }
       }
     }
   }
+}
+
+// A program's exit code and what it wrote (standard output and error).
+struct Saida {
+  int codigo = -1;
+  std::string texto;
+};
+
+Saida rodar(const std::vector<std::string>& argumentos, const std::vector<std::string>& ambiente) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return {};
+  std::vector<char*> argv, envp;
+  for (const auto& a : argumentos) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : ambiente) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  const pid_t filho = ::fork();
+  if (filho == 0) {
+    ::dup2(tubo[1], 1);
+    ::dup2(tubo[1], 2);
+    ::close(tubo[0]);
+    ::close(tubo[1]);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(tubo[1]);
+  Saida s;
+  char bloco[4096];
+  for (ssize_t n; (n = ::read(tubo[0], bloco, sizeof bloco)) > 0;) s.texto.append(bloco, static_cast<std::size_t>(n));
+  ::close(tubo[0]);
+  int estado = 0;
+  if (filho > 0 && ::waitpid(filho, &estado, 0) == filho && WIFEXITED(estado)) s.codigo = WEXITSTATUS(estado);
+  return s;
+}
+
+// Bia's history, photo, "transcricoes" and contour session each mounted a
+// second time (a bind mount: link count 1, no link anywhere) over Ana's, in
+// a mount namespace of its own (`unshare -rm`), and Ana's commands run there
+// through quorlane-cli: the history is refused by name with what to do, the
+// others are passed over; nothing of Bia's reaches an answer, Ana's folder,
+// her export, the index or the model's request, and both folders are as
+// they were, byte for byte (Ana's holds only the documents printed anew).
+TEST_F(ArquivoDeOutroPaciente, MontadoNaPastaDaAnaNadaDaBiaEmLugarNenhum) {
+  std::vector<std::string> unshare = {"/usr/bin/unshare", "-m", "--propagation", "private"};
+  const std::vector<std::string> ambiente = {"PATH=/usr/bin:/bin", "QUORLANE_AGORA=2025-03-07T10:00:00",
+                                             "DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/quorlane-bus"};
+  const auto pode = [&] {
+    std::vector<std::string> a = unshare;
+    a.push_back("/bin/true");
+    return rodar(a, ambiente).codigo == 0;
+  };
+  if (!pode()) unshare = {"/usr/bin/unshare", "-rm", "--propagation", "private"};
+  if (!pode()) GTEST_SKIP() << "sem permissão para montar";
+
+  const struct {
+    Plantado montado;
+    std::vector<Comando> so_neste;  // besides the readers
+  } casos[] = {
+      {{"histórico", "historico-quorlane.json", "historico-quorlane.json", true},
+       {{"guardar_fita",
+         R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})"}}},
+      {{"foto", "foto da ana 2025-03-06.jpg", "foto da bia 2025-03-06.jpg", false}, {}},
+      {{"transcrições", "transcricoes", "transcricoes", false, true}, {}},
+      {{"sessão do contorno", "contorno/2025-03-06_100000", "contorno/2025-03-06_100000", false, true}, {}},
+  };
+  const std::vector<Comando> leitores = leitores_da_ana(exportacoes());
+  // Printed anew into Ana's folder, as on any day.
+  const std::vector<std::string> impressos = {"Laudo 2025-03-06.pdf", "Orientacoes 2025-03-06.pdf",
+                                              "Exames de sangue.csv"};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.montado.o_que);
+    preparar();
+    const auto ana_antes = retrato(pacientes_ / "Ana"), bia_antes = retrato(pacientes_ / "Bia");
+    const std::size_t pedidos_antes = servidor_.pedidos().size();
+    std::vector<Comando> comandos = leitores;
+    comandos.insert(comandos.end(), c.so_neste.begin(), c.so_neste.end());
+    servidor_.roteiro({resposta_do_chat(R"({"objective":"perimetria igual"})")});
+
+    // In the namespace: the mount, then each command, its name before its answer.
+    std::vector<std::string> a = unshare;
+    a.insert(a.end(), {"/bin/sh", "-c",
+                       "mount --bind \"$1\" \"$2\" || exit 77; cli=$3; dados=$4; shift 4\n"
+                       "while [ $# -gt 0 ]; do printf '\\036%s\\n' \"$1\"; \"$cli\" --data-dir \"$dados\" call \"$1\" "
+                       "\"$2\"; printf '\\037%s' $?; shift 2; done",
+                       "sh", (pacientes_ / "Bia" / c.montado.da_bia).string(),
+                       (pacientes_ / "Ana" / c.montado.na_ana).string(), QUORLANE_CLI_DE_TESTE,
+                       (raiz_ / "dados").string()});
+    for (const Comando& k : comandos) a.insert(a.end(), {k.nome, k.argumentos});
+    const Saida saida = rodar(a, ambiente);
+    if (saida.codigo == 77) GTEST_SKIP() << "sem permissão para montar: " << saida.texto;
+    std::map<std::string, std::pair<int, std::string>> respostas;
+    for (std::size_t i = saida.texto.find('\036'); i != std::string::npos;) {
+      const std::size_t fim_do_nome = saida.texto.find('\n', i), fim = saida.texto.find('\037', i);
+      ASSERT_NE(fim, std::string::npos) << saida.texto;
+      std::string resposta = saida.texto.substr(fim_do_nome + 1, fim - fim_do_nome - 1);
+      if (resposta.ends_with('\n')) resposta.pop_back();
+      respostas[saida.texto.substr(i + 1, fim_do_nome - i - 1)] = {std::atoi(saida.texto.c_str() + fim + 1),
+                                                                   std::move(resposta)};
+      i = saida.texto.find('\036', fim);
+    }
+    ASSERT_EQ(respostas.size(), comandos.size()) << saida.texto;
+
+    const fs::path na_ana = pacientes_ / "Ana" / c.montado.na_ana;
+    const std::string montado = texto_de_arquivo_montado(na_ana);
+    for (const Comando& k : comandos) {
+      const auto& [codigo, resposta] = respostas.at(k.nome);
+      const std::string onde = std::string(k.nome) + ": " + resposta.substr(0, 600);
+      EXPECT_EQ(da_bia_na_resposta(resposta), std::vector<std::string>{}) << onde;
+      const std::string nome = k.nome;
+      // Every reader of the history refuses it (the previous consultation
+      // comes from the chart note and "transcricoes").
+      if (c.montado.documento && nome != "listar_fotos" && nome != "organizar_transcricao") {
+        EXPECT_EQ(codigo, 1) << onde;
+        EXPECT_EQ(resposta, nome == "reconstruir_banco" ? texto_de_pacientes_nao_lidos({{"Ana", montado}}) : montado)
+            << onde;
+        continue;
+      }
+      EXPECT_EQ(codigo, 0) << onde;
+      if (nome == "salvar_laudo_pdf") {
+        EXPECT_EQ(imagens_do_pdf(pacientes_ / "Ana" / "Laudo 2025-03-06.pdf").size(),
+                  std::string_view(c.montado.o_que) == "foto" ? 0u : 1u)
+            << onde;
+      } else if (nome == "listar_fotos") {
+        EXPECT_EQ(resposta.find("foto da ana") == std::string::npos, std::string_view(c.montado.o_que) == "foto")
+            << onde;
+      } else if (nome == "evolucao") {
+        EXPECT_EQ(resposta.find("3222") == std::string::npos, e_do_contorno(c.montado)) << onde;
+      } else if (nome == "exportar_paciente") {
+        EXPECT_EQ(resposta.find("não foi copiado") == std::string::npos, std::string_view(c.montado.o_que) != "foto")
+            << onde;
+      } else if (nome == "organizar_transcricao") {
+        ASSERT_EQ(servidor_.pedidos().size(), pedidos_antes + 1) << onde;
+        EXPECT_NE(servidor_.pedidos().back().corpo.find("Subjetivo: Ana caminha no prontuário"), std::string::npos)
+            << onde;
+      }
+    }
+    EXPECT_EQ(da_bia_fora_dela(c.montado), std::vector<std::string>{});
+    EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes);
+    auto ana_depois = retrato(pacientes_ / "Ana");
+    for (const auto& n : impressos) ana_depois.erase(n);
+    EXPECT_EQ(ana_depois, ana_antes);
+  }
+}
+
+std::uint64_t nomes_do_arquivo(const fs::path& arquivo) {
+  struct stat st {};
+  return ::lstat(arquivo.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// The answers that show what each patient's folder holds.
+std::map<std::string, std::string> leituras(Aplicativo& app) {
+  std::map<std::string, std::string> r;
+  const auto ler = [&](const std::string& comando, const std::string& args) {
+    const Resposta x = chamar(app, comando, args);
+    r[comando + " " + args] = (x.sucesso ? "" : "recusada ") + x.json;
+  };
+  ler("listar_pacientes", "{}");
+  ler("reconstruir_banco", "{}");
+  for (const char* nome : {"Ana", "Bia", "Carla"}) {
+    const std::string n = R"({"nome":")" + std::string(nome) + "\"}";
+    for (const char* comando : {"ler_historico", "ler_prontuario", "listar_fotos", "evolucao"}) ler(comando, n);
+  }
+  return r;
+}
+
+void copiar_com_links_fisicos(const fs::path& pasta, const fs::path& copia) {
+  fs::create_directories(copia.parent_path());
+  fs::copy(pasta, copia, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+}
+
+// The snapshot beside the patients folder: every answer as before it; the
+// report with Ana's photo, the previous consultation sent to the model, the
+// export of every file, a store (her history has one name again, the
+// snapshot keeps the old one), a visit note, a merge and a removal.
+TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosForaDaPastaCadaPacienteComoAntes) {
+  preparar();
+  const auto antes = leituras(*app_);
+  const fs::path copia = raiz_ / "backup" / "Pacientes-2025-03-19";
+  copiar_com_links_fisicos(pacientes_, copia);
+  ASSERT_EQ(nomes_do_arquivo(historico("Ana")), 2u);
+  ASSERT_EQ(nomes_do_arquivo(pacientes_ / "Ana" / "foto da ana 2025-03-06.jpg"), 2u);
+
+  const auto depois = leituras(*app_);
+  for (const auto& [leitura, resposta] : antes) EXPECT_EQ(depois.at(leitura), resposta) << leitura;
+  EXPECT_EQ(antes.at("listar_pacientes {}").find("\"problem\":\""), std::string::npos);
+  EXPECT_NE(antes.at(R"(evolucao {"nome":"Ana"})").find("3222"), std::string::npos);
+
+  const Resposta laudo = chamar("salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})");
+  ASSERT_TRUE(laudo.sucesso) << laudo.json;
+  EXPECT_EQ(imagens_do_pdf(pacientes_ / "Ana" / "Laudo 2025-03-06.pdf").size(), 1u);
+
+  const std::size_t pedidos = servidor_.pedidos().size();
+  const Resposta nota = chamar("organizar_transcricao", R"({"texto":"hoje","nome":"Ana","retorno":true})");
+  ASSERT_TRUE(nota.sucesso) << nota.json;
+  ASSERT_EQ(servidor_.pedidos().size(), pedidos + 1);
+  EXPECT_NE(servidor_.pedidos().back().corpo.find("Subjetivo: Ana caminha no prontuário"), std::string::npos);
+
+  const Resposta exportada =
+      chamar("exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}");
+  ASSERT_TRUE(exportada.sucesso) << exportada.json;
+  std::size_t arquivos_da_ana = 0;
+  for (const auto& e : fs::directory_iterator(pacientes_ / "Ana")) arquivos_da_ana += e.is_regular_file();
+  const Json feita = *ler_json(exportada.json);
+  EXPECT_EQ(escrever_compacto(*feita.membro("copied")), std::to_string(arquivos_da_ana));
+  EXPECT_TRUE(feita.membro("warning")->nulo()) << exportada.json;
+
+  const Resposta fita = chamar(
+      "guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})");
+  ASSERT_TRUE(fita.sucesso) << fita.json;
+  EXPECT_EQ(nomes_do_arquivo(historico("Ana")), 1u);
+  EXPECT_EQ(carregar_historico(pacientes_ / "Ana")->records.size(), 3u);
+  EXPECT_EQ(carregar_historico(copia / "Ana")->records.size(), 2u);
+
+  const Resposta evolucao = chamar(
+      "guardar_evolucao", R"({"nome":"Ana","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})");
+  ASSERT_TRUE(evolucao.sucesso) << evolucao.json;
+  EXPECT_EQ(carregar_prontuario(pacientes_ / "Ana")->entries.size(), 2u);
+  EXPECT_EQ(carregar_prontuario(copia / "Ana")->entries.size(), 1u);
+
+  const std::string bia_na_copia = ler_arquivo(copia / "Bia" / "historico-quorlane.json");
+  const Resposta juntados = chamar("juntar_pacientes", R"({"de":"Bia","para":"Carla","confirmacao":"Bia"})");
+  ASSERT_TRUE(juntados.sucesso) << juntados.json;
+  EXPECT_EQ(ler_json(juntados.json)->texto().find("Não foi movido"), std::string::npos) << juntados.json;
+  EXPECT_TRUE(fs::exists(pacientes_ / "Carla" / "foto da bia 2025-03-06.jpg"));
+  const Resposta removida = chamar("remover_paciente", R"({"nome":"Carla","confirmacao":"Carla"})");
+  EXPECT_TRUE(removida.sucesso) << removida.json;
+  EXPECT_EQ(ler_arquivo(copia / "Bia" / "historico-quorlane.json"), bia_na_copia);
+}
+
+// The same snapshot with Bia's history hard-linked into Ana's folder as
+// hers: that one file, under both its names, is refused, naming the other
+// and what to do, in every reader and in the list; the rest of the clinic
+// goes on.
+TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosEUmaHistoriaNaPastaDeOutra) {
+  preparar(kPlantados[0], Ligacao::fisica);
+  copiar_com_links_fisicos(pacientes_, raiz_ / "backup" / "P");
+  const std::string da_ana = texto_de_arquivo_com_outro_nome(historico("Ana"), historico("Bia"));
+  const std::string da_bia = texto_de_arquivo_com_outro_nome(historico("Bia"), historico("Ana"));
+
+  const Json lista = *ler_json(chamar("listar_pacientes", "{}").json);
+  ASSERT_EQ(lista.elementos().size(), 3u);
+  EXPECT_EQ(lista.elementos()[0].membro("problem")->texto(), da_ana);
+  EXPECT_EQ(lista.elementos()[1].membro("problem")->texto(), da_bia);
+  EXPECT_TRUE(lista.elementos()[2].membro("problem")->nulo());
+  EXPECT_EQ(escrever_compacto(*lista.elementos()[2].membro("records")), "1");
+
+  EXPECT_EQ(chamar("ler_historico", R"({"nome":"Ana"})").json, texto_json(da_ana));
+  EXPECT_EQ(chamar("reconstruir_banco", "{}").json,
+            texto_json(texto_de_pacientes_nao_lidos({{"Ana", da_ana}, {"Bia", da_bia}})));
+  EXPECT_TRUE(chamar("ler_historico", R"({"nome":"Carla"})").sucesso);
+  EXPECT_TRUE(chamar("guardar_fita", R"({"nome":"Carla","medidas":{"waistCm":71},"sexo":"female",)"
+                                     R"("data":"2025-03-07T09:00:00"})")
+                  .sucesso);
 }
 
 }  // namespace

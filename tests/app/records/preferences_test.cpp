@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/commands/handlers.hpp"
+#include "core/llm/ai_settings.hpp"
 #include "platform/credentials/credentials_memory.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -150,12 +151,13 @@ TEST_F(Preferencias, RespostaLimpaEAceitaNulos) {
 }
 
 TEST_F(Preferencias, ChaveAparadaVaiSoParaOCofre) {
-  auto r = salvar(R"({"preferencias":{"ia":{"apiKey":"  sk-abc  "}}})");
+  const std::string chave = "sk-or-v1-abc0123456789def";
+  auto r = salvar(R"({"preferencias":{"ia":{"apiKey":"  )" + chave + R"(  "}}})");
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->membro("ia")->membro("apiKey")->texto(), "sk-abc");
-  EXPECT_EQ(cofre_->conteudo(), "sk-abc");
-  EXPECT_EQ(teste::ler_arquivo(documento()).find("sk-abc"), std::string::npos);
-  EXPECT_EQ(carregar_preferencias(*app_).ia.apiKey, "sk-abc");
+  EXPECT_EQ(r->membro("ia")->membro("apiKey")->texto(), chave);
+  EXPECT_EQ(cofre_->conteudo(), chave);
+  EXPECT_EQ(teste::ler_arquivo(documento()).find(chave), std::string::npos);
+  EXPECT_EQ(carregar_preferencias(*app_).ia.apiKey, chave);
   // An empty key removes it.
   ASSERT_TRUE(salvar(R"({"preferencias":{"ia":{"apiKey":""}}})"));
   EXPECT_FALSE(cofre_->conteudo());
@@ -202,6 +204,19 @@ TEST_F(Preferencias, LeituraFalhaNaoViraRemocao) {
   EXPECT_FALSE(cofre_->conteudo());
 }
 
+// A key that cannot be told from the text of the answers is refused with
+// the reason and what to do; nothing is saved, the stored key stays.
+TEST_F(Preferencias, ChaveQueSeConfundeComOTextoERecusada) {
+  cofre_->definir_conteudo("sk-or-v1-guardada-0123456789");
+  for (const char* chave : {"1234", "sk-1", "dor nas pernas", "hipercolesterolemiafamiliar"}) {
+    auto r = salvar(R"({"preferencias":{"followUpMonths":2,"ia":{"apiKey":)" + texto_json(chave) + "}}}");
+    ASSERT_FALSE(r) << chave;
+    EXPECT_EQ(r.error(), conferir_chave_da_ia(chave).error()) << chave;
+    EXPECT_EQ(cofre_->conteudo(), "sk-or-v1-guardada-0123456789");
+    EXPECT_FALSE(fs::exists(documento()));
+  }
+}
+
 TEST_F(Preferencias, CofreInalcancavel) {
   cofre_->definir_inalcancavel(true);
   // No key known: removing it counts as done.
@@ -209,17 +224,17 @@ TEST_F(Preferencias, CofreInalcancavel) {
   EXPECT_TRUE(fs::exists(documento()));
   const std::string antes = teste::ler_arquivo(documento());
   // A key cannot be stored: the save fails and the document stays.
-  auto r = salvar(R"({"preferencias":{"ia":{"apiKey":"sk-1"},"followUpMonths":6}})");
+  auto r = salvar(R"({"preferencias":{"ia":{"apiKey":"sk-or-v1-1111222233334444"},"followUpMonths":6}})");
   ASSERT_FALSE(r);
   EXPECT_EQ(
       r.error(),
       "não consegui guardar a chave da IA no chaveiro do sistema: cofre de teste inalcançável");
-  EXPECT_EQ(r.error().find("sk-1"), std::string::npos);
+  EXPECT_EQ(r.error().find("sk-or"), std::string::npos);
   EXPECT_EQ(teste::ler_arquivo(documento()), antes);
 
   // With a key known from this run, a removal that cannot reach the store fails.
   cofre_->definir_inalcancavel(false);
-  ASSERT_TRUE(salvar(R"({"preferencias":{"ia":{"apiKey":"sk-1"}}})"));
+  ASSERT_TRUE(salvar(R"({"preferencias":{"ia":{"apiKey":"sk-or-v1-1111222233334444"}}})"));
   cofre_->definir_inalcancavel(true);
   auto remocao = salvar(R"({"preferencias":{}})");
   ASSERT_FALSE(remocao);
@@ -272,8 +287,8 @@ TEST_F(Preferencias, AlteracoesSimultaneasNaoSePerdem) {
 }
 
 TEST_F(Preferencias, LeituraSemChaveNaoPerguntaAoCofre) {
-  cofre_->definir_conteudo("sk-guardada");
-  ASSERT_TRUE(salvar(R"({"preferencias":{"patientsFolder":"/p","ia":{"apiKey":"sk-guardada"}}})"));
+  cofre_->definir_conteudo("sk-or-v1-guardada-0123456789");
+  ASSERT_TRUE(salvar(R"({"preferencias":{"patientsFolder":"/p","ia":{"apiKey":"sk-or-v1-guardada-0123456789"}}})"));
   cofre_->definir_inalcancavel(true);
   const Prefs p = carregar_preferencias_sem_chave(*app_);
   EXPECT_EQ(p.patientsFolder, "/p");

@@ -28,6 +28,23 @@ namespace fs = std::filesystem;
 using teste::escrever_arquivo;
 using teste::ler_arquivo;
 
+// Runs `corpo` in a child process with a mount namespace of its own, made
+// private (nothing mounted there is seen outside), and answers its exit
+// code: what `corpo` returns, or 77 where the system allows no namespace
+// (`corpo` may end the child with 77 too, when a mount is refused).
+int num_espaco_de_montagem_proprio(const std::function<int()>& corpo) {
+  const pid_t filho = ::fork();
+  if (filho < 0) return -1;
+  if (filho == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+    ::_exit(corpo());
+  }
+  int estado = 0;
+  if (::waitpid(filho, &estado, 0) != filho || !WIFEXITED(estado)) return -1;
+  return WEXITSTATUS(estado);
+}
+
 // A pipe where a document should be (a history, a contour session's file)
 // is refused at once: nobody will ever write into it.
 TEST(CitarCaminho, CorteGuardaAPastaDoPacienteEOArquivo) {
@@ -309,11 +326,7 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
   // A second mount of the patients folder: no link anywhere on the path, the
   // same folder (device and inode). Mounted in a namespace of a child of its
   // own, where the system allows one.
-  const pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+  const int estado = num_espaco_de_montagem_proprio([&] {
     if (::mount(pacientes.c_str(), segunda.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
     bool certo = dentro_da_pasta(segunda, pacientes) && dentro_da_pasta(segunda / "Ana", pacientes) &&
                  dentro_da_pasta(segunda / "Ana" / "nova", pacientes) &&
@@ -334,26 +347,37 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
     certo = certo && fora && !dentro_da_pasta(*fora, pacientes);
     fs::rename(tmp.caminho() / "Fora", pacientes / "Movida");
     certo = certo && dentro_da_pasta(*fora, pacientes);
-    ::_exit(certo ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado));
-  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+    return certo ? 0 : 1;
+  });
+  if (estado == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
+  EXPECT_EQ(estado, 0);
 }
 
-// A file of a patient folder that is a link, or that has a second name on
-// the disk, may be another patient's: never read, refused by name; a file of
-// its own (or none) reads as before.
-TEST(ArquivoProprio, LinkOuSegundoNomeRecusadoSemLer) {
+// A file of a patient folder that may be another patient's is never read,
+// refused by name with what to do: a link, a second name in another folder
+// of the patients folder (a patient's, the archive's). A second name outside
+// the patients folder (a snapshot of it made with hard links) or in her own
+// folder is no one else's: read as hers. A file of her own (or none) reads
+// as before.
+TEST(ArquivoProprio, SoOQueEDelaELido) {
   teste::PastaTemporaria tmp;
-  const fs::path ana = tmp.caminho() / "Ana", bia = tmp.caminho() / "Bia";
+  const fs::path pacientes = tmp.caminho() / "Pacientes";
+  const fs::path ana = pacientes / "Ana", bia = pacientes / "Bia", copia = tmp.caminho() / "copia";
   escrever_arquivo(ana / "proprio.json", "da Ana");
   escrever_arquivo(bia / "historico.json", "da Bia");
+  escrever_arquivo(pacientes / "Arquivados" / "Caio 2024-01-01" / "sub" / "laudo.pdf", "do Caio");
+  escrever_arquivo(ana / "na-copia.json", "da Ana, copiada");
+  escrever_arquivo(ana / "dois-nomes-dela.json", "da Ana, duas vezes");
+  escrever_arquivo(pacientes / "solto.txt", "de ninguém");
+  fs::create_directories(copia);
+  fs::create_directories(ana / "backup");
+  fs::create_hard_link(ana / "na-copia.json", copia / "na-copia.json");
+  fs::create_hard_link(ana / "dois-nomes-dela.json", ana / "backup" / "dois-nomes-dela.json");
+  fs::create_hard_link(pacientes / "solto.txt", ana / "solto.txt");
   fs::create_symlink(bia / "historico.json", ana / "atalho.json");
   fs::create_symlink(bia / "sumiu.json", ana / "quebrado.json");
   fs::create_hard_link(bia / "historico.json", ana / "segundo-nome.json");
+  fs::create_hard_link(pacientes / "Arquivados" / "Caio 2024-01-01" / "sub" / "laudo.pdf", ana / "arquivado.pdf");
   fs::create_directories(ana / "pasta.json");
   auto trava = travar_pasta(ana);
   ASSERT_TRUE(trava) << trava.error();
@@ -365,15 +389,25 @@ TEST(ArquivoProprio, LinkOuSegundoNomeRecusadoSemLer) {
   } casos[] = {
       {"proprio.json", "da Ana", ""},
       {"ausente.json", std::nullopt, ""},
+      {"na-copia.json", "da Ana, copiada", ""},
+      {"dois-nomes-dela.json", "da Ana, duas vezes", ""},
+      {"solto.txt", "de ninguém", ""},
       {"atalho.json", std::nullopt, texto_de_arquivo_ligado(ana / "atalho.json")},
       {"quebrado.json", std::nullopt, texto_de_arquivo_ligado(ana / "quebrado.json")},
-      {"segundo-nome.json", std::nullopt, texto_de_arquivo_com_outro_nome(ana / "segundo-nome.json")},
+      {"segundo-nome.json", std::nullopt,
+       texto_de_arquivo_com_outro_nome(ana / "segundo-nome.json", bia / "historico.json")},
+      {"arquivado.pdf", std::nullopt,
+       texto_de_arquivo_com_outro_nome(ana / "arquivado.pdf",
+                                       pacientes / "Arquivados" / "Caio 2024-01-01" / "sub" / "laudo.pdf")},
       {"pasta.json", std::nullopt, "não consegui ler " + (ana / "pasta.json").string() + ": é uma pasta"},
   };
+  OutrosNomes uma_vez;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nome);
-    for (const bool pela_trava : {true, false}) {
-      const auto lido = pela_trava ? ler_arquivo_proprio(*trava, c.nome) : ler_arquivo_proprio(ana / c.nome);
+    for (const int como : {0, 1, 2}) {
+      const auto lido = como == 0   ? ler_arquivo_proprio(*trava, c.nome)
+                        : como == 1 ? ler_arquivo_proprio(ana / c.nome)
+                                    : ler_arquivo_proprio(*trava, c.nome, {}, {nullptr, &uma_vez});
       if (!c.erro.empty()) {
         ASSERT_FALSE(lido);
         EXPECT_EQ(lido.error(), c.erro);
@@ -382,7 +416,7 @@ TEST(ArquivoProprio, LinkOuSegundoNomeRecusadoSemLer) {
       ASSERT_TRUE(lido) << lido.error();
       EXPECT_EQ(lido->conteudo, c.conteudo);
     }
-    // The look without opening says the same of links and second names.
+    // The look without opening says the same.
     const auto conferido = conferir_arquivo_proprio(*trava, c.nome);
     if (c.erro.empty() || std::string_view(c.nome) == "pasta.json") {
       EXPECT_TRUE(conferido) << conferido.error();
@@ -391,18 +425,64 @@ TEST(ArquivoProprio, LinkOuSegundoNomeRecusadoSemLer) {
       EXPECT_EQ(conferido.error(), c.erro);
     }
   }
-  // Both names of the file are second names: Bia's own is refused too.
+  // Bia's own name of the file has its other in Ana's folder: refused too.
   auto da_bia = travar_pasta(bia);
   ASSERT_TRUE(da_bia) << da_bia.error();
   EXPECT_EQ(ler_arquivo_proprio(*da_bia, "historico.json").error(),
-            texto_de_arquivo_com_outro_nome(bia / "historico.json"));
+            texto_de_arquivo_com_outro_nome(bia / "historico.json", ana / "segundo-nome.json"));
+  // A name given after the walk is seen: Ana's own file, a name of it put in
+  // Bia's folder now, is refused in Bia's folder, walked again.
+  fs::create_hard_link(ana / "na-copia.json", bia / "de-agora.json");
+  EXPECT_EQ(ler_arquivo_proprio(*da_bia, "de-agora.json", {}, {nullptr, &uma_vez}).error(),
+            texto_de_arquivo_com_outro_nome(bia / "de-agora.json", ana / "na-copia.json"));
+  EXPECT_EQ(ler_arquivo(bia / "historico.json"), "da Bia");
+
   EXPECT_EQ(texto_de_arquivo_ligado("/p/Ana/historico-quorlane.json"),
             "o arquivo /p/Ana/historico-quorlane.json é um atalho (link simbólico) para outro arquivo; por "
-            "segurança, ele não é lido nem gravado");
-  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json"),
-            "o arquivo /p/Ana/prontuario.json tem outro nome no disco (link físico), talvez na pasta de outro "
-            "paciente; por segurança, ele não é lido nem gravado");
-  EXPECT_EQ(ler_arquivo(bia / "historico.json"), "da Bia");
+            "segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do atalho uma cópia do arquivo certo");
+  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json", "/p/Bia/prontuario.json"),
+            "o arquivo /p/Ana/prontuario.json é o mesmo arquivo que /p/Bia/prontuario.json, na pasta de outro "
+            "paciente (link físico); por segurança, ele não é lido nem gravado. Para usá-lo, confira de quem ele é e "
+            "ponha em cada pasta uma cópia própria");
+  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json", std::nullopt),
+            "o arquivo /p/Ana/prontuario.json tem outro nome no disco (link físico), que pode estar na pasta de "
+            "outro paciente; por segurança, ele não é lido nem gravado. Para usá-lo, confira de quem ele é e ponha "
+            "em cada pasta uma cópia própria");
+  EXPECT_EQ(texto_de_arquivo_montado("/p/Ana/foto.jpg"),
+            "o arquivo /p/Ana/foto.jpg vem de outro lugar montado dentro da pasta do paciente; por segurança, ele "
+            "não é lido nem gravado. Para usá-lo, desmonte-o e ponha no lugar dele uma cópia do arquivo certo");
+  EXPECT_EQ(texto_de_pasta_montada("/p/Ana/transcricoes"),
+            "a pasta /p/Ana/transcricoes vem de outro lugar montado dentro da pasta do paciente; por segurança, nada "
+            "dela é lido. Para usá-la, desmonte-a e ponha no lugar dela uma cópia da pasta certa");
+}
+
+// A file or folder of another place mounted inside a patient folder (its
+// link count is 1) is none of hers: refused like a link, through the lock
+// and by path, and a sub-folder mounted there is never entered. In a
+// namespace of a child of its own, where the system allows one.
+TEST(ArquivoProprio, MontadoNaPastaNaoEDela) {
+  teste::PastaTemporaria tmp;
+  const fs::path ana = tmp.caminho() / "Pacientes" / "Ana", bia = tmp.caminho() / "Pacientes" / "Bia";
+  escrever_arquivo(ana / "historico.json", "da Ana");
+  escrever_arquivo(ana / "transcricoes" / "nota.txt", "nota da Ana");
+  escrever_arquivo(bia / "historico.json", "da Bia");
+  escrever_arquivo(bia / "transcricoes" / "nota.txt", "nota da Bia");
+  const int estado = num_espaco_de_montagem_proprio([&] {
+    for (const char* nome : {"historico.json", "transcricoes"})
+      if (::mount((bia / nome).c_str(), (ana / nome).c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
+    auto trava = travar_pasta(ana);
+    if (!trava) ::_exit(1);
+    const std::string montado = texto_de_arquivo_montado(ana / "historico.json");
+    bool certo = ler_arquivo_proprio(*trava, "historico.json").error() == montado &&
+                 ler_arquivo_proprio(ana / "historico.json").error() == montado &&
+                 conferir_arquivo_proprio(*trava, "historico.json").error() == montado &&
+                 travar_subpasta_propria(*trava, "transcricoes").error() ==
+                     texto_de_pasta_montada(ana / "transcricoes");
+    return certo ? 0 : 1;
+  });
+  if (estado == 77) GTEST_SKIP() << "sem permissão para montar";
+  EXPECT_EQ(estado, 0);
+  EXPECT_EQ(ler_arquivo(ana / "historico.json"), "da Ana");
 }
 
 // The leftover of a copy of ours holds regular files only: it goes whole.
@@ -466,11 +546,7 @@ TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
   // A folder mounted at its name (a second mount of another folder, on the
   // same device) is no leftover: nothing in it goes. In a namespace of a
   // child of its own, where the system allows one.
-  const pid_t filho = ::fork();
-  ASSERT_GE(filho, 0);
-  if (filho == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) ::_exit(77);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) ::_exit(77);
+  const int estado = num_espaco_de_montagem_proprio([&] {
     const fs::path montada = destino / ".Ana 2025-03-13.fedcba9876543210";
     fs::create_directories(montada);
     if (::mount(fora.c_str(), montada.c_str(), nullptr, MS_BIND, nullptr) != 0) ::_exit(77);
@@ -480,13 +556,10 @@ TEST(ApagarPastaDeArquivos, SoArquivosComunsDeUmaPastaQueAindaEstaLa) {
     if (!t || !*t) ::_exit(2);
     const auto r = apagar_pasta_de_arquivos(*p, montada.filename().string(), **t);
     const bool certo = !r && r.error() == "os caminhos estão em discos diferentes" && fs::exists(fora / "da Bia.txt");
-    ::_exit(certo ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-  ASSERT_TRUE(WIFEXITED(estado));
-  if (WEXITSTATUS(estado) == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
-  EXPECT_EQ(WEXITSTATUS(estado), 0);
+    return certo ? 0 : 1;
+  });
+  if (estado == 77) GTEST_SKIP() << "sem permissão para montar uma segunda vez a pasta";
+  EXPECT_EQ(estado, 0);
   EXPECT_EQ(ler_arquivo(fora / "da Bia.txt"), "da Bia");
 }
 

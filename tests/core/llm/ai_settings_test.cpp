@@ -82,9 +82,12 @@ TEST(AjustesDaIa, IdsDosModelos) {
         << vazio;
 }
 
-// What a server may echo of the key, and what must stay of the text.
+// What a server may echo of the key, and what must stay of the text: the
+// key goes where it stands whole, however it is written; a part of it, or
+// the key inside a longer word or number, stays.
 TEST(AjustesDaIa, OcultarChave) {
   const std::string chave = "sk-or-v1-0123456789abcdef0123456789abcdef";
+  const std::string resto = chave.substr(9);  // after "sk-or-v1-"
   const std::string zw = "\u200b", wj = "\u2060", shy = "\u00ad", bom = "\ufeff";
   const struct {
     const char* caso;
@@ -92,18 +95,23 @@ TEST(AjustesDaIa, OcultarChave) {
   } casos[] = {
       {"inteira", "chave " + chave + " recusada", "chave [chave] recusada"},
       {"duas vezes", chave + "|" + chave, "[chave]|[chave]"},
-      {"cortada no fim", "...x" + chave.substr(0, 10), "...x[chave]"},
-      {"cortada no começo", chave.substr(chave.size() - 9) + " fim", "[chave] fim"},
-      {"um pedaço do meio", "a " + chave.substr(12, 8) + " z", "a [chave] z"},
       {"em maiúsculas", "KEY SK-OR-V1-0123456789ABCDEF0123456789ABCDEF!", "KEY [chave]!"},
-      {"letras trocadas de caixa", "Sk-Or-V1-0123456789AbCdEf", "[chave]"},
-      {"espaço de largura zero dentro", "k=sk-or-v1" + zw + "-0123" + wj + "4567" + shy + "89ab" + bom + "cdef.",
-       "k=[chave]."},
+      {"letras trocadas de caixa", "Sk-Or-V1-0123456789AbCdEf0123456789aBcDeF", "[chave]"},
+      {"espaço de largura zero dentro",
+       "k=sk-or-v1" + zw + "-0123" + wj + "4567" + shy + "89ab" + bom + "cdef0123456789abcdef.", "k=[chave]."},
       {"invisível logo antes fica", zw + chave, zw + "[chave]"},
-      {"sete caracteres ficam", "abc " + chave.substr(20, 7) + " def", "abc " + chave.substr(20, 7) + " def"},
+      {"entre sinais", "(" + chave + "), \"" + chave + "\"; var_" + chave + "_fim", "([chave]), \"[chave]\"; var_[chave]_fim"},
       {"texto comum", "o OpenRouter respondeu 500: ação inválida", "o OpenRouter respondeu 500: ação inválida"},
       {"bytes inválidos ficam", "\xff\xfe " + chave + " \xc3", "\xff\xfe [chave] \xc3"},
       {"vazio", "", ""},
+      // A part of the key, or the key inside a longer word or number, is no
+      // echo of it: it stays, and so do the text's words around it.
+      {"cortada no fim fica", "...x" + chave.substr(0, 30), "...x" + chave.substr(0, 30)},
+      {"cortada no começo fica", chave.substr(9) + " fim", chave.substr(9) + " fim"},
+      {"um pedaço do meio fica", "a " + chave.substr(12, 8) + " b", "a " + chave.substr(12, 8) + " b"},
+      {"grudada a uma letra antes fica", "x" + chave, "x" + chave},
+      {"grudada a um algarismo depois fica", chave + "9 fim", chave + "9 fim"},
+      {"acentuada dentro de uma palavra fica", "é" + chave, "é" + chave},
       // Written otherwise: compared in the folded form.
       {"acento a cada três caracteres", "chave " + teste::acentuar_a_cada(chave, 3) + " recusada",
        "chave [chave] recusada"},
@@ -116,49 +124,83 @@ TEST(AjustesDaIa, OcultarChave) {
        "[chave]|[chave]"},
       {"tudo junto", "x " + teste::espacar_a_cada(teste::alargar(teste::acentuar_a_cada(chave, 2)), 7, "\u2003" + zw),
        "x [chave]"},
-      {"letras já acentuadas", "sk-ör-v1-0123456789ábçdéf", "[chave]"},
-      {"letras estilizadas", "\U0001D42C\U0001D424-\U0001D428\U0001D42B-v1-0123", "[chave]"},
-      {"círculos e expoentes", "sk-or-v\u2460-\u2070\u00b9\u00b2\u00b3", "[chave]"},
-      {"acento no último caractere vai junto", chave.substr(0, 12) + "\u0301\u0327 fim", "[chave] fim"},
-      {"um pedaço espaçado do meio", "a " + teste::espacar_a_cada(chave.substr(12, 8), 3) + " z", "a [chave] z"},
-      // A blank does not end a run: the key's next character after it goes too.
-      {"o caractere seguinte da chave depois do espaço", "a " + chave.substr(12, 8) + " b", "a [chave]"},
+      {"letras já acentuadas", "sk-ör-v1-0123456789ábçdéf0123456789abcdef", "[chave]"},
+      {"letras estilizadas", "\U0001D42C\U0001D424-\U0001D428\U0001D42B-v1-" + resto, "[chave]"},
+      {"círculos e expoentes", "sk-or-v\u2460-\u2070\u00b9\u00b2\u00b3" + chave.substr(13), "[chave]"},
+      {"acento no último caractere vai junto", chave + "\u0301\u0327 fim", "[chave] fim"},
       // Decoded before the comparison: percent-encoding, HTML references.
       {"em porcento", "GET /v1?key=" + teste::porcento(chave) + "&x=1", "GET /v1?key=[chave]&x=1"},
-      {"em porcento minúsculo, só uma parte", "k=" + chave.substr(0, 3) + "%6f%72%2d%76%31" + chave.substr(8, 6) + " z",
+      {"em porcento minúsculo, em parte", "k=" + chave.substr(0, 3) + "%6f%72%2d%76%31" + chave.substr(8) + " z",
        "k=[chave] z"},
-      {"um caractere de fora da ASCII em porcento", "sk-%C3%B6r-v1-0123456789", "[chave]"},
+      {"um caractere de fora da ASCII em porcento", "sk-%C3%B6r-v1-" + resto, "[chave]"},
       {"referências HTML decimais", "<p>" + teste::referencias_html(chave) + "</p>", "<p>[chave]</p>"},
       {"referências HTML hexadecimais", teste::referencias_html(chave, true), "[chave]"},
-      {"referências sem o ponto e vírgula e com nome", "sk&#45or&#45v1&#x2d;0123456789&lowbar;", "[chave]&lowbar;"},
+      {"referências sem o ponto e vírgula e com nome", "sk&#45or&#45v1&#x2d;" + resto + "&lowbar;", "[chave]&lowbar;"},
       {"porcento e HTML misturados com espaços", teste::espacar_a_cada(teste::porcento(chave.substr(0, 12)), 6) +
-                                                   teste::referencias_html(chave.substr(12, 10)),
+                                                   teste::referencias_html(chave.substr(12)),
        "[chave]"},
       // A form body: "+" for a blank, the rest as a URL writes it.
       {"em formulário, '+' a cada 4", "key=" + teste::formulario(chave, 4) + "&x=1", "key=[chave]&x=1"},
       {"em formulário, '+' a cada 1", "[" + teste::formulario(chave, 1) + "]", "[[chave]]"},
-      {"em formulário com porcento e maiúsculas", "k=SK%2Do+R-V1+-01%32+3456789AB&n=2", "k=[chave]&n=2"},
-      {"em formulário, só um pedaço do meio", "a+" + teste::formulario(chave.substr(12, 8), 3) + "+z",
-       "a+[chave]+z"},
+      {"em formulário com porcento e maiúsculas", "k=SK%2Do+R-V1+-01%32+3456789ABCDEF0123456789ABCDEF&n=2",
+       "k=[chave]&n=2"},
       // What is not the key stays as written.
       {"'+' de texto comum fica", "a+b c++ 1+1=2 +55 11 9999-0000", "a+b c++ 1+1=2 +55 11 9999-0000"},
-      {"sete caracteres em formulário ficam", "abc+" + teste::formulario(chave.substr(20, 7), 2) + "+def",
-       "abc+" + teste::formulario(chave.substr(20, 7), 2) + "+def"},
+      {"um pedaço em formulário fica", "abc+" + teste::formulario(chave.substr(20, 12), 2) + "+def",
+       "abc+" + teste::formulario(chave.substr(20, 12), 2) + "+def"},
       {"porcento e referências de outra coisa ficam", "a%20b &amp; &#99;&#100; %zz &#xZZ; 100%",
        "a%20b &amp; &#99;&#100; %zz &#xZZ; 100%"},
-      {"sete caracteres espaçados ficam", "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def",
-       "abc " + teste::espacar_a_cada(chave.substr(20, 7), 2) + " def"},
+      {"um pedaço espaçado fica", "abc " + teste::espacar_a_cada(chave.substr(20, 12), 2) + " def",
+       "abc " + teste::espacar_a_cada(chave.substr(20, 12), 2) + " def"},
       {"acentos do texto comum ficam", "ação é crítica: área 0123", "ação é crítica: área 0123"},
       {"largura total de outra coisa fica", teste::alargar("modelo llama3 recusado"),
        teste::alargar("modelo llama3 recusado")},
   };
   for (const auto& c : casos) EXPECT_EQ(ocultar_chave(c.texto, "  " + chave + "\n"), c.esperado) << c.caso;
 
-  // A short key goes whole; a tiny one would eat ordinary words.
-  EXPECT_EQ(ocultar_chave("a abcde12 b ABCDE12", "abcde12"), "a [chave] b [chave]");
-  EXPECT_EQ(ocultar_chave("a abcde1 b", "abcde12"), "a abcde1 b");
-  EXPECT_EQ(ocultar_chave("o nome", "nom"), "o nome");
-  EXPECT_EQ(ocultar_chave("o nome", ""), "o nome");
+  // A key with the characters of a regular expression is only itself.
+  const std::string sinais = "sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9";
+  EXPECT_EQ(ocultar_chave("k " + sinais + " e sk-or-v1-aXbbbc+d?e(f)[g]{h}|i^j$k\\9 e " + sinais + "0",
+                          sinais),
+            "k [chave] e sk-or-v1-aXbbbc+d?e(f)[g]{h}|i^j$k\\9 e " + sinais + "0");
+
+  // A key that cannot be told from the text hides nothing: the answer stays.
+  const std::string texto = "paciente 1234, 2025-03-05: Ferritina 12 mmHg; dor nas pernas";
+  for (const char* fraca : {"1234", "2025", "mmHg", "paciente", "Ferritina", "dor nas pernas", "", "  "})
+    EXPECT_EQ(ocultar_chave(texto, fraca), texto) << fraca;
+}
+
+// A key that can be told from the text of an answer, or why not and what
+// to do.
+TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
+  const std::string saida = "; copie de novo a chave inteira, como o site do OpenRouter a mostra";
+  const std::string curta = " caracteres, pouco para distingui-la do texto das respostas (as do OpenRouter têm "
+                            "dezenas)" + saida;
+  const std::string comum =
+      "a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e algarismos)" + saida;
+  const struct {
+    const char* chave;
+    std::string recusa;  // empty: accepted
+  } casos[] = {
+      {"", ""},
+      {"   ", ""},
+      {"1234", "a chave da IA tem só 4" + curta},
+      {"Ferritina", "a chave da IA tem só 9" + curta},
+      {"sk-or-v1-0123456", "a chave da IA tem só 16" + curta},
+      {" sk-or-v1-ábc4567890 ", "a chave da IA tem só 19" + curta},
+      {"dor nas pernas", "a chave da IA tem espaços no meio" + saida + ", sem espaços"},
+      {"sk-or-v1-0123\t456789abcdef", "a chave da IA tem espaços no meio" + saida + ", sem espaços"},
+      {"hipercolesterolemiafamiliar", comum},
+      {"12345678901234567890123", comum},
+      {"2025-03-05-2025-03-06-2025", comum},
+      {"sk-or-v1-01234567890", ""},
+      {"  sk-or-v1-0123456789abcdef0123456789abcdef  ", ""},
+      {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},
+  };
+  for (const auto& c : casos) {
+    const auto r = conferir_chave_da_ia(c.chave);
+    EXPECT_EQ(r ? std::string() : r.error(), c.recusa) << c.chave;
+  }
 }
 
 // The model's answer: the key hidden in each text and member name of its

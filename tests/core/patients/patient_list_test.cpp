@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/common/text.hpp"
 #include "core/records/record_store.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -82,7 +83,7 @@ TEST(ListaDePacientes, UltimoRegistroEContato) {
   EXPECT_EQ(escrever_compacto(para_json(p)),
             R"({"name":"Ana","path":"/p/Ana","lastVisit":"2025-03-02","lastSaved":"2025-03-02T07:00:00.500",)"
             R"("records":4,"followUp":{"intervalMonths":6,"lastVisit":"2025-03-02","dueOn":"2025-09-02",)"
-            R"("daysToDue":166,"status":"upToDate"},"contact":null})");
+            R"("daysToDue":166,"status":"upToDate"},"contact":null,"problem":null})");
 
   // A blank phone beside a note: both reported exactly as stored.
   h.contact = Contact{"   ", " ligar à tarde"};
@@ -129,7 +130,8 @@ TEST(ListaDePacientes, PacienteDeHoje) {
 }
 
 // Plain files, hidden folders and the archive (any letter case) are not
-// patients; a history that cannot be read lists the folder as empty.
+// patients; a history that cannot be read lists the folder as empty, with
+// the reason.
 TEST(ListaDePacientes, DaPastaDePacientes) {
   PastaTemporaria t;
   const fs::path base = t.caminho() / "Pacientes";
@@ -152,15 +154,20 @@ TEST(ListaDePacientes, DaPastaDePacientes) {
   EXPECT_EQ(escrever_compacto(para_json(ps[0])),
             R"({"name":"ana","path":")" + (base / "ana").string() +
                 R"(","lastVisit":null,"lastSaved":null,"records":0,"followUp":{"intervalMonths":6,)"
-                R"("lastVisit":null,"dueOn":null,"daysToDue":null,"status":"noVisits"},"contact":null})");
+                R"("lastVisit":null,"dueOn":null,"daysToDue":null,"status":"noVisits"},"contact":null,)"
+                R"("problem":null})");
   EXPECT_EQ(ps[1].path, (base / "Jos\uFFFD").string());
+  EXPECT_EQ(ps[1].problem, substituir_utf8_invalido(carregar_historico(base / "Jos\xE9").error()));
   EXPECT_EQ(ps[2].records, 1u);
+  EXPECT_EQ(ps[2].problem, std::nullopt);
   // A link to a folder is listed, as a folder whose history cannot be read:
   // nothing is read through it.
   EXPECT_EQ(ps[3].records, 0u);
-  EXPECT_EQ(escrever_compacto(para_json(ps[4])), escrever_compacto(para_json(montar_paciente_da_lista(
-                                                     "Quebrado", (base / "Quebrado").string(), History{},
-                                                     6, dia("2025-03-20")))));
+  EXPECT_EQ(ps[3].problem, texto_de_pasta_ligada(base / "Maria atalho"));
+  PacienteDaLista quebrado =
+      montar_paciente_da_lista("Quebrado", (base / "Quebrado").string(), History{}, 6, dia("2025-03-20"));
+  quebrado.problem = carregar_historico(base / "Quebrado").error();
+  EXPECT_EQ(escrever_compacto(para_json(ps[4])), escrever_compacto(para_json(quebrado)));
 
   // The preferences' interval applies to each patient without one of its own.
   EXPECT_EQ(listar_pacientes_das_pastas(base.string(), 0, dia("2025-03-20"))[2].followUp.status,

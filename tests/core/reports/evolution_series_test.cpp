@@ -114,8 +114,21 @@ class PastaDeContorno : public ::testing::Test {
   void medicao(const std::string& pasta, std::string_view texto) {
     escrever_arquivo(paciente_ / "contorno" / pasta / "medidas.json", texto);
   }
+  // The sessions as the evolution reads them: through the locked folder.
+  std::vector<Record> ler() {
+    fs::create_directories(paciente_);
+    auto trava = travar_pasta(paciente_);
+    EXPECT_TRUE(trava) << trava.error();
+    return trava ? ler_sessoes_de_contorno(*trava) : std::vector<Record>{};
+  }
+  static std::vector<std::string> ids(std::vector<Record> registros) {
+    sort_records_by_date(registros);
+    std::vector<std::string> r;
+    for (const auto& x : registros) r.push_back(x.id);
+    return r;
+  }
   teste::PastaTemporaria tmp_;
-  fs::path paciente_ = tmp_.caminho() / "Ana";
+  fs::path paciente_ = tmp_.caminho() / "Pacientes" / "Ana";
 };
 
 TEST_F(PastaDeContorno, SoAsMedicoesUsaveisViramRegistros) {
@@ -130,17 +143,40 @@ TEST_F(PastaDeContorno, SoAsMedicoesUsaveisViramRegistros) {
   fs::create_directories(paciente_ / "contorno" / "2024-04-04_090000");  // no file inside
   escrever_arquivo(paciente_ / "contorno" / "2024-04-05_090000", boa);   // a file, not a folder
 
-  auto registros = ler_sessoes_de_contorno(paciente_);
-  sort_records_by_date(registros);
-  std::vector<std::string> ids;
-  for (const auto& r : registros) ids.push_back(r.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"contorno-20240601T101500", "contorno-20240305T143210"}));
+  EXPECT_EQ(ids(ler()), (std::vector<std::string>{"contorno-20240601T101500", "contorno-20240305T143210"}));
 }
 
 TEST_F(PastaDeContorno, SemPastaNenhumRegistro) {
-  EXPECT_TRUE(ler_sessoes_de_contorno(paciente_).empty());
+  EXPECT_TRUE(ler().empty());
   escrever_arquivo(paciente_ / "contorno", "");  // "contorno" as a file
-  EXPECT_TRUE(ler_sessoes_de_contorno(paciente_).empty());
+  EXPECT_TRUE(ler().empty());
+}
+
+// Bia's sessions reached from Ana's folder (a session folder, its file or
+// "contorno" itself a link, or her file a second name of Bia's) are none of
+// Ana's; Ana's own session beside them reads, and so does one whose second
+// name lies outside the patients folder (a snapshot made with hard links).
+TEST_F(PastaDeContorno, LigacoesParaOutraPacienteNaoContam) {
+  const fs::path bia = tmp_.caminho() / "Pacientes" / "Bia" / "contorno", fora = tmp_.caminho() / "copia";
+  escrever_arquivo(bia / "2024-05-01_100000" / "medidas.json", R"({"volumesMl":{"membro_D":5100}})");
+  escrever_arquivo(bia / "2024-05-02_100000" / "medidas.json", R"({"volumesMl":{"membro_D":5200}})");
+  escrever_arquivo(bia / "2024-05-03_100000" / "medidas.json", R"({"volumesMl":{"membro_D":5300}})");
+  medicao("2024-03-05_143210", R"({"volumesMl":{"membro_D":3000}})");
+  medicao("2024-03-06_143210", R"({"volumesMl":{"membro_D":3100}})");
+  fs::create_directories(fora);
+  fs::create_hard_link(paciente_ / "contorno" / "2024-03-06_143210" / "medidas.json", fora / "medidas.json");
+  fs::create_directory_symlink(bia / "2024-05-01_100000", paciente_ / "contorno" / "2024-05-01_100000");
+  fs::create_directories(paciente_ / "contorno" / "2024-05-02_100000");
+  fs::create_symlink(bia / "2024-05-02_100000" / "medidas.json",
+                     paciente_ / "contorno" / "2024-05-02_100000" / "medidas.json");
+  fs::create_directories(paciente_ / "contorno" / "2024-05-03_100000");
+  fs::create_hard_link(bia / "2024-05-03_100000" / "medidas.json",
+                       paciente_ / "contorno" / "2024-05-03_100000" / "medidas.json");
+  EXPECT_EQ(ids(ler()), (std::vector<std::string>{"contorno-20240306T143210", "contorno-20240305T143210"}));
+
+  fs::rename(paciente_ / "contorno", tmp_.caminho() / "contorno-da-ana");
+  fs::create_directory_symlink(bia, paciente_ / "contorno");
+  EXPECT_TRUE(ler().empty());
 }
 
 TEST(SeriesDeContorno, JuntaAoHistoricoSemRepetir) {

@@ -14,7 +14,7 @@ echo x >"$p/lembrete.txt"
 "$cli" --data-dir "$dados" guardar-registro Maria \
   '{"id":"fita-20240910T093000","kind":"tape","measuredAt":"2024-09-10T09:30:00","metrics":[]}' >/dev/null
 confere "listar_pacientes" \
-  "[{\"name\":\"ana\",\"path\":\"$p/ana\",\"lastVisit\":null,\"lastSaved\":null,\"records\":0,\"followUp\":{\"intervalMonths\":6,\"lastVisit\":null,\"dueOn\":null,\"daysToDue\":null,\"status\":\"noVisits\"},\"contact\":null},{\"name\":\"Maria\",\"path\":\"$p/Maria\",\"lastVisit\":\"2024-09-10\",\"lastSaved\":\"2024-09-10T09:30:00\",\"records\":1,\"followUp\":{\"intervalMonths\":6,\"lastVisit\":\"2024-09-10\",\"dueOn\":\"2025-03-10\",\"daysToDue\":-10,\"status\":\"overdue\"},\"contact\":null}]" \
+  "[{\"name\":\"ana\",\"path\":\"$p/ana\",\"lastVisit\":null,\"lastSaved\":null,\"records\":0,\"followUp\":{\"intervalMonths\":6,\"lastVisit\":null,\"dueOn\":null,\"daysToDue\":null,\"status\":\"noVisits\"},\"contact\":null,\"problem\":null},{\"name\":\"Maria\",\"path\":\"$p/Maria\",\"lastVisit\":\"2024-09-10\",\"lastSaved\":\"2024-09-10T09:30:00\",\"records\":1,\"followUp\":{\"intervalMonths\":6,\"lastVisit\":\"2024-09-10\",\"dueOn\":\"2025-03-10\",\"daysToDue\":-10,\"status\":\"overdue\"},\"contact\":null,\"problem\":null}]" \
   "$(chama listar_pacientes '{}')"
 confere "paciente_de_hoje" "null" "$(chama paciente_de_hoje '{}')"
 

@@ -22,7 +22,10 @@ confere "documento com ia" 1 "$(grep -c '"ia": {' "$dados/preferencias.json")"
 confere "ia e openrouter juntos: código" 1 "$?"
 confere "ia e openrouter juntos" 'invalid args `preferencias` for command `salvar_preferencias`: duplicate field `openrouter`' "$(cat "$erro")"
 
-"$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"ia":{"apiKey":"sk-x"}}}' 2>"$erro" >/dev/null
+"$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"ia":{"apiKey":"sk-or-v1-0123456789abcdef"}}}' 2>"$erro" >/dev/null
 confere "chave sem chaveiro: código" 1 "$?"
-confere "chave sem chaveiro: nada gravado" 0 "$(grep -c 'sk-x' "$dados/preferencias.json")"
+confere "chave sem chaveiro: nada gravado" 0 "$(grep -c 'sk-or' "$dados/preferencias.json")"
+"$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"ia":{"apiKey":"sk-x"}}}' 2>"$erro" >/dev/null
+confere "chave curta: código" 1 "$?"
+confere "chave curta: o motivo" "a chave da IA tem só 4 caracteres, pouco para distingui-la do texto das respostas (as do OpenRouter têm dezenas); copie de novo a chave inteira, como o site do OpenRouter a mostra" "$(cat "$erro")"
 exit $falhou

@@ -84,13 +84,30 @@ inicio="nenhuma (nenhuma versão do reconhecedor de fala deste processador carre
 confere "todas estragadas: começo do texto" "$inicio" "${saida:0:${#inicio}}"
 confere "todas estragadas: fim do texto" "libggml-cpu-x64.so em $tmp/instalado/lib); reinstale o Quorlane Tools)" \
   "$(sed 's/.*, //' <<<"$saida")"
-# Not recorded so: none is loaded, and every one is named as tried, in the
-# order of their names.
+# Not recorded so: none is loaded, and the answer says what they have, not
+# every name.
 cp "$tmp/digestos-instalados" "$lib/cpu-plugins.sha256"
 saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1); codigo=$?
-todas=$(cd "$lib" && ls libggml-cpu-*.so | LC_ALL=C sort | paste -sd, - | sed 's/,/, /g')
+quantas=$(ls "$lib" | grep -c '^libggml-cpu-.*\.so$')
+nenhuma="nenhuma (nenhuma versão do reconhecedor de fala deste processador carregou"
 confere "todas diferentes do registrado: código" 0 "$codigo"
 confere "todas diferentes do registrado: texto" \
-  "nenhuma (nenhuma versão do reconhecedor de fala deste processador carregou (tentei $todas em $lib); reinstale o Quorlane Tools)" \
+  "$nenhuma: os $quantas arquivos libggml-cpu-*.so em $lib não são os que foram instalados (não conferem com cpu-plugins.sha256); reinstale o Quorlane Tools)" \
   "$(sed -n 's/^variante da CPU: //p' <<<"$saida")"
+
+# A list of digests that cannot be used (missing, a link, a line that is no
+# digest) is named as the cause, with what it has; the plug-ins are whole.
+"$cmake" --install "$build" --component quorlane --prefix "$tmp/instalado" >/dev/null || falhou=1
+for caso in "não existe" "é um link simbólico" "tem uma linha que não é um digesto e um nome de arquivo (a linha 2)"; do
+  rm -f "$lib/cpu-plugins.sha256"
+  case "$caso" in
+    "é um link simbólico") ln -s "$tmp/digestos-instalados" "$lib/cpu-plugins.sha256" ;;
+    "tem uma"*) { printf '%064d  libggml-cpu-nenhuma.so\n' 0; echo "estragada"; } >"$lib/cpu-plugins.sha256" ;;
+  esac
+  saida=$(env -u LD_LIBRARY_PATH "$tmp/instalado/bin/quorlane-cli" versoes 2>&1); codigo=$?
+  confere "lista que $caso: código" 0 "$codigo"
+  confere "lista que $caso: texto" \
+    "$nenhuma: a lista de conferência $lib/cpu-plugins.sha256 $caso, e sem ela nenhuma versão é carregada; reinstale o Quorlane Tools)" \
+    "$(sed -n 's/^variante da CPU: //p' <<<"$saida")"
+done
 exit $falhou

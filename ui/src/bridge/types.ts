@@ -83,6 +83,8 @@ export interface PacienteDaLista {
   records: number;
   followUp: RetornoDoPaciente;
   contact: { phone: string | null; note: string | null } | null;
+  // Why her history was not read (it then shows no records): null when it was.
+  problem: string | null;
 }
 
 export interface ItemDoQueFalta {

@@ -14,6 +14,7 @@ export function paciente(
     records: 0,
     followUp: { intervalMonths: 6, lastVisit: null, dueOn: null, daysToDue: null, status: "noVisits", ...retorno },
     contact: null,
+    problem: null,
     ...resto,
   };
 }

@@ -58,6 +58,17 @@ test("sugestões ao digitar, com registros, última consulta e retorno", async (
   expect(document.querySelector(".sugestoes")).toBeNull();
 });
 
+test("um histórico não lido diz por quê, no lugar de registros e retorno", async () => {
+  const motivo = "o arquivo /p/Ana/historico-quorlane.json é um atalho (link simbólico) para outro arquivo";
+  instalarJanelaFalsa({
+    listar_pacientes: () => [paciente("Ana", { status: "noVisits" }, { problem: motivo }), paciente("Bia")],
+  });
+  render(<Campo />);
+  await act(async () => {});
+  expect(sugestoes()).toEqual(["Ana | atrasado: histórico não lido", "Bia | sem registros"]);
+  expect(document.querySelector(".sugestoes .atrasado")?.getAttribute("title")).toBe(motivo);
+});
+
 test("Esc e um clique fora fecham; focar abre de novo", async () => {
   instalarJanelaFalsa({ listar_pacientes: () => LISTA });
   render(<Campo />);

@@ -17,7 +17,7 @@ function Sugestao({
   marcada: boolean;
   escolher: () => void;
 }) {
-  const { records, lastVisit, followUp } = paciente;
+  const { records, lastVisit, followUp, problem } = paciente;
   const contagem = records === 0 ? "sem registros" : contar(records, "registro", "registros");
   const retorno = textoDoRetorno(followUp);
   const prazo = followUp.dueOn
@@ -36,14 +36,23 @@ function Sugestao({
       onClick={escolher}
     >
       <span>{paciente.name}</span>
-      <small>
-        {contagem}
-        {lastVisit && ` · ${formatarDia(lastVisit)}`}
-      </small>
-      {retorno && (
-        <small className={followUp.status === "overdue" ? "atrasado" : "a-vencer"} title={prazo}>
-          {retorno}
+      {problem ? (
+        // A history that was not read says so, not "no records" nor a return.
+        <small className="atrasado" title={problem}>
+          histórico não lido
         </small>
+      ) : (
+        <>
+          <small>
+            {contagem}
+            {lastVisit && ` · ${formatarDia(lastVisit)}`}
+          </small>
+          {retorno && (
+            <small className={followUp.status === "overdue" ? "atrasado" : "a-vencer"} title={prazo}>
+              {retorno}
+            </small>
+          )}
+        </>
       )}
     </button>
   );

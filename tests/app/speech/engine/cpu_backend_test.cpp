@@ -143,7 +143,8 @@ TEST(VariantesDaCpu, DigestosAoLadoDosPlugins) {
 
 // How the list of digests is read: sha256sum's two forms, upper-case digits,
 // a Windows line end; anything else on a line leaves that line out, and a
-// list that is a link, or missing, records nothing.
+// list that is a link, or missing, records nothing. Each says why the list
+// cannot be used, whole or in part.
 TEST(VariantesDaCpu, ListaDeDigestos) {
   teste::PastaTemporaria p;
   const std::string a(64, 'a'), b = std::string(63, 'B') + "0";
@@ -161,11 +162,27 @@ TEST(VariantesDaCpu, ListaDeDigestos) {
       {"libggml-cpu-sem-fim-de-linha.so", a},
   };
   EXPECT_EQ(ler_digestos_dos_plugins(p.caminho()), esperados);
+  EXPECT_EQ(ler_lista_de_digestos(p.caminho()).defeito,
+            "tem uma linha que não é um digesto e um nome de arquivo (a linha 3)");
 
-  teste::PastaTemporaria ligada;
+  teste::PastaTemporaria ligada, vazia, pasta, grande, boa;
   fs::create_symlink(p.caminho() / kDigestosDosPlugins, ligada.caminho() / kDigestosDosPlugins);
-  EXPECT_TRUE(ler_digestos_dos_plugins(ligada.caminho()).empty());
-  EXPECT_TRUE(ler_digestos_dos_plugins(p.caminho() / "nao-existe").empty());
+  std::ofstream(vazia.caminho() / kDigestosDosPlugins) << "\n\r\n";
+  fs::create_directories(pasta.caminho() / kDigestosDosPlugins);
+  std::ofstream(grande.caminho() / kDigestosDosPlugins) << std::string(70000, 'a');
+  std::ofstream(boa.caminho() / kDigestosDosPlugins) << a << "  libggml-cpu-x64.so\n";
+  for (const auto& [pasta_da_lista, defeito] : std::vector<std::pair<fs::path, std::optional<std::string>>>{
+           {ligada.caminho(), "é um link simbólico"},
+           {p.caminho() / "nao-existe", "não existe"},
+           {vazia.caminho(), "está vazia"},
+           {pasta.caminho(), "é uma pasta"},
+           {grande.caminho(), "é grande demais para ser a lista"},
+           {boa.caminho(), std::nullopt},
+       }) {
+    const auto lista = ler_lista_de_digestos(pasta_da_lista);
+    EXPECT_EQ(lista.defeito, defeito) << pasta_da_lista;
+    EXPECT_EQ(lista.digestos.empty(), defeito.has_value()) << pasta_da_lista;
+  }
 }
 
 // What loading `arquivo` and asking its score does, in a process of its own:
