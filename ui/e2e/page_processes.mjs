@@ -110,19 +110,28 @@ async function parar(pid) {
 export async function congelarOQueNascer(programa, antes, ms = 30000) {
   const fim = Date.now() + ms;
   const exeDoPrograma = exeDe(programa);
+  // A child that ends before it runs a program of its own (the program
+  // starts short-lived helpers too) is none of the next page's start: the
+  // next new child is looked for instead of freezing one already gone.
+  const passados = new Set(antes);
   let primeiro = null;
   while (primeiro === null) {
-    primeiro = [...filhosDiretos(programa)].find((f) => !antes.has(f)) ?? null;
+    primeiro = [...filhosDiretos(programa)].find((f) => !passados.has(f)) ?? null;
     if (primeiro === null) {
       if (Date.now() > fim) return [];
       await new Promise((r) => setImmediate(r));
+      continue;
     }
-  }
-  await parar(primeiro);
-  while (exeDe(primeiro) === exeDoPrograma) {
-    process.kill(primeiro, "SIGCONT");
-    while (exeDe(primeiro) === exeDoPrograma && Date.now() < fim) await new Promise((r) => setImmediate(r));
     await parar(primeiro);
+    while (exeDe(primeiro) === exeDoPrograma) {
+      process.kill(primeiro, "SIGCONT");
+      while (exeDe(primeiro) === exeDoPrograma && Date.now() < fim) await new Promise((r) => setImmediate(r));
+      await parar(primeiro);
+    }
+    if (exeDe(primeiro) === "" || ["Z", "X", null].includes(estadoDe(primeiro))) {
+      passados.add(primeiro);
+      primeiro = null;
+    }
   }
   const congelados = new Map([[primeiro, null]]);
   for (;;) {
