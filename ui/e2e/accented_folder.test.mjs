@@ -15,22 +15,20 @@ import { test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
 import { janelaComOCartao } from "./scale_card_window.mjs";
-import { guardarCaptura, irParaSecao, preencher, preencherOAchado, textoDe, textosDe } from "./section_session.mjs";
+import {
+  fitaGuardada as fita,
+  guardarCaptura,
+  irParaSecao,
+  preencher,
+  preencherOAchado,
+  textoDe,
+  textosDe,
+} from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
 const LUCIA = "Lúcia Ferraz";
 const CELIA = "Célia Ramos";
 const CELIA_SEM_ACENTO = "Celia Ramos";
-
-const fita = (dia, cintura) => ({
-  id: `fita-${dia.replaceAll("-", "")}T100000`,
-  kind: "tape",
-  measuredAt: `${dia}T10:00:00`,
-  note: null,
-  source: null,
-  metrics: [{ key: "fita_cintura", label: "Cintura", value: cintura, unit: "cm" }],
-  details: [],
-});
 
 function prepararPacientes(dados) {
   const escrever = (pasta, records) => {
