@@ -9,6 +9,7 @@
 
 #include "app/commands/argument_readers.hpp"
 #include "app/imports/card_watcher.hpp"
+#include "app/records/measures_index.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
@@ -27,6 +28,7 @@
 #include "core/records/follow_up.hpp"
 #include "core/records/record_inputs.hpp"
 #include "core/reports/csv.hpp"
+#include "core/reports/measurement_records.hpp"
 #include "platform/clock/clock.hpp"
 
 namespace quorlane {
@@ -70,6 +72,12 @@ Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
   if (!exame || so_espacos(nome)) return Json();
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  // A weighing already filed for someone else is the surest doubt of all.
+  if (const auto pasta = resolver_pasta_do_paciente(app, nome)) {
+    const auto outros = outros_pacientes_com_o_registro(app, id_da_pesagem(*exame), pasta->path,
+                                                        [&](const Record& r) { return e_a_mesma_pesagem(r, *exame); });
+    if (!outros.empty()) return escrever_suspeita_de_identidade(pesagem_de_outro_paciente(*exame, outros));
+  }
   const auto suspeita = conferir_altura_com_historico(*exame, historico);
   return suspeita ? escrever_suspeita_de_identidade(*suspeita) : Json();
 }

@@ -1,7 +1,10 @@
 #include "app/records/measures_index.hpp"
 
+#include <algorithm>
+
 #include "core/common/files.hpp"
 #include "core/records/measures_index.hpp"
+#include "core/records/record_store.hpp"
 
 namespace quorlane {
 
@@ -32,6 +35,30 @@ void atualizar_banco(Aplicativo& app, std::string_view, const std::filesystem::p
                      const std::vector<Record>& registros) {
   auto r = espelhar(app, pasta, registros);
   definir_erro_do_banco(app, r ? std::nullopt : std::optional<std::string>(r.error()));
+}
+
+std::vector<std::string> outros_pacientes_com_o_registro(Aplicativo& app, std::string_view registro,
+                                                         const std::filesystem::path& propria,
+                                                         const std::function<bool(const Record&)>& e_este) {
+  std::vector<std::string> nomes;
+  auto caminho = caminho_do_banco(app);
+  if (!caminho) return nomes;
+  auto banco = abrir_banco(*caminho);
+  if (!banco) return nomes;
+  auto pastas = pastas_com_o_registro(*banco, registro);
+  fechar_banco(std::move(*banco));
+  if (!pastas) return nomes;
+  for (const std::string& indexada : *pastas) {
+    // Looked for where the patients folder is now, by the folder's name only.
+    const std::string nome = std::filesystem::path(indexada).filename().string();
+    if (!pode_ser_paciente(nome)) continue;
+    const std::filesystem::path pasta = propria.parent_path() / nome;
+    std::error_code ec;
+    if (pasta == propria || std::filesystem::equivalent(pasta, propria, ec)) continue;
+    const History historico = historico_da_pasta_listada(pasta);
+    if (std::any_of(historico.records.begin(), historico.records.end(), e_este)) nomes.push_back(nome);
+  }
+  return nomes;
 }
 
 void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto) {

@@ -4,6 +4,7 @@
 // the last failed mirror kept in ErroDoBanco for the database panel.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,15 @@ namespace quorlane {
 // received it.
 void atualizar_banco(Aplicativo& app, std::string_view nome, const std::filesystem::path& pasta,
                      const std::vector<Record>& registros);
+
+// The names of the folders of the patients folder, other than `propria` (a
+// patient's folder), whose history holds a record that `e_este` takes for
+// the one sought. The index finds the patients with a record of id
+// `registro`; each one's own history, read from its folder, decides. Nothing
+// when the index cannot be read, and a patient not indexed is not found.
+std::vector<std::string> outros_pacientes_com_o_registro(Aplicativo& app, std::string_view registro,
+                                                         const std::filesystem::path& propria,
+                                                         const std::function<bool(const Record&)>& e_este);
 
 // Replaces the text of ErroDoBanco; dropped when its lock is poisoned.
 void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto);

@@ -58,7 +58,8 @@ struct RowError {
 
 struct IdentityCheck {
   std::uint8_t slot = 0;
-  std::string suspicion;  // sexDiffers, heightDiffers, ageImpossible, heightDiffersFromHistory
+  std::string suspicion;  // sexDiffers, heightDiffers, ageImpossible, heightDiffersFromHistory,
+                          // storedForAnotherPatient
   std::string detail;     // shown as written: decimals with a comma, as the page writes them
   std::vector<std::uint64_t> ids;
 };

@@ -72,6 +72,23 @@ std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pe
   return std::nullopt;
 }
 
+bool e_a_mesma_pesagem(const Record& registro, const Measurement& pesagem) {
+  if (registro.kind != RecordKind::bioimpedance || !registro.measurement) return false;
+  const Measurement& guardada = *registro.measurement;
+  return guardada.measuredAt == pesagem.measuredAt && guardada.slot == pesagem.slot && guardada.sex == pesagem.sex &&
+         guardada.heightCm == pesagem.heightCm && guardada.weightKg == pesagem.weightKg;
+}
+
+IdentityCheck pesagem_de_outro_paciente(const Measurement& pesagem, const std::vector<std::string>& nomes) {
+  std::string quem;
+  for (std::size_t i = 0; i < nomes.size(); ++i) {
+    if (i > 0) quem += i + 1 == nomes.size() ? " e " : ", ";
+    quem += nomes[i];
+  }
+  return IdentityCheck{pesagem.slot, "storedForAnotherPatient", "esta pesagem já está no histórico de " + quem,
+                       {pesagem.id}};
+}
+
 std::string format_trimmed_number(std::optional<double> valor) {
   if (!valor || !std::isfinite(*valor)) return {};
   std::string t = numero_com_ponto(*valor, 6);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/evaluations/bioimpedance.hpp"
 #include "core/imports/scale_card.hpp"
@@ -22,6 +23,17 @@ namespace quorlane {
 // nothing implies a height or the height fits.
 std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pesagem,
                                                            const History& historico);
+
+// --- The weighing in another patient's history ---------------------------------------
+
+// Whether a stored record is this very weighing of the card: a bioimpedance
+// record whose weighing has the same time, slot, sex, height and weight.
+bool e_a_mesma_pesagem(const Record& registro, const Measurement& pesagem);
+
+// The check naming the patients (their folders' names) whose history already
+// holds the weighing, a "storedForAnotherPatient" check: "esta pesagem já
+// está no histórico de Roberto Alves" ("de A, B e C" for several).
+IdentityCheck pesagem_de_outro_paciente(const Measurement& pesagem, const std::vector<std::string>& nomes);
 
 // --- Spreadsheet line ---------------------------------------------------------------
 

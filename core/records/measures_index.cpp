@@ -60,6 +60,9 @@ constexpr const char* kInserirMedida =
     "INSERT INTO medidas (exame_id, chave, rotulo, valor, unidade) VALUES (?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kInserirAchado =
     "INSERT INTO achados (exame_id, rotulo, valor) VALUES (?1, ?2, ?3)";
+constexpr const char* kPastasComORegistro =
+    "SELECT p.pasta FROM exames e JOIN pacientes p ON p.id = e.paciente_id "
+    "WHERE e.registro = ?1 AND p.pasta IS NOT NULL ORDER BY p.nome";
 
 }  // namespace
 
@@ -138,6 +141,21 @@ Resultado<void> espelhar_paciente(BancoSqlite& banco, std::string_view nome, std
   auto commit = banco.executar("COMMIT");
   if (banco.em_transacao()) (void)banco.executar("ROLLBACK");
   return commit;
+}
+
+Resultado<std::vector<std::string>> pastas_com_o_registro(BancoSqlite& banco, std::string_view registro) {
+  Instrucao* i = nullptr;
+  QL_TENTAR(i, banco.preparar(kPastasComORegistro));
+  i->ligar(1, registro);
+  std::vector<std::string> pastas;
+  for (;;) {
+    bool linha = false;
+    QL_TENTAR(linha, i->passo());
+    if (!linha) break;
+    if (auto pasta = i->texto(0)) pastas.push_back(std::move(*pasta));
+  }
+  i->reiniciar();
+  return pastas;
 }
 
 void fechar_banco(BancoSqlite banco) {

@@ -36,6 +36,11 @@ std::string_view rotulo_do_tipo(RecordKind k);
 [[nodiscard]] Resultado<void> espelhar_paciente(BancoSqlite& banco, std::string_view nome, std::string_view pasta,
                                   const std::vector<Record>& registros);
 
+// The folders (as the index holds them, the patients folder joined with the
+// folder's name) of every patient whose rows hold the record `registro`, in
+// name order. The error is the library's text.
+[[nodiscard]] Resultado<std::vector<std::string>> pastas_com_o_registro(BancoSqlite& banco, std::string_view registro);
+
 // Closes the connection (its cached statements first); never fails.
 void fechar_banco(BancoSqlite banco);
 

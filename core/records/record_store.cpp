@@ -21,19 +21,29 @@ bool e_pasta(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// The child folder whose name equals the key ignoring letter case; the first
-// in name order when several do.
-std::optional<std::string> pasta_de_mesmo_nome(const fs::path& base, const std::string& chave) {
+// The existing child folder of the patient when none is named exactly by the
+// key: one whose name equals the key ignoring letter case (one folder on the
+// clinic's Windows PC), else one whose own name key does (a folder written
+// with accents or other spacing, by hand, from a copy or by an earlier
+// version). Of several in one tier, the first in name order; the others are
+// look-alikes that Histórico offers to merge.
+std::optional<std::string> pasta_do_mesmo_paciente(const fs::path& base, const std::string& chave) {
   const std::string procurada = minusculas(chave);
-  std::optional<std::string> achada;
+  std::optional<std::string> pela_caixa, pela_chave;
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
     std::string nome = it->path().filename().string();
     // A name that is not UTF-8 could not be shown or indexed as it is.
-    if (!utf8_valido(nome) || minusculas(nome) != procurada || !e_pasta(it->path())) continue;
-    if (!achada || nome < *achada) achada = std::move(nome);
+    if (!utf8_valido(nome) || !pode_ser_paciente(nome)) continue;
+    std::optional<std::string>* tier = nullptr;
+    if (minusculas(nome) == procurada)
+      tier = &pela_caixa;
+    else if (!pela_caixa && minusculas(normalize_name(nome)) == procurada)
+      tier = &pela_chave;
+    if (!tier || (*tier && nome >= **tier) || !e_pasta(it->path())) continue;
+    *tier = std::move(nome);
   }
-  return achada;
+  return pela_caixa ? pela_caixa : pela_chave;
 }
 
 }  // namespace
@@ -66,7 +76,7 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   PastaDoPaciente p{*base / chave, false, chave};
   p.exists = e_pasta(p.path);
   if (!p.exists) {
-    if (auto outra = pasta_de_mesmo_nome(*base, chave)) {
+    if (auto outra = pasta_do_mesmo_paciente(*base, chave)) {
       p.path = *base / *outra;
       p.folderName = std::move(*outra);
       p.exists = true;

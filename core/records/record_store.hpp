@@ -9,9 +9,12 @@
 // The patient folder is always a direct child of the patients folder, named
 // by the name key. A key that is empty, begins with "." (so "." and "..") or
 // is "Arquivados" (the archive folder, any letter case) resolves to no
-// patient, and so does a patients folder that is not an absolute path. As on
-// the clinic's Windows PC, an existing child folder whose name equals the key
-// ignoring letter case is the patient's folder (an exact match first).
+// patient, and so does a patients folder that is not an absolute path. A
+// name never leads beside an existing folder of the same patient: the folder
+// named exactly by the key first; else, as on the clinic's Windows PC, one
+// whose name equals the key ignoring letter case; else one whose own name
+// key equals it ignoring letter case ("Lúcia  Ferraz" made by hand is the
+// folder of "Lucia Ferraz" and of "lúcia ferraz").
 //
 // Nothing is written into, moved out of or deleted through a patient folder
 // that is a symbolic link, or whose real path is not inside the real path of

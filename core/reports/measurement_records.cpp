@@ -47,9 +47,15 @@ std::optional<double> valor_de(const std::optional<T>& bloco, std::optional<doub
 
 }  // namespace
 
+constexpr std::string_view kPrefixoDaPesagem = "bioimpedancia";
+
+std::string id_da_pesagem(const Measurement& pesagem) {
+  return id_do_registro(kPrefixoDaPesagem, pesagem.measuredAt);
+}
+
 Record bioimpedance_record(const Measurement& pesagem) {
   const BioimpedanceEvaluation a = evaluate_bioimpedance(pesagem);
-  Record r = novo_registro("bioimpedancia", RecordKind::bioimpedance, pesagem.measuredAt);
+  Record r = novo_registro(kPrefixoDaPesagem, RecordKind::bioimpedance, pesagem.measuredAt);
   if (pesagem.model)
     r.source = "Tanita " + *pesagem.model + ", slot " + std::to_string(pesagem.slot);
   // Weight and BMI are the rows every weighing has; a value that is not

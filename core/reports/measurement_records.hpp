@@ -24,6 +24,9 @@ namespace quorlane {
 // "Tanita {model}, slot {slot}" when the scale named its model.
 Record bioimpedance_record(const Measurement& pesagem);
 
+// The id that bioimpedance_record gives the weighing.
+std::string id_da_pesagem(const Measurement& pesagem);
+
 // "dexa-…": the fat-distribution indices computed, then the total, legs and
 // trunk fat masses used (calibrated when asked); source as given.
 Record dexa_record(const DexaInput& entrada, const DataHora& quando,

@@ -263,6 +263,8 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
   test("IMC: os valores de partida e uma paciente de 150 kg", async () => {
     const { sessao } = janela;
     await irParaSecao(sessao, "IMC");
+    // The patient accepted has no sex of her own yet: the clinician sets it.
+    await sessao.executar('document.querySelector(".sexo input[value=female]").click(); return true');
     assert.deepEqual(
       await esperar(async () => ((await linhas(sessao)).length === 3 ? linhas(sessao) : null)),
       [
@@ -322,8 +324,18 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
            paciente: document.querySelector(".paciente input").value,
            razoes: document.querySelector(".conteudo .painel:last-child")?.textContent })`,
       );
+    // Carla is another patient: her sex is unknown until the clinician sets it.
     assert.deepEqual(
       (await esperar(async () => ((await razoes()).length === 2 ? razoes() : null))) ?? (await tela()),
+      [
+        ["Cintura / quadril", "0,85", "o corte depende do sexo: escolha Feminino ou Masculino no topo · OMS"],
+        ["Cintura / altura", "0,50", "corte de 0,50 · abaixo do corte · Browning et al., 2010"],
+      ],
+    );
+    await sessao.executar('document.querySelector(".sexo input[value=female]").click(); return true');
+    assert.deepEqual(
+      (await esperar(async () => ((await razoes())[0]?.[2].startsWith("corte de 0,85") ? razoes() : null))) ??
+        (await tela()),
       [
         ["Cintura / quadril", "0,85", "corte de 0,85 para mulheres · abaixo do corte · OMS"],
         ["Cintura / altura", "0,50", "corte de 0,50 · abaixo do corte · Browning et al., 2010"],

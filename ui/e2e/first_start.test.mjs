@@ -2,7 +2,8 @@
 // in. Nothing of the program runs before the terms of use stand accepted:
 // until their answer a plain start screen, then the terms alone (no section,
 // no card read, no shortcut acting); once accepted, the shell mounts once,
-// opens the card and the header's sex follows the weighing shown. The same
+// opens the card on its newest weighing, and the header's sex is left as it
+// starts (the card's own pick is no patient's choice). The same
 // whichever answer comes first: the terms' answer is held until after the
 // card would have opened, and in the other run the card's answers are held
 // until after the terms were accepted.
@@ -19,7 +20,7 @@ import { guardarCaptura, textoDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 // The card's last weighing, a man's.
-const ULTIMA = "10/01/2025 00:00conferir84,6 kg";
+const MAIS_NOVA = "20/03/2025 09:3078,4 kg";
 
 const comandos = (registro) =>
   linhasDoRegistro(registro)
@@ -79,17 +80,17 @@ async function atravessarOTermo({ sessao, registro, nome }, { inicioVisto }) {
   assert.deepEqual([...new Set(antesDoAceite)], ["aviso_de_uso"], linhasDoRegistro(registro).join("\n"));
 }
 
-// The shell after the terms: the card's last weighing, and the header's sex
-// that of the scale.
-async function sexoSegueABalanca({ sessao, registro, nome }) {
+// The shell after the terms: the card's newest weighing, its report, and
+// the header's sex as it starts.
+async function abreNaMaisNova({ sessao, registro, nome }) {
   assert.equal(await textoDe(sessao, ".titulo-secao"), "Bioimpedância");
   await sessao.esperarElemento(".tanita .laudo h1", 30000);
-  assert.ok(await esperar(async () => (await textoDe(sessao, ".exames button.ativa")) === ULTIMA, 15000));
+  assert.ok(await esperar(async () => (await textoDe(sessao, ".exames button.ativa")) === MAIS_NOVA, 15000));
   assert.equal(
-    await esperar(() => sessao.executar('return document.querySelector(".sexo input:checked")?.value === "male"'), 15000),
+    await esperar(async () => ((await textoDe(sessao, ".identificacao dd:nth-of-type(2)")) === "20/03/2025 09:30" ? true : null), 15000),
     true,
-    `sexo do cabeçalho: ${await sessao.executar('return document.querySelector(".sexo input:checked")?.value')}`,
   );
+  assert.equal(await sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null'), "female");
   // The card was read once the shell was there, never before the terms.
   const lista = comandos(registro);
   assert.ok(lista.indexOf("abrir_cartao") > lista.indexOf("aceitar_termo"), lista.join(", "));
@@ -97,14 +98,14 @@ async function sexoSegueABalanca({ sessao, registro, nome }) {
   await guardarCaptura(sessao, `primeira-abertura-${nome}-pagina.png`);
 }
 
-test("o termo responde depois que o cartão abriria: tela de início, termo, e o sexo segue a balança", async (t) => {
+test("o termo responde depois que o cartão abriria: tela de início, termo, e o cartão na pesagem mais nova", async (t) => {
   const janela = await primeiraAbertura(t, {
     nome: "termo-por-ultimo",
     seguradas: ["aviso_de_uso:4000"],
     esperarPor: ".tela-de-inicio",
   });
   await atravessarOTermo(janela, { inicioVisto: true });
-  await sexoSegueABalanca(janela);
+  await abreNaMaisNova(janela);
 });
 
 test("o cartão responde depois do aceite: o mesmo", async (t) => {
@@ -113,5 +114,5 @@ test("o cartão responde depois do aceite: o mesmo", async (t) => {
     seguradas: ["cartao_inicial:2500", "detectar_cartoes:2500", "abrir_cartao:2500"],
   });
   await atravessarOTermo(janela, { inicioVisto: false });
-  await sexoSegueABalanca(janela);
+  await abreNaMaisNova(janela);
 });

@@ -15,6 +15,7 @@ import { test } from "node:test";
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
 import {
   escolherPaciente,
+  fitaGuardada as fita,
   guardarCaptura,
   irParaSecao,
   janelaParaOsTestes,
@@ -31,16 +32,6 @@ const CONTATO = { phone: "(21) 97777-6666", note: "só de manhã" };
 const LUIZA = "Luíza Andrade";
 const LUIZA_NA_PASTA = "Luiza Andrade";
 const LUIZA_OUTRA = "Luiza andrade";
-
-const fita = (dia, cintura) => ({
-  id: `fita-${dia}`,
-  kind: "tape",
-  measuredAt: `${dia}T10:00:00`,
-  note: null,
-  source: null,
-  metrics: [{ key: "fita_cintura", label: "Cintura", value: cintura, unit: "cm" }],
-  details: [],
-});
 
 function prepararPacientes(dados) {
   const pacientes = join(dados, "Pacientes");

@@ -1,11 +1,14 @@
 // End-to-end: the weighing shown in Bioimpedância never crosses to another
-// patient. Maria's pick comes back when she comes back to the section; a
-// change of the name to Ana outside the section, or the card taken out and
-// put back (also with a newer weighing), opens on the card's last weighing,
-// and that is the one stored for Ana. A pick made before the name is typed
-// stays when it is typed, and "Manter" (the same person under a corrected
-// name) keeps it. The header's sex follows every weighing evaluated,
-// except the pick brought back on coming to the section.
+// patient. The card opens on its newest weighing; Maria's pick comes back
+// when she comes back to the section; a change of the name to Ana outside
+// the section asks first (the pick is work done for Maria), and after
+// "Limpar tudo" the card's newest weighing is the one stored for Ana; the
+// card taken out and put back (also with a newer weighing) opens on its
+// newest. A pick made with the name blank while Ana stands accepted is hers
+// until "Manter" gives it to the name typed, and "Manter" (the same person
+// under a corrected name) keeps it. The header's sex follows only the
+// weighings the clinician picks, never the card's own pick nor the pick
+// brought back on coming to the section.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_escolhida.test.mjs
 import assert from "node:assert/strict";
@@ -20,8 +23,11 @@ import { esperar } from "./webdriver.mjs";
 
 const MARIA = "Maria Souza";
 const ANA = "Ana Lima";
-const DELA = "20/03/2025 09:3078,4 kg";
-const ULTIMA = "10/01/2025 00:00conferir84,6 kg";
+// The card's newest weighing.
+const MAIS_NOVA = "20/03/2025 09:3078,4 kg";
+// Maria's weighing of a year before, and the man's of slot 3.
+const DELA = "15/03/2024 14:0580 kg";
+const DO_HOMEM = "10/01/2025 00:00conferir84,6 kg";
 // A weighing of slot 3's woman, newer than every other, as the scale adds it.
 const NOVA = "05/04/2025 10:0077 kg";
 const LINHA_NOVA =
@@ -64,10 +70,16 @@ const semPergunta = async (sessao) =>
 test("a escolha da Maria volta com ela; ao voltar, o sexo do cabeçalho não é tocado", async () => {
   const { sessao } = janela;
   await escolherPaciente(sessao, MARIA);
-  // The card opens on its last weighing, a man's: the sex follows the scale.
-  await mostrando(sessao, ULTIMA);
+  // The card opens on its newest weighing; that pick is nobody's, and
+  // nothing of Maria says her sex.
+  await mostrando(sessao, MAIS_NOVA);
+  assert.equal(await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [MARIA])), true);
+  assert.equal(await sexo(sessao), null);
+  // Each weighing the clinician picks sets it.
+  await escolher(sessao, "10/01/2025 00:00");
+  await mostrando(sessao, DO_HOMEM);
   assert.equal(await esperar(async () => (await sexo(sessao)) === "male"), true);
-  await escolher(sessao, "20/03/2025 09:30");
+  await escolher(sessao, "15/03/2024 14:05");
   await mostrando(sessao, DELA);
   assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
 
@@ -84,13 +96,20 @@ test("a escolha da Maria volta com ela; ao voltar, o sexo do cabeçalho não é 
   await guardarCaptura(sessao, "pesagem-escolhida-de-volta.png");
 });
 
-test("o nome trocado para Ana fora da seção: a última pesagem do cartão, e é ela que se guarda para a Ana", async () => {
+test("o nome trocado para Ana fora da seção pergunta; Limpar tudo, e a mais nova do cartão se guarda para a Ana", async () => {
   const { sessao } = janela;
   await irParaSecao(sessao, "IMC");
   await trocarONome(sessao, ANA);
+  // Maria's pick is work done for her: the guard asks.
+  assert.equal(
+    await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
+    `O nome mudou de ${MARIA} para ${ANA}, e a tela ainda tem dados preenchidos. Se forem de ${MARIA}, guardá-los agora iria para a pasta de ${ANA}.`,
+  );
+  await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent === "Limpar tudo")');
+  assert.equal(await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [ANA])), true);
   await irParaSecao(sessao, "Bioimpedância");
-  await mostrando(sessao, ULTIMA);
-  assert.equal(await esperar(async () => (await sexo(sessao)) === "male"), true);
+  await mostrando(sessao, MAIS_NOVA);
+  assert.equal(await sexo(sessao), null);
 
   await vigiarTextos(sessao, ".tanita .acoes .nota");
   await sessao.clicarNaPagina('[...document.querySelectorAll(".tanita .acoes button")].find((b) => b.textContent === "Guardar no histórico")');
@@ -99,22 +118,22 @@ test("o nome trocado para Ana fora da seção: a última pesagem do cartão, e �
   const dela = await sessao.invocar("ler_historico", { nome: ANA });
   assert.deepEqual(
     dela.valor.records.map((r) => [r.kind, r.measuredAt]),
-    [["bioimpedance", "2025-01-10T00:00:00"]],
+    [["bioimpedance", "2025-03-20T09:30:00"]],
   );
   const daMaria = await sessao.invocar("ler_historico", { nome: MARIA });
   assert.deepEqual(daMaria.valor.records, []);
   await guardarCaptura(sessao, "pesagem-escolhida-outra-paciente.png");
 });
 
-test("o cartão tirado e posto de volta, igual ou com uma pesagem nova: a última pesagem", async () => {
+test("o cartão tirado e posto de volta, igual ou com uma pesagem nova: a pesagem mais nova", async () => {
   const { sessao, midia } = janela;
   const cartao = join(midia, "sdb");
   await ouvirCartoes(sessao);
   for (const [comNova, ultima] of [
-    [false, ULTIMA],
+    [false, MAIS_NOVA],
     [true, NOVA],
   ]) {
-    await escolher(sessao, "20/03/2025 09:30");
+    await escolher(sessao, "15/03/2024 14:05");
     await mostrando(sessao, DELA);
     await irParaSecao(sessao, "IMC");
     rmSync(join(cartao, "TANITA"), { recursive: true, force: true });
@@ -129,14 +148,21 @@ test("o cartão tirado e posto de volta, igual ou com uma pesagem nova: a últim
   await guardarCaptura(sessao, "pesagem-escolhida-cartao-de-volta.png");
 });
 
-test("escolhida com o nome em branco, a pesagem fica quando o nome é digitado, e volta com ele", async () => {
+test("escolhida com o nome em branco e a Ana aceita, a troca pergunta; Manter deixa a pesagem com a Maria, e ela volta com o nome", async () => {
   const { sessao } = janela;
   await trocarONome(sessao, "");
-  await escolher(sessao, "20/03/2025 09:30");
+  await escolher(sessao, "15/03/2024 14:05");
   await mostrando(sessao, DELA);
   assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
   await escolherPaciente(sessao, MARIA);
   await sessao.executar("document.activeElement.blur(); return true");
+  assert.equal(
+    await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
+    `O nome mudou de ${ANA} para ${MARIA}, e a tela ainda tem dados preenchidos. Se forem de ${ANA}, guardá-los agora iria para a pasta de ${MARIA}.`,
+  );
+  await sessao.clicarNaPagina(
+    '[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))',
+  );
   await mostrando(sessao, DELA);
   assert.equal(await textoDe(sessao, ".tanita .laudo .identificacao dd:nth-of-type(1)"), MARIA);
   await irParaSecao(sessao, "Fita métrica");
@@ -150,7 +176,7 @@ test("Manter, depois de corrigir o nome com uma nota digitada, guarda a pesagem 
   const { sessao } = janela;
   await trocarONome(sessao, MARIA);
   await escolher(sessao, "20/03/2025 09:30");
-  await mostrando(sessao, DELA);
+  await mostrando(sessao, MAIS_NOVA);
   // A note typed in Prontuário, then the name corrected to what the guard
   // takes for another patient: it asks, and the answer is "Manter".
   await irParaSecao(sessao, "Prontuário");
@@ -166,7 +192,7 @@ test("Manter, depois de corrigir o nome com uma nota digitada, guarda a pesagem 
   );
   assert.equal(await sessao.executar('return document.querySelector(".painel textarea").value'), "Dor nas pernas ao fim do dia.");
   await irParaSecao(sessao, "Bioimpedância");
-  await mostrando(sessao, DELA);
+  await mostrando(sessao, MAIS_NOVA);
   await semPergunta(sessao);
   await guardarCaptura(sessao, "pesagem-escolhida-manter.png");
 });

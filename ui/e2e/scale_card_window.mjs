@@ -13,15 +13,17 @@ export const CARTAO_DE_EXEMPLO = fileURLToPath(new URL("../../tests/fixtures/sca
 
 // Like janelaParaOsTestes, with `midia` (the folder holding the card, "sdb")
 // also filled in; `preparar` adds to the data folder after the patients
-// folder is set; `argumentos` go to the program. The media folder goes after
-// the window closes.
-export function janelaComOCartao(preparar = () => {}, argumentos = []) {
+// folder is set; `argumentos` go to the program; `mudarCartao` changes the
+// copy of the card (its folder given) before the window opens. The media
+// folder goes after the window closes.
+export function janelaComOCartao(preparar = () => {}, argumentos = [], mudarCartao = () => {}) {
   const janela = janelaParaOsTestes({
     argumentos,
     ambiente: (aberta) => {
       aberta.midia = mkdtempSync(join(tmpdir(), "quorlane-midia-"));
       const cartao = join(aberta.midia, "sdb");
       cpSync(CARTAO_DE_EXEMPLO, cartao, { recursive: true });
+      mudarCartao(cartao);
       return { QUORLANE_MIDIAS: cartao, QUORLANE_TOOLS_CARTAO: cartao };
     },
     preparar: (dados) => {

@@ -37,6 +37,17 @@ export function pastaComPacientes(dados, pacientes) {
   return pasta;
 }
 
+// A stored tape record of the day, with its waist alone.
+export const fitaGuardada = (dia, cintura) => ({
+  id: `fita-${dia.replaceAll("-", "")}T100000`,
+  kind: "tape",
+  measuredAt: `${dia}T10:00:00`,
+  note: null,
+  source: null,
+  metrics: [{ key: "fita_cintura", label: "Cintura", value: cintura, unit: "cm" }],
+  details: [],
+});
+
 // Types the name into the patient field and closes its suggestions.
 export async function escolherPaciente(sessao, nome) {
   await sessao.digitar(await sessao.esperarElemento(".paciente input"), nome);

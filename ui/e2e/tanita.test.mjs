@@ -22,7 +22,7 @@ const INTERVALO_DO_VIGIA_MS = 3000;
 const PACIENTE = "Maria Souza";
 
 // An earlier visit of the patient, 80 kg at a BMI of 29.4 (about 165 cm):
-// the card's last weighing (172 cm) does not look like her.
+// the card's man (172 cm) does not look like her.
 const VISITA_ANTERIOR = JSON.stringify({
   id: "bio-20240315T140509",
   kind: "bioimpedance",
@@ -59,18 +59,27 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   await sessao.esperarElemento(".tanita .laudo h1", 15000);
   assert.equal(await textoDe(sessao, ".tanita .laudo h1"), "Composição corporal por bioimpedância");
   assert.deepEqual(await textosDe(sessao, ".exames h3"), ["Slot 1", "Slot 3"]);
-  assert.equal(await textoDe(sessao, ".exames button.ativa"), "10/01/2025 00:00conferir84,6 kg");
+  // It opens on the card's newest weighing, hers, not on the last slot's last.
+  assert.equal(await textoDe(sessao, ".exames button.ativa"), "20/03/2025 09:3078,4 kg");
   assert.equal((await textosDe(sessao, ".exames .etiqueta.atencao")).length, 2);
   assert.deepEqual(await textosDe(sessao, ".erros-do-cartao li"), ["Slot 1, linha 4: sem peso (Wk)"]);
   const [cartao] = (await sessao.invocar("detectar_cartoes")).valor;
   assert.equal(cartao.dataDir, join(janela.midia, "sdb", "TANITA", "GRAPHV1", "DATA"));
   assert.ok((await textosDe(sessao, ".tanita .acoes button")).includes(`Cartão em ${cartao.label}`));
-  // The weighing shown is a man's: the header's sex follows the scale.
+  // The man's weighing picked: the identity check doubts it for her, so
+  // the header's sex does not follow it (nothing of hers says her sex).
+  await sessao.clicarNaPagina(
+    `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith("10/01/2025 00:00"))`,
+  );
+  assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "10/01/2025 00:00conferir84,6 kg");
+  const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
+  const sexo = () => sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
+  assert.notEqual(await sexo(), "male");
   assert.equal(
-    await esperar(() => sessao.executar('return document.querySelector(".sexo input:checked")?.value === "male"')),
+    await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [PACIENTE])),
     true,
   );
-  const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
+  assert.equal(await sexo(), null);
   assert.match(duvida, /^Confira o paciente: a pesagem tem 172,0 cm .* guardar esta pesagem misturaria os prontuários\.$/);
   await sessao.esperarPintura();
   writeFileSync(join(ARTEFATOS, "tanita-laudo.png"), await sessao.captura());

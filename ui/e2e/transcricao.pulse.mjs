@@ -175,9 +175,11 @@ test("grava, guarda o texto e o áudio, organiza e leva o rascunho ao prontuári
     assert.ok(pergunta);
     await guardarCaptura(sessao, "troca-de-paciente");
     assert.ok(await clicarNoTexto(sessao, ".troca-de-paciente button", "Limpar tudo e parar a gravação"));
-    await sessao.esperarElemento(".transcricao button.gravar", 30000);
+    // The recording's own button stands until the stop is done and the
+    // section is mounted anew for Joana: the new one is waited for itself.
+    const gravar = () => js(sessao, 'document.querySelector(".transcricao button.gravar")?.textContent ?? null');
+    assert.equal(await esperar(async () => (await gravar()) === "● Gravar", 30000), true, `botão: ${await gravar()}`);
     assert.equal(await js(sessao, 'document.querySelector(".troca-de-paciente")'), null);
-    assert.equal(await js(sessao, 'document.querySelector(".transcricao button.gravar").textContent'), "● Gravar");
     assert.equal(await js(sessao, 'document.querySelector("textarea.texto-transcrito").value'), "");
     assert.equal(await esperar(async () => (await tituloDaJanela(sessao)) === "Quorlane Tools", 3000), true);
     await sessao.fechar();

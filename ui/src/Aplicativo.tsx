@@ -9,6 +9,7 @@ import { SECOES_SEM_DADOS_DO_PACIENTE, useGravacao, useTrocaDePaciente } from ".
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { ContextoDoPacienteAceito } from "./kit/accepted_patient";
+import { useSexoDoPaciente } from "./kit/patient_sex";
 import { ContextoDosRascunhos, criarRascunhos, type Rascunhos } from "./kit/drafts";
 import { useEstadoDaChave } from "./kit/keyed_state";
 import { abrirEndereco } from "./kit/opener";
@@ -49,7 +50,6 @@ export const PAGINA_RECARREGADA =
 // mounted only once the terms of use stand accepted (PortaDoTermo).
 export function Aplicativo() {
   const [nome, setNome] = useState("");
-  const [sexo, definirSexo] = useState<Sexo>("female");
   const [secao, setSecao] = useState<IdDaSecao>("tanita");
   const [prefs, setPrefs] = useState<Prefs>(PREFERENCIAS_PADRAO);
   const [versaoDaPasta, setVersaoDaPasta] = useState(0);
@@ -64,7 +64,13 @@ export function Aplicativo() {
   // What was typed in the sections for the accepted patient, kept while
   // they come and go; a new keeper for another patient.
   const rascunhosAtuais = useRef<Rascunhos | null>(null);
-  const temRascunhos = useCallback(() => rascunhosAtuais.current?.temAlgum() ?? false, []);
+  // A weighing the clinician picked on the card for the accepted patient is
+  // work done for her, as text typed is, wherever the question comes.
+  const pesagemAgora = useRef<PesagemEscolhida | null>(null);
+  const temRascunhos = useCallback(
+    () => (rascunhosAtuais.current?.temAlgum() ?? false) || pesagemAgora.current?.escolhida === true,
+    [],
+  );
   const troca = useTrocaDePaciente(nome, secao, campo, temRascunhos, setNome);
   const rascunhos = useMemo(() => criarRascunhos(), [troca.identidade]);
   rascunhosAtuais.current = rascunhos;
@@ -72,37 +78,10 @@ export function Aplicativo() {
     () => ({ identidade: troca.identidade, aceito: troca.aceito, confirmar: troca.confirmar }),
     [troca.identidade, troca.aceito, troca.confirmar],
   );
-  // The header's sex is the accepted patient's own. Whoever set it last
-  // wins: the clinician, a weighing shown in the bioimpedance section, or,
-  // when another patient is accepted, the newest weighing of her history,
-  // read after the change and taken only if nothing set the sex meanwhile.
-  // So a weighing shown on the card for nobody or for the patient before
-  // does not decide a returning patient's ratings.
-  const mudancasDoSexo = useRef(0);
-  const setSexo = useCallback((s: Sexo) => {
-    mudancasDoSexo.current++;
-    definirSexo(s);
-  }, []);
-  const aceitoAgora = useRef(troca.aceito);
-  aceitoAgora.current = troca.aceito;
-  const algumAceito = troca.aceito !== "";
-  useEffect(() => {
-    const quem = aceitoAgora.current;
-    if (quem === "") return;
-    const antes = mudancasDoSexo.current;
-    let atual = true;
-    invocar<{ records?: { measurement?: { sex?: string } | null }[] }>("ler_historico", { nome: quem }).then(
-      (h) => {
-        const doHistorico = h.records?.find((r) => r.measurement?.sex)?.measurement?.sex;
-        if (!atual || mudancasDoSexo.current !== antes) return;
-        if (doHistorico === "male" || doHistorico === "female") setSexo(doHistorico);
-      },
-      () => {},
-    );
-    return () => {
-      atual = false;
-    };
-  }, [troca.identidade, algumAceito, setSexo]);
+  // The header's sex is the accepted patient's own (useSexoDoPaciente): a
+  // weighing shown on the card for nobody or for the patient before never
+  // decides her ratings.
+  const [sexo, setSexo] = useSexoDoPaciente(troca.aceito === "" ? null : troca.pessoa, troca.aceito);
 
   // A print of the section shown goes out only once the typed name stands
   // accepted (the recall list and the settings print nothing of a patient).
@@ -120,6 +99,7 @@ export function Aplicativo() {
   // comes and goes; another patient accepted forgets it, and so does its
   // card leaving the drives, whichever section is shown.
   const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.identidade), null);
+  pesagemAgora.current = pesagem;
   useEffect(
     () =>
       escutar<LocalDoCartao[]>(EVENTO_DE_CARTOES, (lista) =>
@@ -373,7 +353,7 @@ export function Aplicativo() {
 interface PropsDaArea {
   secao: IdDaSecao;
   nome: string;
-  sexo: Sexo;
+  sexo: Sexo | null;
   cabecalho: ReportHeader;
   aoDetectarSexo: (s: Sexo) => void;
   aoIrParaProntuario: () => void;

@@ -221,6 +221,37 @@ TEST_F(PesagemEscolhida, ConferirContraAUltimaPesagemGuardada) {
             "null");
 }
 
+// A weighing filed for one patient is named for anyone else, whatever their
+// own history says; the patient who has it, in any spelling, is not asked.
+TEST_F(PesagemEscolhida, PesagemJaGuardadaParaOutroPaciente) {
+  const auto guardar = [&](const std::string& nome, double altura) {
+    const auto r = chamar("guardar_exame", R"({"nome":")" + nome + R"(","exame":)" + exame(altura) + "}");
+    ASSERT_TRUE(r.sucesso) << r.json;
+  };
+  guardar("Roberto Alves", 165);
+  const std::string conferir_165 = R"(,"exame":)" + exame(165) + "}";
+  const auto conferir = [&](const std::string& nome, const std::string& resto) {
+    return chamar("conferir_pesagem", R"({"nome":")" + nome + R"(")" + resto).json;
+  };
+  const std::string de_roberto =
+      R"({"slot":2,"suspicion":"storedForAnotherPatient","detail":"esta pesagem já está no histórico de Roberto Alves","ids":[5]})";
+  EXPECT_EQ(conferir("Rosa Lima", conferir_165), de_roberto);  // no folder yet
+  fs::create_directories(pacientes_ / "Rosa Lima");
+  EXPECT_EQ(conferir("Rosa Lima", conferir_165), de_roberto);
+  EXPECT_EQ(conferir("roberto  álves", conferir_165), "null");
+  // Another weighing at the same time (another height) is not his.
+  EXPECT_EQ(conferir("Rosa Lima", R"(,"exame":)" + exame(172) + "}"), "null");
+  // Filed for two: both are named.
+  guardar("Ana Souza", 165);
+  EXPECT_EQ(*ler_json(conferir("Rosa Lima", conferir_165))->membro("detail"),
+            Json("esta pesagem já está no histórico de Ana Souza e Roberto Alves"));
+  // The history decides, not the index: taken out of Roberto's file by hand,
+  // it is his no more.
+  teste::escrever_arquivo(historico("Roberto Alves"), R"({"version":1,"records":[]})");
+  EXPECT_EQ(*ler_json(conferir("Rosa Lima", conferir_165))->membro("detail"),
+            Json("esta pesagem já está no histórico de Ana Souza"));
+}
+
 TEST_F(PesagemEscolhida, RecusasDoConferir) {
   teste::escrever_arquivo(historico("Bia"), "{");
   const struct {

@@ -47,6 +47,14 @@ TEST_F(Armazenamento, ResolucaoDaPasta) {
   fs::create_directories(pacientes_ / "Ana");
   fs::create_directories(pacientes_ / "Arquivados");
   escrever_arquivo(pacientes_ / "Joana", "um arquivo, não uma pasta");
+  // Folders made by hand or by an earlier version: accents and spacing of
+  // their own, in both Unicode forms.
+  fs::create_directories(pacientes_ / "Lúcia  Ferraz");
+  fs::create_directories(pacientes_ / "Jose\u0301 Prado");  // "José", decomposed
+  fs::create_directories(pacientes_ / "Conceição Dias");
+  fs::create_directories(pacientes_ / "conceicao dias");
+  escrever_arquivo(pacientes_ / "Íris Maia", "um arquivo, não uma pasta");
+  fs::create_directories(pacientes_ / ".Rui Sá");
   const std::string base = pacientes_.string();
   const struct {
     const char* nome;
@@ -59,6 +67,14 @@ TEST_F(Armazenamento, ResolucaoDaPasta) {
       {"ANA", "ANA", true},
       {"aNa", "ANA", true},  // first in name order
       {"Joana", "Joana", false},
+      {"Lúcia Ferraz", "Lúcia  Ferraz", true},  // one folder of the patient, however typed
+      {"Lucia Ferraz", "Lúcia  Ferraz", true},
+      {" lucia   FERRAZ", "Lúcia  Ferraz", true},
+      {"José Prado", "Jose\u0301 Prado", true},
+      {"jose prado", "Jose\u0301 Prado", true},
+      {"Conceição Dias", "conceicao dias", true},  // letter case alone before accents
+      {"Íris Maia", "Iris Maia", false},           // a file is no folder
+      {"Rui Sá", "Rui Sa", false},                 // nor a hidden one
       {"Paciente  Três", "Paciente Tres", false},
       {"***", nullptr, false},
       {"", nullptr, false},

@@ -344,6 +344,10 @@ export interface TrocaDePaciente {
   // new spelling of the same patient, the first name typed, or "Manter".
   // What was typed for a patient lives as long as this stays the same.
   identidade: number;
+  // Raised whenever the accepted patient becomes another person, "Manter"
+  // included (what is on screen goes on with her, but nothing else of the
+  // patient before, her sex say, is hers). Not by the first name typed.
+  pessoa: number;
   // Settles the name in the field now, as the guard would once the typing
   // stops: the name to act for once it stands accepted (the question asked
   // first when it is another patient and something is typed), or null when
@@ -374,6 +378,7 @@ export function useTrocaDePaciente(
   const [pendente, setPendente] = useState<Pendente | null>(null);
   const [versao, setVersao] = useState(0);
   const [identidade, setIdentidade] = useState(0);
+  const [pessoa, setPessoa] = useState(0);
 
   useEffect(() => {
     const el = campo.current;
@@ -438,7 +443,10 @@ export function useTrocaDePaciente(
   const aceitar = (digitado: string, outraPessoa: boolean) => {
     agora.current = { ...agora.current, aceito: digitado };
     setAceito(digitado);
-    if (outraPessoa) setIdentidade((i) => i + 1);
+    if (outraPessoa) {
+      setIdentidade((i) => i + 1);
+      setPessoa((p) => p + 1);
+    }
   };
   const perguntar = (p: Pendente) => {
     agora.current = { ...agora.current, pendente: p };
@@ -515,6 +523,7 @@ export function useTrocaDePaciente(
     limparConversa();
     setVersao((v) => v + 1);
     setIdentidade((i) => i + 1);
+    setPessoa((p) => p + 1);
     setAceito(pendente.para);
     setPendente(null);
     responderAosQueEsperam(null);
@@ -523,6 +532,7 @@ export function useTrocaDePaciente(
   const manter = useCallback(() => {
     if (!pendente) return;
     setAceito(pendente.para);
+    setPessoa((p) => p + 1);
     setPendente(null);
     responderAosQueEsperam(agora.current.nome);
   }, [pendente, responderAosQueEsperam]);
@@ -534,5 +544,15 @@ export function useTrocaDePaciente(
     mudarNome(pendente.de);
   }, [pendente, mudarNome, responderAosQueEsperam]);
 
-  return { pendente: pendenteAgora, limpar: () => void limpar(), manter, voltar, versao, aceito, identidade, confirmar };
+  return {
+    pendente: pendenteAgora,
+    limpar: () => void limpar(),
+    manter,
+    voltar,
+    versao,
+    aceito,
+    identidade,
+    pessoa,
+    confirmar,
+  };
 }

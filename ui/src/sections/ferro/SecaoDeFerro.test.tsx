@@ -57,6 +57,22 @@ test("sem hemoglobina não há plano; o exame guardado preenche 12,3 e a nota da
   expect(document.querySelector(".laudo h1")?.textContent).toBe("Reposição de ferro endovenoso");
 });
 
+test("sem o sexo da paciente, a reserva é lida para os dois e a anemia só é dita quando os dois concordam", async () => {
+  const { chamadas } = instalarJanelaFalsa({
+    ultimo_exame_de_sangue: () => ultimo,
+    ler_reserva_de_ferro: ({ sexo }) => ({ stores: "low", anemia: sexo === "male" }),
+    calcular_ferro: calcular,
+  });
+  render(<SecaoDeFerro nome="Ana" cabecalho={CABECALHO} sexo={null} />);
+  await act(async () => {});
+  const doExame = chamadas.filter((c) => c.nome === "ler_reserva_de_ferro" && c.argumentos.ferritina === 30);
+  expect(doExame.map((c) => c.argumentos.sexo).sort()).toEqual(["female", "male"]);
+  expect(document.querySelector(".do-laudo .nota")?.textContent).toBe(
+    "Exame de sangue de 05/03/2025: Hb 12,3 g/dL · ferritina 30 ng/mL · reserva baixa (ferritina abaixo de 50 ng/mL) · anemia conforme o sexo: escolha Feminino ou Masculino no topo",
+  );
+  expect(screen.queryByText(/^Ferritina abaixo de 50 ng\/mL sem anemia/)).toBeNull();
+});
+
 test("o plano impresso: identificação, déficit, uma aplicação; sem déficit não imprime", async () => {
   instalarJanelaFalsa({
     ultimo_exame_de_sangue: () => null,

@@ -1,5 +1,6 @@
 import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
+import { sexoDoCalculo } from "../../kit/patient_sex";
 import { useRascunho } from "../../kit/drafts";
 import { formatarDia, hojeLocal } from "../../kit/dates";
 import { formatarNumero } from "../../kit/numbers";
@@ -13,6 +14,7 @@ import {
   entradaDoFerro,
   FERRO_INICIAL,
   intervaloDaDose,
+  juntarLeituras,
   linhaDoExame,
   NOTA_DA_RESERVA_BAIXA,
   notaDoDeficit,
@@ -23,7 +25,8 @@ import {
   type PlanoDeFerro,
 } from "./iron_plan";
 
-export type PropsDaSecaoDeFerro = { nome: string; cabecalho: ReportHeader; sexo: Sexo };
+// `sexo` null: unknown, and anemia is told only where both sexes agree.
+export type PropsDaSecaoDeFerro = { nome: string; cabecalho: ReportHeader; sexo: Sexo | null };
 
 export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
   // Kept for the accepted patient while other sections are used; the
@@ -34,7 +37,17 @@ export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
   const { dados: exame } = useComando<ExameDeSangue | null>("ultimo_exame_de_sangue", { nome });
   const hemoglobina = valorDoExame(exame, "sangue_hemoglobina");
   const ferritina = valorDoExame(exame, "sangue_ferritina");
-  const { dados: reserva } = useComando<LeituraDaReserva>("ler_reserva_de_ferro", { ferritina, hemoglobina, sexo });
+  const { dados: lida } = useComando<LeituraDaReserva>("ler_reserva_de_ferro", {
+    ferritina,
+    hemoglobina,
+    sexo: sexoDoCalculo(sexo),
+  });
+  const { dados: comoHomem } = useComando<LeituraDaReserva>(
+    "ler_reserva_de_ferro",
+    { ferritina, hemoglobina, sexo: "male" },
+    { pular: sexo !== null },
+  );
+  const reserva = sexo !== null ? lida : juntarLeituras(lida, comoHomem);
   const { dados: plano, erro } = useComando<PlanoDeFerro | null>("calcular_ferro", { entrada: entradaDoFerro(form) });
 
   return (
@@ -55,7 +68,7 @@ export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
                 </button>
               </div>
             )}
-            {reserva?.stores === "low" && !reserva.anemia && <p className="nota">{NOTA_DA_RESERVA_BAIXA}</p>}
+            {reserva?.stores === "low" && reserva.anemia === false && <p className="nota">{NOTA_DA_RESERVA_BAIXA}</p>}
           </div>
         )}
         {CAMPOS_DO_FERRO.map((c) => (

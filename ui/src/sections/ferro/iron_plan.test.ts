@@ -1,6 +1,6 @@
 import { expect, test } from "vitest";
 
-import { entradaDoFerro, FERRO_INICIAL, intervaloDaDose, linhaDoExame, notaDoDeficit } from "./iron_plan";
+import { entradaDoFerro, FERRO_INICIAL, intervaloDaDose, juntarLeituras, linhaDoExame, notaDoDeficit } from "./iron_plan";
 
 test("o que vai para o cálculo: peso e hemoglobina inválidos contam 0, meta e reserva em branco vão nulas", () => {
   expect(entradaDoFerro(FERRO_INICIAL)).toEqual({ weightKg: 70, hemoglobinGdl: 0, targetHemoglobinGdl: null, ironStoresMg: null });
@@ -25,6 +25,14 @@ test("a linha do exame de sangue", () => {
   expect(linhaDoExame(exame([{ key: "sangue_ferritina", value: 8 }]), { stores: "deficiency", anemia: false })).toBe(
     "Exame de sangue de 05/03/2025: ferritina 8 ng/mL · deficiência de ferro (ferritina abaixo de 15 ng/mL)",
   );
+  // Sex unknown and Hb 12,3: anemia for a man, not for a woman.
+  const semSexo = juntarLeituras({ stores: "low", anemia: false }, { stores: "low", anemia: true });
+  expect(semSexo).toEqual({ stores: "low", anemia: null });
+  expect(linhaDoExame(ambos, semSexo)).toBe(
+    "Exame de sangue de 05/03/2025: Hb 12,3 g/dL · ferritina 30 ng/mL · reserva baixa (ferritina abaixo de 50 ng/mL) · anemia conforme o sexo: escolha Feminino ou Masculino no topo",
+  );
+  expect(juntarLeituras({ stores: null, anemia: true }, { stores: null, anemia: true })).toEqual({ stores: null, anemia: true });
+  expect(juntarLeituras({ stores: null, anemia: true }, null)).toBeNull();
 });
 
 test("contagem de aplicações e intervalo", () => {

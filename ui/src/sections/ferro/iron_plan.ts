@@ -2,6 +2,7 @@
 // the texts around it.
 import { formatarDia } from "../../kit/dates";
 import { contar, formatarNumero, lerNumero } from "../../kit/numbers";
+import { ESCOLHA_O_SEXO } from "../../kit/patient_sex";
 
 export type Reserva = "deficiency" | "low" | "adequate";
 
@@ -62,9 +63,21 @@ export interface PlanoDeFerro {
   doses: DoseDeFerro[];
 }
 
+// `anemia` null: it depends on the sex, which is unknown (juntarLeituras).
 export interface LeituraDaReserva {
   stores: Reserva | null;
-  anemia: boolean;
+  anemia: boolean | null;
+}
+
+// The reading when the sex is unknown, from the readings for a woman and
+// for a man: the stores do not depend on it; anemia is known only when both
+// agree.
+export function juntarLeituras(
+  mulher: LeituraDaReserva | null,
+  homem: LeituraDaReserva | null,
+): LeituraDaReserva | null {
+  if (!mulher || !homem) return null;
+  return { stores: mulher.stores, anemia: mulher.anemia === homem.anemia ? mulher.anemia : null };
 }
 
 export interface ExameDeSangue {
@@ -96,6 +109,7 @@ export function linhaDoExame(exame: ExameDeSangue, reserva: LeituraDaReserva | n
   let texto = `Exame de sangue de ${formatarDia(exame.measuredAt.slice(0, 10))}: ${valores.join(" · ")}`;
   if (reserva?.stores) texto += ` · ${ROTULOS_DA_RESERVA[reserva.stores]}`;
   if (reserva?.anemia) texto += " · com anemia";
+  else if (reserva && reserva.anemia === null) texto += ` · anemia conforme o sexo: ${ESCOLHA_O_SEXO}`;
   return texto;
 }
 

@@ -43,6 +43,11 @@ test("sem razão: a dica e nenhum botão; com cintura as duas razões e os corte
   rerender(<SecaoDeFita sexo="male" nome="Ana" />);
   await waitFor(() => expect(linhas()[0][2]).toBe("corte de 0,90 para homens · abaixo do corte · OMS"));
   expect(chamadas.at(-1)?.argumentos.sexo).toBe("male");
+  // Sex unknown: the ratio, and no cut-off to read it against.
+  rerender(<SecaoDeFita sexo={null} nome="Ana" />);
+  await waitFor(() =>
+    expect(linhas()[0]).toEqual(["Cintura / quadril", "0,90", "o corte depende do sexo: escolha Feminino ou Masculino no topo · OMS"]),
+  );
 
   digitar("Cintura", "8S");
   await waitFor(() => expect(linhas()).toEqual([]));

@@ -4,6 +4,7 @@ import { useAcao, useComando } from "../../kit/command_hooks";
 import { agoraLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { formatarNumero } from "../../kit/numbers";
+import { sexoDoCalculo } from "../../kit/patient_sex";
 import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
 import { useForaDoEsperado } from "../../kit/ranges";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
@@ -22,7 +23,8 @@ import {
   type ChaveDaFita,
 } from "./fita";
 
-export type PropsDaSecaoDeFita = { sexo: Sexo; nome: string };
+// `sexo` null: unknown, and the waist/hip ratio has no cut-off.
+export type PropsDaSecaoDeFita = { sexo: Sexo | null; nome: string };
 
 export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
   // Kept for the patient while other sections are used; once stored it is
@@ -31,7 +33,7 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
     Object.values(t).every((v) => v.trim() === ""),
   );
   const medidas = medidasDaFita(textos);
-  const { dados: razoes, erro } = useComando<AvaliacaoDaFita>("avaliar_fita", { medidas, sexo });
+  const { dados: razoes, erro } = useComando<AvaliacaoDaFita>("avaliar_fita", { medidas, sexo: sexoDoCalculo(sexo) });
   const { executar, estado } = useAcao();
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
   const confirmarPaciente = useConfirmarPaciente(nome);
@@ -46,7 +48,8 @@ export function SecaoDeFita({ sexo, nome }: PropsDaSecaoDeFita) {
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarValores(foraDoEsperado))) return null;
-      const r = await invocar("guardar_fita", { nome: paraQuem, medidas, sexo, data: agoraLocal() });
+      // The record keeps the measurements and ratios only, never a cut-off.
+      const r = await invocar("guardar_fita", { nome: paraQuem, medidas, sexo: sexoDoCalculo(sexo), data: agoraLocal() });
       marcarGuardado();
       return r;
     });

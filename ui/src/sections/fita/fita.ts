@@ -1,6 +1,7 @@
 // The nine tape measurements and the texts of their ratios.
 import type { Sexo } from "../../bridge/types";
 import { formatarNumero, lerNumero } from "../../kit/numbers";
+import { ESCOLHA_O_SEXO } from "../../kit/patient_sex";
 
 export type ChaveDaFita =
   | "heightCm"
@@ -100,7 +101,9 @@ export interface AvaliacaoDaFita {
 
 export const CITACAO_CINTURA_ALTURA = "Browning et al., 2010";
 
-export function notaCinturaQuadril(r: Razao, sexo: Sexo): string {
+// Without the patient's sex there is no cut-off to read the ratio against.
+export function notaCinturaQuadril(r: Razao, sexo: Sexo | null): string {
+  if (sexo === null) return `o corte depende do sexo: ${ESCOLHA_O_SEXO} · OMS`;
   const leitura = r.aboveCutoff ? "acima do corte, sugere distribuição central de gordura" : "abaixo do corte";
   return `corte de ${formatarNumero(r.cutoff, 2)} para ${sexo === "female" ? "mulheres" : "homens"} · ${leitura} · OMS`;
 }

@@ -306,7 +306,8 @@ test("um cadastro parecido: juntar manda a confirmação e recarrega o históric
     ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
     listar_pacientes: () =>
       [paciente("Paciente Três", {}, { records: 2 }), paciente("paciente  tres")].slice(juntado ? 1 : 0),
-    pasta_do_paciente: () => ({ path: "/pacientes/paciente tres", exists: false, folderName: "paciente tres" }),
+    // The folder spelt as typed is the one the name leads to.
+    pasta_do_paciente: () => ({ path: "/pacientes/paciente  tres", exists: true, folderName: "paciente  tres" }),
     juntar_pacientes: ({ confirmacao }) => {
       if (confirmacao !== "Paciente Três") throw "digite o nome do cadastro que será juntado";
       juntado = true;

@@ -69,6 +69,15 @@ test("candidatos a juntar: a pasta a que o nome leva nunca é oferecida", () => 
   expect(cadastrosParecidos(lista, "Luíza Andrade", { path: "/pacientes/Luíza  Andrade", folderName: "x" }).map((p) => p.name)).toEqual([
     "Luiza Andrade",
   ]);
+  // A folder spelt exactly as typed is a look-alike when the name leads to another folder.
+  const duas = [paciente("Lucia Ferraz"), paciente("Lúcia Ferraz")];
+  const daChave = { path: "/pacientes/Lucia Ferraz", folderName: "Lucia Ferraz" };
+  expect(cadastrosParecidos(duas, "Lúcia Ferraz", daChave).map((p) => p.name)).toEqual(["Lúcia Ferraz"]);
+  expect(cadastrosParecidos(duas, "lucia ferraz", daChave).map((p) => p.name)).toEqual(["Lúcia Ferraz"]);
+  // The hand-made folder alone is the name's own, however the name is typed.
+  const feita = { path: "/pacientes/Lúcia Ferraz", folderName: "Lúcia Ferraz" };
+  expect(cadastrosParecidos([paciente("Lúcia Ferraz")], "Lucia Ferraz", feita)).toEqual([]);
+  expect(cadastrosParecidos([paciente("Lúcia Ferraz")], "Lúcia Ferraz", feita)).toEqual([]);
 });
 
 test("a nota da ficha diz quantas consultas ficaram de fora", () => {

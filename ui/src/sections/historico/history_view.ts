@@ -89,9 +89,11 @@ export function notaDaFicha(ficha: FichaDeAcompanhamento): string {
 }
 
 // Other folders of what is likely the same patient: equal once accents,
-// case and blanks are set aside, but not the same trimmed name, and never
-// the folder the name itself leads to (the program drops accents from a
-// folder's name: "Luíza Andrade" is kept in "Luiza Andrade").
+// case and blanks are set aside, and never the folder the name itself leads
+// to ("Luíza Andrade" may be kept in "Luiza Andrade", "Lucia Ferraz" in
+// "Lúcia Ferraz"). A folder spelt exactly as typed is another folder when the
+// name leads elsewhere; with no folder known, the same trimmed name is taken
+// for the name's own.
 export function cadastrosParecidos(
   pacientes: readonly PacienteDaLista[],
   nome: string,
@@ -100,9 +102,10 @@ export function cadastrosParecidos(
   const chave = chaveDeBusca(nome);
   return pacientes.filter(
     (p) =>
-      p.name.trim() !== nome.trim() &&
       chaveDeBusca(p.name) === chave &&
-      (pastaPropria === null || (p.name !== pastaPropria.folderName && p.path !== pastaPropria.path)),
+      (pastaPropria === null
+        ? p.name.trim() !== nome.trim()
+        : p.name !== pastaPropria.folderName && p.path !== pastaPropria.path),
   );
 }
 

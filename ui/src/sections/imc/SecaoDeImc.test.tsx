@@ -40,6 +40,15 @@ test("os valores de partida e as linhas do laudo", async () => {
   expect(document.querySelector("svg circle.ponto")).toBeNull();
 });
 
+test("sem o sexo da paciente, Devine e Robinson dizem que dependem dele", async () => {
+  instalarJanelaFalsa({ avaliar_imc: () => PADRAO });
+  render(<SecaoDeImc sexo={null} />);
+  await waitFor(() =>
+    expect(linhas()[2]).toEqual(["Outras fórmulas", "—", "Devine e Robinson dependem do sexo: escolha Feminino ou Masculino no topo"]),
+  );
+  expect(linhas()[0]).toEqual(["IMC", "24,2 kg/m²", "Peso normal"]);
+});
+
 test("uma falha mostra o texto e mantém a última resposta", async () => {
   instalarJanelaFalsa({
     avaliar_imc: ({ alturaCm }) => {

@@ -3,6 +3,7 @@ import { useState } from "react";
 import type { Sexo } from "../../bridge/types";
 import { useComando } from "../../kit/command_hooks";
 import { formatarNumero, formatarValor, lerNumero } from "../../kit/numbers";
+import { ESCOLHA_O_SEXO, sexoDoCalculo } from "../../kit/patient_sex";
 import { CampoNumerico } from "../../widgets/CampoNumerico";
 import { LinhaDoLaudo } from "../../widgets/LinhaDoLaudo";
 import { Painel } from "../../widgets/Painel";
@@ -10,7 +11,8 @@ import { GraficoDoImc } from "./GraficoDoImc";
 import { CLASSES_DE_IMC, ORIENTACOES_DE_PESO, type AvaliacaoDoImc } from "./imc";
 import "./imc.css";
 
-export type PropsDaSecaoDeImc = { sexo: Sexo };
+// `sexo` null: unknown, and the formulas that need it say so.
+export type PropsDaSecaoDeImc = { sexo: Sexo | null };
 
 const kg = (n: number) => formatarValor(n, "kg");
 
@@ -19,7 +21,11 @@ export function SecaoDeImc({ sexo }: PropsDaSecaoDeImc) {
   const [altura, setAltura] = useState("170");
   const pesoKg = lerNumero(peso) ?? 0;
   const alturaCm = lerNumero(altura) ?? 0;
-  const { dados: r, erro } = useComando<AvaliacaoDoImc>("avaliar_imc", { pesoKg, alturaCm, sexo });
+  const { dados: r, erro } = useComando<AvaliacaoDoImc>("avaliar_imc", {
+    pesoKg,
+    alturaCm,
+    sexo: sexoDoCalculo(sexo),
+  });
   const classe = r?.category ? CLASSES_DE_IMC[r.category] : undefined;
 
   return (
@@ -50,8 +56,12 @@ export function SecaoDeImc({ sexo }: PropsDaSecaoDeImc) {
             {r.devineKg !== null && r.robinsonKg !== null && (
               <LinhaDoLaudo
                 rotulo="Outras fórmulas"
-                valor={kg(r.devineKg)}
-                nota={`Devine · Robinson ${kg(r.robinsonKg)}`}
+                valor={sexo === null ? "—" : kg(r.devineKg)}
+                nota={
+                  sexo === null
+                    ? `Devine e Robinson dependem do sexo: ${ESCOLHA_O_SEXO}`
+                    : `Devine · Robinson ${kg(r.robinsonKg)}`
+                }
               />
             )}
           </>

@@ -68,7 +68,11 @@ const chamadasDe = (chamadas: Chamada[], nome: string) => chamadas.filter((c) =>
 
 const botoes = () => textos(".tanita > .acoes button");
 
-test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas, avisos e o laudo", async () => {
+const [M0, M1, , M3] = CARTAO_DE_EXEMPLO.measurements;
+const ATIVA_M1 = ["20/03/2025 09:3078,4 kg"];
+const ATIVA_M3 = ["10/01/2025 00:00conferir84,6 kg"];
+
+test("o único cartão abre sozinho: slots, a pesagem mais nova escolhida, marcas, avisos e o laudo", async () => {
   const { chamadas, aoDetectarSexo } = montar();
   await assentar();
   expect(textos(".exames h3")).toEqual(["Slot 1", "Slot 3"]);
@@ -78,7 +82,8 @@ test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas,
     "10/01/2024 08:15conferir61,2 kg",
     "10/01/2025 00:00conferir84,6 kg",
   ]);
-  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  // The newest weighing, not the last slot's last.
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
   expect(document.querySelector(".exames .etiqueta.atencao")?.getAttribute("title")).toBe(
     "a idade não bate com o tempo entre as pesagens — idade de 29 anos onde a primeira pesagem indicaria cerca de 31",
   );
@@ -97,35 +102,62 @@ test("o único cartão abre sozinho: slots, a última pesagem escolhida, marcas,
     "Imprimir ou salvar PDF",
   ]);
   expect(document.querySelector(".laudo h1")?.textContent).toBe("Composição corporal por bioimpedância");
-  // The weighing chosen on opening is a man's: the shell's sex follows the scale.
-  expect(aoDetectarSexo.mock.calls).toEqual([["male"]]);
-  expect(chamadasDe(chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: CARTAO_DE_EXEMPLO.measurements[3] });
+  // The card's own pick leaves the shell's sex alone.
+  expect(aoDetectarSexo).not.toHaveBeenCalled();
+  expect(chamadasDe(chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: M1 });
 
+  // A man's weighing picked, and the check finds nothing against it: the sex follows it.
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
+  await assentar();
+  expect(aoDetectarSexo.mock.calls).toEqual([["male"]]);
+  expect(chamadasDe(chamadas, "conferir_pesagem").at(-1)?.argumentos).toEqual({ nome: "Maria", exame: M3 });
+  expect(chamadasDe(chamadas, "tela_do_paciente").at(-1)?.argumentos).toEqual({ nome: "Maria", exame: M3 });
+});
+
+test("o sexo segue só a pesagem escolhida que a conferência do paciente aceito não põe em dúvida", async () => {
+  const daM3 = adiada<null>();
+  const m = montar(
+    {
+      conferir_pesagem: ({ exame }) => {
+        const e = exame as Measurement;
+        if (e.id === M0.id) return { slot: 1, suspicion: "heightDiffersFromHistory", detail: "a pesagem tem 165,5 cm" };
+        return e.id === M3.id ? daM3.promessa : null;
+      },
+    },
+    "Mari",
+    { atual: null },
+    { atual: { identidade: 0, aceito: "Maria" } },
+  );
+  await assentar();
+  // Doubted for the patient accepted (not the name still being typed): nothing.
+  fireEvent.click(screen.getByText("15/03/2024 14:05"));
+  await assentar();
+  expect(chamadasDe(m.chamadas, "conferir_pesagem").map((c) => c.argumentos)).toContainEqual({ nome: "Maria", exame: M0 });
+  expect(m.aoDetectarSexo).not.toHaveBeenCalled();
+  // An answer for a pick already replaced decides nothing.
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
+  await assentar();
   fireEvent.click(screen.getByText("20/03/2025 09:30"));
   await assentar();
-  expect(aoDetectarSexo).toHaveBeenLastCalledWith("female");
-  expect(chamadasDe(chamadas, "tela_do_paciente").at(-1)?.argumentos).toEqual({
-    nome: "Maria",
-    exame: CARTAO_DE_EXEMPLO.measurements[1],
-  });
+  expect(m.aoDetectarSexo.mock.calls).toEqual([["female"]]);
+  await act(async () => daM3.resolver(null));
+  expect(m.aoDetectarSexo.mock.calls).toEqual([["female"]]);
 });
 
 test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer no sexo", async () => {
   const primeira = montar();
   await assentar();
-  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
-  expect(primeira.aoDetectarSexo.mock.calls).toEqual([["male"], ["female"]]);
-  const escolhida = CARTAO_DE_EXEMPLO.measurements[1];
-  const ultima = CARTAO_DE_EXEMPLO.measurements[3];
+  expect(primeira.aoDetectarSexo.mock.calls).toEqual([["male"]]);
   expect(primeira.lembrada.atual).toEqual({
     dataDir: SDB.dataDir,
-    id: escolhida.id,
-    measuredAt: escolhida.measuredAt,
-    ultima: { id: ultima.id, measuredAt: ultima.measuredAt },
+    id: M3.id,
+    measuredAt: M3.measuredAt,
+    ultima: { id: M3.id, measuredAt: M3.measuredAt },
     paciente: "maria",
     identidade: null,
-    sexoSeguido: true,
+    escolhida: true,
   });
   const lembrada = primeira.lembrada.atual!;
   primeira.unmount();
@@ -134,14 +166,15 @@ test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer
   // same card opens on that weighing, and the sex is not touched again.
   const segunda = montar({}, " MARÍA ", { atual: lembrada });
   await assentar();
-  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
-  expect(chamadasDe(segunda.chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: escolhida });
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M3);
+  expect(chamadasDe(segunda.chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: M3 });
   expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
+  expect(segunda.lembrada.atual).toMatchObject({ id: M3.id, escolhida: true });
   segunda.unmount();
 
   // Another patient, another card, a weighing the card no longer holds, or
-  // a card that came back ending with another weighing: the card's last
-  // weighing, and the sex follows it.
+  // a card that came back ending with another weighing: the card's newest
+  // weighing, picked by nobody, and the sex stays.
   for (const [nome, outra] of [
     ["Ana Lima", lembrada],
     ["Maria", { ...lembrada, dataDir: SDC.dataDir }],
@@ -150,9 +183,9 @@ test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer
   ] as const) {
     const terceira = montar({}, nome, { atual: outra });
     await assentar();
-    expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
-    expect(terceira.aoDetectarSexo.mock.calls).toEqual([["male"]]);
-    expect(terceira.lembrada.atual).toMatchObject({ id: ultima.id, paciente: chaveDoPaciente(nome) });
+    expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
+    expect(terceira.aoDetectarSexo).not.toHaveBeenCalled();
+    expect(terceira.lembrada.atual).toMatchObject({ id: M1.id, paciente: chaveDoPaciente(nome), escolhida: false });
     terceira.unmount();
   }
 });
@@ -160,38 +193,37 @@ test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer
 test("escolhida com o nome em branco, a pesagem fica ao digitar o nome e volta com ele", async () => {
   const primeira = montar({}, "");
   await assentar();
-  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
   primeira.rerender("Maria Souza");
   await assentar();
-  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M3);
   expect(chamadasDe(primeira.chamadas, "avaliar_exame")).toHaveLength(2);
-  expect(primeira.lembrada.atual).toMatchObject({ id: CARTAO_DE_EXEMPLO.measurements[1].id, paciente: "maria souza" });
+  expect(primeira.lembrada.atual).toMatchObject({ id: M3.id, paciente: "maria souza", escolhida: true });
   primeira.unmount();
 
   const segunda = montar({}, "Maria Souza", primeira.lembrada);
   await assentar();
-  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M3);
   expect(segunda.aoDetectarSexo).not.toHaveBeenCalled();
 });
 
 test("sob a guarda da troca: a pesagem volta para o paciente aceito, não para um nome ainda por assentar", async () => {
-  const escolhida = CARTAO_DE_EXEMPLO.measurements[1];
   const maria = { atual: { identidade: 0, aceito: "Maria" } };
   const primeira = montar({}, "Maria", { atual: null }, maria);
   await assentar();
-  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
   const lembrada = primeira.lembrada.atual!;
-  expect(lembrada).toMatchObject({ id: escolhida.id, paciente: "maria", identidade: 0, sexoSeguido: true });
+  expect(lembrada).toMatchObject({ id: M3.id, paciente: "maria", identidade: 0, escolhida: true });
   primeira.unmount();
 
   // Another name typed and not yet settled by the guard: whose it is, is
-  // not known yet, so the card's last weighing, and the sex follows it.
+  // not known yet, so the card's newest weighing.
   const outraDigitada = montar({}, "Ana Lima", { atual: lembrada }, maria);
   await assentar();
-  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
-  expect(outraDigitada.aoDetectarSexo.mock.calls).toEqual([["male"]]);
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
+  expect(outraDigitada.aoDetectarSexo).not.toHaveBeenCalled();
   outraDigitada.unmount();
 
   // "Manter" (the same patient, under the name now typed), or the name the
@@ -202,47 +234,35 @@ test("sob a guarda da troca: a pesagem volta para o paciente aceito, não para u
   ] as const) {
     const volta = montar({}, nome, { atual: lembrada }, { atual: { identidade: 0, aceito } });
     await assentar();
-    expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
+    expect(textos(".exames button.ativa")).toEqual(ATIVA_M3);
     expect(volta.aoDetectarSexo).not.toHaveBeenCalled();
     volta.unmount();
   }
 
-  // Another patient accepted: the card's last weighing.
+  // Another patient accepted: the card's newest weighing.
   const outra = montar({}, "Ana Lima", { atual: lembrada }, { atual: { identidade: 1, aceito: "Ana Lima" } });
   await assentar();
-  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
   outra.unmount();
-
-  // A weighing left before its report arrived: the header's sex never
-  // followed it, so coming back it does.
-  const semSexo = montar({}, "Maria", { atual: { ...lembrada, sexoSeguido: false } }, maria);
-  await assentar();
-  expect(textos(".exames button.ativa")).toEqual(["20/03/2025 09:3078,4 kg"]);
-  expect(semSexo.aoDetectarSexo.mock.calls).toEqual([["female"]]);
-  expect(semSexo.lembrada.atual).toMatchObject({ id: escolhida.id, sexoSeguido: true });
 });
 
 test("sob a guarda da troca: aceito outro paciente com a seção aberta, a pesagem mostrada fica guardada para ele", async () => {
   const aceito = { atual: { identidade: 0, aceito: "Maria" } };
   const m = montar({}, "Maria", { atual: null }, aceito);
   await assentar();
-  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
   // The shell forgets the pick when another patient is accepted; the
-  // section, still showing the weighing, keeps it for the new one.
+  // section, still showing the weighing, keeps it for the new one, as a
+  // weighing nobody picked for her.
   m.lembrada.atual = null;
   aceito.atual = { identidade: 1, aceito: "Ana Lima" };
   m.rerender("Ana Lima");
   await assentar();
-  expect(m.lembrada.atual).toMatchObject({
-    id: CARTAO_DE_EXEMPLO.measurements[1].id,
-    paciente: "ana lima",
-    identidade: 1,
-    sexoSeguido: true,
-  });
+  expect(m.lembrada.atual).toMatchObject({ id: M3.id, paciente: "ana lima", identidade: 1, escolhida: false });
 });
 
-test("aberto pelo aviso do vigia antes da resposta do cartão do início, o sexo segue a última pesagem", async () => {
+test("aberto pelo aviso do vigia antes da resposta do cartão do início, fica a pesagem mais nova e o sexo não muda", async () => {
   // At start-up the watcher's first look and the start card both open the
   // card; the later opening must not take the weighing the earlier one
   // chose for one kept from a last visit.
@@ -257,24 +277,24 @@ test("aberto pelo aviso do vigia antes da resposta do cartão do início, o sexo
     },
   });
   await cartoesAlterados([SDB]);
-  expect(m.lembrada.atual).toMatchObject({ id: CARTAO_DE_EXEMPLO.measurements[3].id, paciente: "maria" });
+  expect(m.lembrada.atual).toMatchObject({ id: M1.id, paciente: "maria", escolhida: false });
   m.rerender("Maria");
   await act(async () => inicial.resolver(SDB));
   await act(async () => avaliacoes.forEach((a) => a.resolver(null)));
-  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
-  expect(m.aoDetectarSexo.mock.calls).toEqual([["male"]]);
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
+  expect(m.aoDetectarSexo).not.toHaveBeenCalled();
 });
 
-test("o cartão tirado e posto de volta abre na última pesagem", async () => {
+test("o cartão tirado e posto de volta abre na pesagem mais nova", async () => {
   const { lembrada, aoDetectarSexo } = montar();
   await assentar();
-  fireEvent.click(screen.getByText("20/03/2025 09:30"));
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
   await cartoesAlterados([]);
   expect(lembrada.atual).toBeNull();
   await cartoesAlterados([SDB]);
-  expect(textos(".exames button.ativa")).toEqual(["10/01/2025 00:00conferir84,6 kg"]);
-  expect(aoDetectarSexo.mock.calls.at(-1)).toEqual(["male"]);
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
+  expect(aoDetectarSexo.mock.calls).toEqual([["male"]]);
 });
 
 test("o cartão removido some da tela com o aviso; de volta, abre de novo", async () => {
@@ -349,7 +369,7 @@ test("copiar, guardar e o aviso de quando guardar falha", async () => {
     },
   });
   await assentar();
-  const exame: Measurement = CARTAO_DE_EXEMPLO.measurements[3];
+  const exame: Measurement = M1;
 
   fireEvent.click(screen.getByText("Copiar com cabeçalho"));
   await assentar();
@@ -405,11 +425,11 @@ test("sem resposta da tela, Mostrar à paciente espera por ela", async () => {
 
 test("a dúvida sobre o paciente aparece só com nome; trocar o nome não fecha o cartão", async () => {
   const { chamadas, rerender } = montar({
-    conferir_pesagem: ({ nome }) => (String(nome).trim() ? { detail: "a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm" } : null),
+    conferir_pesagem: ({ nome }) => (String(nome).trim() ? { detail: "a pesagem tem 172,0 cm e as consultas guardadas indicam cerca de 165,0 cm" } : null),
   });
   await assentar();
   expect(textos(".laudo-area > p.avisos")).toEqual([
-    "Confira o paciente: a pesagem tem 172.0 cm e as consultas guardadas indicam cerca de 165.0 cm. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.",
+    "Confira o paciente: a pesagem tem 172,0 cm e as consultas guardadas indicam cerca de 165,0 cm. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.",
   ]);
   rerender("  ");
   await assentar();
@@ -421,8 +441,6 @@ test("a dúvida sobre o paciente aparece só com nome; trocar o nome não fecha 
 
 test("conferir lados abre e fecha a tabela das chaves do cartão", async () => {
   montar();
-  await assentar();
-  fireEvent.click(screen.getByText("20/03/2025 09:30"));
   await assentar();
   fireEvent.click(screen.getByText("Conferir lados"));
   expect(textos(".laudo-area .painel h2")).toEqual(["Conferir direita e esquerda"]);

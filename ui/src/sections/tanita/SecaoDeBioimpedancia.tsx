@@ -17,6 +17,7 @@ import {
   conferenciaDaSuspeita,
   dataEHora,
   marcasDasPesagens,
+  pesagemMaisNova,
   pesagensPorSlot,
   pesoCurto,
   textoDaSuspeita,
@@ -40,7 +41,7 @@ export type PropsDaSecaoDeBioimpedancia = {
   aoDetectarSexo: (s: Sexo) => void;
   cabecalho: ReportHeader;
   // The weighing shown when the section was last left, and where the one
-  // shown now is kept; without them each visit starts at the card's last.
+  // shown now is kept; without them each visit starts at the card's newest.
   pesagem?: PesagemEscolhida | null;
   aoEscolherPesagem?: (p: SetStateAction<PesagemEscolhida | null>) => void;
 };
@@ -57,8 +58,9 @@ export interface QuemVe {
   aceito: string | null;
 }
 
-// What the shell keeps of the weighing shown on this card for this patient.
-function lembrar(cartao: Cartao, m: Measurement, quem: QuemVe, sexoSeguido = false): PesagemEscolhida {
+// What the shell keeps of the weighing shown on this card for this patient;
+// `escolhida` when the clinician picked it (not the card on opening).
+function lembrar(cartao: Cartao, m: Measurement, quem: QuemVe, escolhida = false): PesagemEscolhida {
   const ultima = cartao.measurements.at(-1) ?? m;
   return {
     dataDir: cartao.location.dataDir,
@@ -66,7 +68,7 @@ function lembrar(cartao: Cartao, m: Measurement, quem: QuemVe, sexoSeguido = fal
     ultima: marca(ultima),
     paciente: quem.paciente,
     identidade: quem.identidade,
-    sexoSeguido,
+    escolhida,
   };
 }
 
@@ -76,7 +78,7 @@ function lembrar(cartao: Cartao, m: Measurement, quem: QuemVe, sexoSeguido = fal
 // one: a name typed meanwhile and not yet settled is not known to be the
 // same patient), the same card folder, never taken out meanwhile (the shell
 // forgets it then), still ending with the same weighing and still holding
-// this one. Otherwise none: the card's last weighing is shown.
+// this one. Otherwise none: the card's newest weighing is shown.
 export function pesagemAoVoltar(
   cartao: Cartao,
   lembrada: PesagemEscolhida | null,
@@ -127,13 +129,14 @@ export function SecaoDeBioimpedancia({
   quemVeAgora.current = quem;
   const lembrarPesagem = useRef(aoEscolherPesagem);
   lembrarPesagem.current = aoEscolherPesagem;
-  // The weighing brought back on coming to the section, when the header's
-  // sex followed it on the last visit: its evaluation alone leaves the
-  // shell's sex as the clinician left it.
-  const semMudarOSexo = useRef<number | null>(null);
+  const detectarSexo = useRef(aoDetectarSexo);
+  detectarSexo.current = aoDetectarSexo;
   const escolhidoAgora = useRef<number | null>(null);
-  // The weighing the header's sex has followed in this visit.
-  const sexoSeguidoDe = useRef<number | null>(null);
+  // Whom the header's sex is for: the patient the guard accepted, else the
+  // name typed.
+  const paraQuemOSexo = aceito && aceito.aceito !== "" ? aceito.aceito : nome;
+  const sexoParaQuem = useRef(paraQuemOSexo);
+  sexoParaQuem.current = paraQuemOSexo;
 
   useEffect(() => {
     vivo.current = true;
@@ -156,16 +159,15 @@ export function SecaoDeBioimpedancia({
     const lembrada = daVisitaAnterior.current;
     daVisitaAnterior.current = null;
     const trazida = aoVoltar ? pesagemAoVoltar(lido, lembrada, quemVeAgora.current) : undefined;
-    const escolhida = trazida ?? lido.measurements.at(-1);
-    const sexoSeguido = trazida !== undefined && lembrada !== null && lembrada.sexoSeguido;
+    const escolhida = trazida ?? pesagemMaisNova(lido.measurements);
+    // A pick of the clinician's brought back is hers still; the card's own is nobody's.
+    const peloClinico = trazida !== undefined && lembrada !== null && lembrada.escolhida;
     cartaoAberto.current = lido;
-    semMudarOSexo.current = trazida && sexoSeguido ? trazida.id : null;
-    sexoSeguidoDe.current = semMudarOSexo.current;
     escolhidoAgora.current = escolhida?.id ?? null;
     setCartao(lido);
     setErro(lido.measurements.length === 0 ? CARTAO_SEM_PESAGENS : null);
     setEscolhido(escolhida?.id ?? null);
-    lembrarPesagem.current?.(escolhida ? lembrar(lido, escolhida, quemVeAgora.current, sexoSeguido) : null);
+    lembrarPesagem.current?.(escolhida ? lembrar(lido, escolhida, quemVeAgora.current, peloClinico) : null);
   }, []);
 
   // A new spelling or another patient keeps the card and the weighing shown
@@ -182,7 +184,7 @@ export function SecaoDeBioimpedancia({
         ? p.paciente === agora.paciente && p.identidade === agora.identidade
           ? p
           : { ...p, paciente: agora.paciente, identidade: agora.identidade }
-        : lembrar(aberto, m, agora, sexoSeguidoDe.current === m.id),
+        : lembrar(aberto, m, agora),
     );
   }, [paciente, identidade]);
 
@@ -220,7 +222,6 @@ export function SecaoDeBioimpedancia({
       } else if (!lista.some((c) => c.dataDir === aberto.location.dataDir)) {
         cartaoAberto.current = null;
         escolhidoAgora.current = null;
-        semMudarOSexo.current = null;
         lembrarPesagem.current?.(null);
         setCartao(null);
         setEscolhido(null);
@@ -248,14 +249,7 @@ export function SecaoDeBioimpedancia({
     let atual = true;
     invocar<Avaliacao>("avaliar_exame", { exame }).then(
       (avaliacao) => {
-        if (!atual) return;
-        setLaudo(avaliacao);
-        // The shell's sex follows the scale, except for the weighing brought
-        // back on coming to the section that it already followed then.
-        if (semMudarOSexo.current === exame.id) semMudarOSexo.current = null;
-        else aoDetectarSexo(exame.sex);
-        sexoSeguidoDe.current = exame.id;
-        lembrarPesagem.current?.((p) => (p && mesma(p, exame) && !p.sexoSeguido ? { ...p, sexoSeguido: true } : p));
+        if (atual) setLaudo(avaliacao);
       },
       (e: unknown) => {
         if (atual) setErro(mensagemDoErro(e));
@@ -318,12 +312,28 @@ export function SecaoDeBioimpedancia({
       }
     });
 
+  // The header's sex follows a weighing the clinician picks, once the
+  // identity check finds nothing against it for the patient it is for; the
+  // card's own pick on opening, a weighing brought back, one the check doubts
+  // and an answer for a pick or a patient since replaced leave it alone.
   const escolher = (p: Measurement) => {
     if (!cartao || p.id === escolhido) return;
-    semMudarOSexo.current = null;
     escolhidoAgora.current = p.id;
     setEscolhido(p.id);
-    aoEscolherPesagem?.(lembrar(cartao, p, quem));
+    aoEscolherPesagem?.(lembrar(cartao, p, quem, true));
+    const paraQuem = sexoParaQuem.current;
+    const identidadeAgora = quem.identidade;
+    invocar<DuvidaDaPesagem | null>("conferir_pesagem", { nome: paraQuem, exame: p }).then(
+      (d) => {
+        const mesmo =
+          vivo.current &&
+          escolhidoAgora.current === p.id &&
+          quemVeAgora.current.identidade === identidadeAgora &&
+          chaveDoPaciente(sexoParaQuem.current) === chaveDoPaciente(paraQuem);
+        if (mesmo && d === null) detectarSexo.current(p.sex);
+      },
+      () => {},
+    );
   };
 
   const escolherPasta = async () => {

@@ -5,6 +5,7 @@ import {
   dataEHora,
   marcasDasPesagens,
   notaDaRazao,
+  pesagemMaisNova,
   pesagensPorSlot,
   pesoCurto,
   textoDaSuspeita,
@@ -28,6 +29,14 @@ test("as pesagens por slot: slots em ordem numérica, pesagens na ordem do cart�
     [2, [1, 4]],
     [10, [0, 2]],
   ]);
+});
+
+test("o cartão abre na pesagem mais nova, de qualquer slot; de horas iguais, a que vem depois", () => {
+  const em = (id: number, slot: number, measuredAt: string) => pesagem(id, slot, { measuredAt });
+  const cartao = [em(0, 1, "2025-03-20T09:30:00"), em(1, 1, "2026-05-04T09:20:00"), em(2, 3, "2016-02-01T10:00:00")];
+  expect(pesagemMaisNova(cartao)?.id).toBe(1);
+  expect(pesagemMaisNova([...cartao, em(3, 2, "2026-05-04T09:20:00")])?.id).toBe(3);
+  expect(pesagemMaisNova([])).toBeUndefined();
 });
 
 test("uma pesagem em duas suspeitas leva o texto da última", () => {

@@ -72,6 +72,15 @@ export function pesagensPorSlot(pesagens: Measurement[]): PesagensDoSlot[] {
   return [...porSlot.entries()].sort(([a], [b]) => a - b).map(([slot, lista]) => ({ slot, pesagens: lista }));
 }
 
+// The weighing the card opens on: the newest, whatever its slot (the scale
+// writes each slot's file apart, so the last slot's last weighing may be
+// years old); of equal times, the later on the card.
+export function pesagemMaisNova(pesagens: readonly Measurement[]): Measurement | undefined {
+  let nova: Measurement | undefined;
+  for (const p of pesagens) if (!nova || p.measuredAt >= nova.measuredAt) nova = p;
+  return nova;
+}
+
 export const textoDaSuspeita = (c: ConferenciaDoSlot) => `${SUSPEITAS_DO_CARTAO[c.suspicion] ?? c.suspicion} — ${c.detail}`;
 
 // The flag of each weighing the card's checks name; a later check wins.

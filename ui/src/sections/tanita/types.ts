@@ -16,13 +16,15 @@ export interface MarcaDaPesagem {
 // comes and goes: the card's folder, the weighing, the card's last weighing
 // at the time (a card that comes back ending otherwise was out in the scale),
 // the patient it was shown for (the typed name's key and the guard's
-// accepted patient then) and whether the header's sex has followed it.
+// accepted patient then) and whether the clinician picked it (the card's own
+// pick on opening is not work done for the patient; a pick is, like text
+// typed, for the change-of-patient question).
 export interface PesagemEscolhida extends MarcaDaPesagem {
   dataDir: string;
   ultima: MarcaDaPesagem;
   paciente: string;
   identidade: number | null;
-  sexoSeguido: boolean;
+  escolhida: boolean;
 }
 
 // One weighing as the card reader gave it; sent back to the program as is.

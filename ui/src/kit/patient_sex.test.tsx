@@ -1,0 +1,74 @@
+import { act, renderHook } from "@testing-library/react";
+import { expect, test } from "vitest";
+
+import { invocar } from "../bridge/bridge";
+import { adiada, instalarJanelaFalsa } from "../test_support/fake_window";
+import { sexoDoHistorico, useSexoDoPaciente } from "./patient_sex";
+
+const assentar = () => act(async () => {});
+const pesagem = (sex: string) => ({ measurement: { sex } });
+
+test("o sexo do histórico é o da pesagem guardada mais nova", () => {
+  expect(sexoDoHistorico({ records: [{}, pesagem("male"), pesagem("female")] })).toBe("male");
+  expect(sexoDoHistorico({ records: [{ measurement: null }] })).toBeNull();
+  expect(sexoDoHistorico({})).toBeNull();
+});
+
+test("outra pessoa começa sem sexo; a primeira aceita fica com o que a clínica escolheu antes do nome", async () => {
+  const historicos: Record<string, unknown> = { Beatriz: { records: [pesagem("female")] } };
+  instalarJanelaFalsa({ ler_historico: ({ nome }) => historicos[String(nome)] ?? { records: [] } });
+  const { result, rerender } = renderHook(({ pessoa, aceito }) => useSexoDoPaciente(pessoa, aceito), {
+    initialProps: { pessoa: null as number | null, aceito: "" },
+  });
+  // The start's default never passes to a patient.
+  expect(result.current[0]).toBe("female");
+  rerender({ pessoa: 0, aceito: "Rosa" });
+  await assentar();
+  expect(result.current[0]).toBeNull();
+
+  // Chosen before the first name: it stays with her.
+  const outra = renderHook(({ pessoa, aceito }) => useSexoDoPaciente(pessoa, aceito), {
+    initialProps: { pessoa: null as number | null, aceito: "" },
+  });
+  act(() => outra.result.current[1]("male"));
+  outra.rerender({ pessoa: 0, aceito: "Roberto" });
+  await assentar();
+  expect(outra.result.current[0]).toBe("male");
+  // The next person: unknown, or her own stored weighing.
+  outra.rerender({ pessoa: 1, aceito: "Rosa" });
+  await assentar();
+  expect(outra.result.current[0]).toBeNull();
+  outra.rerender({ pessoa: 2, aceito: "Beatriz" });
+  await assentar();
+  expect(outra.result.current[0]).toBe("female");
+});
+
+test("sem sexo, uma pesagem guardada para ela o diz; o que a clínica escolheu não é desfeito pelo histórico", async () => {
+  let historico: unknown = { records: [] };
+  const lido = adiada<unknown>();
+  let segurar = false;
+  instalarJanelaFalsa({
+    ler_historico: () => (segurar ? lido.promessa : historico),
+    guardar_exame: () => ({ records: [] }),
+  });
+  const { result, rerender } = renderHook(({ pessoa, aceito }) => useSexoDoPaciente(pessoa, aceito), {
+    initialProps: { pessoa: 3 as number | null, aceito: "Rosa" },
+  });
+  await assentar();
+  expect(result.current[0]).toBeNull();
+  historico = { records: [pesagem("female")] };
+  await act(async () => void (await invocar("guardar_exame", {})));
+  await assentar();
+  expect(result.current[0]).toBe("female");
+
+  // Known: a store reads nothing again, and a late history does not undo the clinician.
+  act(() => result.current[1]("male"));
+  await act(async () => void (await invocar("guardar_exame", {})));
+  await assentar();
+  expect(result.current[0]).toBe("male");
+  segurar = true;
+  rerender({ pessoa: 4, aceito: "Marta" });
+  act(() => result.current[1]("male"));
+  await act(async () => lido.resolver({ records: [pesagem("female")] }));
+  expect(result.current[0]).toBe("male");
+});
