@@ -55,8 +55,10 @@ std::vector<std::string> outros_pacientes_com_o_registro(Aplicativo& app, std::s
     const std::filesystem::path pasta = propria.parent_path() / nome;
     std::error_code ec;
     if (pasta == propria || std::filesystem::equivalent(pasta, propria, ec)) continue;
-    const History historico = historico_da_pasta_listada(pasta);
-    if (std::any_of(historico.records.begin(), historico.records.end(), e_este)) nomes.push_back(nome);
+    // A history that cannot be read as hers (another's file, a mount) holds nothing to name.
+    const auto historico = historico_da_pasta_listada(pasta);
+    if (!historico) continue;
+    if (std::any_of(historico->records.begin(), historico->records.end(), e_este)) nomes.push_back(nome);
   }
   return nomes;
 }
