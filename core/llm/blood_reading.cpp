@@ -160,8 +160,8 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
 
 // The power of ten a unit opens with ("x10³/µL", "10^3/uL"); 0 for none.
 int potencia_da_unidade(std::string_view unidade) {
-  const auto n = ler_numero_do_texto("1" + std::string(unidade));
-  return n && n->marcas == "1" && n->fim > 1 ? n->potencia : 0;
+  const auto n = ler_numero_do_texto("1 " + std::string(unidade));
+  return n && n->marcas == "1" ? n->potencia : 0;
 }
 
 // Whether a reference is printed in a power of ten ("4,0 a 11,0 x10³/µL").
