@@ -59,7 +59,7 @@ const Resultado kResultados[] = {
      "within", "Linfócitos 2200 /mm³ 1000 a 4800 (o laudo trazia 1,0 a 4,8"},
     {"a power of ten written in the unit without its x",
      R"j({"name":"Basófilos","value":"0,1 x 10³","unit":"10³/µL","reference":"0,0 a 0,2"})j", "", 100, "/mm³", "within",
-     "Basófilos 100 /mm³ 0 a 200 (o laudo trazia 0,0 a 0,2 10³/µL)"},
+     "Basófilos 100 /mm³ 0,00 a 200 (o laudo trazia 0,0 a 0,2 10³/µL)"},
     {"a power of ten the reference is printed in",
      R"j({"name":"Monócitos","value":"0,5 x10³","unit":"/µL","reference":"0,2 a 0,9 x10³/µL"})j", "", 500, "/mm³", "within",
      "Monócitos 500 /mm³ 200 a 900 (o laudo trazia 0,2 a 0,9 x10³/µL)"},
