@@ -29,6 +29,7 @@ import {
 } from "./exam_window.mjs";
 import { respostaDoChat } from "./fake_llm.mjs";
 import { guardarImpressao } from "./printed_sheets.mjs";
+import { clicarQuandoHabilitado } from "./section_session.mjs";
 import { pdfComTexto } from "./tiny_pdf.mjs";
 import { esperar } from "./webdriver.mjs";
 
@@ -205,7 +206,7 @@ test("uma curva com os seus tempos e exames de duas unidades, da leitura à plan
   await sessao.executar('document.querySelector(".laudo .identificacao").scrollIntoView(); return true');
   await guardarCaptura(sessao, "curva-com-tempos-laudo.png");
   const impressao = await guardarImpressao(sessao, registro, "laudo-curva-com-tempos", async () =>
-    assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+    assert.equal(await clicarQuandoHabilitado(sessao, "Imprimir ou salvar PDF"), true),
   );
   const lido = execFileSync("pdftotext", ["-raw", impressao.arquivo, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
   for (const esperado of [

@@ -11,7 +11,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { clicarNoBotao, guardarCaptura, irParaSecao, janelaParaOsTestes } from "./section_session.mjs";
+import { clicarQuandoHabilitado, guardarCaptura, irParaSecao, janelaParaOsTestes } from "./section_session.mjs";
 import { CABECALHO, conferirFimEColunasDoLaudo, guardarImpressao } from "./printed_sheets.mjs";
 import { esperar } from "./webdriver.mjs";
 
@@ -123,7 +123,7 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
   test("no papel, a mesma comparação", async () => {
     const { sessao, registro } = janela;
     const impressao = await guardarImpressao(sessao, registro, "laudo-curva-glicemica", async () =>
-      assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+      assert.equal(await clicarQuandoHabilitado(sessao, "Imprimir ou salvar PDF"), true),
     );
     // In the order the cells were drawn: a cell that breaks into lines on
     // the page stays in one piece.

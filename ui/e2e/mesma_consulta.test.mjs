@@ -10,7 +10,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
-import { clicarNoBotao, guardarCaptura, irParaSecao, janelaParaOsTestes } from "./section_session.mjs";
+import { clicarQuandoHabilitado, guardarCaptura, irParaSecao, janelaParaOsTestes } from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const PACIENTE = "Lia Moraes";
@@ -65,7 +65,7 @@ const textoDoPainel = (sessao, titulo, css) =>
 async function resumoCopiado(sessao, registro) {
   await irParaSecao(sessao, "Laudo da consulta");
   const antes = linhasDoRegistro(registro).filter((l) => l.startsWith("clipboard ")).length;
-  assert.ok(await esperar(() => clicarNoBotao(sessao, "Copiar resumo para o prontuário")));
+  assert.ok(await clicarQuandoHabilitado(sessao, "Copiar resumo para o prontuário"));
   const copia = await esperar(() => linhasDoRegistro(registro).filter((l) => l.startsWith("clipboard "))[antes]);
   return JSON.parse(copia.slice("clipboard ".length)).text;
 }

@@ -117,6 +117,20 @@ export const clicarNoBotao = (sessao, texto) =>
      return true;`,
   );
 
+// Clicks the first button whose text is exactly this once it is enabled (a
+// section keeps its buttons disabled until its data is in); answers whether
+// it was clicked within the wait.
+export const clicarQuandoHabilitado = async (sessao, texto) =>
+  (await esperar(() =>
+    sessao.executar(
+      `const b = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]);
+       if (!b || b.disabled) return null;
+       b.click();
+       return true;`,
+      [texto],
+    ),
+  )) === true;
+
 // Opens the window on a fresh data folder filled by `preparar`, accepts the
 // terms, goes to the section with this label and types the patient.
 export async function abrirNaSecao(driver, binario, { preparar, secao, paciente }) {
