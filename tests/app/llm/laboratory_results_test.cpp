@@ -35,7 +35,7 @@ struct Resultado {
   const char* no_laudo;  // the report's blood line starts so
 };
 
-// Sixty-eight results of one report.
+// Sixty-nine results of one report.
 const Resultado kResultados[] = {
     // A value is the number written, never the digits of its unit, titre or notation.
     {"a white count with the point of thousands", R"j({"name":"Leucócitos","value":"6.500 /mm3","reference":"4.000 a 11.000"})j",
