@@ -231,6 +231,21 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
   }
   void TearDown() override { relogio::fixar(std::nullopt); }
 
+  // The lines of the consultation report of 05/03/2025, its pages kept as images.
+  std::vector<std::string> linhas_do_laudo(const std::string& imagens) {
+    const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+    EXPECT_TRUE(pdf.sucesso) << pdf.json;
+    if (!pdf.sucesso) return {};
+    const std::string arquivo = ler_json(pdf.json)->texto();
+    EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, imagens), 0);
+    const auto lido = teste::ler_pdf(arquivo);
+    EXPECT_TRUE(lido);
+    std::vector<std::string> linhas;
+    if (lido)
+      for (const auto& l : lido->linhas) linhas.push_back(l.texto);
+    return linhas;
+  }
+
   teste::ServidorDeModeloFalso servidor_;
 };
 
@@ -295,18 +310,12 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
                                               .com("resultados", *leitura.membro("results"))
                                               .com("data", "2025-03-05T08:00:00")));
   ASSERT_TRUE(guardado.sucesso) << guardado.json;
-  const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
-  ASSERT_TRUE(pdf.sucesso) << pdf.json;
-  const std::string arquivo = ler_json(pdf.json)->texto();
-  EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, "laudo_resultados_de_laboratorio"), 0);
-  const auto lido = teste::ler_pdf(arquivo);
-  ASSERT_TRUE(lido);
   std::vector<std::string> linhas;
   bool no_sangue = false;
-  for (const auto& l : lido->linhas) {
-    if (l.texto.starts_with("Exames de sangue (05/03/2025)")) no_sangue = true;
-    if (l.texto == "Origem dos dados") no_sangue = false;
-    if (no_sangue) linhas.push_back(l.texto);
+  for (const auto& l : linhas_do_laudo("laudo_resultados_de_laboratorio")) {
+    if (l.starts_with("Exames de sangue (05/03/2025)")) no_sangue = true;
+    if (l == "Origem dos dados") no_sangue = false;
+    if (no_sangue) linhas.push_back(l);
   }
   for (const Resultado* r : guardados)
     EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) { return l.starts_with(r->no_laudo); }))
@@ -327,14 +336,8 @@ TEST_F(ResultadosDoLaboratorio, DuasUnidadesNoGraficoENaPlanilha) {
           R"j([["ferritina","Ferritina",180,"pmol/L",null],["","Leucócitos",5.5,"mil/mm³","4,0 a 11,0"]])j");
   guardar("2025-03-05T08:00:00",
           R"j([["ferritina","Ferritina",80,"ng/mL","15 a 150"],["","Leucócitos",6500,"/mm³","4.000 a 11.000"]])j");
-  const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
-  ASSERT_TRUE(pdf.sucesso) << pdf.json;
-  const std::string arquivo = ler_json(pdf.json)->texto();
-  EXPECT_EQ(teste::guardar_paginas_como_imagens(arquivo, QUORLANE_ARTEFATOS, "laudo_duas_unidades"), 0);
-  const auto lido = teste::ler_pdf(arquivo);
-  ASSERT_TRUE(lido);
-  std::vector<std::string> linhas;
-  for (const auto& l : lido->linhas) linhas.push_back(l.texto);
+  const std::vector<std::string> linhas = linhas_do_laudo("laudo_duas_unidades");
+  ASSERT_FALSE(linhas.empty());
   const auto tem = [&](std::string_view t) { return std::ranges::find(linhas, t) != linhas.end(); };
   EXPECT_TRUE(tem("Leucócitos (/mm³)")) << ::testing::PrintToString(linhas);
   EXPECT_FALSE(tem("Ferritina (ng/mL)")) << ::testing::PrintToString(linhas);
