@@ -9,6 +9,7 @@
 
 #include "core/common/json_readers.hpp"
 #include "core/common/numbers.hpp"
+#include "core/common/text.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/history_queries.hpp"
@@ -21,13 +22,28 @@ namespace {
 
 constexpr std::string_view kPrefixoDaMetrica = "sangue_";
 
-using B = BloodResult;
-const std::array<Campo<B>, 5> kCamposDoResultado{{
-    {"key", Presenca::obrigatorio, &ler_membro<&B::key, ler_texto, B>},
-    {"label", Presenca::obrigatorio, &ler_membro<&B::label, ler_texto, B>},
-    {"value", Presenca::obrigatorio, &ler_membro<&B::value, ler_f64, B>},
-    {"unit", Presenca::obrigatorio, &ler_membro<&B::unit, ler_texto, B>},
-    {"reference", Presenca::opcional, &ler_membro<&B::reference, ler_opcional<ler_texto>, B>},
+// What the page sends, the value optional until the text says whether it
+// may be.
+struct ResultadoEnviado {
+  BloodResult r;
+  std::optional<double> valor;
+};
+using B = ResultadoEnviado;
+template <auto Campo, auto Leitor>
+Resultado<void> ler_do_resultado(const Json& v, B& saida) {
+  auto lido = Leitor(v);
+  if (!lido) return std::unexpected(std::move(lido).error());
+  saida.r.*Campo = std::move(*lido);
+  return {};
+}
+const std::array<Campo<B>, 7> kCamposDoResultado{{
+    {"key", Presenca::obrigatorio, &ler_do_resultado<&BloodResult::key, ler_texto>},
+    {"label", Presenca::obrigatorio, &ler_do_resultado<&BloodResult::label, ler_texto>},
+    {"value", Presenca::obrigatorio, &ler_membro<&B::valor, ler_opcional<ler_f64>, B>},
+    {"unit", Presenca::obrigatorio, &ler_do_resultado<&BloodResult::unit, ler_texto>},
+    {"reference", Presenca::opcional, &ler_do_resultado<&BloodResult::reference, ler_opcional<ler_texto>>},
+    {"text", Presenca::padrao, &ler_do_resultado<&BloodResult::text, ler_opcional<ler_texto>>},
+    {"qualifier", Presenca::padrao, &ler_do_resultado<&BloodResult::qualifier, ler_opcional<ler_texto>>},
 }};
 
 std::string texto_de_meses(std::uint32_t meses) {
@@ -59,7 +75,32 @@ std::string_view nome_da_reserva(IronStores s) {
 // --- Records -------------------------------------------------------------------------
 
 Resultado<BloodResult> ler_blood_result(const Json& v) {
-  return ler_estrutura<BloodResult>(v, "BloodResult", kCamposDoResultado);
+  ResultadoEnviado lido;
+  QL_TENTAR(lido, ler_estrutura<ResultadoEnviado>(v, "BloodResult", kCamposDoResultado));
+  if (lido.r.text && so_espacos(*lido.r.text)) lido.r.text.reset();
+  if (!lido.r.text) {
+    if (!lido.valor) return erro_de_tipo(Json(), "f64");
+    lido.r.value = *lido.valor;
+  }
+  if (lido.r.qualifier && !marca_de_limite(*lido.r.qualifier))
+    return falha("a marca do resultado \"" + *lido.r.qualifier + "\" não é <, >, ≤ nem ≥");
+  return lido.r;
+}
+
+Json para_json(const BloodResult& r) {
+  Json o = Json::objeto();
+  o.com("key", r.key)
+      .com("label", r.label)
+      .com("value", r.text ? Json() : numero_ou_nulo(r.value))
+      .com("unit", r.unit)
+      .com("reference", valor_ou_nulo(r.reference))
+      .com("text", valor_ou_nulo(r.text))
+      .com("qualifier", valor_ou_nulo(r.qualifier));
+  return o;
+}
+
+bool marca_de_limite(std::string_view q) {
+  return q == kMenorQue || q == kMaiorQue || q == kMenorOuIgualA || q == kMaiorOuIgualA;
 }
 
 std::string rotulo_da_referencia(std::string_view label) {
@@ -85,6 +126,11 @@ std::string resultado_com_unidade(double valor, std::string_view unidade) {
   return texto;
 }
 
+std::string texto_da_metrica(const Metric& m, bool com_unidade) {
+  std::string t = m.qualifier ? *m.qualifier + " " : std::string();
+  return t + (com_unidade ? resultado_com_unidade(m.value, m.unit) : texto_do_resultado(m.value, m.unit));
+}
+
 bool metrica_do_catalogo(std::string_view key) {
   return item_da_metrica(key) != nullptr;
 }
@@ -93,12 +139,45 @@ Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora&
   Record r = novo_registro("sangue", RecordKind::blood, coleta);
   std::unordered_map<std::string, std::size_t> vezes;
   for (const auto& res : resultados) {
-    r.metrics.push_back(new_metric(chave_do_resultado(res), res.label, res.value, res.unit));
     ++vezes[res.label];
+    if (res.text) continue;
+    r.metrics.push_back(new_metric(chave_do_resultado(res), res.label, res.value, res.unit));
+    r.metrics.back().qualifier = res.qualifier;
   }
   for (const auto& res : resultados)
-    if (res.reference || vezes[res.label] > 1)
-      r.details.push_back({rotulo_da_referencia(res.label), res.reference.value_or("")});
+    if (res.text) r.details.push_back({res.label, *res.text});
+  // The metrics' references first, then the texts': each takes its own in
+  // that order (referencias_dos_resultados, resultados_em_texto).
+  for (const bool em_texto : {false, true})
+    for (const auto& res : resultados)
+      if (res.text.has_value() == em_texto && (res.reference || vezes[res.label] > 1))
+        r.details.push_back({rotulo_da_referencia(res.label), res.reference.value_or("")});
+  return r;
+}
+
+bool detalhe_de_referencia(const Detail& d) {
+  return d.label.ends_with(" (referência)");
+}
+
+std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro) {
+  std::vector<ResultadoEmTexto> r;
+  if (registro.kind != RecordKind::blood) return r;
+  const auto das_metricas = referencias_dos_resultados(registro);
+  // The references of each label the metrics left.
+  std::unordered_map<std::string, std::vector<std::size_t>> sobras;
+  for (std::size_t d = 0; d < registro.details.size(); ++d)
+    if (detalhe_de_referencia(registro.details[d]) &&
+        std::find(das_metricas.begin(), das_metricas.end(), std::optional<std::size_t>(d)) == das_metricas.end())
+      sobras[registro.details[d].label].push_back(d);
+  std::unordered_map<std::string, std::size_t> usadas;
+  for (std::size_t d = 0; d < registro.details.size(); ++d) {
+    const Detail& detalhe = registro.details[d];
+    if (detalhe_de_referencia(detalhe)) continue;
+    ResultadoEmTexto t{detalhe.label, detalhe.value, std::nullopt, d};
+    const auto& suas = sobras[rotulo_da_referencia(detalhe.label)];
+    if (std::size_t& k = usadas[detalhe.label]; k < suas.size()) t.referencia = registro.details[suas[k++]].value;
+    r.push_back(std::move(t));
+  }
   return r;
 }
 
@@ -179,9 +258,13 @@ void guardar_exame_de_sangue(History& historico, Record novo) {
   if (guardado != historico.records.end() && guardado->kind == RecordKind::blood) {
     // Two reports collected on one day share the id: the first one's results
     // must not vanish when the second is stored.
-    std::unordered_set<std::string> chaves, rotulos;
+    std::unordered_set<std::string> chaves, rotulos, textos_novos;
     for (const auto& m : novo.metrics) chaves.insert(m.key);
-    for (const auto& d : novo.details) rotulos.insert(d.label);
+    for (const auto& d : novo.details) {
+      rotulos.insert(d.label);
+      if (!detalhe_de_referencia(d)) textos_novos.insert(d.label);
+    }
+    for (const auto& m : novo.metrics) textos_novos.insert(m.label);
 
     std::vector<Metric> metricas;
     std::unordered_set<std::string> referencias_mantidas;
@@ -190,9 +273,20 @@ void guardar_exame_de_sangue(History& historico, Record novo) {
       metricas.push_back(m);
       referencias_mantidas.insert(rotulo_da_referencia(m.label));
     }
+    // A result in text the new report does not bring stays too, by its label.
+    std::unordered_set<std::size_t> textos_mantidos;
+    for (const auto& t : resultados_em_texto(*guardado))
+      if (!textos_novos.contains(t.label)) {
+        textos_mantidos.insert(t.detalhe);
+        referencias_mantidas.insert(rotulo_da_referencia(t.label));
+      }
     std::vector<Detail> detalhes;
-    for (const auto& d : guardado->details)
-      if (referencias_mantidas.contains(d.label) && !rotulos.contains(d.label)) detalhes.push_back(d);
+    for (std::size_t k = 0; k < guardado->details.size(); ++k) {
+      const Detail& d = guardado->details[k];
+      if (textos_mantidos.contains(k) ||
+          (detalhe_de_referencia(d) && referencias_mantidas.contains(d.label) && !rotulos.contains(d.label)))
+        detalhes.push_back(d);
+    }
 
     metricas.insert(metricas.end(), std::make_move_iterator(novo.metrics.begin()),
                     std::make_move_iterator(novo.metrics.end()));

@@ -26,14 +26,34 @@ namespace quorlane {
 struct BloodResult {
   std::string key;    // the catalogue key, or empty for an analyte outside it
   std::string label;
-  double value = 0;   // in `unit`
+  double value = 0;   // in `unit`; none for a result in text
   std::string unit;
   std::optional<std::string> reference;  // the laboratory's range as printed
+  // A result that is no number ("Negativo", "+/4+", "5 a 10 por campo"),
+  // as the laboratory wrote it: it is kept as text, never as a measure.
+  std::optional<std::string> text = std::nullopt;
+  // The mark of a result printed as a bound ("<", ">", "≤", "≥"): the value
+  // is the bound.
+  std::optional<std::string> qualifier = std::nullopt;
 };
 
-// An object {key, label, value, unit, reference} (reference absent or null:
-// none; other keys ignored) or an array of exactly those five values.
+// An object {key, label, value, unit, reference, text, qualifier}
+// (reference, text and qualifier absent or null: none; value may be null
+// only beside a text; other keys ignored) or an array of the first five
+// values.
 [[nodiscard]] Resultado<BloodResult> ler_blood_result(const Json& v);
+
+// {key, label, value, unit, reference, text, qualifier}: value null for a
+// result in text, the absent ones null.
+Json para_json(const BloodResult& r);
+
+// The marks a bound is kept with.
+inline constexpr std::string_view kMenorQue = "<";
+inline constexpr std::string_view kMaiorQue = ">";
+inline constexpr std::string_view kMenorOuIgualA = "\u2264";
+inline constexpr std::string_view kMaiorOuIgualA = "\u2265";
+// Whether the text is one of those four marks.
+bool marca_de_limite(std::string_view qualificador);
 
 // The label of the detail that holds an analyte's printed reference.
 std::string rotulo_da_referencia(std::string_view label);
@@ -49,16 +69,36 @@ std::string chave_do_resultado(const BloodResult& resultado);
 std::string texto_do_resultado(double valor, std::string_view unidade);
 // The same followed by its unit ("2,35 µUI/mL"); a titre has none.
 std::string resultado_com_unidade(double valor, std::string_view unidade);
+// A stored result as the laboratory wrote it: its bound's mark first
+// ("< 0,5"), then the number and, with `com_unidade`, the unit.
+std::string texto_da_metrica(const Metric& m, bool com_unidade = true);
 
 // Whether the metric key is "sangue_" followed by a catalogue key, alone or
 // with a dosage time ("sangue_glicose_60_min").
 bool metrica_do_catalogo(std::string_view key);
 
-// The record "sangue-{time}" of the collection time: the results in order,
-// then the references given (an empty one counts) as details, in result
-// order. Results that share a label each get one, empty when none was
-// given, so each reference stays tied to its own result.
+// The record "sangue-{time}" of the collection time: the numeric results in
+// order as metrics (a bound with its mark), then the results in text as
+// details labelled with the result's label, then the references given (an
+// empty one counts) as details, in result order. Results that share a label
+// each get one, empty when none was given, so each reference stays tied to
+// its own result.
 Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora& coleta);
+
+// Whether a detail of a blood record is a result's reference ("… (referência)").
+bool detalhe_de_referencia(const Detail& d);
+
+// The results in text of a blood record (its details that are no reference),
+// in order, each with its own reference when it has one: the k-th text
+// result of a label owns the k-th reference of that label left over once
+// the metrics of the label took theirs.
+struct ResultadoEmTexto {
+  std::string label;
+  std::string texto;
+  std::optional<std::string> referencia;
+  std::size_t detalhe = 0;  // the detail that holds it
+};
+std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro);
 
 // Which detail of a blood record is each result's own reference: the k-th
 // result of a label owns the k-th detail labelled with it and " (referência)"

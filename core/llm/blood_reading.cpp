@@ -327,15 +327,7 @@ Resultado<RespostaDoExameDeSangue> ler_resposta_do_exame_de_sangue(std::string_v
 
 Json escrever_leitura_de_sangue(const BloodReportReading& l) {
   Json resultados = Json::lista();
-  for (const auto& r : l.leitura.results) {
-    Json o = Json::objeto();
-    o.com("key", r.key)
-        .com("label", r.label)
-        .com("value", numero_ou_nulo(r.value))
-        .com("unit", r.unit)
-        .com("reference", valor_ou_nulo(r.reference));
-    resultados.acrescentar(std::move(o));
-  }
+  for (const auto& r : l.leitura.results) resultados.acrescentar(para_json(r));
   Json o = Json::objeto();
   o.com("results", std::move(resultados))
       .com("collectedAt", valor_ou_nulo(l.leitura.collectedAt))

@@ -17,11 +17,12 @@ constexpr auto O = Presenca::obrigatorio;
 constexpr auto P = Presenca::opcional;
 constexpr auto D = Presenca::padrao;
 
-const std::array<Campo<Metric>, 4> kCamposDaMetrica{{
+const std::array<Campo<Metric>, 5> kCamposDaMetrica{{
     {"key", O, &ler_membro<&Metric::key, ler_texto, Metric>},
     {"label", O, &ler_membro<&Metric::label, ler_texto, Metric>},
     {"value", O, &ler_membro<&Metric::value, ler_f64, Metric>},
     {"unit", O, &ler_membro<&Metric::unit, ler_texto, Metric>},
+    {"qualifier", D, &ler_membro<&Metric::qualifier, ler_opcional<ler_texto>, Metric>},
 }};
 
 const std::array<Campo<Detail>, 2> kCamposDoDetalhe{{
@@ -98,6 +99,8 @@ Json para_json(const DataHora& t) { return Json(texto_da_data_hora(t)); }
 Json para_json(const Metric& m) {
   Json o = Json::objeto();
   o.com("key", m.key).com("label", m.label).com("value", numero_ou_nulo(m.value)).com("unit", m.unit);
+  // Written only for a bound, so every other record reads as it always did.
+  if (m.qualifier) o.com("qualifier", *m.qualifier);
   return o;
 }
 

@@ -41,6 +41,9 @@ struct Metric {
   std::string label;
   double value = 0;
   std::string unit;
+  // A result the laboratory printed as a bound ("< 0,5", "> 2000"): the
+  // value is the bound and this its mark ("<", ">", "≤", "≥").
+  std::optional<std::string> qualifier = std::nullopt;
 };
 
 struct Detail {
