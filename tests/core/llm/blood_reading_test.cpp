@@ -121,15 +121,15 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(resultados_em_texto(*r),
             R"([{"key":"glicose","label":"Glicose","value":)" + numero_json(5.5 * 18.016) +
-                R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)"},)x"
-                R"({"key":"tsh","label":"TSH","value":2.1,"unit":"µUI/mL","reference":"0,4 a 4,0"},)"
-                R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":null},)"
+                R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)","text":null,"qualifier":null},)x"
+                R"({"key":"tsh","label":"TSH","value":2.1,"unit":"µUI/mL","reference":"0,4 a 4,0","text":null,"qualifier":null},)"
+                R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":null,"text":null,"qualifier":null},)"
                 R"({"key":"calcio_ionico","label":"Cálcio iônico","value":)" + numero_json(1.2 * 4.008) +
-                R"(,"unit":"mg/dL","reference":null},)"
-                R"x({"key":"tgp","label":"TGP (ALT)","value":30.0,"unit":"U/L","reference":null},)x"
-                R"({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":null},)"
-                R"({"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":"15 a 150"},)"
-                R"({"key":"ferritina","label":"Ferritina","value":50.0,"unit":"ng/mL","reference":null}])");
+                R"(,"unit":"mg/dL","reference":null,"text":null,"qualifier":null},)"
+                R"x({"key":"tgp","label":"TGP (ALT)","value":30.0,"unit":"U/L","reference":null,"text":null,"qualifier":null},)x"
+                R"({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":null,"text":null,"qualifier":null},)"
+                R"({"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":"15 a 150","text":null,"qualifier":null},)"
+                R"({"key":"ferritina","label":"Ferritina","value":50.0,"unit":"ng/mL","reference":null,"text":null,"qualifier":null}])");
   EXPECT_EQ(r->warnings,
             (std::vector<std::string>{
                 "Glicose: convertido de mmol/L para mg/dL.",
@@ -177,7 +177,7 @@ TEST(LeituraDeSangue, CercaProsaEExames) {
       "\"laboratorio\": \"Lab\"} Espero ter ajudado.\n```");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(resultados_em_texto(*r),
-            R"([{"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":null}])");
+            R"([{"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":null,"text":null,"qualifier":null}])");
   EXPECT_EQ(r->collectedAt, std::nullopt);
   EXPECT_EQ(r->laboratory, "Lab");
 }
@@ -192,7 +192,7 @@ TEST(LeituraDeSangue, RespostaEmOrdem) {
   l.fromText = true;
   l.sentCharacters = 22;
   EXPECT_EQ(escrever_compacto(escrever_leitura_de_sangue(l)),
-            R"({"results":[{"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm3","reference":null}],)"
+            R"({"results":[{"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm3","reference":null,"text":null,"qualifier":null}],)"
             R"("collectedAt":null,"laboratory":"Lab","warnings":["foto.jpg não foi lido"],"model":"m",)"
             R"("files":["laudo.pdf","foto.jpg"],"fromText":true,"sentCharacters":22})");
   EXPECT_EQ(aviso_de_arquivo_nao_lido("foto.jpg"),
