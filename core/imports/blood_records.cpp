@@ -36,6 +36,7 @@ Resultado<void> ler_do_resultado(const Json& v, B& saida) {
   saida.r.*Campo = std::move(*lido);
   return {};
 }
+// An array holds the first five, as it always did.
 const std::array<Campo<B>, 7> kCamposDoResultado{{
     {"key", Presenca::obrigatorio, &ler_do_resultado<&BloodResult::key, ler_texto>},
     {"label", Presenca::obrigatorio, &ler_do_resultado<&BloodResult::label, ler_texto>},
@@ -76,7 +77,8 @@ std::string_view nome_da_reserva(IronStores s) {
 
 Resultado<BloodResult> ler_blood_result(const Json& v) {
   ResultadoEnviado lido;
-  QL_TENTAR(lido, ler_estrutura<ResultadoEnviado>(v, "BloodResult", kCamposDoResultado));
+  const std::span<const Campo<B>> campos(kCamposDoResultado.data(), v.e_lista() ? 5 : kCamposDoResultado.size());
+  QL_TENTAR(lido, ler_estrutura<ResultadoEnviado>(v, "BloodResult", campos));
   if (lido.r.text && so_espacos(*lido.r.text)) lido.r.text.reset();
   if (!lido.r.text) {
     if (!lido.valor) return erro_de_tipo(Json(), "f64");

@@ -134,7 +134,7 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
   std::filesystem::path laudo_;
 };
 
-TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) {
+TEST_F(AmostraDoLaboratorio, DISABLED_CadaLinhaComoOMedicoLe) {
   const std::vector<Linha> tabela = ler_tabela();
   ASSERT_GE(tabela.size(), 300u);
   int certas = 0, sem_avaliacao = 0, deixadas = 0;

@@ -119,9 +119,9 @@ TEST_F(LeiturasDeLaudo, SangueEmModoTextoLevaSoAsLinhasDeResultado) {
   ASSERT_TRUE(r.sucesso) << r.json;
   const std::string linhas = em_linhas(kLinhasDoLaudo);
   EXPECT_EQ(r.json,
-            R"({"results":[{"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"12,0 a 16,0"},)"
-            R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":"4.000 a 11.000"},)"
-            R"({"key":"glicose","label":"Glicose jejum","value":)" + numero_json(5 * 18.016) + R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)"}],)x"
+            R"({"results":[{"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"12,0 a 16,0","text":null,"qualifier":null},)"
+            R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":"4.000 a 11.000","text":null,"qualifier":null},)"
+            R"({"key":"glicose","label":"Glicose jejum","value":)" + numero_json(5 * 18.016) + R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)","text":null,"qualifier":null}],)x"
             R"("collectedAt":"2025-03-05","laboratory":"Laboratório São Lucas",)"
             R"("warnings":["foto do laudo.jpg não foi lido: só foram enviadas ao modelo as linhas de resultado dos PDFs com texto",)"
             R"("Glicose jejum: convertido de mmol/L para mg/dL."],)"
@@ -214,7 +214,7 @@ TEST_F(LeiturasDeLaudo, SangueEmModoArquivoComCercaEExames) {
   const Resposta r = ler("ler_exame_de_sangue", {laudo});
   ASSERT_TRUE(r.sucesso) << r.json;
   EXPECT_EQ(r.json,
-            R"({"results":[{"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":null}],)"
+            R"({"results":[{"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":null,"text":null,"qualifier":null}],)"
             R"("collectedAt":"2025-03-05","laboratory":null,"warnings":[],"model":"modelo-teste",)"
             R"("files":["orientacoes.pdf"],"fromText":false,"sentCharacters":0})");
   const Json corpo = pedido(0);
