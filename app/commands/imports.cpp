@@ -112,20 +112,69 @@ Resultado<Json> avaliar_sintomas(Aplicativo&, const Argumentos& args) {
   return para_json(evaluate_symptoms(sintomas));
 }
 
-Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
-  std::vector<std::pair<double, std::string>> itens;
-  QL_TENTAR(itens, args.pares_numero_texto("itens"));
-  Json avaliacoes = Json::lista();
-  for (const auto& [valor, referencia] : itens) {
-    avaliacoes.acrescentar(valor_ou_nulo(classificar_na_faixa(valor, referencia)));
+namespace {
+
+// One result to rate as the page sends it: [value, reference], or with the
+// value's unit, the mark of a bound (or null) and the metric key after them.
+struct ItemParaConferir {
+  double valor = 0;
+  std::string referencia;
+  std::optional<std::string> unidade, qualificador;
+  std::string chave;
+};
+
+Resultado<ItemParaConferir> ler_item_para_conferir(const Json& v) {
+  constexpr std::string_view kEsperado = "a tuple of 2 to 5 elements";
+  if (!v.e_lista()) return erro_de_tipo(v, kEsperado);
+  const auto& e = v.elementos();
+  if (e.size() < 2 || e.size() > 5) return erro_de_comprimento(v, e.size(), kEsperado);
+  ItemParaConferir item;
+  QL_TENTAR(item.valor, ler_f64(e[0]));
+  QL_TENTAR(item.referencia, ler_texto(e[1]));
+  if (e.size() > 2) QL_TENTAR(item.unidade, ler_opcional<ler_texto>(e[2]));
+  if (e.size() > 3) QL_TENTAR(item.qualificador, ler_opcional<ler_texto>(e[3]));
+  if (e.size() > 4) {
+    std::optional<std::string> chave;
+    QL_TENTAR(chave, ler_opcional<ler_texto>(e[4]));
+    item.chave = chave.value_or("");
   }
+  return item;
+}
+
+// The patient's sex as the page knows it: "female", "male", or null (not known).
+Resultado<std::optional<Sex>> ler_sexo_opcional(const Argumentos& args) {
+  return args.ler_opcional<ler_sexo_json>("sexo");
+}
+
+std::optional<std::string_view> vista(const std::optional<std::string>& t) {
+  return t ? std::optional<std::string_view>(*t) : std::nullopt;
+}
+
+}  // namespace
+
+Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
+  std::vector<ItemParaConferir> itens;
+  std::optional<Sex> sexo;
+  QL_TENTAR(itens, args.ler<ler_lista<ler_item_para_conferir>>("itens"));
+  QL_TENTAR(sexo, ler_sexo_opcional(args));
+  Json avaliacoes = Json::lista();
+  for (const auto& i : itens)
+    avaliacoes.acrescentar(
+        valor_ou_nulo(avaliar_resultado({i.valor, vista(i.unidade), vista(i.qualificador), i.chave}, i.referencia, sexo)));
   return avaliacoes;
 }
 
 Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
   std::string texto;
+  std::optional<Sex> sexo;
+  std::optional<std::string> unidade;
+  std::optional<double> valor;
   QL_TENTAR(texto, args.texto("texto"));
-  const auto faixa = parse_reference_range(texto);
+  QL_TENTAR(sexo, ler_sexo_opcional(args));
+  QL_TENTAR(unidade, args.texto_opcional("unidade"));
+  QL_TENTAR(valor, args.numero_opcional("valor"));
+  // Without the result's unit the band is drawn in the reference's own.
+  const auto faixa = unidade ? faixa_para_o_resultado(texto, *unidade, sexo, valor) : parse_reference_range(texto);
   if (!faixa) return Json();
   return para_json(*faixa);
 }

@@ -224,7 +224,10 @@ std::optional<int> potencia_de_dez(std::string_view t, std::size_t i, std::size_
 }
 
 double vezes_potencia(double v, int potencia) {
-  return potencia == 0 ? v : v * std::pow(10.0, potencia);
+  if (potencia == 0 || v == 0) return v;
+  if (potencia > 400) return std::copysign(HUGE_VAL, v);
+  if (potencia < -400) return std::copysign(0.0, v);
+  return v * std::pow(10.0, potencia);
 }
 
 }  // namespace
@@ -256,13 +259,41 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
   if (inicio >= 1 && (t[inicio - 1] == '.' || t[inicio - 1] == ',') &&
       (inicio == 1 || !digito(t[inicio - 2])))
     --inicio;
-  const std::size_t fim = fim_dos_algarismos(t, i);
+  std::size_t fim = fim_dos_algarismos(t, i);
   NumeroNoTexto n;
   n.marcas = std::string(t.substr(inicio, fim - inicio));
-  const auto sinal = sinal_antes(t, inicio);
+  // "6 500", "12 300": a blank between groups of three is a thousands mark,
+  // as PDF text often gives it.
+  if (n.marcas.size() <= 3 && n.marcas.find_first_of(",.") == std::string::npos) {
+    while (fim + 4 <= t.size() && t[fim] == ' ' && digito(t[fim + 1]) && digito(t[fim + 2]) && digito(t[fim + 3]) &&
+           (fim + 4 == t.size() || !digito(t[fim + 4]))) {
+      n.marcas += std::string(t.substr(fim + 1, 3));
+      fim += 4;
+    }
+    if (n.marcas.size() > 3 && fim + 1 < t.size() && (t[fim] == ',' || t[fim] == '.') && digito(t[fim + 1])) {
+      const std::size_t resto = fim_dos_algarismos(t, fim + 1);
+      n.marcas += std::string(t.substr(fim, resto - fim));
+      fim = resto;
+    }
+  }
+  auto sinal = sinal_antes(t, inicio);
+  // "- 3,5": a sign apart from its digits by one blank, at the start.
+  if (!sinal && inicio >= 2 && t[inicio - 1] == ' ' && pular_espacos(t, 0) == inicio - 2)
+    sinal = sinal_antes(t, inicio - 1);
   const bool negativo = sinal && sinal->second;
   std::size_t depois = fim;
-  if (const auto p = potencia_de_dez(t, fim, depois)) n.potencia = *p;
+  if (const auto p = potencia_de_dez(t, fim, depois)) {
+    n.potencia = *p;
+  } else if (fim + 1 < t.size() && (t[fim] == 'e' || t[fim] == 'E') &&
+             (digito(t[fim + 1]) || ((t[fim + 1] == '+' || t[fim + 1] == '-') && fim + 2 < t.size() && digito(t[fim + 2])))) {
+    // "1e999": an exponent beyond any double is no small number.
+    std::size_t k = fim + 1;
+    const bool negativo_no_expoente = t[k] == '-';
+    if (t[k] == '+' || t[k] == '-') ++k;
+    while (k < t.size() && digito(t[k])) ++k;
+    n.potencia = negativo_no_expoente ? -10000 : 10000;
+    depois = k;
+  }
   n.fim = depois;
   // "3-4", "3 – 4": a range of values, not one.
   std::size_t j = pular_espacos(t, depois);

@@ -14,7 +14,7 @@
 namespace quorlane {
 
 // Defined constexpr so that a row with too many synonyms fails to compile.
-constexpr std::array<BloodItem, 35> BLOOD_ITEMS{{
+constexpr std::array<BloodItem, 36> BLOOD_ITEMS{{
     {"hemoglobina", "Hemoglobina", {"hemoglobina", "hb "}, "g/dL"},
     {"hematocrito", "Hematócrito", {"hematocrito", "ht "}, "%"},
     {"ferritina", "Ferritina", {"ferritina"}, "ng/mL"},
@@ -53,6 +53,8 @@ constexpr std::array<BloodItem, 35> BLOOD_ITEMS{{
     {"potassio", "Potássio", {"potassio"}, "mEq/L"},
     {"folato", "Folato", {"folato", "acido folico"}, "ng/mL"},
     {"homocisteina", "Homocisteína", {"homocisteina"}, "µmol/L"},
+    // A ratio of densities: no unit.
+    {"densidade_urinaria", "Densidade urinária", {"densidade urinaria", "densidade"}, ""},
 }};
 
 constexpr std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS{{
@@ -117,7 +119,7 @@ struct FaixaPlausivel {
   double minimo;
   double maximo;
 };
-constexpr std::array<FaixaPlausivel, 35> kFaixasPlausiveis{{
+constexpr std::array<FaixaPlausivel, 36> kFaixasPlausiveis{{
     {"hemoglobina", 1, 30},       {"hematocrito", 3, 85},      {"ferritina", 0.1, 100000},
     {"ferro", 1, 1500},           {"transferrina", 10, 1200},  {"saturacao_transferrina", 0, 100},
     {"vitamina_b12", 10, 50000},  {"vitamina_d", 1, 400},      {"tsh", 0.001, 500},
@@ -129,7 +131,7 @@ constexpr std::array<FaixaPlausivel, 35> kFaixasPlausiveis{{
     {"calcio", 1, 30},            {"calcio_ionico", 0.5, 15},  {"fosforo", 0.2, 30},
     {"magnesio", 0.2, 15},        {"pth", 0.5, 10000},         {"fosfatase_alcalina", 3, 10000},
     {"ggt", 1, 10000},            {"sodio", 80, 220},          {"potassio", 0.8, 15},
-    {"folato", 0.1, 1000},        {"homocisteina", 0.5, 600},
+    {"folato", 0.1, 1000},        {"homocisteina", 0.5, 600},     {"densidade_urinaria", 1, 1.08},
 }};
 
 }  // namespace

@@ -49,7 +49,7 @@ struct BloodUnitConversion {
 };
 
 // Row order matters: it breaks ties in the name lookup.
-extern const std::array<BloodItem, 35> BLOOD_ITEMS;
+extern const std::array<BloodItem, 36> BLOOD_ITEMS;
 extern const std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS;
 
 // The row with this key; null when the key is not in the catalogue.

@@ -1,7 +1,9 @@
 #include "core/imports/reference_ranges.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "core/common/numbers.hpp"
@@ -14,426 +16,1301 @@ namespace {
 
 // --- Reading a reference text ----------------------------------------------------------
 //
-// A reference is read as a clinician reads it: cut into the categories the
-// laboratory lists (";", a new line, or ", Label:"), each category's text into
-// numbers, words and signs. A number is a limit only when it is one: the
-// digits of a unit ("mL/min/1,73m²", "mm/1ª hora", "x10³/µL"), of a name
-// ("B12"), of an ordinal ("1º trimestre") and of a condition ("acima de 18
-// anos") are none. A sign before digits is the number's own ("-2,0 a +2,0")
-// unless a number stands right before it ("3,5-5,0" is a range).
+// A reference is read as a physician reads it, and only as far as every
+// part of it is understood. The text is cut into tokens (numbers, units,
+// words and signs); the limits are found ("3,5 a 5,0", "< 200", "igual ou
+// superior a 6,5", "30 ou mais"), each with the unit printed after it; what
+// stands between them are the labels of the categories ("Homens:",
+// "Desejável:", "Fase lútea:") and their conditions ("(acima de 18 anos)").
+// Every word of a label must be one the reader knows; any number that is no
+// limit, a unit it does not know or a word it has never seen leaves the text
+// not understood, and nothing is rated against it.
 
 constexpr std::string_view kMenos = "\u2212";
 constexpr std::string_view kTravessao = "\u2013";
+constexpr std::string_view kTravessaoLongo = "\u2014";
 constexpr std::string_view kMenorOuIgual = "\u2264";
 constexpr std::string_view kMaiorOuIgual = "\u2265";
+constexpr std::string_view kNotaDaConversao = "(o laudo trazia";
 
-enum class TipoDoToken : std::uint8_t { numero, palavra, simbolo };
+enum class Tipo : std::uint8_t { numero, unidade, palavra, simbolo };
 
 struct Token {
-  TipoDoToken tipo = TipoDoToken::simbolo;
-  std::string texto;      // a word, a sign ("<", "≥", "-", ":"), or a number's marks
-  bool negativo = false;  // a number written with its minus
-  bool titulo = false;    // "1/80": the number is the 80
-  bool condicao = false;  // an age or another condition, never a limit
-  std::optional<double> valor;
+  Tipo tipo = Tipo::simbolo;
+  std::string texto;  // a number's marks, a unit as written, a folded word, a sign
+  std::size_t inicio = 0, fim = 0;  // bytes of the text it was read from
+  bool negativo = false;            // a number written with its minus
+  bool titulo = false;              // "1/80": the number is the dilution
+  bool condicao = false;            // "18 anos", "8h": a condition, never a limit
+  std::string palavra_da_condicao;  // what the condition stands for in a label
+  bool usado = false;               // taken by a limit
 };
 
 bool digito(char c) { return c >= '0' && c <= '9'; }
-bool letra(char c) { return c >= 'a' && c <= 'z'; }
-// A byte of a character outside ASCII: inside a folded text, a letter of a
-// word or of a unit ("µ", "ç" cannot be left after folding, "²").
-bool fora_do_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+bool letra_ascii(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool comeca_com(std::string_view t, std::size_t i, std::string_view s) {
-  return t.substr(i, s.size()) == s;
+bool comeca_com(std::string_view t, std::size_t i, std::string_view s) { return t.substr(i, s.size()) == s; }
+
+// A blank of the text, and its length: spaces, tabs, the no-break and the
+// thin spaces PDF text often carries.
+std::size_t branco_em(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return 0;
+  if (t[i] == ' ' || t[i] == '\t' || t[i] == '\r') return 1;
+  for (std::string_view b : {"\u00A0", "\u2009", "\u202F", "\u2007"})
+    if (comeca_com(t, i, b)) return b.size();
+  return 0;
 }
 
-std::size_t pular_espacos(std::string_view t, std::size_t i) {
-  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r')) ++i;
+std::size_t pular_brancos(std::string_view t, std::size_t i) {
+  while (const std::size_t n = branco_em(t, i)) i += n;
   return i;
 }
 
-// A unit's tail from `i`: letters, digits, marks and characters outside
-// ASCII ("1,73m²", "1ª").
-std::size_t fim_da_unidade(std::string_view t, std::size_t i) {
-  while (i < t.size() && (digito(t[i]) || letra(t[i]) || fora_do_ascii(t[i]) || t[i] == ',' ||
-                          t[i] == '.'))
-    ++i;
+// A superscript digit or sign at `i`, and its length.
+std::size_t sobrescrito_em(std::string_view t, std::size_t i) {
+  for (std::string_view s : {"\u00B2", "\u00B3", "\u00B9"})
+    if (comeca_com(t, i, s)) return 2;
+  if (t.size() >= i + 3 && t[i] == '\xE2' && t[i + 1] == '\x81') {
+    const auto c = static_cast<unsigned char>(t[i + 2]);
+    if (c == 0xB0 || (c >= 0xB4 && c <= 0xBB)) return 3;
+  }
+  return 0;
+}
+
+// A sign that is a token of its own: its normal form and its length.
+std::optional<std::pair<std::string, std::size_t>> sinal_em(std::string_view t, std::size_t i) {
+  for (const auto& [escrito, forma] : std::initializer_list<std::pair<std::string_view, std::string_view>>{
+           {"<=", kMenorOuIgual}, {"=<", kMenorOuIgual}, {">=", kMaiorOuIgual}, {"=>", kMaiorOuIgual},
+           {kMenorOuIgual, kMenorOuIgual}, {kMaiorOuIgual, kMaiorOuIgual}, {kMenos, "-"}, {kTravessao, "-"},
+           {kTravessaoLongo, "-"}})
+    if (comeca_com(t, i, escrito)) return std::pair{std::string(forma), escrito.size()};
+  static constexpr std::string_view kSimples = "<>:;|,/-+()[].=\n*";
+  if (i < t.size() && kSimples.find(t[i]) != std::string_view::npos) return std::pair{std::string(1, t[i]), std::size_t{1}};
+  return std::nullopt;
+}
+
+// A byte of a letter: ASCII or any character outside ASCII that is not one
+// of the signs, blanks or superscripts read on their own.
+bool comeca_letra(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return false;
+  if (letra_ascii(t[i])) return true;
+  if (static_cast<unsigned char>(t[i]) < 0x80) return false;
+  if (branco_em(t, i) || sobrescrito_em(t, i) || sinal_em(t, i)) return false;
+  for (std::string_view s : {"\u00D7", "\u00B7", "\u00B0"})
+    if (comeca_com(t, i, s)) return false;
+  return true;
+}
+
+// The length of the UTF-8 character at `i`.
+std::size_t tamanho_do_caractere(std::string_view t, std::size_t i) {
+  const auto c = static_cast<unsigned char>(t[i]);
+  const std::size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  return std::min(n, t.size() - i);
+}
+
+// --- Units -------------------------------------------------------------------------------
+
+// A unit's comparison key: folded, micro as "u", superscripts as digits,
+// ordinals as letters, only letters, digits, "%" and "/" kept; a leading "x"
+// of a power of ten dropped ("x10³/µL" → "103/ul", "mL/min/1,73 m²" →
+// "ml/min/173m2").
+std::string chave_da_unidade(std::string_view unidade) {
+  const std::string d = fold_text(unidade);
+  std::string k;
+  for (std::size_t i = 0; i < d.size();) {
+    const std::string_view resto = std::string_view(d).substr(i);
+    std::size_t n = tamanho_do_caractere(d, i);
+    if (resto.starts_with("\u00B5") || resto.starts_with("\u03BC")) k += 'u';
+    else if (resto.starts_with("\u00B2")) k += '2';
+    else if (resto.starts_with("\u00B3")) k += '3';
+    else if (resto.starts_with("\u00B9")) k += '1';
+    else if (resto.starts_with("\u00AA")) k += 'a';
+    else if (resto.starts_with("\u00BA")) k += 'o';
+    else if (n == 3 && resto.starts_with("\xE2\x81")) {
+      const auto c = static_cast<unsigned char>(resto[2]);
+      if (c == 0xB0 || (c >= 0xB4 && c <= 0xB9)) k += static_cast<char>('0' + (c - 0xB0));
+    } else if (letra_ascii(d[i]) || digito(d[i]) || d[i] == '%' || d[i] == '/') {
+      k += d[i];
+    }
+    i += n;
+  }
+  if (k.size() > 1 && k[0] == 'x' && digito(k[1])) k.erase(0, 1);
+  return k;
+}
+
+// Units a reference prints that the catalogue does not list.
+constexpr std::array<std::string_view, 44> kOutrasUnidades{
+    "%",      "fl",      "pg",        "u/l",     "ui/l",    "u/ml",   "ui/ml",     "mui/ml",  "miu/ml",
+    "uui/ml", "ng/dl",   "ug/dl",     "mg/l",    "ng/ml",   "pg/ml",  "mm/h",      "mm/1ahora",
+    "mm/1h",  "mm",      "g/24h",     "mg/24h",  "mg/24horas", "g/24horas", "mg/g", "mg/mg",
+    "ng/mlfeu", "ugfeu/ml", "mmol/mol", "meq/l", "mosm/kg", "s",     "seg",       "mg/dl",   "g/dl",
+    "g/l",    "umol/l",  "nmol/l",    "pmol/l",  "mmol/l",  "ml/min", "ug/ml",     "ng/l",    "ug/l",
+    "mui/l"};
+
+// Whether a unit is one the reader knows: the catalogue's, a conversion's,
+// a count's, one of those above, or the result's own.
+bool unidade_conhecida(std::string_view unidade, std::optional<std::string_view> do_resultado) {
+  const std::string k = chave_da_unidade(unidade);
+  if (k.empty()) return false;
+  if (do_resultado && !do_resultado->empty() && chave_da_unidade(*do_resultado) == k) return true;
+  if (unidade_de_contagem(unidade)) return true;
+  if (std::ranges::find(kOutrasUnidades, k) != kOutrasUnidades.end()) return true;
+  const std::string n = normalize_unit(unidade);
+  for (const BloodItem& item : BLOOD_ITEMS)
+    if (!item.unit.empty() && normalize_unit(item.unit) == n) return true;
+  for (const BloodUnitConversion& c : BLOOD_UNIT_CONVERSIONS)
+    if (c.unit == n) return true;
+  return false;
+}
+
+// A character of a unit: letters, digits, "/", "%", "^", micro, superscripts,
+// ordinals, and a mark between digits ("1,73").
+std::size_t caractere_de_unidade(std::string_view t, std::size_t i) {
+  if (i >= t.size()) return 0;
+  const char c = t[i];
+  if (letra_ascii(c) || digito(c) || c == '/' || c == '%' || c == '^') return 1;
+  if ((c == ',' || c == '.') && i > 0 && digito(t[i - 1]) && i + 1 < t.size() && digito(t[i + 1])) return 1;
+  if (const std::size_t n = sobrescrito_em(t, i)) return n;
+  for (std::string_view s : {"\u00B5", "\u03BC", "\u00AA", "\u00BA", "\u00D7"})
+    if (comeca_com(t, i, s)) return s.size();
+  // A letter with an accent ("milhões", "cél").
+  if (comeca_letra(t, i)) return tamanho_do_caractere(t, i);
+  return 0;
+}
+
+std::size_t fim_da_corrida(std::string_view t, std::size_t i) {
+  while (const std::size_t n = caractere_de_unidade(t, i)) i += n;
   return i;
 }
 
-// An ordinal mark or a superscript right after digits ("1ª", "10³").
-bool ordinal_ou_expoente_em(std::string_view t, std::size_t i) {
-  return comeca_com(t, i, "\u00AA") || comeca_com(t, i, "\u00BA") || comeca_com(t, i, "\u00B2") ||
-         comeca_com(t, i, "\u00B3") || comeca_com(t, i, "\u00B9") ||
-         (t.size() >= i + 3 && t[i] == '\xE2' && t[i + 1] == '\x81');
+// The unit printed at `i`, right after a number: its end, or none. A unit
+// may hold one blank where laboratories put one ("x 10³/µL", "mL/min/1,73
+// m²", "mm/1ª hora", "ng/mL FEU", "por campo").
+std::optional<std::size_t> unidade_em(std::string_view t, std::size_t i,
+                                      std::optional<std::string_view> do_resultado) {
+  if (i >= t.size()) return std::nullopt;
+  const std::size_t fim = fim_da_corrida(t, i);
+  if (fim == i) return std::nullopt;
+  std::vector<std::size_t> fins{fim};
+  const std::size_t proximo = pular_brancos(t, fim);
+  if (proximo > fim && proximo < t.size()) {
+    const std::size_t fim2 = fim_da_corrida(t, proximo);
+    const std::string primeira = fold_text(t.substr(i, fim - i));
+    const std::string segunda = fold_text(t.substr(proximo, fim2 - proximo));
+    const bool continua = (primeira == "x" || primeira == "\u00D7") || segunda == "feu" || segunda == "campo" ||
+                          segunda == "hora" || segunda.starts_with("m") || segunda.starts_with("10");
+    if (fim2 > proximo && continua) fins.insert(fins.begin(), fim2);
+  }
+  for (const std::size_t f : fins)
+    if (unidade_conhecida(t.substr(i, f - i), do_resultado)) return f;
+  return std::nullopt;
 }
 
-Token simbolo(std::string texto) {
-  Token t;
-  t.texto = std::move(texto);
-  return t;
+// --- Tokens ------------------------------------------------------------------------------
+
+// The number whose digits start at `i`: its end, with a blank between
+// groups of three read as a thousands mark ("6 500", "4 000 000").
+std::size_t fim_do_numero(std::string_view t, std::size_t i, std::string& marcas) {
+  std::size_t fim = fim_dos_algarismos(t, i);
+  marcas = std::string(t.substr(i, fim - i));
+  if (marcas.find_first_of(",.") == std::string::npos && marcas.size() <= 3) {
+    for (;;) {
+      const std::size_t b = branco_em(t, fim);
+      if (!b || fim + b + 3 > t.size()) break;
+      const std::size_t g = fim + b;
+      if (!(digito(t[g]) && digito(t[g + 1]) && digito(t[g + 2])) || (g + 3 < t.size() && digito(t[g + 3])))
+        break;
+      marcas += std::string(t.substr(g, 3));
+      fim = g + 3;
+    }
+    if (fim < t.size() && (t[fim] == ',' || t[fim] == '.') && fim + 1 < t.size() && digito(t[fim + 1]) &&
+        marcas.size() > 3) {
+      const std::size_t resto = fim_dos_algarismos(t, fim + 1);
+      marcas += std::string(t.substr(fim, resto - fim));
+      fim = resto;
+    }
+  }
+  return fim;
 }
 
-Token palavra(std::string texto) {
-  Token t;
-  t.tipo = TipoDoToken::palavra;
-  t.texto = std::move(texto);
-  return t;
-}
-
-const Token* ultimo_nao_vazio(const std::vector<Token>& tokens) {
-  return tokens.empty() ? nullptr : &tokens.back();
-}
-
-bool palavra_de_condicao(std::string_view p) {
-  static constexpr std::string_view kPalavras[] = {"anos", "ano", "meses", "mes",
-                                                   "dias", "dia", "semanas", "semana"};
+bool palavra_de_tempo(std::string_view p) {
+  static constexpr std::string_view kPalavras[] = {"anos", "ano", "meses", "mes", "dias", "dia", "semanas", "semana"};
   return std::ranges::find(kPalavras, p) != std::end(kPalavras);
 }
 
-std::vector<Token> tokens_da_referencia(std::string_view t) {
+std::vector<Token> tokens_da_referencia(std::string_view t, std::optional<std::string_view> unidade_do_resultado) {
   std::vector<Token> tokens;
-  int sinal = 0;  // a sign waiting for its digits: -1 for a minus, +1 for a plus
+  int sinal = 0;  // a sign waiting for its digits
+  std::size_t inicio_do_sinal = 0;
+  const auto ultimo_e_numero = [&] {
+    return !tokens.empty() && (tokens.back().tipo == Tipo::numero || tokens.back().tipo == Tipo::unidade);
+  };
   std::size_t i = 0;
   while (i < t.size()) {
-    const char c = t[i];
-    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      ++i;
+    if (const std::size_t b = branco_em(t, i)) {
+      i += b;
       continue;
     }
-    const bool marca_antes_do_digito =
-        (c == '.' || c == ',') && i + 1 < t.size() && digito(t[i + 1]) &&
-        !(i > 0 && digito(t[i - 1]));
-    if (digito(c) || marca_antes_do_digito) {
-      const std::size_t fim = fim_dos_algarismos(t, digito(c) ? i : i + 1);
-      const std::size_t antes = i;
-      i = fim;
-      // A unit's digits ("/1,73m²", "/1ª hora") are the unit's.
-      std::size_t k = antes;
-      while (k > 0 && t[k - 1] == ' ') --k;
-      if (k > 0 && t[k - 1] == '/') {
-        i = fim_da_unidade(t, fim);
-        sinal = 0;
-        continue;
-      }
-      // "1ª", "1º trimestre", "10³/µL": an ordinal or a power, no limit.
-      if (ordinal_ou_expoente_em(t, fim) || (t.substr(antes, fim - antes) == "10" && fim < t.size() && t[fim] == '^')) {
-        if (fim < t.size() && t[fim] == '^') {
-          i = fim + 1;
-          while (i < t.size() && (digito(t[i]) || t[i] == '-' || t[i] == '+')) ++i;
-        } else {
-          i = fim_da_unidade(t, fim);
-        }
-        sinal = 0;
-        continue;
-      }
+    const char c = t[i];
+    const bool marca_antes = (c == '.' || c == ',') && i + 1 < t.size() && digito(t[i + 1]) && !(i > 0 && digito(t[i - 1]));
+    if (digito(c) || marca_antes) {
       Token n;
-      n.tipo = TipoDoToken::numero;
-      n.texto = std::string(t.substr(antes, fim - antes));
+      n.tipo = Tipo::numero;
+      n.inicio = sinal ? inicio_do_sinal : i;
+      std::size_t fim = fim_do_numero(t, digito(c) ? i : i + 1, n.texto);
+      if (marca_antes) n.texto = std::string(1, c) + n.texto;
       n.negativo = sinal < 0;
       sinal = 0;
       // "1/80", "1:160": a titre, read as its dilution.
       if (n.texto == "1") {
-        std::size_t j = pular_espacos(t, fim);
+        std::size_t j = pular_brancos(t, fim);
         if (j < t.size() && (t[j] == '/' || t[j] == ':')) {
-          j = pular_espacos(t, j + 1);
+          j = pular_brancos(t, j + 1);
           if (j < t.size() && digito(t[j])) {
-            const std::size_t fim_do_titulo = fim_dos_algarismos(t, j);
-            n.texto = std::string(t.substr(j, fim_do_titulo - j));
+            const std::size_t f = fim_dos_algarismos(t, j);
+            n.texto = std::string(t.substr(j, f - j));
             n.titulo = true;
-            i = fim_do_titulo;
+            fim = f;
           }
         }
       }
-      tokens.push_back(std::move(n));
-      continue;
-    }
-    if (comeca_com(t, i, kMenorOuIgual) || comeca_com(t, i, kMaiorOuIgual)) {
-      tokens.push_back(simbolo(std::string(t.substr(i, 3))));
-      i += 3;
-      continue;
-    }
-    if (comeca_com(t, i, kMenos) || comeca_com(t, i, kTravessao)) {
-      // Both take three bytes, and both are a minus or a dash as "-" is.
-      const std::size_t depois = i + 3;
-      const Token* u = ultimo_nao_vazio(tokens);
-      if (depois < t.size() && digito(t[depois]) && !(u && u->tipo == TipoDoToken::numero))
-        sinal = -1;
-      else
-        tokens.push_back(simbolo("-"));
-      i = depois;
-      continue;
-    }
-    if (letra(c) || fora_do_ascii(c)) {
-      // A word: letters, then the digits of a name or unit ("b12", "mm3", "m²").
-      std::size_t fim = i;
-      while (fim < t.size() && (letra(t[fim]) || digito(t[fim]) || fora_do_ascii(t[fim])) &&
-             !comeca_com(t, fim, kMenorOuIgual) && !comeca_com(t, fim, kMaiorOuIgual) &&
-             !comeca_com(t, fim, kMenos) && !comeca_com(t, fim, kTravessao))
+      // An ordinal or a power right after the digits ("1º trimestre", "10³")
+      // and a time of day ("8h"): conditions, or a unit's; never limits.
+      if (!n.titulo && (comeca_com(t, fim, "\u00AA") || comeca_com(t, fim, "\u00BA") || sobrescrito_em(t, fim) ||
+                        (fim < t.size() && t[fim] == '^'))) {
+        n.condicao = true;
+        n.palavra_da_condicao = "#ordinal";
+        fim = fim_da_corrida(t, fim);
+      } else if (!n.titulo && fim < t.size() && (t[fim] == 'h' || t[fim] == 'H') &&
+                 !(fim + 1 < t.size() && letra_ascii(t[fim + 1]))) {
+        n.condicao = true;
+        n.palavra_da_condicao = "#hora";
         ++fim;
-      tokens.push_back(palavra(std::string(t.substr(i, fim - i))));
+      }
+      n.fim = fim;
+      tokens.push_back(std::move(n));
+      i = fim;
+      if (tokens.back().condicao) continue;
+      // The unit printed after the number.
+      const std::size_t j = pular_brancos(t, i);
+      if (const auto f = unidade_em(t, j, unidade_do_resultado)) {
+        Token u;
+        u.tipo = Tipo::unidade;
+        u.texto = std::string(t.substr(j, *f - j));
+        u.inicio = j;
+        u.fim = *f;
+        tokens.push_back(std::move(u));
+        i = *f;
+      }
+      continue;
+    }
+    if (const auto s = sinal_em(t, i)) {
+      // A sign before digits is the number's ("-2,0 a +2,0", "- 3,5"),
+      // unless a number stands right before it ("3,5-5,0" is a range).
+      if ((s->first == "-" || s->first == "+") && !ultimo_e_numero()) {
+        const std::size_t j = pular_brancos(t, i + s->second);
+        // Apart from its digits by a blank ("- 3 a + 3") only where no label
+        // can stand before it: at the start, after "(" or a joining word.
+        const bool colado = j == i + s->second;
+        const bool pode_separar = tokens.empty() || tokens.back().texto == "(" || tokens.back().texto == "a" ||
+                                  tokens.back().texto == "e" || tokens.back().texto == "ate";
+        if (j < t.size() && digito(t[j]) && (colado || (j - (i + s->second) <= 1 && pode_separar))) {
+          sinal = s->first == "-" ? -1 : 1;
+          inicio_do_sinal = i;
+          i = j;
+          continue;
+        }
+      }
+      Token simbolo;
+      simbolo.texto = s->first;
+      simbolo.inicio = i;
+      simbolo.fim = i + s->second;
+      tokens.push_back(std::move(simbolo));
+      sinal = 0;
+      i += s->second;
+      continue;
+    }
+    if (comeca_letra(t, i)) {
+      // A word: letters, then the digits of a name ("b12"); a hyphen between
+      // letters ("pré-diabetes") cuts it into its words.
+      std::size_t fim = i;
+      while (fim < t.size() && (comeca_letra(t, fim) || digito(t[fim]))) fim += tamanho_do_caractere(t, fim);
+      Token p;
+      p.tipo = Tipo::palavra;
+      p.texto = fold_text(t.substr(i, fim - i));
+      p.inicio = i;
+      p.fim = fim;
+      tokens.push_back(std::move(p));
       sinal = 0;
       i = fim;
+      if (i + 1 < t.size() && t[i] == '-' && comeca_letra(t, i + 1)) ++i;
       continue;
     }
-    if ((c == '-' || c == '+') && i + 1 < t.size() && digito(t[i + 1])) {
-      const Token* u = ultimo_nao_vazio(tokens);
-      if (!(u && u->tipo == TipoDoToken::numero)) {
-        sinal = c == '-' ? -1 : 1;
-        ++i;
-        continue;
-      }
-    }
-    tokens.push_back(simbolo(std::string(1, c)));
+    // Anything else (a degree sign, a stray mark) is a sign nobody reads.
+    Token outro;
+    outro.texto = std::string(t.substr(i, tamanho_do_caractere(t, i)));
+    outro.inicio = i;
+    outro.fim = i + outro.texto.size();
+    tokens.push_back(std::move(outro));
     sinal = 0;
-    ++i;
+    i = outro.fim;
   }
 
-  // "acima de 18 anos", "de 1 a 10 anos": conditions, not limits.
+  // "acima de 18 anos", "de 35 a 44 anos": conditions, not limits.
   for (std::size_t k = 0; k < tokens.size(); ++k) {
-    if (tokens[k].tipo != TipoDoToken::numero) continue;
-    if (k + 1 < tokens.size() && tokens[k + 1].tipo == TipoDoToken::palavra &&
-        palavra_de_condicao(tokens[k + 1].texto))
+    if (tokens[k].tipo != Tipo::numero || tokens[k].condicao) continue;
+    if (k + 1 < tokens.size() && tokens[k + 1].tipo == Tipo::palavra && palavra_de_tempo(tokens[k + 1].texto)) {
       tokens[k].condicao = true;
-  }
-  for (std::size_t k = tokens.size(); k-- > 0;) {
-    if (tokens[k].tipo != TipoDoToken::numero || tokens[k].condicao) continue;
-    if (k + 2 < tokens.size() && tokens[k + 2].tipo == TipoDoToken::numero && tokens[k + 2].condicao &&
-        (tokens[k + 1].texto == "a" || tokens[k + 1].texto == "-" || tokens[k + 1].texto == "e"))
-      tokens[k].condicao = true;
+      tokens[k].palavra_da_condicao = "#idade:" + tokens[k].texto;
+      if (k >= 2 && tokens[k - 2].tipo == Tipo::numero && !tokens[k - 2].condicao &&
+          (tokens[k - 1].texto == "a" || tokens[k - 1].texto == "-" || tokens[k - 1].texto == "e")) {
+        tokens[k - 2].condicao = true;
+        tokens[k - 2].palavra_da_condicao = "#faixa_etaria";
+        tokens[k].palavra_da_condicao = "#faixa_etaria";
+      }
+    }
   }
   return tokens;
 }
+
+// --- Limits ------------------------------------------------------------------------------
+
+enum class Lado : std::uint8_t { maximo, minimo };
+
+struct Marcador {
+  std::initializer_list<std::string_view> palavras;
+  Lado lado;
+  bool estrito;
+};
+
+// How a laboratory writes one bound, the longest forms first where they share a start.
+const Marcador kMarcadores[] = {
+    {{"inferior", "ou", "igual", "a"}, Lado::maximo, false},
+    {{"menor", "ou", "igual", "a"}, Lado::maximo, false},
+    {{"igual", "ou", "inferior", "a"}, Lado::maximo, false},
+    {{"igual", "ou", "menor", "que"}, Lado::maximo, false},
+    {{"igual", "ou", "menor", "a"}, Lado::maximo, false},
+    {{"valores", "inferiores", "a"}, Lado::maximo, true},
+    {{"inferior", "a"}, Lado::maximo, true},
+    {{"inferiores", "a"}, Lado::maximo, true},
+    {{"menor", "do", "que"}, Lado::maximo, true},
+    {{"menor", "que"}, Lado::maximo, true},
+    {{"menores", "que"}, Lado::maximo, true},
+    {{"menor", "de"}, Lado::maximo, true},
+    {{"abaixo", "de"}, Lado::maximo, true},
+    {{"maximo", "de"}, Lado::maximo, false},
+    {{"maximo"}, Lado::maximo, false},
+    {{"ate"}, Lado::maximo, false},
+    {{"<"}, Lado::maximo, true},
+    {{kMenorOuIgual}, Lado::maximo, false},
+    {{"superior", "ou", "igual", "a"}, Lado::minimo, false},
+    {{"maior", "ou", "igual", "a"}, Lado::minimo, false},
+    {{"igual", "ou", "superior", "a"}, Lado::minimo, false},
+    {{"igual", "ou", "maior", "que"}, Lado::minimo, false},
+    {{"igual", "ou", "maior", "a"}, Lado::minimo, false},
+    {{"valores", "superiores", "a"}, Lado::minimo, true},
+    {{"superior", "a"}, Lado::minimo, true},
+    {{"superiores", "a"}, Lado::minimo, true},
+    {{"maior", "do", "que"}, Lado::minimo, true},
+    {{"maior", "que"}, Lado::minimo, true},
+    {{"maiores", "que"}, Lado::minimo, true},
+    {{"maior", "de"}, Lado::minimo, true},
+    {{"acima", "de"}, Lado::minimo, true},
+    {{"a", "partir", "de"}, Lado::minimo, false},
+    {{"minimo", "de"}, Lado::minimo, false},
+    {{"minimo"}, Lado::minimo, false},
+    {{">"}, Lado::minimo, true},
+    {{kMaiorOuIgual}, Lado::minimo, false},
+};
+
+struct Limite {
+  std::size_t token = 0;  // the number
+  bool estrito = false;
+};
+
+// One category of the reference: its limits, the words of its label and
+// conditions, and the unit its limits were printed in.
+struct Categoria {
+  std::optional<Limite> baixo, alto;
+  std::size_t primeiro = 0, depois = 0;  // its limit's tokens
+  std::vector<std::string> rotulo;
+  std::optional<std::string> unidade;
+  bool titulo = false;
+};
+
+bool e_numero_livre(const std::vector<Token>& ts, std::size_t k) {
+  return k < ts.size() && ts[k].tipo == Tipo::numero && !ts[k].condicao;
+}
+bool e_palavra(const std::vector<Token>& ts, std::size_t k, std::string_view p) {
+  return k < ts.size() && (ts[k].tipo == Tipo::palavra || ts[k].tipo == Tipo::simbolo) && ts[k].texto == p;
+}
+
+// The unit after the number at `k`, if any: it is taken.
+std::size_t com_unidade(const std::vector<Token>& ts, std::size_t k, std::optional<std::string>& unidade,
+                        bool& unidades_diferentes) {
+  if (k < ts.size() && ts[k].tipo == Tipo::unidade) {
+    if (unidade && chave_da_unidade(*unidade) != chave_da_unidade(ts[k].texto)) unidades_diferentes = true;
+    unidade = ts[k].texto;
+    return k + 1;
+  }
+  return k;
+}
+
+// A limit expression starting at `k`: its category (limits and unit) and the
+// token after it.
+std::optional<Categoria> limite_em(const std::vector<Token>& ts, std::size_t k, bool& unidades_diferentes) {
+  Categoria c;
+  c.primeiro = k;
+  // "entre 30 e 60", "de 15 a 45", "3,5 a 5,0", "3,5-5,0", "70 até 99".
+  {
+    std::size_t j = k;
+    const bool entre = e_palavra(ts, j, "entre");
+    if (entre || e_palavra(ts, j, "de")) ++j;
+    if (e_numero_livre(ts, j)) {
+      const std::size_t a = j;
+      std::optional<std::string> unidade;
+      j = com_unidade(ts, j + 1, unidade, unidades_diferentes);
+      const bool liga = entre ? (e_palavra(ts, j, "e") || e_palavra(ts, j, "a"))
+                              : (e_palavra(ts, j, "a") || e_palavra(ts, j, "ate") || e_palavra(ts, j, "ao") ||
+                                 e_palavra(ts, j, "-"));
+      if (liga && e_numero_livre(ts, j + 1) && ts[a].titulo == ts[j + 1].titulo) {
+        const std::size_t b = j + 1;
+        j = com_unidade(ts, b + 1, unidade, unidades_diferentes);
+        c.baixo = Limite{a, false};
+        c.alto = Limite{b, false};
+        c.depois = j;
+        c.unidade = unidade;
+        c.titulo = ts[a].titulo;
+        return c;
+      }
+    }
+  }
+  // One bound by its own words or sign.
+  for (const Marcador& m : kMarcadores) {
+    std::size_t j = k;
+    bool casa = true;
+    for (std::string_view p : m.palavras) {
+      if (!e_palavra(ts, j, p)) {
+        casa = false;
+        break;
+      }
+      ++j;
+    }
+    if (!casa || !e_numero_livre(ts, j)) continue;
+    const std::size_t n = j;
+    j = com_unidade(ts, n + 1, c.unidade, unidades_diferentes);
+    (m.lado == Lado::maximo ? c.alto : c.baixo) = Limite{n, m.estrito};
+    c.depois = j;
+    c.titulo = ts[n].titulo;
+    return c;
+  }
+  // "30 ou mais", "5,0 ou menos".
+  if (e_numero_livre(ts, k)) {
+    std::size_t j = com_unidade(ts, k + 1, c.unidade, unidades_diferentes);
+    if (e_palavra(ts, j, "ou") && j + 1 < ts.size()) {
+      const std::string& p = ts[j + 1].texto;
+      if (p == "mais" || p == "superior" || p == "acima" || p == "maior") c.baixo = Limite{k, false};
+      if (p == "menos" || p == "inferior" || p == "abaixo" || p == "menor") c.alto = Limite{k, false};
+      if (c.baixo || c.alto) {
+        c.depois = j + 2;
+        c.titulo = ts[k].titulo;
+        return c;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// --- Labels ------------------------------------------------------------------------------
+
+enum Classe : std::uint16_t {
+  kNeutro = 0,
+  kHomem = 1 << 0,
+  kMulher = 1 << 1,
+  kSaudavel = 1 << 2,
+  kAlterado = 1 << 3,
+  kJejum = 1 << 4,
+  kSemJejum = 1 << 5,
+  kCondicao = 1 << 6,    // a cycle phase, an age band, a time of day: cannot be chosen
+  kRisco = 1 << 7,       // a table of risk targets: no healthy range
+  kDeGrupo = 1 << 8,     // a target for a group of patients, beside the general one
+  kLetraH = 1 << 9,
+  kLetraM = 1 << 10,
+  kLetraF = 1 << 11,
+};
+
+struct Expressao {
+  std::initializer_list<std::string_view> palavras;
+  std::uint16_t classe;
+};
+
+// The words a label may hold, by what they say of the category.
+const Expressao kExpressoes[] = {
+    // The patient's sex.
+    {{"sexo", "masculino"}, kHomem}, {{"sexo", "feminino"}, kMulher},
+    {{"homens"}, kHomem}, {{"homem"}, kHomem}, {{"masculino"}, kHomem}, {{"masc"}, kHomem},
+    {{"mulheres"}, kMulher}, {{"mulher"}, kMulher}, {{"feminino"}, kMulher}, {{"fem"}, kMulher},
+    {{"h"}, kLetraH}, {{"m"}, kLetraM}, {{"f"}, kLetraF},
+    // What applies to every adult patient.
+    {{"adultos"}, kNeutro}, {{"adulto"}, kNeutro}, {{"adultas"}, kNeutro}, {{"adulta"}, kNeutro},
+    {{"valores", "de", "referencia"}, kNeutro}, {{"valor", "de", "referencia"}, kNeutro},
+    {{"intervalo", "de", "referencia"}, kNeutro}, {{"referencia"}, kNeutro}, {{"vr"}, kNeutro},
+    {{"nao", "gravidas"}, kNeutro}, {{"nao", "gestantes"}, kNeutro}, {{"nao", "gravida"}, kNeutro},
+    {{"soro"}, kNeutro}, {{"plasma"}, kNeutro},
+    // Risk targets: no healthy range among them.
+    {{"muito", "alto", "risco"}, kRisco}, {{"risco", "muito", "alto"}, kRisco}, {{"baixo", "risco"}, kRisco},
+    {{"risco", "baixo"}, kRisco}, {{"risco", "intermediario"}, kRisco}, {{"risco", "moderado"}, kRisco},
+    {{"alto", "risco"}, kRisco}, {{"risco", "alto"}, kRisco}, {{"meta"}, kRisco}, {{"metas"}, kRisco},
+    {{"alvo"}, kRisco},
+    // A group's own target.
+    {{"recomendado", "para", "grupos", "de", "risco"}, kDeGrupo}, {{"grupos", "de", "risco"}, kDeGrupo},
+    // The healthy category.
+    {{"desejavel", "para", "populacao", "geral", "saudavel"}, kSaudavel},
+    {{"populacao", "geral", "saudavel"}, kSaudavel}, {{"normal"}, kSaudavel}, {{"normais"}, kSaudavel},
+    {{"otimo"}, kSaudavel}, {{"otima"}, kSaudavel}, {{"desejavel"}, kSaudavel}, {{"desejaveis"}, kSaudavel},
+    {{"ideal"}, kSaudavel}, {{"adequado"}, kSaudavel}, {{"adequada"}, kSaudavel}, {{"suficiencia"}, kSaudavel},
+    {{"suficiente"}, kSaudavel}, {{"nao", "reagente"}, kSaudavel}, {{"nao", "reativo"}, kSaudavel},
+    {{"negativo"}, kSaudavel}, {{"ausente"}, kSaudavel}, {{"ausentes"}, kSaudavel},
+    {{"nao", "diabeticos"}, kSaudavel}, {{"nao", "diabetico"}, kSaudavel},
+    // Categories outside it.
+    {{"glicemia", "de", "jejum", "alterada"}, kAlterado}, {{"jejum", "alterada"}, kAlterado},
+    {{"tolerancia", "diminuida"}, kAlterado}, {{"intolerancia", "a", "glicose"}, kAlterado},
+    {{"proximo", "do", "otimo"}, kAlterado}, {{"proximo", "ao", "otimo"}, kAlterado},
+    {{"risco", "de", "toxicidade", "e", "hipercalcemia"}, kAlterado}, {{"risco", "de", "toxicidade"}, kAlterado},
+    {{"pre", "diabetes"}, kAlterado}, {{"prediabetes"}, kAlterado}, {{"diabetes"}, kAlterado},
+    {{"diabetico"}, kAlterado}, {{"diabeticos"}, kAlterado}, {{"alterado"}, kAlterado}, {{"alterada"}, kAlterado},
+    {{"limitrofe"}, kAlterado}, {{"limitrofes"}, kAlterado}, {{"muito", "alto"}, kAlterado},
+    {{"muito", "alta"}, kAlterado}, {{"muito", "baixo"}, kAlterado}, {{"muito", "baixa"}, kAlterado},
+    {{"alto"}, kAlterado}, {{"alta"}, kAlterado}, {{"elevado"}, kAlterado}, {{"elevada"}, kAlterado},
+    {{"aumentado"}, kAlterado}, {{"aumentada"}, kAlterado}, {{"baixo"}, kAlterado}, {{"baixa"}, kAlterado},
+    {{"deficiencia"}, kAlterado}, {{"deficiente"}, kAlterado}, {{"insuficiencia"}, kAlterado},
+    {{"insuficiente"}, kAlterado}, {{"toxicidade"}, kAlterado}, {{"positivo"}, kAlterado},
+    {{"reagente"}, kAlterado}, {{"reativo"}, kAlterado}, {{"levemente", "diminuida"}, kAlterado},
+    {{"moderadamente", "diminuida"}, kAlterado}, {{"gravemente", "diminuida"}, kAlterado},
+    {{"diminuida"}, kAlterado}, {{"diminuido"}, kAlterado}, {{"indeterminado"}, kAlterado},
+    // Fasting or not.
+    {{"sem", "jejum"}, kSemJejum}, {{"com", "jejum"}, kJejum}, {{"em", "jejum"}, kJejum}, {{"jejum"}, kJejum},
+    // Conditions the program cannot choose between.
+    {{"fase", "folicular"}, kCondicao}, {{"fase", "lutea"}, kCondicao}, {{"fase", "ovulatoria"}, kCondicao},
+    {{"pico", "ovulatorio"}, kCondicao}, {{"meio", "do", "ciclo"}, kCondicao}, {{"pos", "menopausa"}, kCondicao},
+    {{"pre", "menopausa"}, kCondicao}, {{"folicular"}, kCondicao}, {{"lutea"}, kCondicao},
+    {{"ovulatoria"}, kCondicao}, {{"ovulatorio"}, kCondicao}, {{"menopausa"}, kCondicao},
+    {{"posmenopausa"}, kCondicao}, {{"gestantes"}, kCondicao}, {{"gravidas"}, kCondicao},
+    {{"gestacao"}, kCondicao}, {{"trimestre"}, kCondicao}, {{"criancas"}, kCondicao}, {{"crianca"}, kCondicao},
+    {{"recem", "nascidos"}, kCondicao}, {{"idosos"}, kCondicao}, {{"manha"}, kCondicao}, {{"tarde"}, kCondicao},
+    {{"noite"}, kCondicao}, {{"fase"}, kCondicao}, {{"#ordinal"}, kCondicao}, {{"#hora"}, kCondicao},
+    {{"#faixa_etaria"}, kCondicao},
+};
+
+// Words that join the others and say nothing of their own.
+bool palavra_de_ligacao(std::string_view p) {
+  static constexpr std::string_view kLigacao[] = {"de", "do", "da", "dos", "das", "e", "para", "em",
+                                                  "com", "o", "a", "os", "as", "no", "na", "nos", "nas"};
+  return std::ranges::find(kLigacao, p) != std::end(kLigacao);
+}
+
+// What a label says: the classes of its words; none when a word is not known.
+std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& ws) {
+  std::uint16_t classes = 0;
+  for (std::size_t i = 0; i < ws.size();) {
+    // An age from which the category applies: every adult of this clinic
+    // when it is 21 or less ("acima de 18 anos"); a condition otherwise.
+    if (ws[i] == "acima" || ws[i] == "maiores" || ws[i] == "maior" || ws[i] == "superior" ||
+        (ws[i] == "a" && i + 1 < ws.size() && ws[i + 1] == "partir")) {
+      std::size_t j = i + 1;
+      while (j < ws.size() && (ws[j] == "partir" || ws[j] == "de" || ws[j] == "a")) ++j;
+      if (j < ws.size() && ws[j].starts_with("#idade:")) {
+        const auto anos = ler_numero_escrito(std::string_view(ws[j]).substr(7));
+        if (!anos || *anos > 21) classes |= kCondicao;
+        i = j + 1;
+        continue;
+      }
+    }
+    if (ws[i].starts_with("#idade:")) {
+      classes |= kCondicao;
+      ++i;
+      continue;
+    }
+    std::size_t melhor = 0;
+    std::uint16_t classe = 0;
+    for (const Expressao& e : kExpressoes) {
+      if (e.palavras.size() <= melhor || i + e.palavras.size() > ws.size()) continue;
+      if (std::equal(e.palavras.begin(), e.palavras.end(), ws.begin() + static_cast<std::ptrdiff_t>(i))) {
+        melhor = e.palavras.size();
+        classe = e.classe;
+      }
+    }
+    if (melhor) {
+      classes |= classe;
+      i += melhor;
+      continue;
+    }
+    if (palavra_de_ligacao(ws[i])) {
+      ++i;
+      continue;
+    }
+    return std::nullopt;
+  }
+  return classes;
+}
+
+// --- The reading of a whole text --------------------------------------------------------
+
+struct CategoriaLida {
+  Categoria c;
+  std::uint16_t classes = 0;
+};
+
+struct Leitura {
+  std::vector<Token> tokens;
+  std::vector<CategoriaLida> categorias;
+  std::optional<std::string> unidade;  // the one unit its limits are printed in
+  bool so_negativo = false;            // no limit at all, only "Não reagente", "Negativo"…
+};
+
+bool separador_forte(const Token& t) {
+  return t.tipo == Tipo::simbolo && (t.texto == ";" || t.texto == "|" || t.texto == "\n");
+}
+bool separador_fraco(const Token& t) {
+  return (t.tipo == Tipo::simbolo && (t.texto == "," || t.texto == "/" || t.texto == "-" || t.texto == "." ||
+                                      t.texto == "*")) ||
+         (t.tipo == Tipo::palavra && (t.texto == "e" || t.texto == "ou"));
+}
+bool parentese(const Token& t) {
+  return t.tipo == Tipo::simbolo && (t.texto == "(" || t.texto == ")" || t.texto == "[" || t.texto == "]");
+}
+
+// The words of a stretch between limits, for a label: separators at its
+// ends dropped, the conditions' stand-in words kept; false when it holds a
+// sign or a number that is no condition.
+bool palavras_do_trecho(const std::vector<Token>& ts, std::size_t de, std::size_t ate, std::vector<std::string>& ws) {
+  while (de < ate && (separador_fraco(ts[de]) || parentese(ts[de]) || ts[de].texto == ":")) ++de;
+  while (ate > de && (separador_fraco(ts[ate - 1]) || parentese(ts[ate - 1]) || ts[ate - 1].texto == ":")) --ate;
+  for (std::size_t k = de; k < ate; ++k) {
+    const Token& t = ts[k];
+    if (t.tipo == Tipo::palavra) {
+      // "anos" of "acima de 18 anos" is the condition's own.
+      if (palavra_de_tempo(t.texto) && k > de && ts[k - 1].condicao) continue;
+      ws.push_back(t.texto);
+    } else if (t.tipo == Tipo::numero && t.condicao) {
+      ws.push_back(t.palavra_da_condicao);
+    } else if (t.tipo == Tipo::simbolo && (t.texto == ":" || separador_fraco(t) || parentese(t))) {
+      continue;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Where a stretch between two limits stops belonging to the first: after
+// the brackets that close on it ("(acima de 20 anos)") and, after a ":",
+// its words up to a separator ("Acima de 20: desejável, …").
+std::size_t fim_do_que_segue(const std::vector<Token>& ts, std::size_t de, std::size_t ate) {
+  std::size_t k = de;
+  for (;;) {
+    while (k < ate && ts[k].texto == ")") ++k;
+    if (k < ate && ts[k].texto == "(") {
+      std::size_t j = k + 1;
+      while (j < ate && ts[j].texto != ")" && ts[j].texto != "(") ++j;
+      if (j < ate && ts[j].texto == ")") {
+        k = j + 1;
+        continue;
+      }
+    }
+    break;
+  }
+  if (k < ate && ts[k].texto == ":") {
+    ++k;
+    while (k < ate && !separador_fraco(ts[k]) && !parentese(ts[k])) ++k;
+  }
+  return k;
+}
+
+std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std::string_view> unidade_do_resultado) {
+  // What this program wrote after a converted range is the laboratory's own
+  // text, in the other unit: only the range before it counts here.
+  std::string_view t = texto;
+  {
+    const std::string dobrado = fold_text(texto);
+    if (dobrado.find(kNotaDaConversao) != std::string::npos) {
+      const auto nota = texto.find("(o laudo trazia");
+      if (nota != std::string_view::npos) t = texto.substr(0, nota);
+    }
+  }
+  Leitura l;
+  l.tokens = tokens_da_referencia(t, unidade_do_resultado);
+  auto& ts = l.tokens;
+  // "(-2) a (+2)": the brackets around a signed limit say nothing.
+  for (std::size_t k = 1; k + 1 < ts.size(); ++k)
+    if (ts[k].tipo == Tipo::numero && ts[k - 1].texto == "(" && ts[k + 1].texto == ")") {
+      ts.erase(ts.begin() + static_cast<std::ptrdiff_t>(k + 1));
+      ts.erase(ts.begin() + static_cast<std::ptrdiff_t>(k - 1));
+      --k;
+    }
+
+  // The limits, left to right.
+  bool unidades_diferentes = false;
+  std::vector<Categoria> limites;
+  for (std::size_t k = 0; k < ts.size();) {
+    if (auto c = limite_em(ts, k, unidades_diferentes)) {
+      for (std::size_t j = c->primeiro; j < c->depois; ++j) ts[j].usado = true;
+      k = c->depois;
+      limites.push_back(std::move(*c));
+      continue;
+    }
+    ++k;
+  }
+  if (unidades_diferentes) return std::nullopt;
+  // A number or a unit that is no limit's leaves the text not understood.
+  for (const Token& tk : ts)
+    if (!tk.usado && (tk.tipo == Tipo::unidade || (tk.tipo == Tipo::numero && !tk.condicao))) return std::nullopt;
+
+  if (limites.empty()) {
+    // "Não reagente", "Negativo": a reference for a result that is no
+    // number, or for a titre, and nothing else.
+    std::vector<std::string> ws;
+    if (!palavras_do_trecho(ts, 0, ts.size(), ws) || ws.empty()) return std::nullopt;
+    const auto classes = classes_do_rotulo(ws);
+    if (!classes || *classes != kSaudavel) return std::nullopt;
+    l.so_negativo = true;
+    return l;
+  }
+
+  // The labels: a stretch before a limit is its label; after it, what
+  // closes on it (brackets, ": label") and, past a ";", a line break or "|",
+  // everything up to that mark.
+  std::vector<std::vector<std::string>> rotulos(limites.size());
+  for (std::size_t i = 0; i <= limites.size(); ++i) {
+    const std::size_t de = i == 0 ? 0 : limites[i - 1].depois;
+    const std::size_t ate = i == limites.size() ? ts.size() : limites[i].primeiro;
+    std::size_t corte = de;
+    if (i > 0) {
+      std::size_t forte = de;
+      while (forte < ate && !separador_forte(ts[forte])) ++forte;
+      corte = forte < ate ? forte : (i == limites.size() ? ate : fim_do_que_segue(ts, de, ate));
+      if (!palavras_do_trecho(ts, de, corte, rotulos[i - 1])) return std::nullopt;
+    }
+    if (i < limites.size()) {
+      std::size_t inicio = corte;
+      // Past the last hard mark: a label of a line of its own before it
+      // ("Adultos:\nHomens: …") heads the whole text.
+      std::size_t ultimo_forte = ate;
+      for (std::size_t k = corte; k < ate; ++k)
+        if (separador_forte(ts[k])) ultimo_forte = k;
+      if (ultimo_forte < ate) {
+        std::vector<std::string> meio;
+        if (!palavras_do_trecho(ts, corte, ultimo_forte, meio)) return std::nullopt;
+        if (!meio.empty()) {
+          if (i > 0) return std::nullopt;  // a label with no limit of its own
+          rotulos[0].insert(rotulos[0].end(), meio.begin(), meio.end());
+        }
+        inicio = ultimo_forte + 1;
+      }
+      if (!palavras_do_trecho(ts, inicio, ate, rotulos[i])) return std::nullopt;
+    } else if (corte < ate) {
+      // After the last limit's own words: only separators may follow.
+      std::vector<std::string> resto;
+      for (std::size_t k = corte; k < ate; ++k)
+        if (separador_forte(ts[k]) && !palavras_do_trecho(ts, k + 1, ate, resto)) return std::nullopt;
+      if (!resto.empty()) return std::nullopt;
+    }
+  }
+
+  for (std::size_t i = 0; i < limites.size(); ++i) {
+    const auto classes = classes_do_rotulo(rotulos[i]);
+    if (!classes) return std::nullopt;
+    if (limites[i].unidade) l.unidade = limites[i].unidade;
+    limites[i].rotulo = std::move(rotulos[i]);
+    l.categorias.push_back({std::move(limites[i]), *classes});
+  }
+  // The letters of a sex: "H: …; M: …" is men and women, "M: …; F: …" men
+  // and women; "M" alone tells nothing.
+  std::uint16_t letras = 0;
+  for (const auto& c : l.categorias) letras |= c.classes & (kLetraH | kLetraM | kLetraF);
+  if (letras) {
+    if ((letras & kLetraH) && (letras & kLetraF)) return std::nullopt;
+    if ((letras & kLetraM) && !(letras & (kLetraH | kLetraF))) return std::nullopt;
+    for (auto& c : l.categorias) {
+      if (c.classes & kLetraH) c.classes |= kHomem;
+      if (c.classes & kLetraF) c.classes |= kMulher;
+      if (c.classes & kLetraM) c.classes |= (letras & kLetraH) ? kMulher : kHomem;
+      c.classes &= static_cast<std::uint16_t>(~(kLetraH | kLetraM | kLetraF));
+    }
+  }
+  return l;
+}
+
+// --- Numbers of the limits ------------------------------------------------------------------
 
 // The separator that some number of the text shows to be its decimal point:
 // the later of two, a comma alone (always decimal), or points that cannot
 // group thousands ('0.465', '12.5'). None when no number tells, or when the
 // numbers disagree.
-std::optional<char> separador_decimal_dos_numeros(const std::vector<std::string>& numeros) {
+std::optional<char> separador_decimal(const std::vector<Token>& ts, bool& conflito) {
   std::optional<char> achado;
-  bool conflito = false;
-  for (const std::string& t : numeros) {
-    const std::size_t ultimo = t.find_last_of(",.");
+  conflito = false;
+  for (const Token& t : ts) {
+    if (t.tipo != Tipo::numero || t.condicao) continue;
+    const std::size_t ultimo = t.texto.find_last_of(",.");
     if (ultimo == std::string::npos) continue;
-    if (t[ultimo] == ',' || !pontos_agrupam_milhar(t)) {
-      if (achado && *achado != t[ultimo]) conflito = true;
-      achado = t[ultimo];
+    if (t.texto[ultimo] == ',' || !pontos_agrupam_milhar(t.texto)) {
+      if (achado && *achado != t.texto[ultimo]) conflito = true;
+      achado = t.texto[ultimo];
     }
   }
-  if (conflito) return std::nullopt;
   return achado;
 }
 
-// The pieces of a folded reference a laboratory prints as categories: at
-// ";", "|" and line breaks, and at ", " or ". " before a label and its ":"
-// ("Normal: < 5,7, Pré-diabetes: 5,7 a 6,4").
-std::vector<std::string_view> categorias(std::string_view t) {
-  std::vector<std::string_view> partes;
-  std::size_t inicio = 0;
-  const auto cortar = [&](std::size_t fim, std::size_t proximo) {
-    partes.push_back(t.substr(inicio, fim - inicio));
-    inicio = proximo;
+bool tem_ponto(const std::vector<Token>& ts) {
+  return std::ranges::any_of(ts, [](const Token& t) {
+    return t.tipo == Tipo::numero && !t.condicao && t.texto.find('.') != std::string::npos;
+  });
+}
+
+// A bound as a number line end: none is open to infinity.
+struct Ponta {
+  double v = 0;
+  bool estrita = false;
+};
+struct Intervalo {
+  std::optional<Ponta> de, ate;
+};
+
+// Whether `a` starts no earlier than `b` does (a lower end).
+bool comeca_depois(const std::optional<Ponta>& a, const std::optional<Ponta>& b) {
+  if (!b) return true;
+  if (!a) return false;
+  if (a->v != b->v) return a->v > b->v;
+  return a->estrita || !b->estrita;
+}
+// Whether `a` ends no later than `b` does (an upper end).
+bool termina_antes(const std::optional<Ponta>& a, const std::optional<Ponta>& b) {
+  if (!b) return true;
+  if (!a) return false;
+  if (a->v != b->v) return a->v < b->v;
+  return a->estrita || !b->estrita;
+}
+bool contido(const Intervalo& a, const Intervalo& b) { return comeca_depois(a.de, b.de) && termina_antes(a.ate, b.ate); }
+bool se_tocam(const Intervalo& a, const Intervalo& b) {
+  // Some value lies in both, or they meet at a value one of them holds.
+  const auto fim_antes_do_inicio = [](const std::optional<Ponta>& fim, const std::optional<Ponta>& inicio) {
+    if (!fim || !inicio) return false;
+    if (fim->v != inicio->v) return fim->v < inicio->v;
+    return fim->estrita && inicio->estrita;
   };
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == ';' || t[i] == '|' || t[i] == '\n') {
-      cortar(i, i + 1);
-      continue;
+  return !fim_antes_do_inicio(a.ate, b.de) && !fim_antes_do_inicio(b.ate, a.de);
+}
+
+// One category's range, its limits read with `decimal` and brought into the
+// result's unit by `converter`.
+template <class Converter>
+std::optional<Intervalo> intervalo_da_categoria(const Leitura& l, const Categoria& c, std::optional<char> decimal,
+                                                const Converter& converter) {
+  Intervalo r;
+  const auto ponta = [&](const Limite& lim) -> std::optional<Ponta> {
+    const Token& t = l.tokens[lim.token];
+    auto v = ler_numero_escrito(t.texto, decimal);
+    if (!v) return std::nullopt;
+    const auto convertido = converter(t.negativo ? -*v : *v);
+    if (!convertido || !std::isfinite(*convertido)) return std::nullopt;
+    return Ponta{*convertido, lim.estrito};
+  };
+  if (c.baixo) {
+    r.de = ponta(*c.baixo);
+    if (!r.de) return std::nullopt;
+  }
+  if (c.alto) {
+    r.ate = ponta(*c.alto);
+    if (!r.ate) return std::nullopt;
+  }
+  if (r.de && r.ate && r.ate->v < r.de->v) return std::nullopt;
+  return r;
+}
+
+// The healthy categories joined into one range (none when they leave a gap).
+std::optional<Intervalo> juntar(std::vector<Intervalo> faixas) {
+  if (faixas.empty()) return std::nullopt;
+  // By their lower ends: open to minus infinity first, then by value, a
+  // closed end before an open one.
+  std::sort(faixas.begin(), faixas.end(), [](const Intervalo& a, const Intervalo& b) {
+    if (!a.de || !b.de) return !a.de && b.de;
+    if (a.de->v != b.de->v) return a.de->v < b.de->v;
+    return !a.de->estrita && b.de->estrita;
+  });
+  Intervalo r = faixas.front();
+  for (std::size_t k = 1; k < faixas.size(); ++k) {
+    const Intervalo& f = faixas[k];
+    // "< 100" and "100 a 129" meet at 100 and make one; "< 100" and "> 100"
+    // leave 100 out of both.
+    if (r.ate && f.de && (f.de->v > r.ate->v || (f.de->v == r.ate->v && f.de->estrita && r.ate->estrita)))
+      return std::nullopt;
+    if (!termina_antes(f.ate, r.ate)) r.ate = f.ate;
+  }
+  return r;
+}
+
+enum class PosicaoNaFaixa : std::uint8_t { abaixo, dentro, acima };
+
+std::string_view nome_da_posicao(PosicaoNaFaixa p) {
+  switch (p) {
+    case PosicaoNaFaixa::abaixo:
+      return "below";
+    case PosicaoNaFaixa::acima:
+      return "above";
+    case PosicaoNaFaixa::dentro:
+      break;
+  }
+  return "within";
+}
+
+// Where every value the result allows lies against the healthy range and
+// the other categories named; none when they do not all lie on one side.
+std::optional<PosicaoNaFaixa> posicao(const Intervalo& valor, const Intervalo& saudavel, const std::vector<Intervalo>& fora) {
+  if (saudavel.de) {
+    const Intervalo abaixo{std::nullopt, Ponta{saudavel.de->v, !saudavel.de->estrita}};
+    if (contido(valor, abaixo)) return PosicaoNaFaixa::abaixo;
+  }
+  if (saudavel.ate) {
+    const Intervalo acima{Ponta{saudavel.ate->v, !saudavel.ate->estrita}, std::nullopt};
+    if (contido(valor, acima)) return PosicaoNaFaixa::acima;
+  }
+  if (!contido(valor, saudavel)) return std::nullopt;
+  // A value the laboratory places in another category is outside the
+  // healthy one, on that category's side.
+  for (const Intervalo& c : fora) {
+    if (!se_tocam(valor, c)) continue;
+    if (!contido(valor, c)) return std::nullopt;
+    // Above: it starts past the healthy range's start and runs on at least
+    // as far; below, the other way round.
+    const bool acima = c.de && (!saudavel.de || c.de->v > saudavel.de->v) &&
+                       (!c.ate || !saudavel.ate || c.ate->v > saudavel.ate->v);
+    const bool abaixo = c.ate && (!saudavel.ate || c.ate->v < saudavel.ate->v) &&
+                        (!c.de || !saudavel.de || c.de->v < saudavel.de->v);
+    if (acima == abaixo) return std::nullopt;
+    return acima ? PosicaoNaFaixa::acima : PosicaoNaFaixa::abaixo;
+  }
+  return PosicaoNaFaixa::dentro;
+}
+
+// The categories that apply to the patient, by sex and condition; none when
+// they cannot be chosen.
+std::optional<std::vector<const CategoriaLida*>> categorias_do_paciente(const Leitura& l, std::optional<Sex> sexo) {
+  bool por_sexo = false;
+  for (const auto& c : l.categorias) por_sexo = por_sexo || (c.classes & (kHomem | kMulher));
+  std::vector<const CategoriaLida*> r;
+  std::uint16_t sexo_anterior = 0;
+  for (const auto& c : l.categorias) {
+    if (c.classes & kRisco) return std::nullopt;
+    std::uint16_t s = c.classes & (kHomem | kMulher);
+    // "Mulheres - fase folicular: …; fase lútea: …": the phases that follow
+    // are hers.
+    if (!s && por_sexo) {
+      if (!(c.classes & kCondicao) || !sexo_anterior) return std::nullopt;
+      s = sexo_anterior;
     }
-    if ((t[i] == ',' || t[i] == '.') && i + 1 < t.size() && t[i + 1] == ' ') {
-      // A label: words of letters, blanks and hyphens, then ":".
-      std::size_t j = i + 1;
-      while (j < t.size() && (t[j] == ' ' || t[j] == '-' || letra(t[j]) || fora_do_ascii(t[j]))) ++j;
-      if (j < t.size() && t[j] == ':' && j > pular_espacos(t, i + 1)) cortar(i, i + 1);
+    if (s) sexo_anterior = s;
+    if (por_sexo && s != (kHomem | kMulher)) {
+      if (!sexo) return std::nullopt;
+      if (!(s & (*sexo == Sex::female ? kMulher : kHomem))) continue;
+    }
+    r.push_back(&c);
+  }
+  if (r.empty()) return std::nullopt;
+  for (const auto* c : r)
+    if (c->classes & kCondicao) return std::nullopt;
+  return r;
+}
+
+// The healthy range and the other categories of a set of categories, in
+// the result's unit.
+struct Faixas {
+  Intervalo saudavel;
+  std::vector<Intervalo> fora;
+};
+
+template <class Converter>
+std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const CategoriaLida*>& cs, std::optional<char> decimal,
+                                const Converter& converter) {
+  std::vector<Intervalo> saudaveis, sem_rotulo;
+  Faixas f;
+  for (const auto* c : cs) {
+    if (c->classes & kDeGrupo) continue;
+    const auto i = intervalo_da_categoria(l, c->c, decimal, converter);
+    if (!i) return std::nullopt;
+    if (c->classes & kAlterado) {
+      if (c->classes & kSaudavel) return std::nullopt;
+      f.fora.push_back(*i);
+    } else if (c->classes & kSaudavel) {
+      saudaveis.push_back(*i);
+    } else {
+      sem_rotulo.push_back(*i);
     }
   }
-  partes.push_back(t.substr(inicio));
-  return partes;
-}
-
-bool marca_de_maximo(const Token& t) {
-  static constexpr std::string_view kPalavras[] = {"inferior", "inferiores", "menor", "menores",
-                                                   "ate",      "abaixo",     "maximo", "max"};
-  if (t.tipo == TipoDoToken::simbolo) return t.texto == "<" || t.texto == kMenorOuIgual;
-  return t.tipo == TipoDoToken::palavra && std::ranges::find(kPalavras, t.texto) != std::end(kPalavras);
-}
-
-bool marca_de_minimo(const Token& t) {
-  static constexpr std::string_view kPalavras[] = {"superior", "superiores", "maior", "maiores",
-                                                   "acima",    "minimo",     "partir"};
-  if (t.tipo == TipoDoToken::simbolo) return t.texto == ">" || t.texto == kMaiorOuIgual;
-  return t.tipo == TipoDoToken::palavra && std::ranges::find(kPalavras, t.texto) != std::end(kPalavras);
-}
-
-bool liga_dois_limites(const Token& t) {
-  if (t.tipo == TipoDoToken::simbolo) return t.texto == "-";
-  return t.tipo == TipoDoToken::palavra && (t.texto == "a" || t.texto == "e" || t.texto == "ate" || t.texto == "ao");
-}
-
-// The range of one category: two limits joined ("3,5 a 5,0", "-2 a +2",
-// "entre 30 e 60") or one limit with its own marker ("< 200", "igual ou
-// superior a 6,5"); none otherwise.
-std::optional<ReferenceRange> faixa_da_categoria(const std::vector<Token>& tokens) {
-  std::vector<std::size_t> limites;
-  for (std::size_t k = 0; k < tokens.size(); ++k)
-    if (tokens[k].tipo == TipoDoToken::numero && !tokens[k].condicao && tokens[k].valor)
-      limites.push_back(k);
-  if (limites.empty()) return std::nullopt;
-  const auto valor = [&](std::size_t k) {
-    return tokens[k].negativo ? -*tokens[k].valor : *tokens[k].valor;
-  };
-  // The words and signs since the number before (or the category's start).
-  const auto marcas_antes = [&](std::size_t n, bool& maximo, bool& minimo) {
-    const std::size_t de = n == 0 ? 0 : limites[n - 1] + 1;
-    for (std::size_t k = de; k < limites[n]; ++k) {
-      maximo = maximo || marca_de_maximo(tokens[k]);
-      minimo = minimo || marca_de_minimo(tokens[k]);
-    }
-  };
-  if (limites.size() >= 2) {
-    bool ligados = false, novo_rotulo = false, marcado = false;
-    for (std::size_t k = limites[0] + 1; k < limites[1]; ++k) {
-      ligados = ligados || liga_dois_limites(tokens[k]);
-      novo_rotulo = novo_rotulo || tokens[k].texto == ":";
-      marcado = marcado || ((marca_de_maximo(tokens[k]) && tokens[k].texto != "ate") ||
-                            marca_de_minimo(tokens[k]));
-    }
-    if (ligados && !novo_rotulo && !marcado) {
-      const double a = valor(limites[0]), b = valor(limites[1]);
-      if (b < a) return std::nullopt;
-      return ReferenceRange{a, b};
-    }
+  // Unlabelled ranges are the reference itself, and all must agree; beside
+  // a healthy category they are one more of it.
+  if (saudaveis.empty() && sem_rotulo.size() > 1) {
+    for (const auto& i : sem_rotulo)
+      if (!contido(i, sem_rotulo.front()) || !contido(sem_rotulo.front(), i)) return std::nullopt;
+    sem_rotulo.resize(1);
   }
-  bool maximo = false, minimo = false;
-  marcas_antes(0, maximo, minimo);
-  // "5,0 ou menos", "30 ou mais".
-  if (const std::size_t k = limites[0]; k + 2 < tokens.size() && tokens[k + 1].texto == "ou") {
-    maximo = maximo || tokens[k + 2].texto == "menos";
-    minimo = minimo || tokens[k + 2].texto == "mais";
+  saudaveis.insert(saudaveis.end(), sem_rotulo.begin(), sem_rotulo.end());
+  const auto s = juntar(saudaveis);
+  if (!s) return std::nullopt;
+  f.saudavel = *s;
+  return f;
+}
+
+// The result as an interval: a value, or what its bound's mark allows.
+Intervalo intervalo_do_valor(double v, std::optional<std::string_view> q) {
+  if (!q) return {Ponta{v, false}, Ponta{v, false}};
+  if (*q == "<") return {std::nullopt, Ponta{v, true}};
+  if (*q == kMenorOuIgual) return {std::nullopt, Ponta{v, false}};
+  if (*q == ">") return {Ponta{v, true}, std::nullopt};
+  return {Ponta{v, false}, std::nullopt};
+}
+
+// The factor that takes the reference's unit into the result's, when the
+// reading knows it: the same unit in any spelling, a count of another
+// scale, or a unit of the analyte the catalogue converts.
+struct Conversao {
+  double fator = 1;
+  double deslocamento = 0;
+};
+std::optional<Conversao> conversao_da_referencia(std::string_view de, std::string_view para, std::string_view chave) {
+  if (chave_da_unidade(de) == chave_da_unidade(para)) return Conversao{};
+  const auto cd = unidade_de_contagem(de), cp = unidade_de_contagem(para);
+  if (cd && cp) {
+    // Millions per mm³ and per mm³ are one count at another scale.
+    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
+    const double ep = cp->fator * (cp->unidade == "/mm³" ? 1 : 1e6);
+    return Conversao{ed / ep, 0};
   }
-  if (maximo) return ReferenceRange{std::nullopt, valor(limites[0])};
-  if (minimo) return ReferenceRange{valor(limites[0]), std::nullopt};
+  if (cd || cp) return std::nullopt;
+  if (!chave.empty()) {
+    const auto zero = converter_valor_de_sangue(chave, 0, de, para);
+    const auto um = converter_valor_de_sangue(chave, 1, de, para);
+    if (zero && um) return Conversao{*um - *zero, *zero};
+  }
   return std::nullopt;
 }
 
-bool tem_palavra(const std::vector<Token>& tokens, std::initializer_list<std::string_view> palavras) {
-  for (const Token& t : tokens)
-    if (t.tipo == TipoDoToken::palavra && std::ranges::find(palavras, t.texto) != palavras.end())
-      return true;
-  return false;
+// Whether the reading of a range is the one its result's size allows: the
+// two readings of a point differ a thousandfold, and the value lies within
+// about thirty times of the right one.
+bool cabe_no_valor(const Intervalo& i, double valor, double vezes) {
+  double m = 0;
+  if (i.de && i.ate)
+    m = std::max(std::fabs(i.de->v), std::fabs(i.ate->v));
+  else
+    m = std::fabs(i.de ? i.de->v : i.ate->v);
+  if (m == 0 || valor == 0) return true;
+  const double razao = std::fabs(valor) / m;
+  return razao < vezes && razao > 1 / vezes;
 }
 
-bool sem_jejum(const std::vector<Token>& tokens) {
-  for (std::size_t k = 0; k + 1 < tokens.size(); ++k)
-    if (tokens[k].texto == "sem" && tokens[k + 1].texto == "jejum") return true;
-  return false;
+// The healthy range of a reading for the patient, among the categories
+// given, in the result's unit, with the other categories it names; none
+// when the reading is not sure.
+std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<const CategoriaLida*>& cs,
+                                        std::optional<std::string_view> unidade, std::optional<double> valor,
+                                        std::string_view chave) {
+  // The unit: printed, it must be the result's own or one the reading
+  // converts into it; not printed, it is the result's.
+  Conversao conversao;
+  if (l.unidade) {
+    if (!unidade) return std::nullopt;
+    const auto c = conversao_da_referencia(*l.unidade, *unidade, chave);
+    if (!c) return std::nullopt;
+    conversao = *c;
+  }
+  const auto converter = [&](double b) -> std::optional<double> { return b * conversao.fator + conversao.deslocamento; };
+  const bool contagem = unidade && unidade_de_contagem(*unidade);
+
+  bool conflito = false;
+  const std::optional<char> mostrado = separador_decimal(l.tokens, conflito);
+  if (conflito) return std::nullopt;
+  // A point no number settles: groups of thousands, as laboratories mostly
+  // print them, or a decimal one; the result's size tells which.
+  std::vector<std::optional<char>> leituras{mostrado};
+  if (!mostrado && tem_ponto(l.tokens)) leituras = {std::nullopt, '.'};
+
+  std::optional<Faixas> escolhida;
+  for (const auto decimal : leituras) {
+    auto f = faixas_de(l, cs, decimal, converter);
+    if (!f) continue;
+    if (leituras.size() > 1 && (!valor || !cabe_no_valor(f->saudavel, *valor, 30))) continue;
+    // A count whose reference prints no unit: its numbers must be of the
+    // result's scale (a white count of 6500 beside "4,0 a 11,0" is not).
+    if (contagem && !l.unidade && valor && !cabe_no_valor(f->saudavel, *valor, 100)) return std::nullopt;
+    if (escolhida) return std::nullopt;
+    escolhida = std::move(f);
+  }
+  return escolhida;
 }
 
-// How a category's words say it is the one that applies: 2 for the normal,
-// optimal, desirable or fasting one, 1 for the adults', 0 for any other.
-int preferencia_da_categoria(const std::vector<Token>& tokens) {
-  if (tem_palavra(tokens, {"normal", "normais", "otimo", "otima", "desejavel", "desejaveis", "ideal",
-                           "adequado", "adequada", "suficiencia", "suficiente", "referencia"}))
-    return 2;
-  if (tem_palavra(tokens, {"jejum"}) && !sem_jejum(tokens)) return 2;
-  if (tem_palavra(tokens, {"adulto", "adultos", "adulta", "adultas"})) return 1;
-  return 0;
+// The categories of the patient without those of one condition.
+std::vector<const CategoriaLida*> sem_a_condicao(const std::vector<const CategoriaLida*>& cs, std::uint16_t condicao) {
+  std::vector<const CategoriaLida*> r;
+  for (const auto* c : cs)
+    if (!(c->classes & condicao)) r.push_back(c);
+  return r;
 }
 
-// Categories that all apply ("Ótimo: < 100; Desejável: 100 a 129") as one
-// range from the lowest low to the highest high; a bound any of them leaves
-// open stays open.
-std::optional<ReferenceRange> juntar_faixas(const std::vector<ReferenceRange>& faixas) {
-  ReferenceRange r = faixas.front();
-  for (const auto& f : faixas) {
-    r.low = r.low && f.low ? std::optional(std::min(*r.low, *f.low)) : std::nullopt;
-    r.high = r.high && f.high ? std::optional(std::max(*r.high, *f.high)) : std::nullopt;
+bool dos_dois_jejuns(const std::vector<const CategoriaLida*>& cs) {
+  std::uint16_t jejuns = 0;
+  for (const auto* c : cs) jejuns |= c->classes & (kJejum | kSemJejum);
+  return jejuns == (kJejum | kSemJejum);
+}
+
+// What the program wrote after a converted range, "(o laudo trazia …)":
+// the laboratory's own text, with its unit.
+std::optional<std::string_view> texto_do_laudo(std::string_view referencia) {
+  const auto nota = referencia.find("(o laudo trazia ");
+  if (nota == std::string_view::npos || !referencia.ends_with(')')) return std::nullopt;
+  const std::size_t de = nota + std::string_view("(o laudo trazia ").size();
+  return referencia.substr(de, referencia.size() - 1 - de);
+}
+
+// The reading a result is rated against: the laboratory's own text when the
+// program converted it and can bring it to the result's unit itself (the
+// limits as printed, not rounded), else the text as it is.
+std::optional<Leitura> leitura_para(std::string_view referencia, std::optional<std::string_view> unidade,
+                                    std::string_view chave) {
+  if (const auto original = texto_do_laudo(referencia); original && unidade) {
+    auto l = ler_referencia(*original, unidade);
+    if (l && l->unidade && conversao_da_referencia(*l->unidade, *unidade, chave)) return l;
+  }
+  return ler_referencia(referencia, unidade);
+}
+
+}  // namespace
+
+std::optional<std::string_view> avaliar_resultado(const ResultadoParaAvaliar& r, std::string_view referencia,
+                                                  std::optional<Sex> sexo) {
+  if (!std::isfinite(r.valor)) return std::nullopt;
+  if (r.qualificador && *r.qualificador != "<" && *r.qualificador != ">" && *r.qualificador != kMenorOuIgual &&
+      *r.qualificador != kMaiorOuIgual)
+    return std::nullopt;
+  const bool titulo = r.unidade && *r.unidade == kUnidadeDoTitulo;
+  const auto l = leitura_para(referencia, r.unidade, r.chave);
+  if (!l) return std::nullopt;
+  // A titre the laboratory printed at all is a reactive one.
+  if (l->so_negativo) return titulo && !r.qualificador ? std::optional<std::string_view>("above") : std::nullopt;
+  for (const auto& c : l->categorias)
+    if (c.c.titulo != titulo) return std::nullopt;
+  const auto cs = categorias_do_paciente(*l, sexo);
+  if (!cs) return std::nullopt;
+  const Intervalo valor = intervalo_do_valor(r.valor, r.qualificador);
+  // Fasting and non-fasting limits are each a rating of their own: one only
+  // where both agree.
+  std::vector<std::vector<const CategoriaLida*>> grupos{*cs};
+  if (dos_dois_jejuns(*cs)) grupos = {sem_a_condicao(*cs, kSemJejum), sem_a_condicao(*cs, kJejum)};
+  std::optional<PosicaoNaFaixa> comum;
+  for (const auto& g : grupos) {
+    const auto f = faixas_da_leitura(*l, g, r.unidade, r.valor, r.chave);
+    if (!f) return std::nullopt;
+    const auto p = posicao(valor, f->saudavel, f->fora);
+    if (!p || (comum && *comum != *p)) return std::nullopt;
+    comum = p;
+  }
+  return nome_da_posicao(*comum);
+}
+
+std::optional<ReferenceRange> faixa_para_o_resultado(std::string_view referencia, std::optional<std::string_view> unidade,
+                                                     std::optional<Sex> sexo, std::optional<double> valor,
+                                                     std::string_view chave) {
+  const bool titulo = unidade && *unidade == kUnidadeDoTitulo;
+  const auto l = leitura_para(referencia, unidade, chave);
+  if (!l || l->so_negativo) return std::nullopt;
+  for (const auto& c : l->categorias)
+    if (c.c.titulo != titulo) return std::nullopt;
+  const auto cs = categorias_do_paciente(*l, sexo);
+  // Two conditions give two ranges: no one band.
+  if (!cs || dos_dois_jejuns(*cs)) return std::nullopt;
+  const auto f = faixas_da_leitura(*l, *cs, unidade, valor, chave);
+  if (!f) return std::nullopt;
+  ReferenceRange r;
+  if (f->saudavel.de) {
+    r.low = f->saudavel.de->v;
+    r.lowStrict = f->saudavel.de->estrita;
+  }
+  if (f->saudavel.ate) {
+    r.high = f->saudavel.ate->v;
+    r.highStrict = f->saudavel.ate->estrita;
   }
   if (!r.low && !r.high) return std::nullopt;
   return r;
 }
 
-}  // namespace
+std::optional<ReferenceRange> parse_reference_range(std::string_view texto) {
+  return faixa_para_o_resultado(texto, unidade_da_referencia(texto), std::nullopt);
+}
+
+std::optional<std::string_view> classificar_na_faixa(double valor, std::string_view referencia) {
+  const auto u = unidade_da_referencia(referencia);
+  return avaliar_resultado({valor, u ? std::optional<std::string_view>(*u) : std::optional<std::string_view>(""),
+                            std::nullopt, {}},
+                           referencia, std::nullopt);
+}
+
+std::optional<std::string> unidade_da_referencia(std::string_view texto) {
+  const auto l = ler_referencia(texto, std::nullopt);
+  if (!l) return std::nullopt;
+  return l->unidade;
+}
+
+bool referencia_entendida(std::string_view texto) {
+  return ler_referencia(texto, std::nullopt).has_value();
+}
 
 std::optional<double> ler_titulo(std::string_view texto) {
-  const auto n = ler_numero_do_texto(texto);
-  if (!n || n->marcas != "1" || n->potencia != 0 || n->valor != 1) return std::nullopt;
-  std::size_t i = pular_espacos(texto, n->fim);
-  if (i >= texto.size() || (texto[i] != '/' && texto[i] != ':')) return std::nullopt;
-  i = pular_espacos(texto, i + 1);
-  if (i >= texto.size() || !digito(texto[i])) return std::nullopt;
-  const std::size_t fim = fim_dos_algarismos(texto, i);
-  const auto d = ler_numero_escrito(texto.substr(i, fim - i));
+  // "Reagente 1/160", "Reagente: 1:160": the word the laboratory puts before it.
+  std::string_view t = texto;
+  const std::string dobrado = fold_text(t);
+  for (std::string_view palavra : {"reagente", "reativo", "positivo"})
+    if (dobrado.starts_with(palavra)) {
+      std::size_t i = 0;
+      while (i < t.size() && comeca_letra(t, i)) i += tamanho_do_caractere(t, i);
+      t = t.substr(i);
+      t = t.substr(pular_brancos(t, 0));
+      if (t.starts_with(':')) t = t.substr(1);
+      break;
+    }
+  t = t.substr(pular_brancos(t, 0));
+  if (!t.starts_with('1')) return std::nullopt;
+  std::size_t i = pular_brancos(t, 1);
+  if (i >= t.size() || (t[i] != '/' && t[i] != ':')) return std::nullopt;
+  i = pular_brancos(t, i + 1);
+  if (i >= t.size() || !digito(t[i])) return std::nullopt;
+  const std::size_t fim = fim_dos_algarismos(t, i);
+  if (pular_brancos(t, fim) != t.size()) return std::nullopt;
+  const auto d = ler_numero_escrito(t.substr(i, fim - i));
   if (!d || *d < 1 || *d != std::trunc(*d)) return std::nullopt;
   return d;
 }
 
 std::optional<char> ponto_da_referencia(std::string_view texto) {
-  std::string dobrado = fold_text(texto);
-  if (const auto nota = dobrado.find("(o laudo trazia"); nota != std::string::npos) dobrado.resize(nota);
+  const auto l = ler_referencia(texto, std::nullopt);
+  const std::vector<Token> tokens = l ? l->tokens : tokens_da_referencia(texto, std::nullopt);
   bool decimal = false, milhar = false;
-  for (std::string_view parte : categorias(dobrado))
-    for (const Token& t : tokens_da_referencia(parte)) {
-      if (t.tipo != TipoDoToken::numero || t.condicao || t.texto.find('.') == std::string::npos) continue;
-      const bool com_virgula = t.texto.find(',') != std::string::npos;
-      if (com_virgula ? t.texto.rfind('.') < t.texto.rfind(',') : pontos_agrupam_milhar(t.texto))
-        milhar = true;
-      else
-        decimal = true;
+  for (const Token& t : tokens) {
+    if (t.tipo != Tipo::numero || t.condicao) continue;
+    const bool com_virgula = t.texto.find(',') != std::string::npos;
+    const bool com_ponto = t.texto.find('.') != std::string::npos;
+    // A comma alone is this laboratory's decimal mark, so its point groups thousands.
+    if (com_virgula && !com_ponto) milhar = true;
+    if (!com_ponto) continue;
+    // One point before three digits ("1.005", "4.000") tells nothing by itself.
+    const bool um_ponto = std::count(t.texto.begin(), t.texto.end(), '.') == 1;
+    if (com_virgula ? t.texto.rfind('.') < t.texto.rfind(',') : pontos_agrupam_milhar(t.texto)) {
+      if (com_virgula || !um_ponto) milhar = true;
+    } else {
+      decimal = true;
     }
+  }
   if (decimal == milhar) return std::nullopt;
   return decimal ? '.' : ',';
-}
-
-std::optional<ReferenceRange> parse_reference_range(std::string_view texto) {
-  std::string dobrado = fold_text(texto);
-  // What this program wrote after a converted range is the laboratory's own
-  // text, in the other unit: only the range before it counts.
-  if (const auto nota = dobrado.find("(o laudo trazia"); nota != std::string::npos) dobrado.resize(nota);
-  if (so_espacos(dobrado)) return std::nullopt;
-
-  std::vector<std::vector<Token>> partes;
-  std::vector<std::string> marcas;
-  for (std::string_view parte : categorias(dobrado)) {
-    partes.push_back(tokens_da_referencia(parte));
-    for (const Token& t : partes.back())
-      if (t.tipo == TipoDoToken::numero && !t.condicao) marcas.push_back(t.texto);
-  }
-  // Every number read with the marks the text shows ('0.465 a 4.680').
-  const std::optional<char> decimal = separador_decimal_dos_numeros(marcas);
-  for (auto& parte : partes)
-    for (Token& t : parte)
-      if (t.tipo == TipoDoToken::numero) t.valor = ler_numero_escrito(t.texto, decimal);
-
-  struct Categoria {
-    ReferenceRange faixa;
-    int preferencia;
-  };
-  std::vector<Categoria> com_faixa;
-  for (const auto& parte : partes)
-    if (const auto f = faixa_da_categoria(parte)) com_faixa.push_back({*f, preferencia_da_categoria(parte)});
-  if (com_faixa.empty()) return std::nullopt;
-  if (com_faixa.size() == 1) return com_faixa.front().faixa;
-  // Several categories: the one a clinician reads the result by, else none
-  // ("Homens: …; Mulheres: …" cannot be told without the patient).
-  for (const int preferencia : {2, 1}) {
-    std::vector<ReferenceRange> escolhidas;
-    for (const auto& c : com_faixa)
-      if (c.preferencia == preferencia) escolhidas.push_back(c.faixa);
-    if (!escolhidas.empty()) return juntar_faixas(escolhidas);
-  }
-  const auto& primeira = com_faixa.front().faixa;
-  for (const auto& c : com_faixa)
-    if (c.faixa.low != primeira.low || c.faixa.high != primeira.high) return std::nullopt;
-  return primeira;
-}
-
-std::optional<std::string_view> classificar_na_faixa(double valor, std::string_view referencia) {
-  const auto faixa = parse_reference_range(referencia);
-  if (!faixa) return std::nullopt;
-  if (faixa->low && valor < *faixa->low) return "below";
-  if (faixa->high && valor > *faixa->high) return "above";
-  return "within";
 }
 
 std::string format_range_number(double x) {
@@ -442,27 +1319,41 @@ std::string format_range_number(double x) {
   return numero_com_virgula(x, casas);
 }
 
-std::optional<std::string> convert_reference_text(std::string_view texto,
-                                                  std::string_view unidade_relatada, double factor,
-                                                  double offset) {
-  const auto faixa = parse_reference_range(texto);
-  if (!faixa) return std::nullopt;
-  const auto converter = [&](double b) { return format_range_number(b * factor + offset); };
+std::optional<std::string> convert_reference_text(std::string_view texto, std::string_view unidade_relatada,
+                                                  double factor, double offset, std::string_view unidade_nova) {
+  std::string_view impresso = texto;
+  if (const auto nota = texto.find("(o laudo trazia"); nota != std::string_view::npos) impresso = texto.substr(0, nota);
+  const auto l = ler_referencia(impresso, unidade_relatada);
+  if (!l || l->so_negativo) return std::nullopt;
+  bool conflito = false;
+  const std::optional<char> decimal = separador_decimal(l->tokens, conflito);
+  if (conflito) return std::nullopt;
+  // Every limit and unit rewritten in place, everything else as printed.
   std::string saida;
-  if (faixa->low && faixa->high) {
-    saida = converter(*faixa->low) + " a " + converter(*faixa->high);
-  } else if (faixa->low) {
-    saida = "acima de " + converter(*faixa->low);
-  } else {
-    saida = "até " + converter(*faixa->high);
-  }
-  // The unit once: a printed range that already names it keeps its own.
-  const std::string impresso = aparar(texto);
+  std::size_t ate_aqui = 0;
+  for (const auto& c : l->categorias)
+    for (std::size_t k = c.c.primeiro; k < c.c.depois; ++k) {
+      const Token& t = l->tokens[k];
+      if (t.tipo == Tipo::numero) {
+        const auto v = ler_numero_escrito(t.texto, decimal);
+        if (!v) return std::nullopt;
+        saida += std::string(impresso.substr(ate_aqui, t.inicio - ate_aqui));
+        saida += format_range_number((t.negativo ? -*v : *v) * factor + offset);
+        ate_aqui = t.fim;
+      } else if (t.tipo == Tipo::unidade) {
+        std::size_t de = t.inicio;
+        while (de > ate_aqui && branco_em(impresso, de - 1)) --de;
+        saida += std::string(impresso.substr(ate_aqui, de - ate_aqui));
+        if (!unidade_nova.empty()) saida += " " + std::string(unidade_nova);
+        ate_aqui = t.fim;
+      }
+    }
+  saida += std::string(impresso.substr(ate_aqui));
+  // The unit once: a printed range that already names one keeps its own.
+  const std::string original = aparar(impresso);
   const std::string unidade = aparar(unidade_relatada);
-  const bool ja_tem_unidade =
-      !unidade.empty() && fold_text(impresso).find(fold_text(unidade)) != std::string::npos;
-  return saida + " (o laudo trazia " + impresso + (ja_tem_unidade || unidade.empty() ? "" : " " + unidade) +
-         ")";
+  const bool ja_tem_unidade = l->unidade.has_value();
+  return aparar(saida) + " (o laudo trazia " + original + (ja_tem_unidade || unidade.empty() ? "" : " " + unidade) + ")";
 }
 
 Json para_json(const ReferenceRange& faixa) {

@@ -1,63 +1,105 @@
 #pragma once
 // Laboratory reference ranges: the free text a report prints beside a result
-// ('3,5 a 5,0', 'Inferior a 200 mg/dL', 'Acima de 30') read into bounds, a
-// value rated against them, and the text rewritten when a result is converted
-// into the catalogue unit.
+// ('3,5 a 5,0', 'Inferior a 200 mg/dL', 'Homens: 13,5 a 17,5 / Mulheres: 12,0
+// a 15,5') read as a physician reads it, a result rated against it, and the
+// text rewritten when a result is converted into the catalogue unit.
+//
+// The reading is strict: a rating is given only when every part of the text
+// was understood (its numbers, signs, units and the words of its labels) and
+// the category that applies to the patient can be chosen. Anything else gives
+// no rating, and the reference is shown as the laboratory wrote it.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/common/json.hpp"
+#include "core/records/record_inputs.hpp"
 
 namespace quorlane {
 
-// At least one bound is present; no range at all is a separate outcome.
+// At least one bound is present; no range at all is a separate outcome. A
+// strict bound ("< 100", "acima de 30") leaves its own value out.
 struct ReferenceRange {
   std::optional<double> low;
   std::optional<double> high;
+  bool lowStrict = false;
+  bool highStrict = false;
 };
 
-// The bounds a reference text gives, read as a clinician reads it. Two
-// limits joined ("3,5 a 5,0", "3,5-5,0", "-2,0 a +2,0", "entre 30 e 60") are
-// low and high (none when the second is smaller); a single limit is a bound
-// by its own marker ("<", "≤", "inferior", "menor", "até", "abaixo" for the
-// high one, which wins; ">", "≥", "superior", "maior", "acima" for the low
-// one). The digits of a unit ("mL/min/1,73m²", "mm/1ª hora", "x10³/µL"), of
-// a name, an ordinal or a condition ("(acima de 18 anos)") are no limits; a
-// titre ("< 1/80") is its dilution. Where the laboratory lists categories,
-// the normal, optimal or desirable ones (joined), else the fasting or the
-// adults' one decide; several others that differ ("Homens: …; Mulheres:
-// …") give no range. Numbers read as values are (ler_numero_escrito):
-// '4.000 a 11.000' is 4000 to 11000, a comma is always decimal, and a point
-// that the text shows to be decimal ('0.465 a 4.680') stays decimal. What
-// follows "(o laudo trazia" (written with a converted range) is not read.
+// One result as it is rated: its value in `unidade` (none when the caller
+// does not know the unit; a reference that names one then rates nothing),
+// the mark of a result printed as a bound ("<", ">", "≤", "≥"), and its
+// metric key ("sangue_creatinina"), which lets a reference printed in
+// another unit of the analyte be brought to the result's.
+struct ResultadoParaAvaliar {
+  double valor = 0;
+  std::optional<std::string_view> unidade;
+  std::optional<std::string_view> qualificador;
+  std::string_view chave;
+};
+
+// "below", "within" or "above", against the reference as a physician reads
+// it for this patient: the patient's own sex where the laboratory prints a
+// range per sex; the healthy category where it lists categories (a value in
+// any other category it names is outside it); fasting and non-fasting limits
+// only when both give the same answer; a strict bound excludes its value; a
+// bound's mark decides only when every value it allows lies on one side.
+// None whenever the reading is not sure: a part of the text not understood,
+// a category that cannot be chosen (cycle phases, ages, times of day, risk
+// targets, a sex not known), a unit that cannot be brought to the result's,
+// a count whose reference is off by powers of a thousand.
+std::optional<std::string_view> avaliar_resultado(const ResultadoParaAvaliar& resultado,
+                                                  std::string_view referencia, std::optional<Sex> sexo);
+
+// The healthy range the reference gives this patient, in the result's unit
+// (the reference's own when `unidade` is none), by the same reading; `valor`,
+// when known, settles a point that could be decimal or group thousands.
+std::optional<ReferenceRange> faixa_para_o_resultado(std::string_view referencia,
+                                                     std::optional<std::string_view> unidade,
+                                                     std::optional<Sex> sexo,
+                                                     std::optional<double> valor = std::nullopt,
+                                                     std::string_view chave = {});
+
+// The range of a reference that needs nothing of the patient, with its own
+// unit: faixa_para_o_resultado with neither sex nor unit.
 std::optional<ReferenceRange> parse_reference_range(std::string_view texto);
+
+// avaliar_resultado of a plain value in the reference's own unit, sex unknown.
+std::optional<std::string_view> classificar_na_faixa(double valor, std::string_view referencia);
+
+// The unit a reference prints its limits in ("mg/dL" of "0,6 a 1,1 mg/dL"),
+// as written; none when it prints none, or more than one.
+std::optional<std::string> unidade_da_referencia(std::string_view texto);
+
+// Whether every part of a reference text is understood, whatever the
+// patient: false for words, numbers or units the reader does not know.
+bool referencia_entendida(std::string_view texto);
 
 // What the point means in the numbers of a reference, so that the value
 // printed beside it is read the same way: '.' when they show it to be the
 // decimal mark ("0.465 - 4.680"), ',' when they show it to group thousands
-// ("4.000 a 11.000", "1.234,5"); none when they show neither, or both.
+// ("1.234,5") or the comma to be the decimal mark ("0,70 a 1,30"); none
+// when they show neither, or both.
 std::optional<char> ponto_da_referencia(std::string_view texto);
 
-// A titre as a laboratory writes it ("1/160", "1:160"): the dilution, 160.
-// None for any other text.
+// A titre as a laboratory writes it ("1/160", "1:160", "Reagente 1/160"):
+// the dilution, 160. None for any other text.
 std::optional<double> ler_titulo(std::string_view texto);
-
-// "below", "within" or "above" (a value on a bound is within); none when the
-// text gives no range.
-std::optional<std::string_view> classificar_na_faixa(double valor, std::string_view referencia);
 
 // A bound for display: 0 decimals from 100 up, 1 from 10, else 2, chosen from
 // the unrounded value; decimal comma (99.96 → '100,0', -0.5 → '-0,50').
 std::string format_range_number(double x);
 
-// The reference text in the catalogue unit, followed by what the report
-// printed and its unit (once: '< 115 µmol/L' keeps its own): '70,3 a 99,1
-// (o laudo trazia 3,9 a 5,5 mmol/L)'. None when the text gives no range.
+// The reference text with every limit converted (b × factor + offset) and
+// written with format_range_number, its unit replaced by `unidade_nova`,
+// labels and signs as printed, followed by what the report printed and its
+// unit (once): '70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)', 'Homens: 0,70
+// a 1,20; Mulheres: 0,50 a 0,90 mg/dL (o laudo trazia …)'. None when the text
+// is not understood.
 std::optional<std::string> convert_reference_text(std::string_view texto,
                                                   std::string_view unidade_relatada, double factor,
-                                                  double offset);
+                                                  double offset, std::string_view unidade_nova = {});
 
 // {"low", "high"}, an absent bound as null.
 Json para_json(const ReferenceRange& faixa);

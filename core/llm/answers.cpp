@@ -113,7 +113,7 @@ std::optional<double> answer_number(const Json& valor) {
   if (valor.e_numero()) return valor.numero().valor;
   if (!valor.e_texto()) return std::nullopt;
   const auto n = ler_numero_do_texto(valor.texto());
-  if (!n) return std::nullopt;
+  if (!n || !std::isfinite(n->valor)) return std::nullopt;
   return n->valor;
 }
 

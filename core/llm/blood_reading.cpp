@@ -108,10 +108,72 @@ struct ValorDoLaudo {
   std::optional<std::string> unidade_no_valor;  // what the text wrote after the number
   bool titulo = false;
   int potencia = 0;
+  std::optional<std::string> qualificador;  // "<", ">", "≤", "≥" of a bound
+  std::optional<std::string> texto;         // a result that is no number, as written
 };
 
 // A number beyond any laboratory's ("1e308").
 constexpr double kMaiorValorDeLaudo = 1e15;
+
+// The decimals a laboratory prints a result with at most, where that is
+// sure: none for cells per mm³ (whole cells: "6.500 /mm³" is 6500), one for
+// an enzyme in U/L and for analytes printed whole or with one decimal.
+std::optional<int> casas_impressas(const BloodItem* item, std::string_view unidade) {
+  if (const auto c = unidade_de_contagem(unidade); c && c->fator == 1 && c->unidade == "/mm³") return 0;
+  const std::string u = normalize_unit(unidade);
+  if (u == "u/l" || u == "ui/l") return 1;
+  if (item && (item->key == "ferritina" || item->key == "vitamina_b12")) return 1;
+  return std::nullopt;
+}
+
+// The mark a laboratory prints before a result that is a bound ("< 0,5",
+// "> 2000", "inferior a 5"): the mark kept and the length it takes.
+std::optional<std::pair<std::string_view, std::size_t>> marca_do_limite(std::string_view t) {
+  static constexpr std::pair<std::string_view, std::string_view> kMarcas[] = {
+      {"<=", kMenorOuIgualA}, {"=<", kMenorOuIgualA}, {">=", kMaiorOuIgualA}, {"=>", kMaiorOuIgualA},
+      {"\u2264", kMenorOuIgualA}, {"\u2265", kMaiorOuIgualA}, {"<", kMenorQue}, {">", kMaiorQue}};
+  for (const auto& [escrito, marca] : kMarcas)
+    if (t.starts_with(escrito)) return std::pair{marca, escrito.size()};
+  // The words, compared folded; folding keeps the text's letters in place
+  // for these, which carry no accent.
+  static constexpr std::pair<std::string_view, std::string_view> kPalavras[] = {
+      {"inferior a ", kMenorQue}, {"menor que ", kMenorQue}, {"menor do que ", kMenorQue},
+      {"abaixo de ", kMenorQue},  {"superior a ", kMaiorQue}, {"maior que ", kMaiorQue},
+      {"maior do que ", kMaiorQue}, {"acima de ", kMaiorQue}};
+  for (const auto& [escrito, marca] : kPalavras) {
+    if (t.size() < escrito.size()) continue;
+    const std::string_view inicio = t.substr(0, escrito.size());
+    if (std::ranges::all_of(inicio, [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        fold_text(inicio) == escrito)
+      return std::pair{marca, escrito.size()};
+  }
+  return std::nullopt;
+}
+
+// Whether what follows a number in a value is a unit and nothing more
+// ("mg/dL", "/mm3", "mil/mm³", "mL/min/1,73m2", "ng/mL FEU"): no joining
+// word ("5 a 10"), no sign ("2+/4+"), no count per microscope field, which
+// is a semi-quantitative result.
+bool so_unidade(std::string_view resto) {
+  if (resto.empty()) return true;
+  const unsigned char c = static_cast<unsigned char>(resto[0]);
+  if (!(std::isalpha(c) || c >= 0x80 || resto[0] == '/' || resto[0] == '%')) return false;
+  const std::string d = fold_text(resto);
+  std::size_t partes = 0;
+  for (std::size_t i = 0; i < d.size();) {
+    while (i < d.size() && d[i] == ' ') ++i;
+    if (i >= d.size()) break;
+    std::size_t fim = d.find(' ', i);
+    if (fim == std::string::npos) fim = d.size();
+    const std::string_view parte = std::string_view(d).substr(i, fim - i);
+    for (std::string_view palavra : {"a", "e", "ou", "ate", "por", "campo", "campos", "p/c", "p/campo", "/campo"})
+      if (parte == palavra) return false;
+    if (parte.find('+') != std::string_view::npos) return false;
+    if (++partes > 3) return false;
+    i = fim;
+  }
+  return true;
+}
 
 Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome, const BloodItem* item,
                                            std::string_view unidade,
@@ -121,31 +183,56 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
   if (v->e_numero()) {
     if (!std::isfinite(v->numero().valor)) return falha(sem_valor);
     return ValorDoLaudo{v->numero().valor, v->numero().valor, numero_json(v->numero().valor), std::nullopt,
-                        false, 0};
+                        false, 0, std::nullopt, std::nullopt};
   }
-  if (!v->e_texto()) return falha(sem_valor);
+  if (!v->e_texto() || so_espacos(v->texto())) return falha(sem_valor);
   const std::string texto = aparar(v->texto());
-  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, *t, texto, std::nullopt, true, 0};
+  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, *t, texto, std::nullopt, true, 0, std::nullopt, std::nullopt};
+  // Anything that is not one number with nothing but its unit after it is
+  // kept as the laboratory wrote it: "Negativo", "+/4+", "5 a 10 por campo".
+  ValorDoLaudo em_texto;
+  em_texto.escrito = texto;
+  em_texto.texto = texto;
+
+  std::string_view numerico = texto;
+  std::optional<std::string> qualificador;
+  if (const auto m = marca_do_limite(numerico)) {
+    qualificador = std::string(m->first);
+    numerico = numerico.substr(m->second);
+    while (!numerico.empty() && numerico.front() == ' ') numerico.remove_prefix(1);
+  }
   // The point as the result's own reference writes it.
   const std::optional<char> ponto = referencia ? ponto_da_referencia(*referencia) : std::nullopt;
-  const auto n = ler_numero_do_texto(texto, ponto);
-  if (!n || !std::isfinite(n->valor)) return falha(sem_valor);
-  ValorDoLaudo lido{n->valor, n->mantissa, texto, std::nullopt, false, n->potencia};
-  std::string depois = aparar(std::string_view(texto).substr(n->fim));
+  const auto n = ler_numero_do_texto(numerico, ponto);
+  if (!n) return em_texto;
+  // Nothing but a sign and blanks before the number.
+  {
+    const std::size_t digito = numerico.find_first_of("0123456789.,");
+    std::string antes(numerico.substr(0, digito));
+    std::erase(antes, ' ');
+    if (!(antes.empty() || antes == "-" || antes == "+" || antes == "\u2212" || antes == "\u2013")) return em_texto;
+  }
+  std::string depois = aparar(numerico.substr(n->fim));
   if (const auto nota = depois.find('('); nota != std::string::npos) depois = aparar(depois.substr(0, nota));
+  if (!so_unidade(depois)) return em_texto;
+  if (!std::isfinite(n->valor)) return falha(impossivel(nome, texto, unidade));
+
+  ValorDoLaudo lido{n->valor, n->mantissa, texto, std::nullopt, false, n->potencia, qualificador, std::nullopt};
   if (!depois.empty()) lido.unidade_no_valor = depois;
   if (!n->com_ponto_decimal) return lido;
 
-  // "2.350" beside nothing that tells: the reading the analyte can take.
+  // "2.350" beside nothing that tells: the reading the analyte can take,
+  // and the decimals laboratories print it with (a point before three
+  // digits read as a decimal one gives three).
   const std::string de_fato = unidade.empty() ? depois : std::string(unidade);
   std::optional<bool> milhar, decimal;
   if (item) {
     milhar = plausivel(*item, n->valor, de_fato);
     decimal = plausivel(*item, *n->com_ponto_decimal, de_fato);
-  } else if (const auto c = unidade_de_contagem(de_fato); c && c->fator == 1) {
-    // Cells per mm³ are whole: "6.500 /mm³" is 6500.
-    milhar = true;
-    decimal = *n->com_ponto_decimal == std::trunc(*n->com_ponto_decimal);
+  }
+  if (const auto casas = casas_impressas(item, de_fato); casas && *casas < 3) {
+    decimal = false;
+    if (!milhar) milhar = true;
   }
   if (milhar == true && decimal == false) return lido;
   if (milhar == false && decimal == true) {
@@ -186,6 +273,43 @@ std::string unidade_da_potencia(int p) {
   }
 }
 
+// The reference beside a result, brought to the unit the result is kept in:
+// from the unit the reference prints (or, printing none, the one the
+// result came in), rewritten only where its numbers change. A reference in
+// a unit that does not convert stays as printed and is not rated.
+std::optional<std::string> referencia_na_unidade(const std::optional<std::string>& referencia, std::string_view chave,
+                                                 std::string_view veio_em, std::string_view guardado_em,
+                                                 std::string_view rotulo, std::vector<std::string>& avisos) {
+  if (!referencia) return referencia;
+  const auto propria = unidade_da_referencia(*referencia);
+  const std::string de = propria ? *propria : std::string(veio_em);
+  std::optional<double> fator, deslocamento;
+  if (const auto cd = unidade_de_contagem(de), cg = unidade_de_contagem(guardado_em); cd && cg) {
+    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
+    const double eg = cg->fator * (cg->unidade == "/mm³" ? 1 : 1e6);
+    fator = ed / eg;
+    deslocamento = 0;
+  } else if (const auto zero = converter_valor_de_sangue(chave, 0, de, guardado_em),
+             um = converter_valor_de_sangue(chave, 1, de, guardado_em);
+             zero && um) {
+    fator = *um - *zero;
+    deslocamento = *zero;
+  }
+  if (!fator) {
+    if (propria && normalize_unit(*propria) != normalize_unit(guardado_em))
+      avisos.push_back(std::string(rotulo) + ": a faixa do laboratório está em " + *propria +
+                       " e não foi convertida — o resultado fica sem avaliação.");
+    return referencia;
+  }
+  if (*fator == 1 && *deslocamento == 0) return referencia;
+  auto convertida = convert_reference_text(*referencia, de, *fator, *deslocamento, propria ? guardado_em : "");
+  if (!convertida) {
+    avisos.push_back(std::string(rotulo) + ": a faixa do laboratório ficou como impressa, em " + de + ".");
+    return *referencia + (propria ? "" : " (em " + de + ")");
+  }
+  return convertida;
+}
+
 // One element of the answer's list, mapped; none when skipped or dropped.
 std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::string>& avisos) {
   if (!elemento.e_objeto()) return std::nullopt;
@@ -202,6 +326,16 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   if (!lido) {
     avisos.push_back(std::move(lido).error());
     return std::nullopt;
+  }
+  // A result in text: shown and stored as written, never as a number.
+  if (lido->texto) {
+    BloodResult r{"", *nome, 0, unidade_dada.value_or(""), std::move(referencia)};
+    r.text = lido->texto;
+    if (item) {
+      r.key = item->key;
+      r.label = item->label;
+    }
+    return r;
   }
   double valor = lido->valor;
   std::string unidade;
@@ -227,27 +361,26 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     avisos.push_back(impossivel(*nome, lido->escrito, unidade));
     return std::nullopt;
   }
+  const auto com_marca = [&](BloodResult r) {
+    r.qualifier = lido->qualificador;
+    return r;
+  };
 
   if (!item || lido->titulo) {
     BloodResult r{"", *nome, valor, std::move(unidade), std::move(referencia)};
     // Counts are kept per mm³, as the laboratories mostly print them.
     if (const auto c = !lido->titulo ? unidade_de_contagem(r.unit) : std::nullopt) {
-      if (c->fator != 1) {
-        avisos.push_back(*nome + ": convertido de " + r.unit + " para " + std::string(c->unidade) + ".");
-        if (r.reference) {
-          r.reference = convert_reference_text(*r.reference, r.unit, c->fator, 0);
-          if (!r.reference)
-            avisos.push_back(*nome + ": a faixa do laboratório ficou de fora, estava em " + r.unit + ".");
-        }
-      }
+      const std::string veio_em = r.unit;
+      if (c->fator != 1) avisos.push_back(*nome + ": convertido de " + r.unit + " para " + std::string(c->unidade) + ".");
       r.value = valor * c->fator;
       r.unit = c->unidade;
+      r.reference = referencia_na_unidade(r.reference, "", veio_em, r.unit, *nome, avisos);
     }
     if (item) {
       r.key = item->key;
       r.label = item->label;
     }
-    return r;
+    return com_marca(std::move(r));
   }
 
   // A dosage of a curve keeps its time: "Glicose 60 min" is no fasting glucose.
@@ -258,21 +391,15 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   if (!conversao) {
     avisos.push_back(rotulo + ": veio em " + unidade + " e não sei converter para " +
                      std::string(item->unit) + " — não compare esta coleta com as outras.");
-    return BloodResult{chave, rotulo, valor, std::move(unidade), std::move(referencia)};
+    return com_marca(BloodResult{chave, rotulo, valor, std::move(unidade), std::move(referencia)});
   }
   if (const auto p = plausivel(*item, valor, unidade); p == false) {
     avisos.push_back(impossivel(rotulo, lido->escrito, unidade));
     return std::nullopt;
   }
-  if (conversao->converted) {
-    avisos.push_back(rotulo + ": convertido de " + unidade + " para " + conversao->unit + ".");
-    if (referencia) {
-      referencia = convert_reference_text(*referencia, unidade, conversao->factor, conversao->offset);
-      if (!referencia)
-        avisos.push_back(rotulo + ": a faixa do laboratório ficou de fora, estava em " + unidade + ".");
-    }
-  }
-  return BloodResult{chave, rotulo, conversao->value, conversao->unit, std::move(referencia)};
+  if (conversao->converted) avisos.push_back(rotulo + ": convertido de " + unidade + " para " + conversao->unit + ".");
+  referencia = referencia_na_unidade(referencia, "sangue_" + std::string(item->key), unidade, conversao->unit, rotulo, avisos);
+  return com_marca(BloodResult{chave, rotulo, conversao->value, conversao->unit, std::move(referencia)});
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
     p.ia = ia::Settings{Provider::local, "", "llama3", servidor_.base()};
     ASSERT_TRUE(gravar_preferencias(*app_, p));
     laudo_ = raiz_ / "laudo.pdf";
-    teste::escrever_arquivo(laudo_, teste::pdf_com_texto({"Sódio 140 mEq/L 135 a 145"}));
+    teste::escrever_arquivo(laudo_, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                                          "Paciente: Amostra Laboratório   Data da coleta: 05/03/2025",
+                                                          "Sódio 140 mEq/L 135 a 145", "Leucócitos 6.500 /mm3 4.000 a 11.000",
+                                                          "Responsável técnico: Dr. João Pereira CRM 12345"}));
   }
   void TearDown() override { relogio::fixar(std::nullopt); }
 
@@ -116,7 +119,9 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
                     .acrescentar(*resultado.membro("value"))
                     .acrescentar(resultado.membro("reference")->e_texto() ? resultado.membro("reference")->texto() : "")
                     .acrescentar(*resultado.membro("unit"))
-                    .acrescentar(*resultado.membro("qualifier"));
+                    .acrescentar(*resultado.membro("qualifier"))
+                    .acrescentar(resultado.membro("key")->texto().empty() ? Json()
+                                                                           : Json("sangue_" + resultado.membro("key")->texto()));
     Json args = Json::objeto().com("itens", Json::lista().acrescentar(std::move(item)));
     if (const char* s = sexo_do_pedido(sexo))
       args.com("sexo", s);
@@ -134,7 +139,7 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
   std::filesystem::path laudo_;
 };
 
-TEST_F(AmostraDoLaboratorio, DISABLED_CadaLinhaComoOMedicoLe) {
+TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) {
   const std::vector<Linha> tabela = ler_tabela();
   ASSERT_GE(tabela.size(), 300u);
   int certas = 0, sem_avaliacao = 0, deixadas = 0;
@@ -155,7 +160,8 @@ TEST_F(AmostraDoLaboratorio, DISABLED_CadaLinhaComoOMedicoLe) {
       return a.texto().find(l.nome) != std::string::npos;
     });
     const auto errada = [&](const std::string& porque) {
-      erradas.push_back(l.id + " (" + l.nota + "): " + porque + (r ? " · " + escrever_compacto(*r) : " · deixado de fora"));
+      erradas.push_back(l.id + " (" + l.nota + "): " + porque +
+                        (r ? " · " + escrever_compacto(*r) : " · deixado de fora: " + escrever_compacto(*leitura.membro("warnings"))));
     };
 
     // The value.
@@ -206,7 +212,9 @@ TEST_F(AmostraDoLaboratorio, DISABLED_CadaLinhaComoOMedicoLe) {
     }
 
     // The rating.
-    const std::optional<std::string> avaliacao = avaliar(*r, l.sexo);
+    // A result in text has no number to rate.
+    const std::optional<std::string> avaliacao =
+        r->membro("value")->e_numero() ? avaliar(*r, l.sexo) : std::nullopt;
     if (l.avaliacao == "-" && avaliacao) {
       errada("nenhuma avaliação cabe aqui, veio " + *avaliacao);
       continue;
@@ -215,9 +223,10 @@ TEST_F(AmostraDoLaboratorio, DISABLED_CadaLinhaComoOMedicoLe) {
       errada("o médico avalia " + l.avaliacao + ", veio " + *avaliacao);
       continue;
     }
-    if (!avaliacao && l.avaliacao != "-")
+    if (!avaliacao && l.avaliacao != "-") {
       ++sem_avaliacao;
-    else
+      std::cout << "[ amostra  ] sem avaliação: " << l.id << " (" << l.nota << ")\n";
+    } else
       ++certas;
     lidas.emplace_back(&l, *r);
     guardar.acrescentar(*r);
@@ -234,11 +243,10 @@ TEST_F(AmostraDoLaboratorio, DISABLED_CadaLinhaComoOMedicoLe) {
   std::size_t numeros = 0, textos = 0;
   for (const auto& [l, r] : lidas) (r.membro("value")->e_numero() ? numeros : textos) += 1;
   EXPECT_EQ(registro.membro("metrics")->elementos().size(), numeros);
-  for (const Json& m : registro.membro("metrics")->elementos())
-    for (const auto& [l, r] : lidas) {
-      if (r.membro("value")->e_numero()) continue;
-      EXPECT_NE(m.membro("label")->texto(), r.membro("label")->texto()) << l->id << " guardado como número";
-    }
+  std::size_t em_texto = 0;
+  for (const Json& d : registro.membro("details")->elementos())
+    if (!d.membro("label")->texto().ends_with(" (referência)")) ++em_texto;
+  EXPECT_EQ(em_texto, textos);
 
   std::cout << "[ amostra  ] " << tabela.size() << " linhas: " << certas << " certas, " << sem_avaliacao
             << " sem avaliação, " << deixadas << " deixadas de fora, " << erradas.size() << " erradas ("
