@@ -21,18 +21,20 @@
 namespace quorlane {
 namespace {
 
-constexpr double kFora = NAN;  // left out of the reading
+constexpr double kFora = NAN;           // left out of the reading
+constexpr double kEmTexto = -HUGE_VAL;  // kept as the laboratory wrote it, never as a number
 
 struct Resultado {
   const char* porque;
   const char* resposta;  // the model's object for the result
   // What is kept: the key (empty outside the catalogue), the value, the
-  // unit; kFora when the result is left out.
+  // unit; kFora when the result is left out, kEmTexto when it is kept as text.
   const char* chave;
   double valor;
   const char* unidade;
   const char* posicao;   // the page's rating; nullptr: none
   const char* no_laudo;  // the report's blood line starts so
+  const char* texto = nullptr;  // the text of a result kept as text
 };
 
 // Sixty-nine results of one report.
@@ -49,20 +51,20 @@ const Resultado kResultados[] = {
      "vitamina_b12", 450, "pg/mL", "within", "Vitamina B12 450 pg/mL 211 a 911"},
     {"a titre with a colon, above its titre reference",
      R"j({"name":"FAN","value":"1:160","unit":null,"reference":"Não reagente (< 1/80)"})j", "", 160, "título", "above",
-     "FAN 1/160 Não reagente (< 1/80)"},
+     "FAN 1/160 (acima) Não reagente (< 1/80)"},
     {"a titre with a bar, within", R"j({"name":"Anticorpo antimúsculo liso","value":"1/40","reference":"Não reagente (< 1/80)"})j",
      "", 40, "título", "within", "Anticorpo antimúsculo liso 1/40 Não reagente (< 1/80)"},
     {"a power of ten written with ^", R"j({"name":"Neutrófilos","value":"2 x 10^3","unit":"/µL","reference":"1.500 a 7.000"})j",
      "", 2000, "/mm³", "within", "Neutrófilos 2000 /mm³ 1.500 a 7.000"},
     {"a power of ten that is the unit's too",
      R"j({"name":"Linfócitos","value":"2,2 x 10³/µL","unit":"x10³/µL","reference":"1,0 a 4,8 x10³/µL"})j", "", 2200, "/mm³",
-     "within", "Linfócitos 2200 /mm³ 1000 a 4800 (o laudo trazia 1,0 a 4,8"},
+     "within", "Linfócitos 2200 /mm³ 1000 a 4800 /mm³ (o laudo trazia 1,0 a 4,8"},
     {"a power of ten written in the unit without its x",
      R"j({"name":"Basófilos","value":"0,1 x 10³","unit":"10³/µL","reference":"0,0 a 0,2"})j", "", 100, "/mm³", "within",
      "Basófilos 100 /mm³ 0,00 a 200 (o laudo trazia 0,0 a 0,2 10³/µL)"},
     {"a power of ten the reference is printed in",
      R"j({"name":"Monócitos","value":"0,5 x10³","unit":"/µL","reference":"0,2 a 0,9 x10³/µL"})j", "", 500, "/mm³", "within",
-     "Monócitos 500 /mm³ 200 a 900 (o laudo trazia 0,2 a 0,9 x10³/µL)"},
+     "Monócitos 500 /mm³ 200 a 900 /mm³ (o laudo trazia 0,2 a 0,9"},
     {"millions of red cells", R"j({"name":"Hemácias","value":"4,5 x 10^6","unit":"/µL","reference":"4.000.000 a 5.200.000"})j",
      "", 4500000, "/mm³", "within", "Hemácias 4500000 /mm³ 4.000.000 a 5.200.000"},
     {"red cells per µL with the power in the unit",
@@ -73,28 +75,41 @@ const Resultado kResultados[] = {
     {"a catalogue value no patient can have", R"j({"name":"Vitamina D","value":"1e308","unit":"ng/mL"})j", "", kFora, "",
      nullptr, nullptr},
     {"a minus sign (U+2212) before the digits", R"j({"name":"Excesso de base","value":"−3,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j",
-     "", -3.5, "mEq/L", "below", "Excesso de base -3,5 mEq/L -2,0 a +2,0"},
+     "", -3.5, "mEq/L", "below", "Excesso de base -3,5 mEq/L (abaixo) -2,0 a +2,0"},
     {"an en dash before the digits", R"j({"name":"Excesso de bases (venoso)","value":"–2,5","unit":"mmol/L","reference":"−3 a +3"})j",
      "", -2.5, "mmol/L", "within", "Excesso de bases (venoso) -2,5 mmol/L -3 a +3"},
     {"a base excess of 0", R"j({"name":"BE arterial","value":0,"unit":"mEq/L","reference":"-2,0 a +2,0"})j", "", 0, "mEq/L",
      "within", "BE arterial 0 mEq/L -2,0 a +2,0"},
     {"a base excess of -0,5", R"j({"name":"BE venoso","value":"-0,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j", "", -0.5,
      "mEq/L", "within", "BE venoso -0,5 mEq/L -2,0 a +2,0"},
-    {"a range of values is no value", R"j({"name":"Eosinófilos","value":"3-4","unit":"%"})j", "", kFora, "", nullptr, nullptr},
-    {"a qualitative result", R"j({"name":"HCG","value":"positivo"})j", "", kFora, "", nullptr, nullptr},
+    {"a range of values is no value: kept as written", R"j({"name":"Eosinófilos","value":"3-4","unit":"%"})j", "",
+     kEmTexto, "%", nullptr, "Eosinófilos 3-4", "3-4"},
+    {"a qualitative result, kept as written", R"j({"name":"HCG","value":"positivo"})j", "", kEmTexto, "", nullptr,
+     "HCG positivo", "positivo"},
+    {"a semi-quantitative dipstick, kept as written", R"j({"name":"Proteínas (urina)","value":"2+/4+","reference":"Negativo"})j",
+     "", kEmTexto, "", nullptr, "Proteínas (urina) 2+/4+ Negativo", "2+/4+"},
+    {"a censored value keeps its mark", R"j({"name":"Troponina I","value":"< 0,010","unit":"ng/mL","reference":"Inferior a 0,04"})j",
+     "", 0.01, "ng/mL", "within", "Troponina I < 0,01 ng/mL Inferior a 0,04"},
+    {"a censored value rated where its mark decides", R"j({"name":"CA 19-9","value":"> 1000","unit":"U/mL","reference":"Até 37"})j",
+     "", 1000, "U/mL", "above", "CA 19-9 > 1000 U/mL (acima) Até 37"},
 
     // A point's meaning: the result's own line first, then what the analyte can be.
     {"a TSH written with the decimal point of its reference",
      R"j({"name":"TSH","value":"2.350","unit":"µUI/mL","reference":"0.465 - 4.680"})j", "tsh", 2.35, "µUI/mL", "within",
      "TSH (1ª dosagem) 2,35 µUI/mL 0.465 - 4.680"},
-    {"a free T4 of 1250 no one has", R"j({"name":"T4 livre","value":"1.250","unit":"ng/dL","reference":"0,70 a 1,48"})j",
-     "t4_livre", 1.25, "ng/dL", "within", "T4 livre 1,25 ng/dL 0,70 a 1,48"},
-    {"an ALT of 1,2 U/L no one has", R"j({"name":"TGP","value":"1.200","unit":"U/L","reference":"até 41"})j", "tgp", 1200,
-     "U/L", "above", "TGP (ALT) 1200 U/L até 41"},
-    {"a uric acid of 1200 no one has", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL","reference":"2,4 a 5,7"})j",
-     "acido_urico", 1.2, "mg/dL", "below", "Ácido úrico 1,2 mg/dL 2,4 a 5,7"},
-    {"a ferritin that can be either: left out, named", R"j({"name":"Ferritina","value":"1.200","unit":"ng/mL","reference":"15 a 150"})j",
+    // The reference writes the comma as its decimal mark, so the point groups
+    // thousands: a free T4 of 1250 no one has is left out, never read as 1,25.
+    {"a free T4 of 1250 beside a comma reference", R"j({"name":"T4 livre","value":"1.250","unit":"ng/dL","reference":"0,70 a 1,48"})j",
      "", kFora, "", nullptr, nullptr},
+    {"an ALT of 1,2 U/L no one has", R"j({"name":"TGP","value":"1.200","unit":"U/L","reference":"até 41"})j", "tgp", 1200,
+     "U/L", "above", "TGP (ALT) 1200 U/L (acima) até 41"},
+    {"a uric acid of 1200 beside a comma reference", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL","reference":"2,4 a 5,7"})j",
+     "", kFora, "", nullptr, nullptr},
+    {"a uric acid of 1,2 beside nothing that tells", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL"})j",
+     "acido_urico", 1.2, "mg/dL", nullptr, "Ácido úrico 1,2 mg/dL"},
+    // No laboratory prints a ferritin with three decimals.
+    {"a ferritin printed in thousands", R"j({"name":"Ferritina","value":"1.200","unit":"ng/mL","reference":"15 a 150"})j",
+     "ferritina", 1200, "ng/mL", "above", "Ferritina (1ª dosagem) 1200 ng/mL (acima) 15 a 150"},
     {"an analyte outside the catalogue: left out, named", R"j({"name":"Zinco","value":"1.500","unit":"µg/dL"})j", "", kFora, "",
      nullptr, nullptr},
     {"a reference that groups thousands", R"j({"name":"Reticulócitos","value":"52.000","unit":"/µL","reference":"25.000 a 75.000"})j",
@@ -102,7 +117,7 @@ const Resultado kResultados[] = {
     {"a comma is decimal", R"j({"name":"Creatinina","value":"0,850","unit":"mg/dL","reference":"0,60 a 1,10"})j", "creatinina",
      0.85, "mg/dL", "within", "Creatinina (1ª dosagem) 0,85 mg/dL 0,60 a 1,10"},
     {"both marks", R"j({"name":"Fosfatase alcalina","value":"1.234,5","unit":"U/L","reference":"40 a 129"})j",
-     "fosfatase_alcalina", 1234.5, "U/L", "above", "Fosfatase alcalina 1234,5 U/L 40 a 129"},
+     "fosfatase_alcalina", 1234.5, "U/L", "above", "Fosfatase alcalina 1234,5 U/L (acima) 40 a 129"},
 
     // The reference that applies.
     {"LDL by its optimal and desirable categories",
@@ -119,19 +134,19 @@ const Resultado kResultados[] = {
      "triglicerides", 100, "mg/dL", "within", "Triglicérides 100 mg/dL Com jejum: < 150 mg/dL; Sem jejum: <"},
     {"a condition is no limit",
      R"j({"name":"Proteína C reativa","value":"10","unit":"mg/L","reference":"Inferior a 5,0 mg/L (adultos acima de 18 anos)"})j",
-     "pcr", 10, "mg/L", "above", "Proteína C reativa (1ª dosagem) 10 mg/L Inferior a 5,0 mg/L (adultos"},
+     "pcr", 10, "mg/L", "above", "Proteína C reativa (1ª dosagem) 10 mg/L (acima) Inferior a 5,0 mg/L (adultos"},
     {"a desirable limit with an age",
      R"j({"name":"Colesterol total","value":180,"unit":"mg/dL","reference":"Desejável: < 190 mg/dL (acima de 20 anos)"})j",
      "colesterol_total", 180, "mg/dL", "within", "Colesterol total 180 mg/dL Desejável: < 190 mg/dL (acima de 20"},
     {"≥", R"j({"name":"HDL","value":45,"unit":"mg/dL","reference":"≥ 40"})j", "hdl", 45, "mg/dL", "within",
      "HDL (1ª dosagem) 45 mg/dL >= 40"},
     {"desirable ≥", R"j({"name":"HDL colesterol","value":35,"unit":"mg/dL","reference":"Desejável: ≥ 40"})j", "hdl", 35, "mg/dL",
-     "below", "HDL (2ª dosagem) 35 mg/dL Desejável: >= 40"},
+     "below", "HDL (2ª dosagem) 35 mg/dL (abaixo) Desejável: >= 40"},
     {"≤", R"j({"name":"Potássio","value":"5,5","unit":"mEq/L","reference":"≤ 5,1"})j", "potassio", 5.5, "mEq/L", "above",
-     "Potássio 5,5 mEq/L <= 5,1"},
+     "Potássio 5,5 mEq/L (acima) <= 5,1"},
     {"an eGFR below its lower limit",
      R"j({"name":"TFG (CKD-EPI)","value":45,"unit":"mL/min/1,73 m2","reference":"Superior a 60 mL/min/1,73 m2"})j", "tfg", 45,
-     "mL/min", "below", "Filtração glomerular (2ª dosagem) 45 mL/min"},
+     "mL/min", "below", "Filtração glomerular (2ª dosagem) 45 mL/min (abaixo)"},
     {"the ESR's hour is no limit",
      R"j({"name":"Velocidade de hemossedimentação","value":12,"unit":"mm","reference":"Até 20 mm/1ª hora"})j", "", 12, "mm",
      "within", "Velocidade de hemossedimentação 12 mm Até 20 mm/1ª hora"},
@@ -156,15 +171,15 @@ const Resultado kResultados[] = {
      "within", "Segmentados 3100 /mm³ 1500 a 7000 (o laudo trazia 1,5 a 7,0"},
     {"a creatinine in µmol/L above a one-bound reference",
      R"j({"name":"Creatinina sérica","value":133,"unit":"µmol/L","reference":"< 115 µmol/L"})j", "creatinina", 133 * 0.0113,
-     "mg/dL", "above", "Creatinina (2ª dosagem) 1,50 mg/dL até 1,30 (o laudo trazia < 115"},
+     "mg/dL", "above", "Creatinina (2ª dosagem) 1,50 mg/dL (acima) < 1,30 mg/dL (o laudo trazia < 115"},
     {"an HbA1c in mmol/mol above its reference",
      R"j({"name":"HbA1c","value":60,"unit":"mmol/mol","reference":"< 48 mmol/mol"})j", "hba1c", 60 * 0.09148 + 2.152, "%",
-     "above", "Hemoglobina glicada (2ª dosagem) 7,64 % até 6,54 (o laudo trazia <"},
+     "above", "Hemoglobina glicada (2ª dosagem) 7,64 % (acima) < 6,54 % (o laudo trazia <"},
     {"a glucose in mmol/L", R"j({"name":"Glicemia","value":"5,5","unit":"mmol/L","reference":"3,9 a 5,5"})j", "glicose",
      5.5 * 18.016, "mg/dL", "within", "Glicose 99,1 mg/dL 70,3 a 99,1 (o laudo trazia 3,9 a 5,5"},
     {"a ferritin in a unit the catalogue cannot convert",
      R"j({"name":"Ferritina","value":180,"unit":"pmol/L","reference":"30 a 400"})j", "ferritina", 180, "pmol/L", "within",
-     "Ferritina 180 pmol/L 30 a 400"},
+     "Ferritina (2ª dosagem) 180 pmol/L 30 a 400"},
     {"ionised calcium converted", R"j({"name":"Cálcio iônico","value":"1,20","unit":"mmol/L","reference":"1,12 a 1,32"})j",
      "calcio_ionico", 1.2 * 4.008, "mg/dL", "within", "Cálcio iônico 4,81 mg/dL 4,49 a 5,29 (o laudo trazia 1,12 a"},
 
@@ -180,13 +195,13 @@ const Resultado kResultados[] = {
 
     // The decimals the laboratory gave.
     {"a urine density with three decimals", R"j({"name":"Densidade urinária","value":"1,015","reference":"1,005 a 1,030"})j",
-     "", 1.015, "", "within", "Densidade urinária 1,015 1,005 a 1,030"},
+     "densidade_urinaria", 1.015, "", "within", "Densidade urinária 1,015 1,005 a 1,030"},
     {"one decimal", R"j({"name":"Hematócrito","value":"40,1","unit":"%","reference":"36,0 a 46,0"})j", "hematocrito", 40.1, "%",
      "within", "Hematócrito 40,1 % 36,0 a 46,0"},
     {"a whole number", R"j({"name":"Sódio","value":"140","unit":"mEq/L","reference":"136 a 145"})j", "sodio", 140, "mEq/L",
      "within", "Sódio 140 mEq/L 136 a 145"},
     {"two decimals", R"j({"name":"PCR ultrassensível","value":"0,35","unit":"mg/dL","reference":"Inferior a 0,50 mg/dL"})j",
-     "pcr", 3.5, "mg/L", "within", "Proteína C reativa (2ª dosagem) 3,5 mg/L até 5,00 (o laudo trazia"},
+     "pcr", 3.5, "mg/L", "within", "Proteína C reativa (2ª dosagem) 3,5 mg/L Inferior a 5,00 mg/L (o laudo trazia"},
     {"albumin", R"j({"name":"Albumina","value":"4,2","unit":"g/dL","reference":"3,5 a 5,2"})j", "albumina", 4.2, "g/dL", "within",
      "Albumina 4,2 g/dL 3,5 a 5,2"},
     {"GGT", R"j({"name":"Gama GT","value":25,"unit":"U/L","reference":"Inferior a 38 U/L"})j", "ggt", 25, "U/L", "within",
@@ -200,7 +215,7 @@ const Resultado kResultados[] = {
     {"serum iron", R"j({"name":"Ferro sérico","value":80,"unit":"µg/dL","reference":"50 a 170"})j", "ferro", 80, "µg/dL",
      "within", "Ferro sérico 80 µg/dL 50 a 170"},
     {"transferrin saturation", R"j({"name":"Saturação da transferrina","value":"18","unit":"%","reference":"20 a 50"})j",
-     "saturacao_transferrina", 18, "%", "below", "Saturação da transferrina 18 % 20 a 50"},
+     "saturacao_transferrina", 18, "%", "below", "Saturação da transferrina 18 % (abaixo) 20 a 50"},
     {"transferrin", R"j({"name":"Transferrina","value":250,"unit":"mg/dL","reference":"200 a 360"})j", "transferrina", 250,
      "mg/dL", "within", "Transferrina 250 mg/dL 200 a 360"},
     {"phosphorus", R"j({"name":"Fósforo","value":"3,5","unit":"mg/dL","reference":"2,5 a 4,5"})j", "fosforo", 3.5, "mg/dL",
@@ -213,9 +228,8 @@ const char* const kAvisos[] = {
     "aproveitado",
     "Vitamina D: \"1e308 ng/mL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
     "aproveitado",
-    "Eosinófilos: sem valor numérico, não foi aproveitado",
-    "HCG: sem valor numérico, não foi aproveitado",
-    "Ferritina: o laudo traz \"1.200\", que tanto pode ser 1200 quanto 1,2 — confira no laudo; o resultado não foi aproveitado",
+    "T4 livre: \"1.250 ng/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado",
+    "Ácido úrico: \"1.200 mg/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado",
     "Zinco: o laudo traz \"1.500\", que tanto pode ser 1500 quanto 1,5 — confira no laudo; o resultado não foi aproveitado",
     "Ferritina: veio em pmol/L e não sei converter para ng/mL — não compare esta coleta com as outras.",
 };
@@ -268,7 +282,7 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   const auto& resultados = leitura.membro("results")->elementos();
 
   // The stored value and unit of each result, in the answer's order.
-  std::vector<const Resultado*> guardados;
+  std::vector<const Resultado*> guardados, numericos;
   for (const auto& r : kResultados)
     if (!std::isnan(r.valor)) guardados.push_back(&r);
   ASSERT_EQ(resultados.size(), guardados.size()) << lida.json;
@@ -276,12 +290,22 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   for (std::size_t k = 0; k < guardados.size(); ++k) {
     const Resultado& r = *guardados[k];
     EXPECT_EQ(resultados[k].membro("key")->texto(), r.chave) << r.porque;
-    EXPECT_DOUBLE_EQ(resultados[k].membro("value")->numero().valor, r.valor) << r.porque;
     EXPECT_EQ(resultados[k].membro("unit")->texto(), r.unidade) << r.porque;
+    if (r.valor == kEmTexto) {
+      EXPECT_TRUE(resultados[k].membro("value")->nulo()) << r.porque;
+      EXPECT_EQ(resultados[k].membro("text")->texto(), r.texto) << r.porque;
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(resultados[k].membro("value")->numero().valor, r.valor) << r.porque;
     const Json* referencia = resultados[k].membro("reference");
+    const std::string chave = resultados[k].membro("key")->texto();
     itens.acrescentar(Json::lista()
                           .acrescentar(*resultados[k].membro("value"))
-                          .acrescentar(referencia->e_texto() ? referencia->texto() : ""));
+                          .acrescentar(referencia->e_texto() ? referencia->texto() : "")
+                          .acrescentar(*resultados[k].membro("unit"))
+                          .acrescentar(*resultados[k].membro("qualifier"))
+                          .acrescentar(chave.empty() ? Json() : Json("sangue_" + chave)));
+    numericos.push_back(&r);
   }
   const auto& avisos = leitura.membro("warnings")->elementos();
   for (const char* aviso : kAvisos)
@@ -294,9 +318,9 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   ASSERT_TRUE(avaliacao.sucesso) << avaliacao.json;
   const Json avaliadas = *ler_json(avaliacao.json);
   const auto& posicoes = avaliadas.elementos();
-  ASSERT_EQ(posicoes.size(), guardados.size());
-  for (std::size_t k = 0; k < guardados.size(); ++k) {
-    const Resultado& r = *guardados[k];
+  ASSERT_EQ(posicoes.size(), numericos.size());
+  for (std::size_t k = 0; k < numericos.size(); ++k) {
+    const Resultado& r = *numericos[k];
     if (r.posicao)
       EXPECT_EQ(posicoes[k].e_texto() ? posicoes[k].texto() : "null", r.posicao) << r.porque;
     else
@@ -319,7 +343,9 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   }
   for (const Resultado* r : guardados)
     EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) { return l.starts_with(r->no_laudo); }))
-        << r->porque << ": " << r->no_laudo << "\n" << ::testing::PrintToString(linhas);
+        << r->porque << ": " << r->no_laudo;
+  if (::testing::Test::HasFailure())
+    for (const auto& l : linhas) std::cout << "[ laudo    ] " << l << "\n";
 }
 
 // A ferritin in pmol/L, then in ng/mL, and a white count in thousands per

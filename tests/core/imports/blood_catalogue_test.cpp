@@ -12,7 +12,7 @@ namespace {
 TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
   EXPECT_EQ(BLOOD_ITEMS.front().key, "hemoglobina");
   EXPECT_EQ(BLOOD_ITEMS[11].key, "hba1c");
-  EXPECT_EQ(BLOOD_ITEMS.back().key, "homocisteina");
+  EXPECT_EQ(BLOOD_ITEMS.back().key, "densidade_urinaria");
   std::set<std::string_view> chaves;
   for (const auto& item : BLOOD_ITEMS) {
     EXPECT_TRUE(chaves.insert(item.key).second) << item.key;
