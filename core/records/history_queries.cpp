@@ -22,6 +22,12 @@ std::optional<double> percentual(double mudanca, double base) {
 void resumir_serie(MetricSeries& s) {
   s.first = s.points.front().value;
   s.last = s.points.back().value;
+  // "< 0,5" to 3,0 is no change of +2,5: none is given (null in the reply).
+  if (s.points.front().qualifier || s.points.back().qualifier) {
+    s.change = NAN;
+    s.changePercent.reset();
+    return;
+  }
   s.change = s.last - s.first;
   s.changePercent = percentual(s.change, s.first);
 }
@@ -87,7 +93,7 @@ std::vector<MetricSeries> metric_series(const History& history) {
         serie->label = m->label;
         serie->unit = v.unidade;
       }
-      serie->points.push_back(SeriesPoint{r.measuredAt, v.valor});
+      serie->points.push_back(SeriesPoint{r.measuredAt, v.valor, m->qualifier});
     }
     for (auto& s : por_unidade) {
       std::stable_sort(s.points.begin(), s.points.end(),
@@ -276,6 +282,7 @@ const Record* last_blood_record(const std::vector<Record>& records) {
 Json para_json(const SeriesPoint& p) {
   Json o = Json::objeto();
   o.com("at", para_json(p.at)).com("value", numero_ou_nulo(p.value));
+  if (p.qualifier) o.com("qualifier", *p.qualifier);
   return o;
 }
 

@@ -22,6 +22,9 @@ namespace quorlane {
 struct SeriesPoint {
   DataHora at;
   double value = 0;
+  // A laboratory result printed as a bound: its mark ("<", ">"); the series
+  // then gives no change from or to it.
+  std::optional<std::string> qualifier = std::nullopt;
 };
 
 struct MetricSeries {

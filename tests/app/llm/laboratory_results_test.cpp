@@ -245,9 +245,11 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
   }
   void TearDown() override { relogio::fixar(std::nullopt); }
 
-  // The lines of the consultation report of 05/03/2025, its pages kept as images.
-  std::vector<std::string> linhas_do_laudo(const std::string& imagens) {
-    const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  // The lines of the consultation report of 05/03/2025, its pages kept as
+  // images; `sexo` as the page sends it ("female", "male", null; none: not sent).
+  std::vector<std::string> linhas_do_laudo(const std::string& imagens, const char* sexo = nullptr) {
+    const Resposta pdf = chamar("salvar_laudo_pdf", std::string(R"({"nome":"Conceição Araújo","data":"2025-03-05")") +
+                                                        (sexo ? std::string(",\"sexo\":") + sexo : "") + "}");
     EXPECT_TRUE(pdf.sucesso) << pdf.json;
     if (!pdf.sucesso) return {};
     const std::string arquivo = ler_json(pdf.json)->texto();
@@ -381,6 +383,140 @@ TEST_F(ResultadosDoLaboratorio, DuasUnidadesNoGraficoENaPlanilha) {
             "Ferritina;pmol/L;180;;\n"
             "Leucócitos;/mm³;5500;6500;4.000 a 11.000\n"
             "Ferritina;ng/mL;;80;15 a 150\n");
+}
+
+// A woman's routine panel, a third of it printed per sex, the two ranges
+// joined as laboratories join them: every one of those rated against her
+// range on the page, in the report and in the summary once her sex is known,
+// and none of them while it is not.
+TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
+  struct Linha {
+    const char* nome;
+    const char* valor;
+    const char* unidade;
+    const char* referencia;
+    const char* dela;   // her rating
+    const char* dele;   // a man's, with the same values
+  };
+  const Linha painel[] = {
+      {"Hemoglobina", "12,4", "g/dL", "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL", "within", "below"},
+      {"Hematócrito", "38,0", "%", "Homem: 40 a 52 - Mulher: 35 a 47", "within", "below"},
+      {"Hemácias", "4,30", "milhões/mm³", "Homens: 4,50 a 5,90 / Mulheres: 4,00 a 5,20", "within", "below"},
+      {"Ferritina", "22", "ng/mL", "Homens: 30 a 400 ng/mL Mulheres: 13 a 150 ng/mL", "within", "below"},
+      {"Ferro sérico", "60", "µg/dL", "H: 65 a 175; M: 50 a 170", "within", "below"},
+      {"Creatinina", "0,68", "mg/dL", "Homens: 0,70 a 1,20\nMulheres: 0,50 a 0,90", "within", "below"},
+      {"Ácido úrico", "6,2", "mg/dL", "Homens: 3,4 a 7,0 mg/dL / Mulheres: 2,4 a 5,7 mg/dL", "above", "within"},
+      {"TGP", "38", "U/L", "Masculino: até 41 U/L, Feminino: até 33 U/L", "above", "within"},
+      {"Gama GT", "45", "U/L", "Mulheres: 6 a 42 U/L; Homens: 10 a 71 U/L", "above", "within"},
+      {"CPK", "210", "U/L", "Mulheres: 26 a 192 U/L Homens: 39 a 308 U/L", "above", "within"},
+      {"VHS", "18", "mm/h", "Mulheres: até 20 mm/h\nHomens: até 15 mm/h", "within", "above"},
+      {"HDL colesterol", "45", "mg/dL", "Homens: > 40 / Mulheres: > 50", "below", "within"},
+      {"Glicose", "88", "mg/dL", "70 a 99", "within", "within"},
+      {"TSH", "2,10", "µUI/mL", "0,45 a 4,50", "within", "within"},
+      {"T4 livre", "1,10", "ng/dL", "0,93 a 1,70", "within", "within"},
+      {"Colesterol total", "180", "mg/dL", "Desejável: < 190 mg/dL", "within", "within"},
+      {"LDL colesterol", "110", "mg/dL", "Ótimo: < 100; Desejável: 100 a 129", "within", "within"},
+      {"Triglicerídeos", "120", "mg/dL", "Desejável: < 150", "within", "within"},
+      {"Vitamina D", "32", "ng/mL", "Suficiência: 30 a 100 ng/mL", "within", "within"},
+      {"Vitamina B12", "450", "pg/mL", "197 a 771", "within", "within"},
+      {"Sódio", "140", "mEq/L", "135 a 145", "within", "within"},
+      {"Potássio", "4,2", "mEq/L", "3,5 a 5,1", "within", "within"},
+      {"Cálcio", "9,4", "mg/dL", "8,6 a 10,3", "within", "within"},
+      {"Albumina", "4,1", "g/dL", "3,5 a 5,2", "within", "within"},
+      {"Ureia", "30", "mg/dL", "15 a 45", "within", "within"},
+      {"PCR", "2,0", "mg/L", "Inferior a 5,0", "within", "within"},
+      {"Leucócitos", "6.500", "/mm³", "4.000 a 11.000", "within", "within"},
+      {"Plaquetas", "250.000", "/mm³", "150.000 a 450.000", "within", "within"},
+      {"Hemoglobina glicada", "5,3", "%", "Normal: < 5,7%; Pré-diabetes: 5,7 a 6,4%", "within", "within"},
+      {"Insulina", "8,0", "µUI/mL", "2,6 a 24,9", "within", "within"},
+      {"Magnésio", "2,0", "mg/dL", "1,7 a 2,4", "within", "within"},
+      {"Fosfatase alcalina", "80", "U/L", "35 a 104", "within", "within"},
+  };
+  ASSERT_EQ(std::size(painel), 32u);
+  Json resultados = Json::lista();
+  for (const auto& l : painel) {
+    std::string referencia = l.referencia;
+    for (std::size_t i; (i = referencia.find("\\n")) != std::string::npos;) referencia.replace(i, 2, "\n");
+    resultados.acrescentar(
+        Json::objeto().com("name", l.nome).com("value", l.valor).com("unit", l.unidade).com("reference", referencia));
+  }
+  servidor_.roteiro({teste::resposta_do_chat(escrever_compacto(
+      Json::objeto().com("collected_at", "2025-03-05").com("results", std::move(resultados))))});
+  const auto laudo = raiz_ / "painel.pdf";
+  teste::escrever_arquivo(laudo, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                                       "Paciente: Conceição Araújo   Data da coleta: 05/03/2025",
+                                                       "Hemoglobina 12,4 g/dL Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5",
+                                                       "Leucócitos 6.500 /mm3 4.000 a 11.000",
+                                                       "Responsável técnico: Dr. João Pereira CRM 12345"}));
+  const Resposta lida = chamar("ler_exame_de_sangue",
+                               escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo.string()))));
+  ASSERT_TRUE(lida.sucesso) << lida.json;
+  const Json leitura = *ler_json(lida.json);
+  const auto& lidos = leitura.membro("results")->elementos();
+  ASSERT_EQ(lidos.size(), 32u) << lida.json;
+
+  // The page's ratings: hers, a man's, and none of the sex-dependent ones unknown.
+  Json itens = Json::lista();
+  for (const Json& r : lidos)
+    itens.acrescentar(Json::lista()
+                          .acrescentar(*r.membro("value"))
+                          .acrescentar(*r.membro("reference"))
+                          .acrescentar(*r.membro("unit"))
+                          .acrescentar(*r.membro("qualifier"))
+                          .acrescentar(r.membro("key")->texto().empty() ? Json() : Json("sangue_" + r.membro("key")->texto())));
+  const auto avaliar = [&](const char* sexo) {
+    const Resposta r = chamar("conferir_referencias", R"({"itens":)" + escrever_compacto(itens) + R"(,"sexo":)" + sexo + "}");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return *ler_json(r.json);
+  };
+  const Json dela = avaliar(R"("female")"), dele = avaliar(R"("male")"), sem_sexo = avaliar("null");
+  for (std::size_t k = 0; k < std::size(painel); ++k) {
+    EXPECT_EQ(escrever_compacto(dela.elementos()[k]), std::string("\"") + painel[k].dela + "\"") << painel[k].nome;
+    EXPECT_EQ(escrever_compacto(dele.elementos()[k]), std::string("\"") + painel[k].dele + "\"") << painel[k].nome;
+    const bool por_sexo = k < 12;
+    EXPECT_EQ(sem_sexo.elementos()[k].nulo(), por_sexo) << painel[k].nome;
+  }
+
+  // Stored, then the summary copied into the chart note names only her own
+  // results outside her ranges.
+  const Resposta guardado = chamar("guardar_sangue", escrever_compacto(Json::objeto()
+                                                                        .com("nome", "Conceição Araújo")
+                                                                        .com("resultados", *leitura.membro("results"))
+                                                                        .com("data", "2025-03-05T08:00:00")));
+  ASSERT_TRUE(guardado.sucesso) << guardado.json;
+  const auto resumo = [&](const char* sexo) {
+    const Resposta r = chamar("resumo_da_consulta",
+                              std::string(R"({"nome":"Conceição Araújo","data":"2025-03-05","sexo":)") + sexo + "}");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    const std::string t = ler_json(r.json)->texto();
+    return t.substr(t.find("Exames de sangue"));
+  };
+  EXPECT_EQ(resumo(R"("female")"),
+            "Exames de sangue de 05/03/2025: hemoglobina 12,4 g/dL; ferritina 22 ng/mL; Vitamina D 32 ng/mL; "
+            "Vitamina B12 450 pg/mL; TSH 2,1 µUI/mL; hemoglobina glicada 5,3 %; Proteína C reativa 2 mg/L; "
+            "ácido úrico 6,2 mg/dL (acima da referência); TGP (ALT) 38 U/L (acima da referência); Gama GT 45 U/L "
+            "(acima da referência); CPK 210 U/L (acima da referência); HDL 45 mg/dL (abaixo da referência); "
+            "e mais 20 resultados.");
+  EXPECT_EQ(resumo("null"),
+            "Exames de sangue de 05/03/2025: hemoglobina 12,4 g/dL; ferritina 22 ng/mL; Vitamina D 32 ng/mL; "
+            "Vitamina B12 450 pg/mL; TSH 2,1 µUI/mL; hemoglobina glicada 5,3 %; Proteína C reativa 2 mg/L; "
+            "e mais 25 resultados.");
+
+  // The report's blood table marks her results outside her ranges, and none
+  // while her sex is not known.
+  const auto marcas = [&](const char* sexo, const std::string& imagens) {
+    std::vector<std::string> r;
+    for (const auto& l : linhas_do_laudo(imagens, sexo))
+      if (l.find("(acima)") != std::string::npos || l.find("(abaixo)") != std::string::npos) r.push_back(l);
+    return r;
+  };
+  const auto marcadas = marcas(R"("female")", "laudo_painel_de_uma_mulher");
+  EXPECT_EQ(marcadas.size(), 5u) << ::testing::PrintToString(marcadas);
+  for (const char* inicio : {"Ácido úrico 6,2 mg/dL (acima)", "TGP (ALT) 38 U/L (acima)", "Gama GT 45 U/L (acima)",
+                             "CPK 210 U/L (acima)", "HDL 45 mg/dL (abaixo)"})
+    EXPECT_TRUE(std::ranges::any_of(marcadas, [&](const std::string& l) { return l.starts_with(inicio); }))
+        << inicio << "\n" << ::testing::PrintToString(marcadas);
+  EXPECT_EQ(marcas("null", "laudo_painel_sem_sexo"), std::vector<std::string>{});
 }
 
 }  // namespace
