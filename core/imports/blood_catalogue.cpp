@@ -457,6 +457,12 @@ ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor
 std::optional<double> converter_valor_de_sangue(std::string_view chave, double valor,
                                                 std::string_view de, std::string_view para) {
   if (de == para) return valor;
+  // A count at another scale: red cells per mm³ beside millions per mm³.
+  if (const auto cd = unidade_de_contagem(de), cp = unidade_de_contagem(para); cd && cp) {
+    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
+    const double ep = cp->fator * (cp->unidade == "/mm³" ? 1 : 1e6);
+    return valor * ed / ep;
+  }
   const ValorComparavel origem = valor_comparavel(chave, valor, de);
   // Every conversion is linear: the target unit's factor and offset from two points.
   const ValorComparavel zero = valor_comparavel(chave, 0, para);

@@ -76,12 +76,20 @@ std::vector<MetricSeries> metric_series(const History& history) {
     // one it cannot convert (a ferritin in pmol/L) makes a series of its own.
     std::vector<MetricSeries> por_unidade;
     const bool de_sangue = chave.starts_with("sangue_");
+    // A count printed in millions per mm³ on one day and per mm³ on another
+    // (red cells) is one series, in millions.
+    bool em_milhoes = false;
+    if (de_sangue)
+      for (const auto& r : history.records)
+        if (const Metric* m = primeira_metrica(r, chave))
+          em_milhoes = em_milhoes || valor_comparavel(chave, m->value, m->unit).unidade == "milhões/mm³";
     for (const auto& r : history.records) {
       const Metric* m = primeira_metrica(r, chave);
       if (!m || (tipo && r.kind != *tipo)) continue;
       tipo = r.kind;
       ValorComparavel v{m->value, m->unit};
       if (de_sangue) v = valor_comparavel(chave, m->value, m->unit);
+      if (em_milhoes && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
       auto serie = std::find_if(por_unidade.begin(), por_unidade.end(), [&](const MetricSeries& x) {
         return !de_sangue || x.unit == v.unidade;
       });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/common/numbers.hpp"
 #include "core/imports/blood_catalogue.hpp"
@@ -133,12 +134,19 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
     ordens_da_chave[grupo] = std::max(ordens_da_chave[grupo], ordem + 1);
     return linhas.end() - 1;
   };
+  // A count printed in millions per mm³ on one day and per mm³ on another
+  // (red cells) is one row, in millions.
+  std::unordered_set<std::string> em_milhoes;
+  for (const Record* e : exames)
+    for (const Metric& m : e->metrics)
+      if (valor_comparavel(m.key, m.value, m.unit).unidade == "milhões/mm³") em_milhoes.insert(m.key);
   for (std::size_t e = 0; e < exames.size(); ++e) {
     if (e == 0 || exames[e]->measuredAt.dia != exames[e - 1]->measuredAt.dia) no_dia.clear();
     const auto referencias = referencias_dos_resultados(*exames[e]);
     for (std::size_t k = 0; k < exames[e]->metrics.size(); ++k) {
       const Metric& m = exames[e]->metrics[k];
-      const ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
+      ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
+      if (em_milhoes.contains(m.key) && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
       const auto l = linha_de(m.key, v.unidade, m.label, no_dia[m.key + "|" + v.unidade]++);
       l->celulas[e] = (m.qualifier ? *m.qualifier + " " : "") + texto_do_resultado(v.valor, v.unidade);
       // The newest exam that prints a reference for the row's results gives
