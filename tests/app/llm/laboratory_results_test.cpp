@@ -74,6 +74,8 @@ const Resultado kResultados[] = {
      nullptr},
     {"a catalogue value no patient can have", R"j({"name":"Vitamina D","value":"1e308","unit":"ng/mL"})j", "", kFora, "",
      nullptr, nullptr},
+    {"an exponent no number holds is no 1", R"j({"name":"Prolactina","value":"1e999","unit":"ng/mL"})j", "", kFora, "",
+     nullptr, nullptr},
     {"a minus sign (U+2212) before the digits", R"j({"name":"Excesso de base","value":"−3,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j",
      "", -3.5, "mEq/L", "below", "Excesso de base -3,5 mEq/L (abaixo) -2,0 a +2,0"},
     {"an en dash before the digits", R"j({"name":"Excesso de bases (venoso)","value":"–2,5","unit":"mmol/L","reference":"−3 a +3"})j",
@@ -227,6 +229,8 @@ const char* const kAvisos[] = {
     "Cortisol: \"1e308 µg/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
     "aproveitado",
     "Vitamina D: \"1e308 ng/mL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
+    "aproveitado",
+    "Prolactina: \"1e999 ng/mL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
     "aproveitado",
     "T4 livre: \"1.250 ng/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado",
     "Ácido úrico: \"1.200 mg/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado",
