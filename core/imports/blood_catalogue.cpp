@@ -471,4 +471,12 @@ std::optional<double> converter_valor_de_sangue(std::string_view chave, double v
   return (origem.valor - zero.valor) / (um.valor - zero.valor);
 }
 
+std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave, std::string_view de,
+                                                               std::string_view para) {
+  const auto zero = converter_valor_de_sangue(chave, 0, de, para);
+  const auto um = converter_valor_de_sangue(chave, 1, de, para);
+  if (!zero || !um) return std::nullopt;
+  return ConversaoEntreUnidades{*um - *zero, *zero};
+}
+
 }  // namespace quorlane

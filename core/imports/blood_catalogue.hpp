@@ -145,9 +145,18 @@ ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor
                                  std::string_view unidade);
 
 // A stored blood value in another unit of the same analyte (`para`), where
-// both units reach one comparable unit; none otherwise. A value already in
-// `para` is itself.
+// both units reach one comparable unit, or both count at different scales
+// (per mm³, thousands, millions); none otherwise. A value already in `para`
+// is itself.
 std::optional<double> converter_valor_de_sangue(std::string_view chave_da_metrica, double valor,
                                                 std::string_view de, std::string_view para);
+
+// The same as a line: a value in `de` is value × fator + deslocamento in `para`.
+struct ConversaoEntreUnidades {
+  double fator = 1;
+  double deslocamento = 0;
+};
+std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave_da_metrica,
+                                                               std::string_view de, std::string_view para);
 
 }  // namespace quorlane

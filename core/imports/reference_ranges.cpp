@@ -1143,29 +1143,13 @@ Intervalo intervalo_do_valor(double v, std::optional<std::string_view> q) {
   return {Ponta{v, false}, std::nullopt};
 }
 
-// The factor that takes the reference's unit into the result's, when the
+// The line that takes the reference's unit into the result's, when the
 // reading knows it: the same unit in any spelling, a count of another
 // scale, or a unit of the analyte the catalogue converts.
-struct Conversao {
-  double fator = 1;
-  double deslocamento = 0;
-};
-std::optional<Conversao> conversao_da_referencia(std::string_view de, std::string_view para, std::string_view chave) {
-  if (chave_da_unidade(de) == chave_da_unidade(para)) return Conversao{};
-  const auto cd = unidade_de_contagem(de), cp = unidade_de_contagem(para);
-  if (cd && cp) {
-    // Millions per mm³ and per mm³ are one count at another scale.
-    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
-    const double ep = cp->fator * (cp->unidade == "/mm³" ? 1 : 1e6);
-    return Conversao{ed / ep, 0};
-  }
-  if (cd || cp) return std::nullopt;
-  if (!chave.empty()) {
-    const auto zero = converter_valor_de_sangue(chave, 0, de, para);
-    const auto um = converter_valor_de_sangue(chave, 1, de, para);
-    if (zero && um) return Conversao{*um - *zero, *zero};
-  }
-  return std::nullopt;
+std::optional<ConversaoEntreUnidades> conversao_da_referencia(std::string_view de, std::string_view para,
+                                                              std::string_view chave) {
+  if (chave_da_unidade(de) == chave_da_unidade(para)) return ConversaoEntreUnidades{};
+  return conversao_entre_unidades(chave, de, para);
 }
 
 // Whether the reading of a range is the one its result's size allows: the
@@ -1190,7 +1174,7 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
                                         std::string_view chave) {
   // The unit: printed, it must be the result's own or one the reading
   // converts into it; not printed, it is the result's.
-  Conversao conversao;
+  ConversaoEntreUnidades conversao;
   if (l.unidade) {
     if (!unidade) return std::nullopt;
     const auto c = conversao_da_referencia(*l.unidade, *unidade, chave);
