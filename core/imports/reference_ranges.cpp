@@ -1405,6 +1405,14 @@ std::optional<std::string> convert_reference_text(std::string_view texto, std::s
       }
     }
   saida += std::string(impresso.substr(ate_aqui));
+  // The rewritten text must read as the printed one did, category for
+  // category ("11 39 a 308" rewritten as "198 703 a 5549" would not).
+  const auto relida = ler_referencia(saida, unidade_nova.empty() ? std::optional<std::string_view>() : unidade_nova);
+  if (!relida || relida->categorias.size() != l->categorias.size()) return std::nullopt;
+  for (std::size_t k = 0; k < l->categorias.size(); ++k)
+    if (relida->categorias[k].c.baixo.has_value() != l->categorias[k].c.baixo.has_value() ||
+        relida->categorias[k].c.alto.has_value() != l->categorias[k].c.alto.has_value())
+      return std::nullopt;
   // The unit once: a printed range that already names one keeps its own.
   const std::string original = aparar(impresso);
   const std::string unidade = aparar(unidade_relatada);
