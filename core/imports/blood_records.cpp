@@ -216,6 +216,22 @@ std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record&
   return r;
 }
 
+namespace {
+
+// Whether a name is, by the catalogue's own rule, the analyte of a
+// catalogue series: a result the catalogue did not know ("Glicose (urina)")
+// never joins the series of one it knows ("Glicose"), however alike the
+// names are once cleaned.
+bool nome_da_serie_do_catalogo(std::string_view nome, std::string_view chave_da_serie) {
+  const BloodItem* item = reconhecer_analito(nome);
+  if (!item) return false;
+  const auto tempo = tempo_da_dosagem(nome);
+  return chave_da_serie == std::string(kPrefixoDaMetrica) + std::string(item->key) +
+                               (tempo ? tempo->sufixo_da_chave : "");
+}
+
+}  // namespace
+
 void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo) {
   struct Par {
     const std::string* key;
@@ -239,7 +255,8 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo) 
     // Only a value in the same unit joins the earlier series: zinc in µg/dL
     // and zinc in µmol/L are never one line of values.
     auto par = std::find_if(pares.begin(), pares.end(), [&](const Par& p) {
-      return !p.limpo.empty() && p.limpo == limpo && *p.unit == m.unit;
+      return !p.limpo.empty() && p.limpo == limpo && *p.unit == m.unit &&
+             (!metrica_do_catalogo(*p.key) || nome_da_serie_do_catalogo(m.label, *p.key));
     });
     if (par == pares.end() || *par->key == m.key) continue;
     m.key = *par->key;

@@ -114,8 +114,10 @@ std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record&
 // A result outside the catalogue whose cleaned name and unit equal those of
 // a metric of an earlier blood record takes the first such metric's key and
 // label, so both values form one series; a result in another unit keeps its
-// own. Each result keeps its own reference under its new label (two results
-// that come to share a label each have one, empty when it had none).
+// own, and a catalogue series takes only a name the catalogue gives that
+// analyte ("Glicose (urina)" is never the glucose series). Each result
+// keeps its own reference under its new label (two results that come to
+// share a label each have one, empty when it had none).
 void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
 
 // The store of a blood record into a history: aligned with the history's

@@ -66,8 +66,11 @@ bool tem_digito_ascii(std::string_view s) {
 bool parece_resultado(std::string_view linha) {
   if (!tem_digito_ascii(linha)) return false;
   const std::string dobrada = fold_text(linha);
+  // Any mention of an analyte will do: this only chooses what the model
+  // reads; naming the result is the reading's work.
   for (const BloodItem& item : BLOOD_ITEMS)
-    if (match_blood_synonym(dobrada, item)) return true;
+    for (std::string_view sinonimo : item.synonyms)
+      if (contains_term(dobrada, sinonimo)) return true;
   std::string sem_espacos = dobrada;
   std::erase(sem_espacos, ' ');
   return std::any_of(RESULT_LINE_UNITS.begin(), RESULT_LINE_UNITS.end(), [&](std::string_view u) {

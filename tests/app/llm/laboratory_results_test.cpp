@@ -266,6 +266,13 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
     return linhas;
   }
 
+  // The patient's spreadsheet of blood results, as written.
+  std::string planilha_de_sangue() {
+    const Resposta r = chamar("salvar_planilha_de_sangue", R"({"nome":"Conceição Araújo"})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return r.sucesso ? teste::ler_arquivo(ler_json(r.json)->texto()) : "";
+  }
+
   teste::ServidorDeModeloFalso servidor_;
 };
 
@@ -379,9 +386,7 @@ TEST_F(ResultadosDoLaboratorio, DuasUnidadesNoGraficoENaPlanilha) {
   EXPECT_TRUE(tem("Ferritina 80 ng/mL")) << ::testing::PrintToString(linhas);
   for (const auto& l : linhas) EXPECT_EQ(l.find("55,6"), std::string::npos) << l;
 
-  const Resposta planilha = chamar("salvar_planilha_de_sangue", R"({"nome":"Conceição Araújo"})");
-  ASSERT_TRUE(planilha.sucesso) << planilha.json;
-  EXPECT_EQ(teste::ler_arquivo(ler_json(planilha.json)->texto()),
+  EXPECT_EQ(planilha_de_sangue(),
             "\xEF\xBB\xBF"
             "Exame;Unidade;05/01/2025;05/03/2025;Referência do laboratório\n"
             "Ferritina;pmol/L;180;;\n"
@@ -521,6 +526,149 @@ TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
     EXPECT_TRUE(std::ranges::any_of(marcadas, [&](const std::string& l) { return l.starts_with(inicio); }))
         << inicio << "\n" << ::testing::PrintToString(marcadas);
   EXPECT_EQ(marcas("null", "laudo_painel_sem_sexo"), std::vector<std::string>{});
+}
+
+// Names that hold a catalogue analyte's name and are another analyte, read
+// over the fake model server and stored after an earlier exam: each keeps
+// its own name and unit in a series of its own; a fasting time in a name is
+// the fasting glucose, compared with the earlier one.
+TEST_F(ResultadosDoLaboratorio, NomeQueContemOutroFicaComOSeu) {
+  const Resposta antes = chamar(
+      "guardar_sangue",
+      R"j({"nome":"Conceição Araújo","data":"2025-01-05T08:00:00","resultados":[)j"
+      R"j(["glicose","Glicose",85,"mg/dL","70 a 99"],["hemoglobina","Hemoglobina",13.0,"g/dL",null],)j"
+      R"j(["creatinina","Creatinina",0.8,"mg/dL",null],["hdl","HDL",50,"mg/dL",null],)j"
+      R"j(["ferro","Ferro sérico",80,"µg/dL",null]]})j");
+  ASSERT_TRUE(antes.sucesso) << antes.json;
+
+  const struct {
+    const char* resposta;  // the model's object for the result
+    const char* chave;     // empty: outside the catalogue
+    const char* rotulo;
+    double valor;  // NAN: a result in text
+    const char* unidade;
+  } casos[] = {
+      {R"j({"name":"Índice de Castelli I (CT/HDL)","value":"3,8","reference":"Até 4,4"})j", "",
+       "Índice de Castelli I (CT/HDL)", 3.8, ""},
+      {R"j({"name":"Relação Colesterol Total/HDL","value":"3,8","reference":"Até 4,4"})j", "",
+       "Relação Colesterol Total/HDL", 3.8, ""},
+      {R"j({"name":"Capacidade total de ligação do ferro","value":"320","unit":"µg/dL","reference":"250 a 450"})j",
+       "", "Capacidade total de ligação do ferro", 320, "µg/dL"},
+      {R"j({"name":"Hemoglobina Corpuscular Média","value":"29,5","unit":"pg","reference":"27 a 32"})j",
+       "", "Hemoglobina Corpuscular Média", 29.5, "pg"},
+      {R"j({"name":"Concentração de Hemoglobina Corpuscular Média","value":"31,5","unit":"g/dL","reference":"31,0 a 36,0"})j",
+       "", "Concentração de Hemoglobina Corpuscular Média", 31.5, "g/dL"},
+      {R"j({"name":"Clearance de creatinina","value":"95","unit":"mL/min","reference":"75 a 125"})j",
+       "", "Clearance de creatinina", 95, "mL/min"},
+      {R"j({"name":"Creatinina urinária","value":"112","unit":"mg/dL","reference":"28 a 217"})j",
+       "", "Creatinina urinária", 112, "mg/dL"},
+      {R"j({"name":"Relação albumina/creatinina","value":"12","unit":"mg/g","reference":"< 30"})j",
+       "", "Relação albumina/creatinina", 12, "mg/g"},
+      {R"j({"name":"Relação proteína/creatinina urinária","value":"0,15","reference":"< 0,2"})j",
+       "", "Relação proteína/creatinina urinária", 0.15, ""},
+      {R"j({"name":"Relação TGO/TGP","value":"1,4","reference":"Até 1,0"})j", "", "Relação TGO/TGP",
+       1.4, ""},
+      {R"j({"name":"Hemoglobina (urina)","value":"+/4+","reference":"Negativo"})j", "",
+       "Hemoglobina (urina)", NAN, ""},
+      {R"j({"name":"Glicose (urina)","value":"100","unit":"mg/dL","reference":"Negativo"})j", "",
+       "Glicose (urina)", 100, "mg/dL"},
+      {R"j({"name":"Glicose (jejum de 8 horas)","value":"92","unit":"mg/dL","reference":"70 a 99"})j",
+       "glicose", "Glicose jejum", 92, "mg/dL"},
+      // Beside them, the analytes themselves as laboratories name them.
+      {R"j({"name":"Hemoglobina","value":"13,5","unit":"g/dL"})j", "hemoglobina", "Hemoglobina",
+       13.5, "g/dL"},
+      {R"j({"name":"Colesterol HDL","value":"52","unit":"mg/dL"})j", "hdl", "HDL", 52, "mg/dL"},
+      {R"j({"name":"Ferro sérico","value":"90","unit":"µg/dL"})j", "ferro", "Ferro sérico", 90,
+       "µg/dL"},
+      {R"j({"name":"Creatinina sérica","value":"0,9","unit":"mg/dL"})j", "creatinina", "Creatinina",
+       0.9, "mg/dL"},
+  };
+  std::string resposta = R"({"collected_at":"2025-03-05","results":[)";
+  for (const auto& c : casos)
+    resposta += std::string(resposta.back() == '[' ? "" : ",") + c.resposta;
+  servidor_.roteiro({teste::resposta_do_chat(resposta + "]}")});
+  const auto laudo = raiz_ / "laudo.pdf";
+  teste::escrever_arquivo(
+      laudo, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                   "Paciente: Conceição Araújo   Data da coleta: 05/03/2025",
+                                   "Índice de Castelli I (CT/HDL) 3,8 Até 4,4",
+                                   "Relação TGO/TGP 1,4 Até 1,0",
+                                   "Responsável técnico: Dr. João Pereira CRM 12345"}));
+  const Resposta lida = chamar(
+      "ler_exame_de_sangue",
+      escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo.string()))));
+  ASSERT_TRUE(lida.sucesso) << lida.json;
+  const Json leitura = *ler_json(lida.json);
+  // Both lines without a unit went to the model (41 and 27 characters, each
+  // with its line feed): choosing the lines stays generous.
+  EXPECT_EQ(leitura.membro("sentCharacters")->numero().valor, 70) << lida.json;
+  const auto& resultados = leitura.membro("results")->elementos();
+  ASSERT_EQ(resultados.size(), std::size(casos)) << lida.json;
+  for (std::size_t k = 0; k < resultados.size(); ++k) {
+    const auto& c = casos[k];
+    const Json& r = resultados[k];
+    EXPECT_EQ(r.membro("key")->texto(), c.chave) << c.resposta;
+    EXPECT_EQ(r.membro("label")->texto(), c.rotulo) << c.resposta;
+    EXPECT_EQ(r.membro("unit")->texto(), c.unidade) << c.resposta;
+    if (std::isnan(c.valor))
+      EXPECT_TRUE(r.membro("value")->nulo() && r.membro("text")->e_texto()) << escrever_compacto(r);
+    else
+      EXPECT_DOUBLE_EQ(r.membro("value")->numero().valor, c.valor) << c.resposta;
+  }
+  EXPECT_EQ(escrever_compacto(*leitura.membro("warnings")), "[]");
+
+  const Resposta guardado =
+      chamar("guardar_sangue", escrever_compacto(Json::objeto()
+                                                     .com("nome", "Conceição Araújo")
+                                                     .com("resultados", *leitura.membro("results"))
+                                                     .com("data", "2025-03-05T08:00:00")));
+  ASSERT_TRUE(guardado.sucesso) << guardado.json;
+
+  // The consultation report compares each with its own earlier value only.
+  const std::vector<std::string> linhas = linhas_do_laudo("laudo_nome_que_contem_outro");
+  const auto inicio = std::ranges::find(linhas, "Medida Resultado Anterior Variação");
+  ASSERT_NE(inicio, linhas.end()) << ::testing::PrintToString(linhas);
+  const auto fim = std::find(inicio, linhas.end(), "Evolução");
+  EXPECT_EQ(std::vector<std::string>(inicio + 1, fim),
+            (std::vector<std::string>{
+                "Capacidade total de ligação do ferro 320 µg/dL",
+                "Clearance de creatinina 95 mL/min",
+                "Concentração de Hemoglobina Corpuscular Média 31,5 g/dL",
+                "Creatinina 0,9 mg/dL 0,8 mg/dL +0,1 mg/dL (+12,5 %)",
+                "Creatinina urinária 112 mg/dL",
+                "Ferro sérico 90 µg/dL 80 µg/dL +10 µg/dL (+12,5 %)",
+                "Glicose jejum 92 mg/dL 85 mg/dL +7 mg/dL (+8,2 %)",
+                "Glicose (urina) 100 mg/dL",
+                "HDL 52 mg/dL 50 mg/dL +2 mg/dL (+4,0 %)",
+                "Hemoglobina 13,5 g/dL 13 g/dL +0,5 g/dL (+3,8 %)",
+                "Hemoglobina Corpuscular Média 29,5 pg",
+                "Índice de Castelli I (CT/HDL) 3,8",
+                "Relação albumina/creatinina 12 mg/g",
+                "Relação Colesterol Total/HDL 3,8",
+                "Relação proteína/creatinina urinária 0,15",
+                "Relação TGO/TGP 1,4",
+            }));
+
+  // The spreadsheet: one row per series, the urine glucose on its own.
+  EXPECT_EQ(planilha_de_sangue(),
+            "\xEF\xBB\xBF"
+            "Exame;Unidade;05/01/2025;05/03/2025;Referência do laboratório\n"
+            "Glicose;mg/dL;85;92;70 a 99\n"
+            "Hemoglobina;g/dL;13;13,5;\n"
+            "Creatinina;mg/dL;0,8;0,9;\n"
+            "HDL;mg/dL;50;52;\n"
+            "Ferro sérico;µg/dL;80;90;\n"
+            "Índice de Castelli I (CT/HDL);;;3,8;Até 4,4\n"
+            "Relação Colesterol Total/HDL;;;3,8;Até 4,4\n"
+            "Capacidade total de ligação do ferro;µg/dL;;320;250 a 450\n"
+            "Hemoglobina Corpuscular Média;pg;;29,5;27 a 32\n"
+            "Concentração de Hemoglobina Corpuscular Média;g/dL;;31,5;31,0 a 36,0\n"
+            "Clearance de creatinina;mL/min;;95;75 a 125\n"
+            "Creatinina urinária;mg/dL;;112;28 a 217\n"
+            "Relação albumina/creatinina;mg/g;;12;< 30\n"
+            "Relação proteína/creatinina urinária;;;0,15;< 0,2\n"
+            "Relação TGO/TGP;;;1,4;Até 1,0\n"
+            "Glicose (urina);mg/dL;;100;Negativo\n");
 }
 
 }  // namespace

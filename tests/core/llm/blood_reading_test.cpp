@@ -126,7 +126,7 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
                 R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":null,"text":null,"qualifier":null},)"
                 R"({"key":"calcio_ionico","label":"Cálcio iônico","value":)" + numero_json(1.2 * 4.008) +
                 R"(,"unit":"mg/dL","reference":null,"text":null,"qualifier":null},)"
-                R"x({"key":"tgp","label":"TGP (ALT)","value":30.0,"unit":"U/L","reference":null,"text":null,"qualifier":null},)x"
+                R"x({"key":"","label":"TGO e TGP","value":30.0,"unit":"","reference":null,"text":null,"qualifier":null},)x"
                 R"x({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"ver observação (em g/L)","text":null,"qualifier":null},)x"
                 R"({"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":"15 a 150","text":null,"qualifier":null},)"
                 R"({"key":"","label":"HCG","value":null,"unit":"","reference":null,"text":"positivo","qualifier":null},)"
