@@ -35,7 +35,7 @@ constexpr const char* kPorTipo =
     "GROUP BY tipo ORDER BY COUNT(*) DESC, tipo";
 
 constexpr const char* kTodasAsMedidas =
-    "SELECT p.nome, e.medido_em, e.tipo, m.rotulo, m.valor, m.unidade, e.origem "
+    "SELECT p.nome, e.medido_em, e.tipo, m.rotulo, m.valor, m.unidade, e.origem, m.marca "
     "FROM medidas m "
     "JOIN exames e ON e.id = m.exame_id "
     "JOIN pacientes p ON p.id = e.paciente_id "
@@ -118,14 +118,16 @@ std::optional<DataHora> ler_medido_em(std::string texto) {
       i->reiniciar();
       return falha(r.error());
     }
-    if (auto r = conferir_tipo(*i, 6, {TipoSql::texto, TipoSql::nulo}); !r) {
-      i->reiniciar();
-      return falha(r.error());
+    for (int c : {6, 7}) {
+      if (auto r = conferir_tipo(*i, c, {TipoSql::texto, TipoSql::nulo}); !r) {
+        i->reiniciar();
+        return falha(r.error());
+      }
     }
     auto quando = ler_medido_em(i->texto(1).value_or(""));
     if (!quando) continue;
     linhas.push_back(IndexMeasureRow{*i->texto(0), *quando, *i->texto(2), *i->texto(3), i->real(4),
-                                     *i->texto(5), i->texto(6)});
+                                     *i->texto(5), i->texto(6), i->texto(7)});
   }
   return linhas;
 }

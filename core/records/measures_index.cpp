@@ -35,7 +35,8 @@ constexpr const char* kEsquema =
     " chave TEXT NOT NULL,"
     " rotulo TEXT NOT NULL,"
     " valor REAL NOT NULL,"
-    " unidade TEXT NOT NULL);"
+    " unidade TEXT NOT NULL,"
+    " marca TEXT);"
     "CREATE TABLE IF NOT EXISTS achados ("
     " id INTEGER PRIMARY KEY,"
     " exame_id INTEGER NOT NULL REFERENCES exames(id) ON DELETE CASCADE,"
@@ -57,7 +58,11 @@ constexpr const char* kInserirExame =
     "INSERT INTO exames (paciente_id, registro, tipo, medido_em, origem, observacao) "
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
 constexpr const char* kInserirMedida =
-    "INSERT INTO medidas (exame_id, chave, rotulo, valor, unidade) VALUES (?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO medidas (exame_id, chave, rotulo, valor, unidade, marca) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
+// An index made before a result could be a bound ("< 2,0") has no column for
+// its mark; the rebuild fills it in.
+constexpr const char* kTemAMarca = "SELECT COUNT(*) FROM pragma_table_info('medidas') WHERE name = 'marca'";
+constexpr const char* kAcrescentarAMarca = "ALTER TABLE medidas ADD COLUMN marca TEXT";
 constexpr const char* kInserirAchado =
     "INSERT INTO achados (exame_id, rotulo, valor) VALUES (?1, ?2, ?3)";
 constexpr const char* kPastasComORegistro =
@@ -76,6 +81,15 @@ Resultado<BancoSqlite> abrir_banco(const std::filesystem::path& caminho, OpcoesD
   QL_VERIFICAR(banco->executar("PRAGMA foreign_keys = ON;"));
   if (auto r = banco->executar(kEsquema); !r)
     return falha("não consegui criar as tabelas: " + r.error());
+  Instrucao* i = nullptr;
+  QL_TENTAR(i, banco->preparar(kTemAMarca));
+  bool linha = false;
+  QL_TENTAR(linha, i->passo());
+  const bool tem_a_marca = linha && i->inteiro(0) > 0;
+  i->reiniciar();
+  if (!tem_a_marca)
+    if (auto r = banco->executar(kAcrescentarAMarca); !r)
+      return falha("não consegui criar as tabelas: " + r.error());
   return std::move(*banco);
 }
 
@@ -117,6 +131,7 @@ Resultado<void> gravar_paciente_no_banco(BancoSqlite& banco, std::string_view no
                        .ligar(3, std::string_view(m.label))
                        .ligar(4, m.value)
                        .ligar(5, std::string_view(m.unit))
+                       .ligar(6, m.qualifier)
                        .executar());
     }
     for (const Detail& d : r.details) {

@@ -186,8 +186,7 @@ std::string measures_csv(const std::vector<IndexMeasureRow>& linhas_do_indice) {
   const std::string_view sangue = rotulo_do_tipo(RecordKind::blood);
   for (const auto& r : linhas_do_indice) {
     // A laboratory's result as it printed it, every other measure by its unit.
-    const std::string valor =
-        r.kind == sangue ? texto_do_resultado(r.value, r.unit) : valor_com_unidade(r.value, r.unit);
+    const std::string valor = (r.qualifier ? *r.qualifier + " " : "") + (r.kind == sangue ? texto_do_resultado(r.value, r.unit) : valor_com_unidade(r.value, r.unit));
     linhas.push_back(csv_field(r.patient) + ";" + dia_da_planilha(r.measuredAt.dia) + ";" +
                      formatar_data_hora(r.measuredAt, "%H:%M") + ";" + csv_field(r.kind) + ";" +
                      csv_field(r.label) + ";" + valor + ";" +

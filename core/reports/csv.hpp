@@ -52,6 +52,7 @@ struct IndexMeasureRow {
   double value = 0;
   std::string unit;
   std::optional<std::string> source;
+  std::optional<std::string> qualifier = std::nullopt;  // a bound's mark ("<", "≥")
 };
 
 // The spreadsheet of every measure: a header of eight cells and one line

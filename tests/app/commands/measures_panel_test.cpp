@@ -200,7 +200,11 @@ TEST_F(Painel, ExportaCadaMedida) {
                      {"variacao", "Variação", -0.5, "kg"}},
                     "Tanita MC-780, slot 1")});
   guardar("Bruno", {registro("b1", RecordKind::tape, "2025-03-05T14:07:00", {{"cintura", "Cintura", 80.26, "cm"}}),
-                    registro("b2", RecordKind::tape, "2024-12-31T23:59:00", {{"cintura", "Cintura", 81, "cm"}})});
+                    registro("b2", RecordKind::tape, "2024-12-31T23:59:00", {{"cintura", "Cintura", 81, "cm"}}),
+                    // A laboratory's bound keeps its mark.
+                    registro("b3", RecordKind::blood, "2025-03-01T08:00:00",
+                             {{"sangue_pcr", "Proteína C reativa", 0.5, "mg/L", "<"},
+                              {"sangue_ferritina", "Ferritina", 2000, "ng/mL", "≥"}})});
   resposta("reconstruir_banco");
   // Rows another writer left in the documents' form are read; a time in
   // neither form is left out.
@@ -220,7 +224,7 @@ TEST_F(Painel, ExportaCadaMedida) {
   escrever_arquivo(destino / "Medidas 2025-03-19.csv.novo", "Bruno;05/03/2025;14:07;Fita");
   escrever_arquivo(destino / "Medidas de março.csv.novo", "meu");
   const std::string pedido = R"({"destino":")" + destino.string() + "\"}";
-  EXPECT_EQ(resposta("exportar_medidas", pedido), em_json("7 medidas em " + arquivo.string()));
+  EXPECT_EQ(resposta("exportar_medidas", pedido), em_json("9 medidas em " + arquivo.string()));
   EXPECT_FALSE(fs::exists(destino / "Medidas 2025-03-19.csv.novo"));
   EXPECT_EQ(ler_arquivo(destino / "Medidas de março.csv.novo"), "meu");
   fs::remove(destino / "Medidas de março.csv.novo");
@@ -233,6 +237,8 @@ TEST_F(Painel, ExportaCadaMedida) {
             "\"Ana; \"\"Bia\"\" Souza\";05/03/2025;14:07;Bioimpedância;Razão;1,23;;Tanita MC-780, slot 1\n"
             "\"Ana; \"\"Bia\"\" Souza\";05/03/2025;14:07;Bioimpedância;Variação;-0,5;kg;Tanita MC-780, slot 1\n"
             "Bruno;05/03/2025;14:07;Fita métrica;Cintura;80,3;cm;\n"
+            "Bruno;01/03/2025;08:00;Exame de sangue;Proteína C reativa;< 0,5;mg/L;\n"
+            "Bruno;01/03/2025;08:00;Exame de sangue;Ferritina;≥ 2000;ng/mL;\n"
             "Bruno;31/12/2024;23:59;Fita métrica;Cintura;81,0;cm;\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(destino), fs::directory_iterator()), 1);
 

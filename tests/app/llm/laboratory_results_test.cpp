@@ -649,7 +649,8 @@ TEST_F(ResultadosDoLaboratorio, NomeQueContemOutroFicaComOSeu) {
                 "Relação TGO/TGP 1,4",
             }));
 
-  // The spreadsheet: one row per series, the urine glucose on its own.
+  // The spreadsheet: one row per series, the urine glucose on its own, the
+  // dipstick as the laboratory wrote it.
   EXPECT_EQ(planilha_de_sangue(),
             "\xEF\xBB\xBF"
             "Exame;Unidade;05/01/2025;05/03/2025;Referência do laboratório\n"
@@ -668,7 +669,8 @@ TEST_F(ResultadosDoLaboratorio, NomeQueContemOutroFicaComOSeu) {
             "Relação albumina/creatinina;mg/g;;12;< 30\n"
             "Relação proteína/creatinina urinária;;;0,15;< 0,2\n"
             "Relação TGO/TGP;;;1,4;Até 1,0\n"
-            "Glicose (urina);mg/dL;;100;Negativo\n");
+            "Glicose (urina);mg/dL;;100;Negativo\n"
+            "Hemoglobina (urina);;;'+/4+;Negativo\n");
 }
 
 }  // namespace

@@ -178,6 +178,27 @@ TEST_F(Indice, TabelaAntigaNaoEAlterada) {
             std::vector<std::string>{"CREATE TABLE pacientes (id INTEGER PRIMARY KEY, nome TEXT)"});
 }
 
+// An index made before a result could be a bound gets the column for its
+// mark when opened, its rows kept; a bound's mark is stored beside its value.
+TEST_F(Indice, IndiceAntigoGanhaAMarcaDoLimite) {
+  {
+    BancoSqlite b = *BancoSqlite::abrir(caminho_);
+    ASSERT_TRUE(b.executar(
+        "CREATE TABLE medidas (id INTEGER PRIMARY KEY, exame_id INTEGER NOT NULL, chave TEXT NOT NULL,"
+        " rotulo TEXT NOT NULL, valor REAL NOT NULL, unidade TEXT NOT NULL);"
+        "INSERT INTO medidas (exame_id, chave, rotulo, valor, unidade) VALUES (7, 'k', 'K', 1, '')"));
+  }
+  BancoSqlite b = abrir();
+  Record r = registro("s", RecordKind::blood, {{2025, 3, 5}, 8, 0, 0, 0});
+  r.metrics = {{"sangue_pcr", "Proteína C reativa", 0.5, "mg/L", "<"}, {"sangue_tsh", "TSH", 2.1, "µUI/mL"}};
+  ASSERT_TRUE(espelhar_paciente(b, "Ana", "/p/Ana", {r}));
+  EXPECT_EQ(consulta("SELECT chave, valor, marca FROM medidas ORDER BY id", 3),
+            (std::vector<std::string>{"k|1.0|∅", "sangue_pcr|0.5|<", "sangue_tsh|2.1|∅"}));
+  // Opened again, nothing changes.
+  EXPECT_EQ(consulta("SELECT COUNT(*) FROM pragma_table_info('medidas') WHERE name = 'marca'", 1),
+            std::vector<std::string>{"1"});
+}
+
 TEST_F(Indice, ArquivoQueNaoEBanco) {
   { std::ofstream(caminho_) << std::string(4096, 'x'); }
   auto b = abrir_banco(caminho_);
