@@ -365,9 +365,20 @@ std::vector<Token> tokens_da_referencia(std::string_view t, std::optional<std::s
     i = outro.fim;
   }
 
-  // "acima de 18 anos", "de 35 a 44 anos": conditions, not limits.
+  // "acima de 18 anos", "de 35 a 44 anos": conditions, not limits; so are
+  // hours ("jejum de 8 horas"), which only a fasting's label may hold.
   for (std::size_t k = 0; k < tokens.size(); ++k) {
     if (tokens[k].tipo != Tipo::numero || tokens[k].condicao) continue;
+    if (k + 1 < tokens.size() && tokens[k + 1].tipo == Tipo::palavra &&
+        (tokens[k + 1].texto == "horas" || tokens[k + 1].texto == "hora")) {
+      tokens[k].condicao = true;
+      tokens[k].palavra_da_condicao = "#hora";
+      if (k >= 2 && tokens[k - 2].tipo == Tipo::numero && !tokens[k - 2].condicao && tokens[k - 1].texto == "a") {
+        tokens[k - 2].condicao = true;
+        tokens[k - 2].palavra_da_condicao = "#hora";
+      }
+      continue;
+    }
     if (k + 1 < tokens.size() && tokens[k + 1].tipo == Tipo::palavra && palavra_de_tempo(tokens[k + 1].texto)) {
       tokens[k].condicao = true;
       tokens[k].palavra_da_condicao = "#idade:" + tokens[k].texto;
@@ -600,6 +611,8 @@ const Expressao kExpressoes[] = {
     {{"moderadamente", "diminuida"}, kAlterado}, {{"gravemente", "diminuida"}, kAlterado},
     {{"diminuida"}, kAlterado}, {{"diminuido"}, kAlterado}, {{"indeterminado"}, kAlterado},
     // Fasting or not.
+    {{"jejum", "de", "#hora"}, kJejum}, {{"jejum", "de", "#hora", "a", "#hora"}, kJejum},
+    {{"#hora", "de", "jejum"}, kJejum}, {{"#hora", "a", "#hora", "de", "jejum"}, kJejum},
     {{"sem", "jejum"}, kSemJejum}, {{"com", "jejum"}, kJejum}, {{"em", "jejum"}, kJejum}, {{"jejum"}, kJejum},
     // Conditions the program cannot choose between.
     {{"fase", "folicular"}, kCondicao}, {{"fase", "lutea"}, kCondicao}, {{"fase", "ovulatoria"}, kCondicao},
@@ -750,6 +763,7 @@ bool palavras_do_trecho(const std::vector<Token>& ts, std::size_t de, std::size_
     if (t.tipo == Tipo::palavra) {
       // "anos" of "acima de 18 anos" is the condition's own.
       if (palavra_de_tempo(t.texto) && k > de && ts[k - 1].condicao) continue;
+      if ((t.texto == "horas" || t.texto == "hora") && k > de && ts[k - 1].palavra_da_condicao == "#hora") continue;
       ws.push_back(t.texto);
     } else if (t.tipo == Tipo::numero && t.condicao) {
       ws.push_back(t.palavra_da_condicao);

@@ -164,6 +164,11 @@ TEST(FaixaDeReferencia, ComoOsLaboratoriosImprimem) {
       {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", false, nenhum, nenhum, 100, "within", "mg/dL"},
       {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", false, nenhum, nenhum, 180, "above", "mg/dL"},
       {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", false, nenhum, nenhum, 160, sem, "mg/dL"},
+      // The fast's length is part of its label; hours of a curve are a condition.
+      {"70 a 99 mg/dL (jejum de 8 horas)", true, 70, 99, 95, "within", "mg/dL"},
+      {"Jejum de 8 a 12 horas: 70 a 99 mg/dL", true, 70, 99, 101, "above", "mg/dL"},
+      {"12 h de jejum: < 150; Sem jejum: < 175", false, nenhum, nenhum, 160, sem, "mg/dL"},
+      {"Após 2 horas: < 140", false, nenhum, nenhum, 95, sem, "mg/dL"},
       // Tables the program cannot choose in: risk targets, cycle phases, ages,
       // pregnancy, times of day, children only.
       {"Baixo risco: < 130; Alto risco: < 70", false, nenhum, nenhum, 90, sem},
