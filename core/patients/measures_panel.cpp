@@ -193,13 +193,26 @@ Resultado<Json> responder_estado_do_banco(const Resultado<EstadoDoBanco>& estado
   return o;
 }
 
+std::string texto_do_banco_nao_refeito(std::string_view motivo) {
+  return "o banco não foi refeito (ficou como estava): " + std::string(motivo);
+}
+
 std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pacientes) {
   const bool um = pacientes.size() == 1;
-  std::string texto = "o banco não foi refeito (ficou como estava): não consegui ler o histórico de " +
-                      std::to_string(pacientes.size()) +
-                      (um ? " paciente, e os exames dele" : " pacientes, e os exames deles") + " sairiam do banco.";
+  std::string texto =
+      texto_do_banco_nao_refeito("não consegui ler o histórico de " + std::to_string(pacientes.size()) +
+                                 (um ? " paciente, e os exames dele" : " pacientes, e os exames deles") +
+                                 " sairiam do banco.");
   for (const PacienteNaoLido& p : pacientes) texto += " " + p.nome + ": " + p.motivo + ".";
   return texto + " Resolva isso e refaça o banco";
+}
+
+std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas) {
+  std::string lista;
+  for (const std::string& m : mudancas) lista += (lista.empty() ? "" : "; ") + m;
+  return texto_do_banco_nao_refeito("a pasta de pacientes mudou enquanto o banco era refeito (" + lista +
+                                    "), talvez por um programa de sincronização. Espere ele terminar e refaça o "
+                                    "banco");
 }
 
 Resultado<EstadoDoBanco> reconstruir_indice(const fs::path& indice, const std::vector<PacienteDoIndice>& pacientes) {

@@ -60,6 +60,16 @@ struct PacienteNaoLido {
 // {motivo}. Resolva isso e refaça o banco" ("de 2 pacientes", "deles").
 std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pacientes);
 
+// "o banco não foi refeito (ficou como estava): {motivo}", for a rebuild
+// that could not read the patients folder.
+std::string texto_do_banco_nao_refeito(std::string_view motivo);
+
+// The same for a patients folder that changed while it was read: "… a pasta
+// de pacientes mudou enquanto o banco era refeito (apareceu: .Pac25.sync;
+// sumiu: Pac25), talvez por um programa de sincronização. Espere ele
+// terminar e refaça o banco".
+std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas);
+
 // The integer in the first column of the first row of a query without
 // parameters, and of one with the bounds ?1 and ?2.
 [[nodiscard]] Resultado<std::int64_t> contar_linhas(BancoSqlite& banco, const char* consulta);
