@@ -167,8 +167,9 @@ Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
   // of reach (a drive not plugged in, a folder renamed away), a history that
   // cannot be read (a folder that is a link, a history that may be another
   // patient's, a document that is no history), a folder gone between the
-  // listing and its reading, or a patients folder that changed while it was
-  // read (a sync client renaming a folder for a moment).
+  // listing and its reading, a patients folder that changed while it was
+  // read, or a folder hidden with a history inside (a sync client renaming
+  // a patient's folder for a moment, ".Pac25.sync").
   std::vector<PacienteDoIndice> pacientes;
   if (const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder)) {
     OutrosNomes nomes;
@@ -185,6 +186,7 @@ Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
                              std::move((*p.historico)->records)});
     }
     if (!nao_lidos.empty()) return falha(texto_de_pacientes_nao_lidos(nao_lidos));
+    if (!lida->escondidas.empty()) return falha(texto_de_pastas_escondidas(lida->escondidas));
     auto depois = retratar_pasta_de_pacientes(*base);
     if (!depois) return falha(texto_do_banco_nao_refeito(depois.error()));
     if (const auto mudancas = mudancas_do_retrato(lida->retrato, *depois); !mudancas.empty())

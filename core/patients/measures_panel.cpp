@@ -207,6 +207,19 @@ std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pac
   return texto + " Resolva isso e refaça o banco";
 }
 
+std::string texto_de_pastas_escondidas(const std::vector<std::filesystem::path>& pastas) {
+  std::string lista;
+  for (const auto& p : pastas) lista += (lista.empty() ? "" : ", ") + citar_caminho(p);
+  const bool uma = pastas.size() == 1;
+  return texto_do_banco_nao_refeito(
+      (uma ? "a pasta " + lista + " guarda um histórico, mas tem nome de pasta escondida (começa com ponto) e fica"
+           : "as pastas " + lista + " guardam históricos, mas têm nomes de pasta escondida (começam com ponto) e "
+                                    "ficam") +
+      " fora da lista de pacientes; talvez um programa de sincronização esteja trabalhando " + (uma ? "nela" : "nelas") +
+      ". Espere ele terminar e refaça o banco; se " + (uma ? "ela foi escondida" : "elas foram escondidas") +
+      " de propósito, tire o ponto do nome ou " + (uma ? "mova-a" : "mova-as") + " para fora da pasta de pacientes");
+}
+
 std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas) {
   std::string lista;
   for (const std::string& m : mudancas) lista += (lista.empty() ? "" : "; ") + m;

@@ -70,6 +70,14 @@ std::string texto_do_banco_nao_refeito(std::string_view motivo);
 // terminar e refaça o banco".
 std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas);
 
+// The same for hidden folders that hold a history: "… a pasta {path} guarda
+// um histórico, mas tem nome de pasta escondida (começa com ponto) e fica
+// fora da lista de pacientes; talvez um programa de sincronização esteja
+// trabalhando nela. Espere ele terminar e refaça o banco; se ela foi
+// escondida de propósito, tire o ponto do nome ou mova-a para fora da pasta
+// de pacientes" ("as pastas A, B guardam históricos, mas têm nomes…").
+std::string texto_de_pastas_escondidas(const std::vector<std::filesystem::path>& pastas);
+
 // The integer in the first column of the first row of a query without
 // parameters, and of one with the bounds ?1 and ?2.
 [[nodiscard]] Resultado<std::int64_t> contar_linhas(BancoSqlite& banco, const char* consulta);

@@ -119,18 +119,58 @@ void ordenar_por_nome(std::vector<T>& itens, std::string T::*nome) {
 
 }  // namespace
 
+namespace {
+
+// Each name of the listing as one look at it right after found it (the
+// status, links not followed, or the errno), and the picture of its folders
+// and links.
+struct Visto {
+  std::string nome;
+  struct stat estado {};
+  int erro = 0;
+};
+
+std::vector<Visto> olhar(const Listagem& l, RetratoDaPasta& retrato) {
+  std::vector<Visto> vistos;
+  for (const std::string& nome : l.nomes) {
+    Visto v{nome};
+    v.erro = ::fstatat(l.fd, nome.c_str(), &v.estado, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    if (v.erro == 0 && (S_ISDIR(v.estado.st_mode) || S_ISLNK(v.estado.st_mode)))
+      retrato.push_back({nome, {v.estado.st_dev, v.estado.st_ino}});
+    vistos.push_back(std::move(v));
+  }
+  std::sort(retrato.begin(), retrato.end());
+  return vistos;
+}
+
+// Whether the hidden folder `nome` holds a history right inside it: a
+// patient folder a sync client renamed for the time it works on it. Opened
+// once, so a rename back meanwhile changes nothing of the answer; one gone
+// before it could be opened counts too (it was in the middle of a move).
+bool escondida_com_historico(int base, const std::string& nome) {
+  const int fd = ::openat(base, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st {};
+  const bool tem = ::fstatat(fd, std::string(kArquivoDoHistorico).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  ::close(fd);
+  return tem;
+}
+
+}  // namespace
+
 Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const fs::path& base, OutrosNomes& nomes) {
   Listagem l;
   QL_VERIFICAR(listar(base, l));
   PastaDePacientesLida lida;
-  for (const std::string& nome : l.nomes) {
-    struct stat st {};
-    const int erro = ::fstatat(l.fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
-    if (erro == 0 && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
-      lida.retrato.push_back({nome, {st.st_dev, st.st_ino}});
-    if (auto p = ler_entrada(l.fd, base, nome, &st, erro, nomes)) lida.pastas.push_back(std::move(*p));
-  }
-  std::sort(lida.retrato.begin(), lida.retrato.end());
+  std::vector<Visto> vistos = olhar(l, lida.retrato);
+  for (const Visto& v : vistos)
+    if (v.nome.starts_with('.') && (v.erro == ENOENT || (v.erro == 0 && S_ISDIR(v.estado.st_mode))) &&
+        escondida_com_historico(l.fd, v.nome))
+      lida.escondidas.push_back(base / v.nome);
+  // Read in the list's order, once every name has been looked at.
+  ordenar_por_nome(vistos, &Visto::nome);
+  for (const Visto& v : vistos)
+    if (auto p = ler_entrada(l.fd, base, v.nome, &v.estado, v.erro, nomes)) lida.pastas.push_back(std::move(*p));
   ordenar_por_nome(lida.pastas, &PastaLida::nome);
   return lida;
 }
@@ -139,12 +179,7 @@ Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const fs::path& base) {
   Listagem l;
   QL_VERIFICAR(listar(base, l));
   RetratoDaPasta retrato;
-  for (const std::string& nome : l.nomes) {
-    struct stat st {};
-    if (::fstatat(l.fd, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode)))
-      retrato.push_back({nome, {st.st_dev, st.st_ino}});
-  }
-  std::sort(retrato.begin(), retrato.end());
+  (void)olhar(l, retrato);
   return retrato;
 }
 

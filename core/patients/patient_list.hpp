@@ -68,11 +68,16 @@ using RetratoDaPasta = std::vector<std::pair<std::string, std::pair<dev_t, ino_t
 struct PastaDePacientesLida {
   std::vector<PastaLida> pastas;  // sorted as the list is (ordenar_pacientes)
   RetratoDaPasta retrato;         // as the same listing found it
+  // Hidden folders that hold a history right inside (a patient folder a
+  // sync client renamed for a moment, ".Pac25.sync"), or were gone the
+  // moment after the listing: no patient of the list, yet someone's.
+  std::vector<std::filesystem::path> escondidas;
 };
 
 // One look at the patients folder: every entry that can be a patient (a
 // folder, or a link, whatever it leads to, named as pode_ser_paciente
-// allows) with her history. The error, texto_de_pasta_de_pacientes_inacessivel,
+// allows) with her history, read in the list's order once every name has
+// been looked at. The error, texto_de_pasta_de_pacientes_inacessivel,
 // when the patients folder itself cannot be listed (a drive not plugged
 // in, a folder renamed away, one this user may not read).
 [[nodiscard]] Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const std::filesystem::path& base,
