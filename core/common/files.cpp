@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -457,6 +458,7 @@ struct OutrosNomes::Indice {
     struct timespec mudanca {};
   };
   std::map<Identidade, Arquivo> arquivos;  // of the files with more than one name, and the one looked for
+  struct timespec inicio {};              // when the walk began
 };
 
 namespace {
@@ -469,6 +471,18 @@ constexpr int kFundoProcurado = 32;
 
 bool mesma_mudanca(const struct timespec& a, const struct timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a file last changed at `mudanca` was left alone from well before
+// the walk that began at `inicio`: then the walk saw all its names as they
+// were throughout. A file changed at the same moment (or since, or within
+// the system's coarse timestamps of it) may have had a name the walk passed
+// before it was there.
+bool parado_antes(const struct timespec& mudanca, const struct timespec& inicio) {
+  constexpr long kMargemNs = 50'000'000;  // a few ticks of the coarsest clock file times come from
+  const long long m = static_cast<long long>(mudanca.tv_sec) * 1'000'000'000 + mudanca.tv_nsec;
+  const long long i = static_cast<long long>(inicio.tv_sec) * 1'000'000'000 + inicio.tv_nsec;
+  return m + kMargemNs < i;
 }
 
 // Whether the entry `nome` of the folder `pasta`, on the device
@@ -558,6 +572,7 @@ int abrir_descendo(int pacientes, const std::vector<std::string>& caminho, const
 // The files lying in the patients folder itself are no patient's.
 void caminhar(OutrosNomes::Indice& indice, int pacientes, std::optional<Identidade> procurado) {
   indice.arquivos.clear();
+  ::clock_gettime(CLOCK_REALTIME, &indice.inicio);
   Caminhada c{indice, procurado, {}, {}, {}, 0};
   std::vector<std::string> nomes;
   if (ler_nomes_da_pasta_aberta(pacientes, nomes) != 0) return;
@@ -594,12 +609,16 @@ OutrosNomes::Procura OutrosNomes::procurar(int paciente, const std::filesystem::
   // Where nothing can be walked, no name is known in another patient's folder.
   if (!dela || !raiz) return {};
   const Identidade procurado{arquivo.st_dev, arquivo.st_ino};
-  // A walk made before the file was named or unnamed (by its number of names
-  // and the time of its last change) does not know it as it is now.
+  // A walk made for other files serves this one only when it knew this file
+  // as it is now (its number of names and the time of its last change) and
+  // as it had been since well before it began: a file named or unnamed
+  // around or after that walk is walked for again, and that walk records
+  // its every name, however many it has at each moment.
   const auto em_dia = [&] {
     const auto achado = indice_->arquivos.find(procurado);
     return achado != indice_->arquivos.end() && achado->second.ligacoes == arquivo.st_nlink &&
-           mesma_mudanca(achado->second.mudanca, arquivo.st_ctim);
+           mesma_mudanca(achado->second.mudanca, arquivo.st_ctim) &&
+           parado_antes(arquivo.st_ctim, indice_->inicio);
   };
   if (!indice_ || indice_->pacientes != *raiz || !em_dia()) {
     indice_ = std::make_unique<Indice>();
@@ -642,16 +661,24 @@ std::optional<std::string> recusa_de_arquivo(const struct stat& st, std::optiona
 }
 
 // The file open at `fd`, judged as the entry `nome` of the folder `pasta`:
-// once judged, that name must still lead to it. Else another file was put
-// there for the moment it was opened (a second name of another patient's
-// file swapped in, then hers put back), and the one opened may be anyone's.
+// once judged, that name must still lead to it, and the file must have
+// been named and unnamed nowhere meanwhile (its number of names and the
+// time of its last change as before the judgement). Else another file was
+// put there for the moment it was opened (a second name of another
+// patient's file swapped in, then hers put back, and perhaps the other
+// again), and the one opened may be anyone's.
 std::optional<std::string> recusa_do_aberto(int fd, int pasta, const char* nome, const std::filesystem::path& caminho,
                                             int paciente, const std::filesystem::path& caminho_da_paciente,
                                             OutrosNomes* nomes) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
-  if (auto recusa = recusa_de_arquivo(st, montagem(fd), caminho, paciente, caminho_da_paciente, nomes)) return recusa;
-  if (identidade_em(pasta, nome, LinkSimbolico::recusar) != Identidade{st.st_dev, st.st_ino})
+  struct stat antes {};
+  if (::fstat(fd, &antes) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
+  if (auto recusa = recusa_de_arquivo(antes, montagem(fd), caminho, paciente, caminho_da_paciente, nomes))
+    return recusa;
+  if (identidade_em(pasta, nome, LinkSimbolico::recusar) != Identidade{antes.st_dev, antes.st_ino})
+    return texto_de_arquivo_trocado(caminho);
+  struct stat depois {};
+  if (::fstat(fd, &depois) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
+  if (depois.st_nlink != antes.st_nlink || !mesma_mudanca(depois.st_ctim, antes.st_ctim))
     return texto_de_arquivo_trocado(caminho);
   return std::nullopt;
 }
