@@ -33,8 +33,9 @@ namespace {
   return para_json(*prefs);
 }
 
-// The patient list as of `hoje`, built from the folders on every call.
-std::vector<PacienteDaLista> listar_pacientes_em(Aplicativo& app, Dia hoje) {
+// The patient list as of `hoje`, built from the folders on every call; a
+// patients folder that cannot be listed is its error.
+[[nodiscard]] Resultado<std::vector<PacienteDaLista>> listar_pacientes_em(Aplicativo& app, Dia hoje) {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   return listar_pacientes_das_pastas(prefs.patientsFolder, prefs.followUpMonths, hoje);
 }
@@ -92,12 +93,17 @@ Resultado<Json> ler_preferencias(Aplicativo& app, const Argumentos&) {
 }
 
 Resultado<Json> listar_pacientes(Aplicativo& app, const Argumentos&) {
-  return para_json(listar_pacientes_em(app, relogio::hoje()));
+  // A patients folder out of reach is said, never shown as one without patients.
+  std::vector<PacienteDaLista> pacientes;
+  QL_TENTAR(pacientes, listar_pacientes_em(app, relogio::hoje()));
+  return para_json(pacientes);
 }
 
 Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos&) {
   const Dia hoje = relogio::hoje();
-  return valor_ou_nulo(escolher_paciente_de_hoje(listar_pacientes_em(app, hoje), hoje));
+  const auto pacientes = listar_pacientes_em(app, hoje);
+  if (!pacientes) return Json();
+  return valor_ou_nulo(escolher_paciente_de_hoje(*pacientes, hoje));
 }
 
 Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
@@ -108,7 +114,9 @@ Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
 }
 
 Resultado<Json> quem_chamar(Aplicativo& app, const Argumentos&) {
-  return para_json(montar_lista_de_chamada(listar_pacientes_em(app, relogio::hoje())));
+  std::vector<PacienteDaLista> pacientes;
+  QL_TENTAR(pacientes, listar_pacientes_em(app, relogio::hoje()));
+  return para_json(montar_lista_de_chamada(pacientes));
 }
 
 Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
@@ -154,22 +162,36 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
 }
 
 Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
-  // Every history is read before the index is opened. One that cannot be
-  // read (a folder that is a link, a history that may be another patient's,
-  // a document that is no history) would take that patient's exams out of
-  // the index: nothing is rebuilt, and the answer names each and why.
+  // Every history is read before the index is opened. A rebuild that would
+  // leave patients out changes nothing, and says why: a patients folder out
+  // of reach (a drive not plugged in, a folder renamed away), a history that
+  // cannot be read (a folder that is a link, a history that may be another
+  // patient's, a document that is no history), a folder gone between the
+  // listing and its reading, a patients folder that changed while it was
+  // read, or a folder hidden with a history inside (a sync client renaming
+  // a patient's folder for a moment, ".Pac25.sync").
   std::vector<PacienteDoIndice> pacientes;
-  std::vector<PacienteNaoLido> nao_lidos;
-  OutrosNomes nomes;
-  for (PacienteDaLista& p : listar_pacientes_em(app, relogio::hoje())) {
-    auto historico = historico_da_pasta_listada(p.path, &nomes);
-    if (!historico) {
-      nao_lidos.push_back({std::move(p.name), substituir_utf8_invalido(historico.error())});
-      continue;
+  if (const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder)) {
+    OutrosNomes nomes;
+    auto lida = ler_pastas_dos_pacientes(*base, nomes);
+    if (!lida) return falha(texto_do_banco_nao_refeito(lida.error()));
+    std::vector<PacienteNaoLido> nao_lidos;
+    for (PastaLida& p : lida->pastas) {
+      if (!p.historico)
+        nao_lidos.push_back({std::move(p.nome), substituir_utf8_invalido(p.historico.error())});
+      else if (!*p.historico)
+        nao_lidos.push_back({std::move(p.nome), texto_de_pasta_que_saiu(p.caminho)});
+      else
+        pacientes.push_back({std::move(p.nome), substituir_utf8_invalido(p.caminho.native()),
+                             std::move((*p.historico)->records)});
     }
-    pacientes.push_back({std::move(p.name), std::move(p.path), std::move(historico->records)});
+    if (!nao_lidos.empty()) return falha(texto_de_pacientes_nao_lidos(nao_lidos));
+    if (!lida->escondidas.empty()) return falha(texto_de_pastas_escondidas(lida->escondidas));
+    auto depois = retratar_pasta_de_pacientes(*base);
+    if (!depois) return falha(texto_do_banco_nao_refeito(depois.error()));
+    if (const auto mudancas = mudancas_do_retrato(lida->retrato, *depois); !mudancas.empty())
+      return falha(texto_da_pasta_que_mudou(mudancas));
   }
-  if (!nao_lidos.empty()) return falha(texto_de_pacientes_nao_lidos(nao_lidos));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   auto estado = reconstruir_indice(indice, pacientes);
@@ -192,11 +214,14 @@ Resultado<Json> resumo_do_periodo(Aplicativo& app, const Argumentos& args) {
 
 namespace {
 
-// The patient folder when it exists; looking never creates it.
-std::optional<std::filesystem::path> pasta_existente(Aplicativo& app, std::string_view nome) {
-  auto pasta = resolver_pasta_do_paciente(app, nome);
-  if (!pasta || !pasta->exists) return std::nullopt;
-  return std::move(pasta->path);
+// The patient folder when it exists; looking never creates it. A folder
+// that is a link is refused, as every reader and writer refuses it: what
+// it holds is not this patient's to show.
+[[nodiscard]] Resultado<std::optional<std::filesystem::path>> pasta_existente(Aplicativo& app, std::string_view nome) {
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
+  if (!pasta || !pasta->exists) return std::optional<std::filesystem::path>();
+  return std::optional<std::filesystem::path>(std::move(pasta->path));
 }
 
 }  // namespace
@@ -222,14 +247,16 @@ Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args) {
 Resultado<Json> estado_da_nuvem(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  const auto pasta = pasta_existente(app, nome);
+  std::optional<std::filesystem::path> pasta;
+  QL_TENTAR(pasta, pasta_existente(app, nome));
   return responder_estado_da_nuvem(pasta ? listar_arquivos_na_nuvem(*pasta) : EstadoDaNuvem{});
 }
 
 Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  const auto pasta = pasta_existente(app, nome);
+  std::optional<std::filesystem::path> pasta;
+  QL_TENTAR(pasta, pasta_existente(app, nome));
   if (!pasta) return responder_estado_da_nuvem({});
   // The answer is the state before any file is touched.
   const EstadoDaNuvem estado = listar_arquivos_na_nuvem(*pasta);
@@ -240,7 +267,8 @@ Resultado<Json> hidratar_paciente(Aplicativo& app, const Argumentos& args) {
 Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  const auto pasta = pasta_existente(app, nome);
+  std::optional<std::filesystem::path> pasta;
+  QL_TENTAR(pasta, pasta_existente(app, nome));
   if (!pasta) return Json::lista();
   return responder_fotos(listar_fotos_da_pasta(*pasta));
 }
@@ -248,7 +276,8 @@ Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args) {
 Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  const auto pasta = pasta_existente(app, nome);
+  std::optional<std::filesystem::path> pasta;
+  QL_TENTAR(pasta, pasta_existente(app, nome));
   if (!pasta) return Json::lista();
   const std::vector<Foto> fotos = listar_fotos_da_pasta(*pasta);
   return responder_sessoes_de_fotos(group_photo_sessions(itens_das_fotos(fotos)), fotos);

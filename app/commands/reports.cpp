@@ -28,10 +28,12 @@ namespace quorlane {
 
 namespace {
 
+// Read through the folder as locked; a linked folder is refused.
 [[nodiscard]] Resultado<Chart> ler_prontuario_do_paciente(Aplicativo& app, std::string_view nome) {
-  const auto pasta = resolver_pasta_do_paciente(app, nome);
-  if (!pasta || !pasta->exists) return Chart{};
-  return carregar_prontuario(pasta->path);
+  std::optional<TravaDePasta> trava;
+  QL_TENTAR(trava, travar_pasta_existente_do_paciente(app, nome));
+  if (!trava) return Chart{};
+  return carregar_prontuario(*trava);
 }
 
 // The end of every storing command, once its arguments are read: the name is
@@ -119,12 +121,16 @@ Resultado<Json> evolucao(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   // The contour measurements are read anew at every call (the photo tool
-  // may have added a series since), through the locked patient folder.
+  // may have added a series since), with the history, through the locked
+  // patient folder.
+  std::optional<TravaDePasta> trava;
+  QL_TENTAR(trava, travar_pasta_existente_do_paciente(app, nome));
   std::vector<Record> contorno;
-  if (const auto pasta = resolver_pasta_do_paciente(app, nome); pasta && pasta->exists)
-    if (auto trava = travar_pasta_existente(pasta->path); trava && *trava) contorno = ler_sessoes_de_contorno(**trava);
   History historico;
-  QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  if (trava) {
+    contorno = ler_sessoes_de_contorno(*trava);
+    QL_TENTAR(historico, carregar_historico(*trava));
+  }
   // The sections compare consultations: one value a day.
   return responder_evolucao(uma_por_consulta(series_com_contorno(std::move(historico), std::move(contorno))));
 }

@@ -57,8 +57,9 @@ std::vector<std::string> outros_pacientes_com_o_registro(Aplicativo& app, std::s
     if (pasta == propria || std::filesystem::equivalent(pasta, propria, ec)) continue;
     // A history that cannot be read as hers (another's file, a mount) holds nothing to name.
     const auto historico = historico_da_pasta_listada(pasta);
-    if (!historico) continue;
-    if (std::any_of(historico->records.begin(), historico->records.end(), e_este)) nomes.push_back(nome);
+    if (!historico || !*historico) continue;
+    const auto& registros = (*historico)->records;
+    if (std::any_of(registros.begin(), registros.end(), e_este)) nomes.push_back(nome);
   }
   return nomes;
 }

@@ -49,9 +49,12 @@ Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app, std::string_vie
 }
 
 Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome) {
-  auto pasta = resolver_pasta_do_paciente(app, nome);
-  if (!pasta || !pasta->exists) return History{};
-  return carregar_historico(pasta->path);
+  // Read as a store reads it: a linked folder is refused, and the history is
+  // read through the folder as locked.
+  std::optional<TravaDePasta> trava;
+  QL_TENTAR(trava, travar_pasta_existente_do_paciente(app, nome));
+  if (!trava) return History{};
+  return carregar_historico(*trava);
 }
 
 Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,

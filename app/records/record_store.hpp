@@ -53,7 +53,9 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
                                                                            std::string_view nome);
 
 // The history by typed name: empty when no folder resolves or it does not
-// exist yet; else carregar_historico's result.
+// exist yet; else carregar_historico's result, read through the folder as
+// travar_pasta_existente_do_paciente locks it (a folder that is a link is
+// refused, as every writer refuses it).
 [[nodiscard]] Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_view nome);
 
 // One change of a history: its refusal, or whether it changed anything.

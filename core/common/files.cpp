@@ -5,11 +5,14 @@
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <set>
@@ -93,6 +96,13 @@ Resultado<std::optional<ArquivoAberto>> abrir_para_ler_em(int pasta, const char*
 // The whole file behind an open descriptor (or its first `limite` bytes).
 Resultado<LeituraDeArquivo> ler_aberto(const ArquivoAberto& arquivo, const std::filesystem::path& caminho,
                                        const ComoLer& como) {
+  if (como.tamanho_maximo) {
+    struct stat st {};
+    if (::fstat(arquivo.descritor(), &st) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
+    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > *como.tamanho_maximo)
+      return falha(texto_de_arquivo_grande_demais(caminho, static_cast<std::uint64_t>(st.st_size),
+                                                  *como.tamanho_maximo));
+  }
   LeituraDeArquivo lido{std::string(), false};
   std::string& conteudo = *lido.conteudo;
   char bloco[65536];
@@ -135,6 +145,26 @@ Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const std::filesystem::path& cam
   if (!aberto) return falha(mensagem("ler", caminho, aberto.error()));
   if (!*aberto) return LeituraDeArquivo{};
   return ler_aberto(**aberto, caminho, como);
+}
+
+namespace {
+
+// "64 MB", "3,0 GB": whole megabytes below a gigabyte, one decimal above.
+std::string tamanho_em_texto(std::uint64_t bytes) {
+  constexpr std::uint64_t kMega = std::uint64_t{1} << 20, kGiga = std::uint64_t{1} << 30;
+  if (bytes < kGiga) return std::to_string((bytes + kMega - 1) / kMega) + " MB";
+  const std::uint64_t decimos = (bytes * 10 + kGiga / 2) / kGiga;
+  return std::to_string(decimos / 10) + "," + std::to_string(decimos % 10) + " GB";
+}
+
+}  // namespace
+
+std::string texto_de_arquivo_grande_demais(const std::filesystem::path& arquivo, std::uint64_t tamanho,
+                                           std::uint64_t maximo) {
+  return "o arquivo " + citar_caminho(arquivo) + " tem " + tamanho_em_texto(tamanho) +
+         ", muito mais do que um documento destes chega a ter (até " + tamanho_em_texto(maximo) +
+         "); por segurança, ele não é lido. Confira o que é esse arquivo: pode ser outro arquivo salvo com esse "
+         "nome";
 }
 
 std::filesystem::path caminho_temporario(const std::filesystem::path& arquivo) {
@@ -214,9 +244,20 @@ bool e_pasta_em(int pasta, const char* nome) {
 }  // namespace
 
 std::string texto_de_pasta_ligada(const std::filesystem::path& pasta) {
-  return "a pasta " + pasta.string() +
-         " é um atalho (link simbólico) para outro lugar; por segurança, nada é gravado, movido ou apagado "
-         "através dela";
+  const std::string seguranca = "; por segurança, nada é lido, gravado, movido ou apagado através dela";
+  std::error_code ec;
+  const std::filesystem::path escrito = std::filesystem::read_symlink(pasta, ec);
+  if (ec || escrito.empty())
+    return "a pasta " + pasta.string() + " é um atalho (link simbólico) para outro lugar" + seguranca;
+  const std::filesystem::path alvo =
+      (escrito.is_absolute() ? escrito : pasta.parent_path() / escrito).lexically_normal();
+  std::string onde = citar_caminho(alvo);
+  // A link to a drive not plugged in, or to a folder renamed since.
+  if (struct stat st {}; ::stat(pasta.c_str(), &st) != 0)
+    onde += ", que não está acessível agora (" + texto_do_sistema(errno) + "; um disco desconectado?)";
+  return "a pasta " + pasta.string() + " é um atalho (link simbólico) para " + onde + seguranca +
+         ". Para usá-la, troque o atalho pela própria pasta: apague o atalho e, se " + citar_caminho(alvo) +
+         " for mesmo esta pasta, mova-a para o lugar dele";
 }
 
 // The one try of every lock: the folder `nome` relative to the descriptor
@@ -360,16 +401,25 @@ std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo) {
          "ponha no lugar do atalho uma cópia do arquivo certo";
 }
 
-std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo,
-                                            const std::optional<std::filesystem::path>& outro) {
-  const std::string saida =
-      "; por segurança, ele não é lido nem gravado. Para usá-lo, confira de quem ele é e ponha em cada pasta uma "
-      "cópia própria";
-  if (!outro)
-    return "o arquivo " + citar_caminho(arquivo) +
-           " tem outro nome no disco (link físico), que pode estar na pasta de outro paciente" + saida;
-  return "o arquivo " + citar_caminho(arquivo) + " é o mesmo arquivo que " + citar_caminho(*outro) +
-         ", na pasta de outro paciente (link físico)" + saida;
+std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo, const std::filesystem::path& outro,
+                                            const std::optional<std::filesystem::path>& pasta_do_outro) {
+  const std::string inicio = "o arquivo " + citar_caminho(arquivo) + " é o mesmo arquivo que " + citar_caminho(outro);
+  const std::string seguranca = "; por segurança, ele não é lido nem gravado. ";
+  const std::string copia = "confira de quem ele é e ponha em cada pasta uma cópia própria";
+  // Deeper in a folder the list takes for a patient's: perhaps a copy of
+  // the patients folder kept there.
+  if (pasta_do_outro && outro.parent_path() != *pasta_do_outro)
+    return inicio + ", dentro da pasta " + citar_caminho(*pasta_do_outro) +
+           ", que a lista mostra como a de outro paciente (link físico)" + seguranca +
+           "Se essa pasta guarda uma cópia de segurança, mova-a para fora da pasta de pacientes; se não, " + copia;
+  return inicio + ", na pasta de outro paciente (link físico)" + seguranca + "Para usá-lo, " + copia;
+}
+
+std::string texto_de_arquivo_trocado(const std::filesystem::path& arquivo) {
+  return "o arquivo " + citar_caminho(arquivo) +
+         " foi trocado por outro no momento em que era aberto; por segurança, ele não é lido nem gravado. Tente "
+         "de novo em instantes; se voltar a acontecer, confira se algum programa (de sincronização, de cópia de "
+         "segurança) está mexendo na pasta do paciente";
 }
 
 std::string texto_de_arquivo_montado(const std::filesystem::path& arquivo) {
@@ -386,31 +436,54 @@ std::string texto_de_pasta_montada(const std::filesystem::path& pasta) {
 
 // --- The other names of a file -------------------------------------------------------
 
+bool pode_ser_paciente(std::string_view nome) {
+  // No letter but an ASCII one lowers to a letter of "arquivados", so ASCII
+  // case is every case here.
+  constexpr std::string_view kArquivo = "arquivados";
+  const auto igual = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+  const bool arquivo = nome.size() == kArquivo.size() && std::equal(nome.begin(), nome.end(), kArquivo.begin(), igual);
+  return !nome.empty() && !nome.starts_with('.') && !arquivo;
+}
+
 struct OutrosNomes::Indice {
   Identidade pacientes{};  // the patients folder walked
   struct Nome {
-    Identidade pasta;      // the folder of the patients folder the name lies in
+    Identidade pasta;      // the patient folder the name lies in
     std::string caminho;   // below the patients folder
   };
-  std::map<Identidade, std::vector<Nome>> nomes;  // of the files with more than one name
-  bool incompleta = false;
+  struct Arquivo {
+    std::vector<Nome> nomes;
+    // As the walk found the file: a file named or unnamed since is walked for again.
+    nlink_t ligacoes = 0;
+    struct timespec mudanca {};
+  };
+  std::map<Identidade, Arquivo> arquivos;  // of the files with more than one name, and the one looked for
+  struct timespec inicio {};              // when the walk began
 };
 
 namespace {
 
-// Enough for any clinic's folder; past it the walk gives up rather than
-// read a whole disk mounted inside.
+// Enough for any clinic's folder; past it the walk stops rather than read a
+// whole disk copied inside. What lies beyond is no reason to refuse a file:
+// the program reads nothing of a patient's that deep.
 constexpr std::size_t kEntradasProcuradas = 1'000'000;
 constexpr int kFundoProcurado = 32;
 
-struct Caminhada {
-  OutrosNomes::Indice& indice;
-  std::set<Identidade> vistas;
-  std::size_t entradas = 0;
-  // The folder of the patients folder walked now: its device and mount.
-  dev_t dispositivo = 0;
-  std::optional<std::uint64_t> montagem;
-};
+bool mesma_mudanca(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a file last changed at `mudanca` was left alone from well before
+// the walk that began at `inicio`: then the walk saw all its names as they
+// were throughout. A file changed at the same moment (or since, or within
+// the system's coarse timestamps of it) may have had a name the walk passed
+// before it was there.
+bool parado_antes(const struct timespec& mudanca, const struct timespec& inicio) {
+  constexpr long kMargemNs = 50'000'000;  // a few ticks of the coarsest clock file times come from
+  const long long m = static_cast<long long>(mudanca.tv_sec) * 1'000'000'000 + mudanca.tv_nsec;
+  const long long i = static_cast<long long>(inicio.tv_sec) * 1'000'000'000 + inicio.tv_nsec;
+  return m + kMargemNs < i;
+}
 
 // Whether the entry `nome` of the folder `pasta`, on the device
 // `dispositivo`, lies on the mount `montagem` (by device where the system
@@ -422,61 +495,104 @@ bool na_mesma_montagem(int pasta, const char* nome, dev_t dispositivo, std::opti
   return dispositivo == dispositivo_do_outro;
 }
 
-// The names below the folder open at `pasta` (the folder `dona` of the
-// patients folder, or one inside it) of every regular file with more than
-// one name. Links are never followed, nothing mounted inside entered, and
-// each folder is entered once.
-void juntar_nomes(Caminhada& c, int pasta, const Identidade& dona, const std::string& prefixo, int fundo) {
+// A folder of a patient folder still to be walked: its path below the
+// patients folder, one name a level, and its identity when it was seen.
+struct PastaPorVer {
+  std::size_t paciente;
+  std::vector<std::string> caminho;
+  Identidade identidade;
+};
+
+struct PacienteVisto {
+  Identidade identidade;
+  std::optional<std::uint64_t> montagem;
+};
+
+struct Caminhada {
+  OutrosNomes::Indice& indice;
+  std::optional<Identidade> procurado;  // recorded whatever its number of names
+  std::vector<PacienteVisto> pacientes;
+  std::set<Identidade> vistas;
+  std::deque<PastaPorVer> por_ver;
+  std::size_t entradas = 0;
+};
+
+// The files of the folder open at `pasta`, the folder `caminho` of the
+// patient `paciente`, with more than one name (and the one looked for), and
+// its sub-folders to walk: not hidden (the program reads nothing of a
+// patient's there: a snapshot, a sync client's own folder), not a link, not
+// on another mount. False once the walk has seen enough.
+bool ler_pasta(Caminhada& c, int pasta, std::size_t paciente, const std::vector<std::string>& caminho) {
+  std::vector<std::string> nomes;
   // A folder this user cannot read (the file system's "lost+found") holds
   // nothing this user put there.
-  std::vector<std::string> nomes;
-  if (ler_nomes_da_pasta_aberta(pasta, nomes) != 0) return;
+  if (ler_nomes_da_pasta_aberta(pasta, nomes) != 0) return true;
+  const PacienteVisto& dela = c.pacientes[paciente];
+  std::string prefixo;
+  for (const std::string& parte : caminho) prefixo += (prefixo.empty() ? "" : "/") + parte;
   for (const std::string& nome : nomes) {
-    if (++c.entradas > kEntradasProcuradas) {
-      c.indice.incompleta = true;
-      return;
-    }
+    if (++c.entradas > kEntradasProcuradas) return false;
     struct stat st {};
     if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
-      c.indice.nomes[{st.st_dev, st.st_ino}].push_back({dona, prefixo + "/" + nome});
-    } else if (S_ISDIR(st.st_mode) &&
-               na_mesma_montagem(pasta, nome.c_str(), st.st_dev, c.montagem, c.dispositivo)) {
-      if (fundo <= 0) {
-        c.indice.incompleta = true;
-        continue;
-      }
-      if (!c.vistas.insert({st.st_dev, st.st_ino}).second) continue;
-      Descritor sub{::openat(pasta, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
-      if (sub.fd >= 0) juntar_nomes(c, sub.fd, dona, prefixo + "/" + nome, fundo - 1);
+    const Identidade id{st.st_dev, st.st_ino};
+    if (S_ISREG(st.st_mode) && (st.st_nlink > 1 || id == c.procurado)) {
+      auto& arquivo = c.indice.arquivos[id];
+      arquivo.nomes.push_back({dela.identidade, prefixo + "/" + nome});
+      arquivo.ligacoes = st.st_nlink;
+      arquivo.mudanca = st.st_ctim;
+    } else if (S_ISDIR(st.st_mode) && !nome.starts_with('.') && caminho.size() < kFundoProcurado &&
+               na_mesma_montagem(pasta, nome.c_str(), st.st_dev, dela.montagem, dela.identidade.first) &&
+               c.vistas.insert(id).second) {
+      std::vector<std::string> sub = caminho;
+      sub.push_back(nome);
+      c.por_ver.push_back({paciente, std::move(sub), id});
     }
   }
+  return true;
 }
 
-// Every folder of the patients folder open at `pacientes` walked; the files
-// lying in the patients folder itself are no patient's.
-void caminhar(OutrosNomes::Indice& indice, int pacientes) {
-  struct stat raiz {};
-  indice.nomes.clear();
-  indice.incompleta = ::fstat(pacientes, &raiz) != 0;
-  if (indice.incompleta) return;
-  indice.pacientes = {raiz.st_dev, raiz.st_ino};
-  Caminhada c{indice, {indice.pacientes}, 0, 0, std::nullopt};
-  std::vector<std::string> nomes;
-  if (ler_nomes_da_pasta_aberta(pacientes, nomes) != 0) {
-    indice.incompleta = true;
-    return;
+// The folder `caminho` below the patients folder open at `pacientes`, each
+// level opened without following a link; -1 unless it is still the
+// folder `identidade_vista`.
+int abrir_descendo(int pacientes, const std::vector<std::string>& caminho, const Identidade& identidade_vista) {
+  Descritor atual{::dup(pacientes)};
+  for (const std::string& parte : caminho) {
+    if (atual.fd < 0) return -1;
+    Descritor sub{::openat(atual.fd, parte.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    std::swap(atual.fd, sub.fd);
   }
+  if (atual.fd < 0 || identidade(atual.fd) != identidade_vista) return -1;
+  return atual.soltar();
+}
+
+// The patient folders of the patients folder open at `pacientes`, as the
+// patient list knows them (not hidden, not the archive, no link), walked
+// level by level, so that what lies right in each folder (where her
+// documents and photos are) is always seen, however deep another folder is.
+// The files lying in the patients folder itself are no patient's.
+void caminhar(OutrosNomes::Indice& indice, int pacientes, std::optional<Identidade> procurado) {
+  indice.arquivos.clear();
+  ::clock_gettime(CLOCK_REALTIME, &indice.inicio);
+  Caminhada c{indice, procurado, {}, {}, {}, 0};
+  std::vector<std::string> nomes;
+  if (ler_nomes_da_pasta_aberta(pacientes, nomes) != 0) return;
   for (const std::string& nome : nomes) {
+    if (!pode_ser_paciente(nome)) continue;
     struct stat st {};
     if (::fstatat(pacientes, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode)) continue;
-    if (!c.vistas.insert({st.st_dev, st.st_ino}).second) continue;
+    const Identidade id{st.st_dev, st.st_ino};
+    if (!c.vistas.insert(id).second) continue;
     // A patient's folder may be a mount of its own: entered all the same.
     Descritor sub{::openat(pacientes, nome.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (sub.fd < 0) continue;
-    c.dispositivo = st.st_dev;
-    c.montagem = montagem(sub.fd);
-    juntar_nomes(c, sub.fd, {st.st_dev, st.st_ino}, nome, kFundoProcurado);
+    c.pacientes.push_back({id, montagem(sub.fd)});
+    if (!ler_pasta(c, sub.fd, c.pacientes.size() - 1, {nome})) return;
+  }
+  while (!c.por_ver.empty()) {
+    const PastaPorVer proxima = std::move(c.por_ver.front());
+    c.por_ver.pop_front();
+    Descritor pasta{abrir_descendo(pacientes, proxima.caminho, proxima.identidade)};
+    if (pasta.fd >= 0 && !ler_pasta(c, pasta.fd, proxima.paciente, proxima.caminho)) return;
   }
 }
 
@@ -486,33 +602,38 @@ OutrosNomes::OutrosNomes() = default;
 OutrosNomes::~OutrosNomes() = default;
 
 OutrosNomes::Procura OutrosNomes::procurar(int paciente, const std::filesystem::path& caminho_da_paciente,
-                                           dev_t dispositivo, ino_t inode) {
+                                           const struct stat& arquivo) {
   Descritor pacientes{::openat(paciente, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   const auto dela = identidade(paciente);
   const auto raiz = pacientes.fd >= 0 ? identidade(pacientes.fd) : std::nullopt;
-  if (!dela || !raiz) return {std::nullopt, true};
-  const Identidade arquivo{dispositivo, inode};
-  const auto olhar = [&]() -> const std::vector<Indice::Nome>* {
-    const auto achados = indice_->nomes.find(arquivo);
-    if (achados == indice_->nomes.end()) return nullptr;
-    for (const auto& n : achados->second)
-      if (n.pasta == *dela) return &achados->second;
-    return nullptr;
+  // Where nothing can be walked, no name is known in another patient's folder.
+  if (!dela || !raiz) return {};
+  const Identidade procurado{arquivo.st_dev, arquivo.st_ino};
+  // A walk made for other files serves this one only when it knew this file
+  // as it is now (its number of names and the time of its last change) and
+  // as it had been since well before it began: a file named or unnamed
+  // around or after that walk is walked for again, and that walk records
+  // its every name, however many it has at each moment.
+  const auto em_dia = [&] {
+    const auto achado = indice_->arquivos.find(procurado);
+    return achado != indice_->arquivos.end() && achado->second.ligacoes == arquivo.st_nlink &&
+           mesma_mudanca(achado->second.mudanca, arquivo.st_ctim) &&
+           parado_antes(arquivo.st_ctim, indice_->inicio);
   };
-  bool novo = !indice_ || indice_->pacientes != *raiz;
-  if (novo) {
+  if (!indice_ || indice_->pacientes != *raiz || !em_dia()) {
     indice_ = std::make_unique<Indice>();
-    caminhar(*indice_, pacientes.fd);
+    indice_->pacientes = *raiz;
+    caminhar(*indice_, pacientes.fd, procurado);
   }
-  const std::vector<Indice::Nome>* nomes = olhar();
-  if (!nomes && !novo) {
-    caminhar(*indice_, pacientes.fd);
-    nomes = olhar();
+  const auto achado = indice_->arquivos.find(procurado);
+  if (achado == indice_->arquivos.end()) return {};
+  const std::filesystem::path base = caminho_da_paciente.parent_path();
+  for (const auto& n : achado->second.nomes) {
+    if (n.pasta == *dela) continue;
+    const std::filesystem::path outro = base / n.caminho;
+    return {outro, base / *std::filesystem::path(n.caminho).begin()};
   }
-  if (nomes)
-    for (const auto& n : *nomes)
-      if (n.pasta != *dela) return {caminho_da_paciente.parent_path() / n.caminho, false};
-  return {std::nullopt, indice_->incompleta};
+  return {};
 }
 
 namespace {
@@ -534,8 +655,31 @@ std::optional<std::string> recusa_de_arquivo(const struct stat& st, std::optiona
     return S_ISDIR(st.st_mode) ? texto_de_pasta_montada(caminho) : texto_de_arquivo_montado(caminho);
   if (!S_ISREG(st.st_mode) || st.st_nlink <= 1) return std::nullopt;
   OutrosNomes desta_vez;
-  const auto procura = (nomes ? *nomes : desta_vez).procurar(paciente, caminho_da_paciente, st.st_dev, st.st_ino);
-  if (procura.outro || procura.incompleta) return texto_de_arquivo_com_outro_nome(caminho, procura.outro);
+  const auto procura = (nomes ? *nomes : desta_vez).procurar(paciente, caminho_da_paciente, st);
+  if (procura.outro) return texto_de_arquivo_com_outro_nome(caminho, *procura.outro, procura.pasta_do_outro);
+  return std::nullopt;
+}
+
+// The file open at `fd`, judged as the entry `nome` of the folder `pasta`:
+// once judged, that name must still lead to it, and the file must have
+// been named and unnamed nowhere meanwhile (its number of names and the
+// time of its last change as before the judgement). Else another file was
+// put there for the moment it was opened (a second name of another
+// patient's file swapped in, then hers put back, and perhaps the other
+// again), and the one opened may be anyone's.
+std::optional<std::string> recusa_do_aberto(int fd, int pasta, const char* nome, const std::filesystem::path& caminho,
+                                            int paciente, const std::filesystem::path& caminho_da_paciente,
+                                            OutrosNomes* nomes) {
+  struct stat antes {};
+  if (::fstat(fd, &antes) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
+  if (auto recusa = recusa_de_arquivo(antes, montagem(fd), caminho, paciente, caminho_da_paciente, nomes))
+    return recusa;
+  if (identidade_em(pasta, nome, LinkSimbolico::recusar) != Identidade{antes.st_dev, antes.st_ino})
+    return texto_de_arquivo_trocado(caminho);
+  struct stat depois {};
+  if (::fstat(fd, &depois) != 0) return mensagem("ler", caminho, texto_do_sistema(errno));
+  if (depois.st_nlink != antes.st_nlink || !mesma_mudanca(depois.st_ctim, antes.st_ctim))
+    return texto_de_arquivo_trocado(caminho);
   return std::nullopt;
 }
 
@@ -561,10 +705,8 @@ Resultado<LeituraDeArquivo> ler_proprio_em(int pasta, const char* nome, const st
   if (!*aberto) return LeituraDeArquivo{};
   // The file opened is the one judged: a second name given to it after a
   // look at the folder is still seen here.
-  struct stat st {};
-  const int fd = (*aberto)->descritor();
-  if (::fstat(fd, &st) != 0) return falha(mensagem("ler", caminho, texto_do_sistema(errno)));
-  if (auto recusa = recusa_de_arquivo(st, montagem(fd), caminho, paciente, caminho_da_paciente, nomes))
+  if (auto recusa = recusa_do_aberto((*aberto)->descritor(), pasta, nome, caminho, paciente, caminho_da_paciente,
+                                     nomes))
     return falha(std::move(*recusa));
   return ler_aberto(**aberto, caminho, como);
 }
@@ -588,11 +730,10 @@ Resultado<void> conferir_arquivo_proprio(const TravaDePasta& pasta, std::string_
 Resultado<void> conferir_arquivo_aberto(const TravaDePasta& pasta, std::string_view nome, int arquivo,
                                         const DonaDosArquivos& dona) {
   const std::filesystem::path caminho = pasta.pasta() / nome;
-  struct stat st {};
-  if (pasta.descritor() < 0 || ::fstat(arquivo, &st) != 0)
-    return falha(mensagem("ler", caminho, texto_do_sistema(pasta.descritor() < 0 ? EINVAL : errno)));
+  if (pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(mensagem("ler", caminho, texto_do_sistema(EINVAL)));
   const TravaDePasta& dela = pasta_da_dona(pasta, dona);
-  if (auto recusa = recusa_de_arquivo(st, montagem(arquivo), caminho, dela.descritor(), dela.pasta(), dona.nomes))
+  if (auto recusa = recusa_do_aberto(arquivo, pasta.descritor(), std::string(nome).c_str(), caminho, dela.descritor(),
+                                     dela.pasta(), dona.nomes))
     return falha(std::move(*recusa));
   return {};
 }
@@ -674,7 +815,9 @@ int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisN
   std::vector<std::string> lidos;
   errno = 0;
   while (const dirent* e = ::readdir(d)) {
-    if (quais == QuaisNomes::pastas && e->d_type != DT_DIR && e->d_type != DT_UNKNOWN) continue;
+    const bool pasta = e->d_type == DT_DIR || e->d_type == DT_UNKNOWN;
+    if (quais == QuaisNomes::pastas && !pasta) continue;
+    if (quais == QuaisNomes::pastas_e_atalhos && !pasta && e->d_type != DT_LNK) continue;
     if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) lidos.emplace_back(e->d_name);
   }
   const int erro = errno;

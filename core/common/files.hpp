@@ -9,6 +9,7 @@
 // lock of its folder (TravaDePasta, an flock on the folder's descriptor) from
 // the read to the rename, and the ".novo" file is only ever written under it.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -69,10 +70,27 @@ struct LeituraDeArquivo {
 };
 
 struct ComoLer {
+  // A file larger than this is not read at all: texto_de_arquivo_grande_demais.
+  std::optional<std::uint64_t> tamanho_maximo = std::nullopt;
   LinkSimbolico link = LinkSimbolico::seguir;
   // At most this many bytes are read (a file that holds more is `cortado`).
   std::uint64_t limite = std::numeric_limits<std::uint64_t>::max();
 };
+
+// The largest document of a patient folder (history, chart note) read:
+// decades of consultations fill a few megabytes; anything this large is
+// some other file saved under that name, and reading it whole could take
+// all the memory of a small machine.
+inline constexpr std::uint64_t kMaiorDocumento = std::uint64_t{64} << 20;
+inline constexpr ComoLer kComoLerDocumento{.tamanho_maximo = kMaiorDocumento,
+                                           .link = LinkSimbolico::seguir,
+                                           .limite = std::numeric_limits<std::uint64_t>::max()};
+
+// "o arquivo {path} tem 3,0 GB, muito mais do que um documento destes chega a
+// ter (até 64 MB); por segurança, ele não é lido. Confira o que é esse
+// arquivo: pode ser outro arquivo salvo com esse nome".
+std::string texto_de_arquivo_grande_demais(const std::filesystem::path& arquivo, std::uint64_t tamanho,
+                                           std::uint64_t maximo);
 
 // The whole file (or its first `limite` bytes), through abrir_para_ler; a
 // missing file is no error. The error is "não consegui ler {path}: {reason}".
@@ -113,8 +131,13 @@ class TravaDePasta {
   int fd_ = -1;
 };
 
-// "a pasta {path} é um atalho (link simbólico) para outro lugar; por
-// segurança, nada é gravado, movido ou apagado através dela".
+// "a pasta {path} é um atalho (link simbólico) para {alvo}; por segurança,
+// nada é lido, gravado, movido ou apagado através dela. Para usá-la, troque
+// o atalho pela própria pasta: apague o atalho e, se {alvo} for mesmo esta
+// pasta, mova-a para o lugar dele"; a target that cannot be reached now adds
+// ", que não está acessível agora ({system text}; um disco desconectado?)"
+// after it, and with no link left there to read it says "para outro lugar"
+// and ends after "através dela".
 std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // One try: the lock, or none when another holder has it. Errors: "não
@@ -176,22 +199,35 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 //   - a symbolic link;
 //   - anything on another mount than her folder (a file or folder of
 //     someone else's mounted there; its link count is 1);
-//   - a regular file with a second name (a hard link) in another folder of
-//     the patients folder: another patient's, the archive's, a leftover's.
+//   - a regular file with a second name (a hard link) in another patient's
+//     folder: a folder of the patients folder that the patient list knows
+//     as a patient's (pode_ser_paciente), at any level below it that is not
+//     hidden;
+//   - a file opened at her name that the name no longer leads to once it is
+//     judged (another file swapped in for the moment it was opened).
 // Such a file is never opened through: the documents (history, chart note,
 // structured notes) are refused with one of the texts below, and the other
 // files (photos, transcripts, contour measurements) are passed over.
 //
-// A second name outside the patients folder (a snapshot made with hard
-// links, as backup tools make them) or in her own folder is no one else's:
-// the file is read as hers, and the next store's replace (a new file) gives
+// A second name anywhere else is no one else's: outside the patients folder
+// (a snapshot made with hard links, as backup tools make them), in her own
+// folder, in a hidden folder (".snapshots", a sync client's), in the archive
+// "Arquivados", or deeper than the walk looks (a copied photo library of
+// more than 32 levels; the program reads nothing of a patient's that deep).
+// The file is read as hers, and the next store's replace (a new file) gives
 // her one of her own.
 
-// Where the other names of a patient's files are looked for: the patients
-// folder around her folder (its parent), walked at the first file with
-// more than one name and kept, so one walk serves every file of a whole
-// list of patients. A file none of whose names the walk saw in her folder
-// was named since: the folder is walked again.
+// Whether a name of the patients folder can be a patient's folder: not
+// empty, not beginning with "." (so neither "." nor ".."), not the archive
+// folder "Arquivados" in any letter case.
+bool pode_ser_paciente(std::string_view nome);
+
+// Where the other names of a patient's files are looked for: the patient
+// folders around her folder (the folders of its parent), walked level by
+// level at the first file with more than one name and kept, so one walk
+// serves every file of a whole list of patients. A file named or unnamed
+// since that walk (its number of names or the time of its last change is
+// not what the walk saw) is walked for again.
 class OutrosNomes {
  public:
   OutrosNomes();
@@ -200,13 +236,13 @@ class OutrosNomes {
   OutrosNomes& operator=(const OutrosNomes&) = delete;
 
   struct Procura {
-    std::optional<std::filesystem::path> outro;  // a name in another folder of the patients folder
-    bool incompleta = false;                     // the patients folder could not be walked whole
+    std::optional<std::filesystem::path> outro;           // a name in another patient's folder
+    std::optional<std::filesystem::path> pasta_do_outro;  // that patient's folder
   };
-  // Where the file (device and inode), a file of the patient folder open at
-  // `paciente` (whose path is `caminho_da_paciente`), has a name in another
-  // folder of the patients folder.
-  Procura procurar(int paciente, const std::filesystem::path& caminho_da_paciente, dev_t dispositivo, ino_t inode);
+  // Where the file `arquivo` (its status, links not followed), a file of the
+  // patient folder open at `paciente` (whose path is `caminho_da_paciente`),
+  // has a name in another patient's folder.
+  Procura procurar(int paciente, const std::filesystem::path& caminho_da_paciente, const struct stat& arquivo);
 
   struct Indice;
 
@@ -230,12 +266,20 @@ std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo);
 
 // "o arquivo {path} é o mesmo arquivo que {outro}, na pasta de outro
 // paciente (link físico); por segurança, ele não é lido nem gravado. Para
-// usá-lo, confira de quem ele é e ponha em cada pasta uma cópia própria"; with
-// no `outro` (the patients folder could not be searched whole), "o arquivo
-// {path} tem outro nome no disco (link físico), que pode estar na pasta de
-// outro paciente; …" and the same way out.
-std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo,
-                                            const std::optional<std::filesystem::path>& outro);
+// usá-lo, confira de quem ele é e ponha em cada pasta uma cópia própria";
+// when `outro` lies deeper in `pasta_do_outro` than right in it, "…que
+// {outro}, dentro da pasta {pasta_do_outro}, que a lista mostra como a de
+// outro paciente (link físico); … Se essa pasta guarda uma cópia de
+// segurança, mova-a para fora da pasta de pacientes; se não, confira de quem
+// ele é e ponha em cada pasta uma cópia própria".
+std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo, const std::filesystem::path& outro,
+                                            const std::optional<std::filesystem::path>& pasta_do_outro = std::nullopt);
+
+// "o arquivo {path} foi trocado por outro no momento em que era aberto; por
+// segurança, ele não é lido nem gravado. Tente de novo em instantes; se
+// voltar a acontecer, confira se algum programa (de sincronização, de cópia
+// de segurança) está mexendo na pasta do paciente".
+std::string texto_de_arquivo_trocado(const std::filesystem::path& arquivo);
 
 // "o arquivo {path} vem de outro lugar montado dentro da pasta do paciente;
 // por segurança, ele não é lido nem gravado. Para usá-lo, desmonte-o e
@@ -289,9 +333,10 @@ std::string texto_de_pasta_montada(const std::filesystem::path& pasta);
 // The names in the folder open at the descriptor `pasta` (which stays open),
 // "." and ".." left out, read from its start through a copy of the
 // descriptor; with QuaisNomes::pastas only those the listing may tell as
-// folders (the caller checks each). 0, or the errno of the failure with
-// `nomes` untouched.
-enum class QuaisNomes : std::uint8_t { todos, pastas };
+// folders, with QuaisNomes::pastas_e_atalhos as folders or symbolic links
+// (the caller checks each). 0, or the errno of the failure with `nomes`
+// untouched.
+enum class QuaisNomes : std::uint8_t { todos, pastas, pastas_e_atalhos };
 int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais = QuaisNomes::todos);
 
 // "a pasta {path} foi trocada por outra durante a operação; por segurança,

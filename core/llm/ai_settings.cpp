@@ -259,6 +259,27 @@ Resultado<void> conferir_chave_da_ia(std::string_view chave) {
   if (!letra || !algarismo)
     return falha("a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e algarismos)" +
                  saida);
+  // Words and numbers run together ("consulta2025paciente") are what an
+  // answer holds with blanks between them ("Consulta 2025 paciente"), and
+  // the comparison leaves blanks out. Their letters come in words: three or
+  // more in a row make most of the key. A key of the hosted service
+  // ("sk-or-v1-" and 64 hexadecimal digits) mixes letters and digits every
+  // few characters: rarely a third of it is letters in such rows, never
+  // near the 60% refused here.
+  std::size_t letras_e_algarismos = 0, em_palavras = 0, seguidas = 0;
+  for (const char32_t c : dobrada + U' ') {
+    if (u_isalpha(c)) {
+      ++seguidas;
+    } else {
+      if (seguidas >= 3) em_palavras += seguidas;
+      seguidas = 0;
+    }
+    if (u_isalnum(c)) ++letras_e_algarismos;
+  }
+  if (em_palavras * 5 >= letras_e_algarismos * 3)
+    return falha("a chave da IA parece feita de palavras e números comuns, que as respostas também trazem (uma "
+                 "chave mistura letras e algarismos a cada poucos caracteres)" +
+                 saida);
   return {};
 }
 

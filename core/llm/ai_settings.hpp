@@ -60,12 +60,15 @@ ia::Settings override_ai_settings(const ia::Settings& base, std::optional<Provid
 std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::string_view corpo);
 
 // A key that can be told from the ordinary text of an answer: at least 20
-// characters, no blank inside, letters and digits both. Otherwise hiding it
-// would eat words and numbers of the answers ("1234", "paciente", "2025",
-// "Ferritina"), and no key of the hosted service looks so. The refusal says
-// why and what to do: "a chave da IA tem só 4 caracteres; …", "a chave da IA
-// tem espaços no meio; …", "a chave da IA parece uma palavra ou um número
-// comum (…); …". A blank key (none) passes.
+// characters, no blank inside, letters and digits both, and not words and
+// numbers run together (letters three or more in a row make less than 60%
+// of its letters and digits). Otherwise hiding it would eat words and
+// numbers of the answers ("1234", "paciente", "2025", "Ferritina",
+// "Consulta 2025 paciente"), and no key of the hosted service looks so. The
+// refusal says why and what to do: "a chave da IA tem só 4 caracteres; …",
+// "a chave da IA tem espaços no meio; …", "a chave da IA parece uma palavra
+// ou um número comum (…); …", "a chave da IA parece feita de palavras e
+// números comuns, …; …". A blank key (none) passes.
 inline constexpr std::size_t kMenorChaveDaIa = 20;
 [[nodiscard]] Resultado<void> conferir_chave_da_ia(std::string_view chave);
 

@@ -195,13 +195,39 @@ Resultado<Json> responder_estado_do_banco(const Resultado<EstadoDoBanco>& estado
   return o;
 }
 
+std::string texto_do_banco_nao_refeito(std::string_view motivo) {
+  return "o banco não foi refeito (ficou como estava): " + std::string(motivo);
+}
+
 std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pacientes) {
   const bool um = pacientes.size() == 1;
-  std::string texto = "o banco não foi refeito (ficou como estava): não consegui ler o histórico de " +
-                      std::to_string(pacientes.size()) +
-                      (um ? " paciente, e os exames dele" : " pacientes, e os exames deles") + " sairiam do banco.";
+  std::string texto =
+      texto_do_banco_nao_refeito("não consegui ler o histórico de " + std::to_string(pacientes.size()) +
+                                 (um ? " paciente, e os exames dele" : " pacientes, e os exames deles") +
+                                 " sairiam do banco.");
   for (const PacienteNaoLido& p : pacientes) texto += " " + p.nome + ": " + p.motivo + ".";
   return texto + " Resolva isso e refaça o banco";
+}
+
+std::string texto_de_pastas_escondidas(const std::vector<std::filesystem::path>& pastas) {
+  std::string lista;
+  for (const auto& p : pastas) lista += (lista.empty() ? "" : ", ") + citar_caminho(p);
+  const bool uma = pastas.size() == 1;
+  return texto_do_banco_nao_refeito(
+      (uma ? "a pasta " + lista + " guarda um histórico, mas tem nome de pasta escondida (começa com ponto) e fica"
+           : "as pastas " + lista + " guardam históricos, mas têm nomes de pasta escondida (começam com ponto) e "
+                                    "ficam") +
+      " fora da lista de pacientes; talvez um programa de sincronização esteja trabalhando " + (uma ? "nela" : "nelas") +
+      ". Espere ele terminar e refaça o banco; se " + (uma ? "ela foi escondida" : "elas foram escondidas") +
+      " de propósito, tire o ponto do nome ou " + (uma ? "mova-a" : "mova-as") + " para fora da pasta de pacientes");
+}
+
+std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas) {
+  std::string lista;
+  for (const std::string& m : mudancas) lista += (lista.empty() ? "" : "; ") + m;
+  return texto_do_banco_nao_refeito("a pasta de pacientes mudou enquanto o banco era refeito (" + lista +
+                                    "), talvez por um programa de sincronização. Espere ele terminar e refaça o "
+                                    "banco");
 }
 
 Resultado<EstadoDoBanco> reconstruir_indice(const fs::path& indice, const std::vector<PacienteDoIndice>& pacientes) {

@@ -60,6 +60,24 @@ struct PacienteNaoLido {
 // {motivo}. Resolva isso e refaça o banco" ("de 2 pacientes", "deles").
 std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pacientes);
 
+// "o banco não foi refeito (ficou como estava): {motivo}", for a rebuild
+// that could not read the patients folder.
+std::string texto_do_banco_nao_refeito(std::string_view motivo);
+
+// The same for a patients folder that changed while it was read: "… a pasta
+// de pacientes mudou enquanto o banco era refeito (apareceu: .Pac25.sync;
+// sumiu: Pac25), talvez por um programa de sincronização. Espere ele
+// terminar e refaça o banco".
+std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas);
+
+// The same for hidden folders that hold a history: "… a pasta {path} guarda
+// um histórico, mas tem nome de pasta escondida (começa com ponto) e fica
+// fora da lista de pacientes; talvez um programa de sincronização esteja
+// trabalhando nela. Espere ele terminar e refaça o banco; se ela foi
+// escondida de propósito, tire o ponto do nome ou mova-a para fora da pasta
+// de pacientes" ("as pastas A, B guardam históricos, mas têm nomes…").
+std::string texto_de_pastas_escondidas(const std::vector<std::filesystem::path>& pastas);
+
 // The integer in the first column of the first row of a query without
 // parameters, and of one with the bounds ?1 and ?2.
 [[nodiscard]] Resultado<std::int64_t> contar_linhas(BancoSqlite& banco, const char* consulta);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/date_time.hpp"
@@ -37,23 +39,67 @@ struct PacienteDaLista {
 PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, const History& historico,
                                          std::uint32_t intervalo_padrao, Dia hoje);
 
-// One entry of the patients folder as a row, or none when it is no patient: not
-// a folder (links followed), a name beginning with ".", or the archive folder
-// "Arquivados" in any letter case. A folder that is a link (or lies outside
-// the patients folder) is listed as one whose history cannot be read: empty,
-// with its `problem`. `nomes` serves the whole list.
-std::optional<PacienteDaLista> ler_pacientes_da_pasta(const std::filesystem::directory_entry& entrada,
-                                                      std::uint32_t intervalo_padrao, Dia hoje,
-                                                      OutrosNomes* nomes = nullptr);
+// "a pasta de pacientes {path} não está acessível ({motivo}): confira se o
+// disco onde ela fica está conectado e se ela não foi renomeada ou movida,
+// ou escolha a pasta certa em Configurações".
+std::string texto_de_pasta_de_pacientes_inacessivel(const std::filesystem::path& pasta, std::string_view motivo);
 
-// Every patient of the patients folder, sorted by ordenar_pacientes. Never
-// fails: no folder set, a folder that is not an absolute path or one that
-// cannot be listed gives an empty list, an entry that cannot be read is
-// skipped. `intervalo_padrao` is the preferences' interval (6 months when
-// none).
-std::vector<PacienteDaLista> listar_pacientes_das_pastas(const std::optional<std::string>& pasta_de_pacientes,
-                                                         std::optional<std::uint32_t> intervalo_padrao,
-                                                         Dia hoje);
+// "a pasta {path} saiu do lugar enquanto era lida (renomeada ou movida,
+// talvez por um programa de sincronização)".
+std::string texto_de_pasta_que_saiu(const std::filesystem::path& pasta);
+
+// One folder of the patients folder, as one look at it found it.
+struct PastaLida {
+  std::string nome;  // the folder's own name (invalid UTF-8 replaced)
+  std::filesystem::path caminho;
+  // Her history, or why it was not read (a folder that is a link, even one
+  // to a drive not plugged in, or whose kind could not be told, is read
+  // through nothing); none when no folder stood there any more by the time
+  // it was read.
+  Resultado<std::optional<History>> historico;
+};
+
+// Every folder and link of the patients folder, hidden ones and the archive
+// included, by name and identity (device, inode), in name order: two taken
+// at two moments differ when something was renamed, moved, added or taken
+// away between them.
+using RetratoDaPasta = std::vector<std::pair<std::string, std::pair<dev_t, ino_t>>>;
+
+struct PastaDePacientesLida {
+  std::vector<PastaLida> pastas;  // sorted as the list is (ordenar_pacientes)
+  RetratoDaPasta retrato;         // as the same listing found it
+  // Hidden folders that hold a history right inside (a patient folder a
+  // sync client renamed for a moment, ".Pac25.sync"), or were gone the
+  // moment after the listing: no patient of the list, yet someone's.
+  std::vector<std::filesystem::path> escondidas;
+};
+
+// One look at the patients folder: every entry that can be a patient (a
+// folder, or a link, whatever it leads to, named as pode_ser_paciente
+// allows) with her history, read in the list's order once every name has
+// been looked at. The error, texto_de_pasta_de_pacientes_inacessivel,
+// when the patients folder itself cannot be listed (a drive not plugged
+// in, a folder renamed away, one this user may not read).
+[[nodiscard]] Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const std::filesystem::path& base,
+                                                                       OutrosNomes& nomes);
+
+// The picture alone, for a second look; errors as above.
+[[nodiscard]] Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const std::filesystem::path& base);
+
+// What changed between two pictures, by name in byte order: "sumiu: Pac25",
+// "apareceu: .Pac25.sync", "trocada: Ana" (another folder or a link at the
+// name).
+std::vector<std::string> mudancas_do_retrato(const RetratoDaPasta& antes, const RetratoDaPasta& depois);
+
+// Every patient of the patients folder, sorted by ordenar_pacientes. No
+// folder set, or one that is not an absolute path, gives an empty list; a
+// patients folder that cannot be listed is the error
+// (texto_de_pasta_de_pacientes_inacessivel), never an empty list. A folder
+// whose history cannot be read is listed empty with its `problem`; one gone
+// since the listing is left out. `intervalo_padrao` is the preferences'
+// interval (6 months when none).
+[[nodiscard]] Resultado<std::vector<PacienteDaLista>> listar_pacientes_das_pastas(
+    const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje);
 
 // Ascending by the lower-cased name key compared as bytes; stable, so equal
 // keys keep the listing's order.

@@ -146,13 +146,13 @@ Resultado<Chart> ler_prontuario_lido(const LeituraDeArquivo& lido, const std::fi
 Resultado<Chart> carregar_prontuario(const std::filesystem::path& pasta_do_paciente) {
   const auto caminho = pasta_do_paciente / kArquivoDoProntuario;
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_proprio(caminho));
+  QL_TENTAR(lido, ler_arquivo_proprio(caminho, kComoLerDocumento));
   return ler_prontuario_lido(lido, caminho);
 }
 
 Resultado<Chart> carregar_prontuario(const TravaDePasta& pasta) {
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoProntuario));
+  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoProntuario, kComoLerDocumento));
   return ler_prontuario_lido(lido, pasta.pasta() / kArquivoDoProntuario);
 }
 

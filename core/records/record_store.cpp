@@ -48,10 +48,6 @@ std::optional<std::string> pasta_do_mesmo_paciente(const fs::path& base, const s
 
 }  // namespace
 
-bool pode_ser_paciente(std::string_view nome) {
-  return !nome.empty() && !nome.starts_with('.') && minusculas(nome) != "arquivados";
-}
-
 Json para_json(const PastaDoPaciente& p) {
   Json o = Json::objeto();
   o.com("path", p.path.string()).com("exists", p.exists).com("folderName", p.folderName);
@@ -147,15 +143,17 @@ Resultado<void> conferir_documentos_da_pasta(const TravaDePasta& pasta) {
   return conferir_arquivo_proprio(pasta, kArquivoDoProntuario, {nullptr, &nomes});
 }
 
-Resultado<History> historico_da_pasta_listada(const fs::path& pasta, OutrosNomes* nomes) {
+Resultado<std::optional<History>> historico_da_pasta_listada(const fs::path& pasta, OutrosNomes* nomes) {
   QL_VERIFICAR(conferir_pasta_real(pasta.parent_path(), pasta));
   // Read through the folder as opened and locked (a link put there since the
   // look is refused), so a patient's list line or index rows never come from
   // another folder, and a store under way is read whole.
   std::optional<TravaDePasta> trava;
   QL_TENTAR(trava, travar_pasta_existente(pasta));
-  if (!trava) return History{};
-  return carregar_historico(*trava, nomes);
+  if (!trava) return std::optional<History>();
+  History historico;
+  QL_TENTAR(historico, carregar_historico(*trava, nomes));
+  return std::optional<History>(std::move(historico));
 }
 
 namespace {
@@ -172,13 +170,13 @@ Resultado<History> ler_historico_lido(const LeituraDeArquivo& lido, const fs::pa
 Resultado<History> carregar_historico(const fs::path& pasta) {
   const fs::path arquivo = pasta / kArquivoDoHistorico;
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_proprio(arquivo));
+  QL_TENTAR(lido, ler_arquivo_proprio(arquivo, kComoLerDocumento));
   return ler_historico_lido(lido, arquivo);
 }
 
 Resultado<History> carregar_historico(const TravaDePasta& pasta, OutrosNomes* nomes) {
   LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico, {}, {nullptr, nomes}));
+  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico, kComoLerDocumento, {nullptr, nomes}));
   return ler_historico_lido(lido, pasta.pasta() / kArquivoDoHistorico);
 }
 

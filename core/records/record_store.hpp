@@ -50,10 +50,6 @@ struct PastaDoPaciente {
 // {"path", "exists", "folderName"}, for the page.
 Json para_json(const PastaDoPaciente& p);
 
-// Whether a name key or a folder name can be a patient's: not empty, not
-// beginning with "." (so neither "." nor ".."), not the archive folder.
-bool pode_ser_paciente(std::string_view nome);
-
 // The patients folder when it counts as set: an absolute path.
 std::optional<std::filesystem::path> ler_pasta_de_pacientes(
     const std::optional<std::string>& pasta_de_pacientes);
@@ -126,9 +122,11 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 // The history of a folder found by listing the patients folder, for the
 // list and the index: empty when there is none; the reason when it cannot be
 // read or understood, or when the folder is a link (conferir_pasta_real,
-// and the lock it is read through): nothing is read through it.
-[[nodiscard]] Resultado<History> historico_da_pasta_listada(const std::filesystem::path& pasta,
-                                                            OutrosNomes* nomes = nullptr);
+// and the lock it is read through): nothing is read through it. None when
+// no folder stands at the path any more (renamed or moved since the
+// listing).
+[[nodiscard]] Resultado<std::optional<History>> historico_da_pasta_listada(const std::filesystem::path& pasta,
+                                                                           OutrosNomes* nomes = nullptr);
 
 // Writes the history (contour records left out) through
 // "historico-quorlane.json.novo", flushed and renamed over the old file, in

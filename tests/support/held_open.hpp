@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -21,12 +22,20 @@ namespace quorlane::teste {
 
 class AberturaRetida {
  public:
+  // What the opening gets once `acao` is done.
+  enum class Resposta : std::uint8_t { seguir, negar };
+
   // `acao` runs on a thread of its own with the opening's number (from 1),
-  // while the opening waits; then the opening goes on.
-  AberturaRetida(const std::filesystem::path& arquivo, std::function<void(int)> acao) : acao_(std::move(acao)) {
+  // while the opening waits; then the opening goes on, or, with
+  // Resposta::negar, fails with EPERM ("operação não permitida"), root's
+  // included. A folder's openings (listing it, opening it to reach what is
+  // inside) are held the same way.
+  AberturaRetida(const std::filesystem::path& arquivo, std::function<void(int)> acao,
+                 Resposta resposta = Resposta::seguir)
+      : acao_(std::move(acao)), resposta_(resposta == Resposta::seguir ? FAN_ALLOW : FAN_DENY) {
     fd_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC | FAN_NONBLOCK, O_RDONLY | O_LARGEFILE);
     if (fd_ < 0) return;
-    if (::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, arquivo.c_str()) != 0) {
+    if (::fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_ONDIR, AT_FDCWD, arquivo.c_str()) != 0) {
       ::close(fd_);
       fd_ = -1;
       return;
@@ -61,7 +70,7 @@ class AberturaRetida {
       for (ssize_t resto = n; FAN_EVENT_OK(e, resto); e = FAN_EVENT_NEXT(e, resto)) {
         if (e->mask & FAN_OPEN_PERM) {
           acao_(++aberturas_);
-          fanotify_response r{e->fd, FAN_ALLOW};
+          fanotify_response r{e->fd, resposta_};
           (void)!::write(fd_, &r, sizeof r);
         }
         if (e->fd >= 0) ::close(e->fd);
@@ -70,6 +79,7 @@ class AberturaRetida {
   }
 
   std::function<void(int)> acao_;
+  std::uint32_t resposta_;
   int fd_ = -1, parar_ = -1;
   std::atomic<int> aberturas_{0};
   std::thread fio_;

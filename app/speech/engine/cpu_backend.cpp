@@ -331,7 +331,12 @@ ListaDeDigestos ler_lista_de_digestos(const fs::path& pasta) {
   const fs::path arquivo = pasta / kDigestosDosPlugins;
   auto aberto = abrir_para_ler(arquivo, LinkSimbolico::recusar);
   if (!aberto) {
-    lista.defeito = aberto.error();
+    // What the file is reads as it is; the system's reason for an open
+    // that failed ("permissão negada") follows what failed.
+    const std::string& motivo = aberto.error();
+    lista.defeito = motivo == "é um link simbólico" || motivo == "não é um arquivo comum"
+                        ? motivo
+                        : "não pôde ser lida (" + motivo + ")";
     return lista;
   }
   if (!*aberto) {

@@ -46,7 +46,8 @@ struct PluginDaCpu {
 // what makes the list unusable, whole or in part: "não existe", "é um link
 // simbólico", "não é um arquivo comum", "é grande demais para ser a lista",
 // "está vazia", "tem uma linha que não é um digesto e um nome de arquivo (a
-// linha 3)" (that line left out, the others read), or the system's text.
+// linha 3)" (that line left out, the others read), or "não pôde ser lida
+// (permissão negada)" with the system's text.
 struct ListaDeDigestos {
   std::map<std::string, std::string> digestos;
   std::optional<std::string> defeito;

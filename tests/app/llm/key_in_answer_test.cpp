@@ -133,6 +133,9 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
                             "novo a chave inteira, como o site do OpenRouter a mostra";
   const std::string comum = "a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e "
                             "algarismos); copie de novo a chave inteira, como o site do OpenRouter a mostra";
+  const std::string palavras = "a chave da IA parece feita de palavras e números comuns, que as respostas também "
+                               "trazem (uma chave mistura letras e algarismos a cada poucos caracteres); copie de "
+                               "novo a chave inteira, como o site do OpenRouter a mostra";
   const struct {
     std::string chave;
     std::string recusa;  // why it is refused when saved; empty: accepted
@@ -147,14 +150,17 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
        "espaços"},
       {"hipercolesterolemiafamiliar", comum},
       {"12345678901234567890123", comum},
+      {"consulta2025paciente", palavras},  // the draft's own words, run together
+      {"pressão12por8e3a4vezes", palavras},
       {hexa, ""},
       {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},  // regular-expression characters
       {"2025-03-05-1234-5678-90ab", ""},             // begins like a date
   };
   const std::string sangue = R"({"results":[{"name":"Ferritina","value":"1234","unit":"ng/mL","reference":"@"}],)"
                              R"("collected_at":"2025-03-05","laboratory":"Laboratório"})";
-  const std::string nota = R"({"subjective":"paciente com dor nas pernas desde 2025","objective":"PA 12x8 mmHg; )"
-                           R"(Ferritina 1234","assessment":"@","plan":[]})";
+  const std::string nota = R"({"subjective":"Consulta 2025 paciente relata dor nas pernas desde 2025",)"
+                           R"("objective":"PA 12x8 mmHg; pressão 12 por 8 e 3 a 4 vezes; Ferritina 1234",)"
+                           R"("assessment":"@","plan":[]})";
   // `no_lugar` in place of "@", inside the JSON strings of the answer.
   const auto com = [](std::string texto, const std::string& no_lugar) {
     const std::string literal = escrever_compacto(Json(no_lugar));
@@ -177,6 +183,7 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
   };
   const std::string como_devem_ser = legitimas("15 a 150");
   ASSERT_NE(como_devem_ser.find(R"("label":"Ferritina","value":1234.0)"), std::string::npos) << como_devem_ser;
+  ASSERT_NE(como_devem_ser.find("Consulta 2025 paciente relata dor"), std::string::npos) << como_devem_ser;
 
   for (const auto& c : casos) {
     SCOPED_TRACE(c.chave);

@@ -319,6 +319,10 @@ class TrocaDaPasta : public ComPacientes {
     int leitura;  // which opening of Ana's history is the command's own
     // What the document holds when it was made from Ana's folder.
     std::function<void(const std::string& onde)> conferir_da_ana;
+    // The refusal of a command that tells the swap held at that opening
+    // (the folder it read is not the one at her name by the end); none
+    // when the command goes on with her folder as opened.
+    std::optional<std::string> recusa_ao_trocar = std::nullopt;
   };
 
   // Held in both orders, then raced `rodadas()` times: after every run Bia's
@@ -350,7 +354,9 @@ class TrocaDaPasta : public ComPacientes {
       }
       ana_no_lugar();
       const std::string onde = std::string(c.nome) + ", trocada ao abrir o histórico da Ana: " + r.json;
-      if (retida) {
+      if (retida && c.recusa_ao_trocar) {
+        EXPECT_EQ(r.json, texto_json(*c.recusa_ao_trocar)) << onde;
+      } else if (retida) {
         EXPECT_TRUE(r.sucesso) << onde;
         if (c.conferir_da_ana) c.conferir_da_ana(onde);
       }
@@ -595,7 +601,10 @@ TEST_F(TrocaDaPasta, SalvarPlanilhaDeSangue) {
 
 // The patient list reads each history once before the rebuild reads it again.
 TEST_F(TrocaDaPasta, ReconstruirBanco) {
-  correr_documento({"reconstruir_banco", "reconstruir_banco", "{}", 2, [&](const std::string& onde) {
+  // Her folder swapped while her history is read: the rebuild sees the
+  // patients folder changed, and leaves the index as it was.
+  correr_documento({"reconstruir_banco", "reconstruir_banco", "{}", 1,
+                    [&](const std::string& onde) {
                       auto linhas = ler_medidas_do_indice(*caminho_do_banco(*app_));
                       ASSERT_TRUE(linhas) << onde;
                       std::vector<double> da_ana;
@@ -603,7 +612,8 @@ TEST_F(TrocaDaPasta, ReconstruirBanco) {
                         if (l.patient == "Ana") da_ana.push_back(l.value);
                       std::sort(da_ana.begin(), da_ana.end());
                       EXPECT_EQ(da_ana, (std::vector<double>{23.4, 81.7})) << onde;
-                    }});
+                    },
+                    texto_da_pasta_que_mudou({"trocada: Ana"})});
 }
 
 TEST_F(TrocaDaPasta, ExportarPacienteComODestinoTrocado) {

@@ -124,6 +124,77 @@ TEST_F(PastasLigadas, NenhumComandoGravaMoveOuApagaAtravesDoLink) {
   EXPECT_FALSE(fs::exists(destino));
 }
 
+// Ana's folder a link to Bia's: every command that reads a patient's
+// records, notes or photos refuses it as the writers do, naming where the
+// link leads, and answers nothing of Bia's. The ones that only go without
+// a patient's records (the weighing screen, whether there was an earlier
+// visit) go without hers: still nothing of Bia's.
+TEST_F(PastasLigadas, NenhumComandoLeAtravesDoLink) {
+  ASSERT_TRUE(alterar_preferencias(*app_, [](Prefs& p) {
+    p.reportHeader.clinician = "Dra. Ana";
+    p.reportHeader.credential = "CRM 123";
+  }));
+  aceitar("guardar_fita", R"({"nome":"Bia","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-05T09:00:00"})");
+  aceitar("guardar_fita", R"({"nome":"Bia","medidas":{"waistCm":82},"sexo":"female","data":"2025-03-10T09:00:00"})");
+  aceitar("guardar_exame", R"({"nome":"Bia","exame":{"id":1,"slot":1,"measuredAt":"2025-03-05T08:00:00",)"
+                           R"("sex":"female","ageYears":40,"heightCm":165,"weightKg":77.7}})");
+  aceitar("guardar_sangue", R"({"nome":"Bia","data":"2025-03-05T08:00:00","resultados":[)"
+                            R"({"key":"ferritina","label":"Ferritina","value":31.7,"unit":"ng/mL","reference":null}]})");
+  aceitar("guardar_evolucao",
+          R"({"nome":"Bia","evolucao":{"visitDate":"2025-03-05","subjective":"dor da Bia","amends":null}})");
+  aceitar("definir_conduta", R"({"nome":"Bia","data":"2025-03-05","texto":"Plano da Bia"})");
+  escrever_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-05.jpg", "jpeg da Bia");
+  fs::create_directory_symlink(pacientes_ / "Bia", pacientes_ / "Ana");
+  const auto bia_antes = retrato(pacientes_ / "Bia");
+
+  const std::string exame = R"({"id":2,"slot":1,"measuredAt":"2025-03-14T08:00:00","sex":"female","ageYears":40,)"
+                            R"("heightCm":165,"weightKg":70})";
+  const struct {
+    const char* comando;
+    std::string argumentos;
+    bool recusado = true;  // else it answers as for a patient with no records
+  } casos[] = {
+      {"ler_historico", R"({"nome":"Ana"})"},
+      {"hidratar_paciente", R"({"nome":"Ana"})"},
+      {"ler_prontuario", R"({"nome":"Ana"})"},
+      {"ultima_ficha", R"({"nome":"Ana"})"},
+      {"evolucao", R"({"nome":"Ana"})"},
+      {"evolucao_ate", R"({"nome":"Ana","data":"2025-03-20"})"},
+      {"evolucao_em_texto", R"({"nome":"Ana","id":"fita-20250310T090000"})"},
+      {"consultas", R"({"nome":"Ana"})"},
+      {"comparar_consultas", R"({"nome":"Ana","de":"2025-03-05","ate":"2025-03-10"})"},
+      {"resumo_da_evolucao", R"({"nome":"Ana","de":"2025-03-05","ate":"2025-03-10"})"},
+      {"resumo_da_consulta", R"({"nome":"Ana","data":"2025-03-05"})"},
+      {"buscar_no_historico", R"({"nome":"Ana","termo":"Bia"})"},
+      {"ficha_de_acompanhamento", R"({"nome":"Ana"})"},
+      {"ultimo_exame_de_sangue", R"({"nome":"Ana"})"},
+      {"sangue_do_laudo", R"({"nome":"Ana","data":"2025-03-20"})"},
+      {"sangue_vencido", R"({"nome":"Ana"})"},
+      {"conferir_laudo", R"({"nome":"Ana","data":"2025-03-05"})"},
+      {"nota_do_laudo", R"({"nome":"Ana","data":"2025-03-05"})"},
+      {"o_que_falta", R"({"nome":"Ana"})"},
+      {"conferir_pesagem", R"({"nome":"Ana","exame":)" + exame + "}"},
+      {"listar_fotos", R"({"nome":"Ana"})"},
+      {"sessoes_de_fotos", R"({"nome":"Ana"})"},
+      {"tela_do_paciente", R"({"nome":"Ana","exame":)" + exame + "}", false},
+      {"tem_consulta_anterior", R"({"nome":"Ana"})", false},
+  };
+  const std::string recusa = "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Ana"));
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando);
+    const std::string r = chamar_texto(c.comando, c.argumentos);
+    if (c.recusado) {
+      EXPECT_EQ(r, recusa);
+    } else {
+      EXPECT_TRUE(r.starts_with("aceita ")) << r;
+      for (const char* da_bia : {"77.7", "Bia", "82.0", "31.7"}) EXPECT_EQ(r.find(da_bia), std::string::npos) << r;
+    }
+  }
+  EXPECT_EQ(chamar_texto("tem_consulta_anterior", R"({"nome":"Ana"})"), "aceita false");
+  EXPECT_EQ(chamar_texto("tem_consulta_anterior", R"({"nome":"Bia"})"), "aceita true");
+  EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes);
+}
+
 // The list shows a linked folder as one whose history cannot be read, and
 // says why; the rebuild, which would hold no record of it, is not made and
 // says so.

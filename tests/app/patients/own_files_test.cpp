@@ -7,16 +7,28 @@
 // merge goes into, or Bia's own folder. And the other way round: a snapshot
 // of the whole patients folder made with hard links beside it (`cp -al`, as
 // backup tools make them) gives every file a second name outside it, and
-// every patient reads, prints, exports, stores and merges as before.
+// every patient reads, prints, exports, stores and merges as before; so does
+// a snapshot kept inside it (hidden, or in the archive), and a folder deeper
+// than the look for other names goes. A second name of Bia's file swapped in
+// at Ana's name while a command opens it is refused, seamed and blind.
+//
+// QUORLANE_RODADAS_DA_CORRIDA=N runs the blind swaps' commands N times (120
+// by default).
 #include <gtest/gtest.h>
 
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/records/measures_index.hpp"
@@ -26,6 +38,7 @@
 #include "core/records/record_store.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/fake_llm_server.hpp"
+#include "tests/support/held_open.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/pdf_reading.hpp"
 #include "tests/support/test_images.hpp"
@@ -185,15 +198,22 @@ class ArquivoDeOutroPaciente : public ComPacientes {
 
   // Where Bia's values were found, outside her folder and the file planted.
   std::vector<std::string> da_bia_fora_dela(const Plantado& plantado) {
+    return da_bia_fora_dela(std::vector<std::string>{plantado.na_ana});
+  }
+  // The same, leaving out the names `fora` of Ana's folder (and what her
+  // export copied of them).
+  std::vector<std::string> da_bia_fora_dela(const std::vector<std::string>& fora) {
     std::vector<std::string> achados;
     const auto procurar = [&](const std::string& onde, const std::string& texto) {
       for (const auto& v : kDaBia)
         if (texto.find(v) != std::string::npos) achados.push_back(onde + ": " + v);
     };
+    const auto deixado = [&](const std::string& nome) {
+      return std::any_of(fora.begin(), fora.end(), [&](const std::string& f) { return nome == f || nome == "Ana/" + f; });
+    };
     for (const char* pasta : {"Ana", "Carla", "Arquivados"})
       for (const auto& [nome, texto] : textos_em(pacientes_ / pasta))
-        if (nome != plantado.na_ana && nome != "Ana/" + std::string(plantado.na_ana))
-          procurar(std::string(pasta) + "/" + nome, texto);
+        if (!deixado(nome)) procurar(std::string(pasta) + "/" + nome, texto);
     for (const auto& [nome, texto] : textos_em(exportacoes())) procurar("exportação/" + nome, texto);
     for (const auto& pedido : servidor_.pedidos()) procurar("pedido ao modelo", pedido.corpo);
     if (const auto indice = caminho_do_banco(*app_); indice && fs::exists(*indice))
@@ -587,6 +607,250 @@ TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosEUmaHistoriaNaPastaDeOutra) {
   EXPECT_TRUE(chamar("guardar_fita", R"({"nome":"Carla","medidas":{"waistCm":71},"sexo":"female",)"
                                      R"("data":"2025-03-07T09:00:00"})")
                   .sucesso);
+}
+
+// A snapshot of the whole patients folder made with hard links and kept
+// inside it, as a hidden folder or in the archive: no patient's folder, so
+// every file's second name there is no one else's, and every patient reads
+// as before.
+TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosDentroDaPastaCadaPacienteComoAntes) {
+  preparar();
+  const auto antes = leituras(*app_);
+  for (const fs::path& copia : {pacientes_ / ".snapshots" / "2025-03-19", pacientes_ / "Arquivados" / "2025-03-19"}) {
+    SCOPED_TRACE(copia.string());
+    copiar_com_links_fisicos(pacientes_, raiz_ / "copia em andamento");
+    fs::create_directories(copia.parent_path());
+    fs::rename(raiz_ / "copia em andamento", copia);
+    ASSERT_EQ(nomes_do_arquivo(historico("Ana")), 2u);
+    const auto depois = leituras(*app_);
+    for (const auto& [leitura, resposta] : antes) EXPECT_EQ(depois.at(leitura), resposta) << leitura;
+    fs::remove_all(copia.parent_path());
+  }
+  EXPECT_EQ(antes.at("listar_pacientes {}").find("\"problem\":\""), std::string::npos);
+}
+
+// A folder 40 levels deep in Carla's folder (a copied photo library), with
+// a second name of Ana's photo at its bottom, beside a snapshot outside the
+// patients folder: the walk for the other names stops short of it, and
+// that is no reason to refuse anyone's file.
+TEST_F(ArquivoDeOutroPaciente, PastaFundaAoLadoDeUmaCopiaDeForaCadaPacienteComoAntes) {
+  preparar();
+  const auto antes = leituras(*app_);
+  copiar_com_links_fisicos(pacientes_, raiz_ / "backup" / "Pacientes-2025-03-19");
+  fs::path fundo = pacientes_ / "Carla" / "fotos antigas";
+  for (int i = 0; i < 40; ++i) fundo /= "pasta " + std::to_string(i);
+  fs::create_directories(fundo);
+  escrever_arquivo(fundo / "lá no fundo.jpg", "jpeg");
+  fs::create_hard_link(pacientes_ / "Ana" / "foto da ana 2025-03-06.jpg", fundo / "foto da ana 2025-03-06.jpg");
+  const auto depois = leituras(*app_);
+  for (const auto& [leitura, resposta] : antes) EXPECT_EQ(depois.at(leitura), resposta) << leitura;
+}
+
+// Swaps at Ana's name between a second name of Bia's file and Ana's own
+// (kept as a second name outside the patients folder, as a backup would).
+class TrocaPorLinkFisico : public ArquivoDeOutroPaciente {
+ protected:
+  // The files swapped: Ana's name of each, and Bia's file it is swapped with.
+  struct Trocado {
+    const char* o_que;
+    std::string na_ana, da_bia;
+  };
+  static std::vector<Trocado> trocados() {
+    return {{"histórico", "historico-quorlane.json", "historico-quorlane.json"},
+            {"prontuário", "prontuario.json", "prontuario.json"},
+            {"foto", "foto da ana 2025-03-06.jpg", "foto da bia 2025-03-06.jpg"}};
+  }
+
+  // Ana's own file of each kept outside the patients folder, as the only
+  // other name of each (of `so` alone, when given).
+  void preparar_troca(std::optional<Trocado> so = std::nullopt) {
+    preparar();
+    // Bia's photo unlike Ana's (portrait, another colour), so that a photo
+    // of hers is told apart in a report by its shape.
+    escrever_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-06.jpg",
+                     bytes_da_imagem(imagem_de_cor(30, 60, {20, 40, 220}), ".jpg"));
+    fs::remove_all(propria());
+    fs::create_directories(propria());
+    for (const Trocado& t : so ? std::vector<Trocado>{*so} : trocados())
+      fs::create_hard_link(pacientes_ / "Ana" / t.na_ana, propria() / t.na_ana);
+    bia_antes_ = retrato(pacientes_ / "Bia");
+  }
+  fs::path propria() const { return raiz_ / "da ana, guardada"; }
+
+  // One step of the system each way: a new name of the file made beside,
+  // then renamed over Ana's.
+  void por_o_da_bia(const Trocado& t) const {
+    const fs::path ao_lado = pacientes_ / "Ana" / ".entra";
+    (void)::link((pacientes_ / "Bia" / t.da_bia).c_str(), ao_lado.c_str());
+    (void)::rename(ao_lado.c_str(), (pacientes_ / "Ana" / t.na_ana).c_str());
+  }
+  void por_o_da_ana(const Trocado& t) const {
+    const fs::path ao_lado = pacientes_ / "Ana" / ".volta";
+    (void)::link((propria() / t.na_ana).c_str(), ao_lado.c_str());
+    (void)::rename(ao_lado.c_str(), (pacientes_ / "Ana" / t.na_ana).c_str());
+  }
+
+  // Nothing of Bia's anywhere but in her folder, which is as it was; Ana's
+  // names being swapped (and the names the swaps make beside them) hold
+  // what the swaps put there, not what a command wrote.
+  void conferir(const std::string& onde, const Resposta& r) {
+    std::vector<std::string> fora = {".entra", ".volta"};
+    for (const Trocado& t : trocados()) fora.push_back(t.na_ana);
+    EXPECT_EQ(da_bia_na_resposta(r.json), std::vector<std::string>{}) << onde;
+    EXPECT_EQ(da_bia_fora_dela(fora), std::vector<std::string>{}) << onde;
+    EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes_) << onde;
+    const std::string bia_foto = ler_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-06.jpg");
+    // In Ana's folder her swapped names are left out; her export holds no
+    // name of the swaps, so all of it is looked at.
+    for (const fs::path& pasta : {pacientes_ / "Ana", exportacoes()}) {
+      if (!fs::exists(pasta)) continue;
+      for (const auto& e : fs::recursive_directory_iterator(pasta)) {
+        if (!e.is_regular_file() || e.is_symlink() ||
+            (e.path().parent_path() == pacientes_ / "Ana" &&
+             std::find(fora.begin(), fora.end(), e.path().filename().string()) != fora.end()))
+          continue;
+        EXPECT_NE(ler_arquivo(e.path()), bia_foto) << onde << ": " << e.path();
+      }
+    }
+    // Bia's photo is the one standing upright.
+    const fs::path laudo = pacientes_ / "Ana" / "Laudo 2025-03-06.pdf";
+    if (fs::exists(laudo)) {
+      for (const auto& imagem : imagens_do_pdf(laudo)) EXPECT_GT(imagem.largura, imagem.altura) << onde;
+    }
+  }
+  // Ana's own records all in her history, and her note in her chart.
+  void conferir_a_ana(const std::string& onde) {
+    const auto h = carregar_historico(pacientes_ / "Ana");
+    ASSERT_TRUE(h) << onde << ": " << h.error();
+    std::vector<double> valores;
+    for (const Record& r : h->records)
+      for (const Metric& m : r.metrics) valores.push_back(m.value);
+    for (const double v : {81.7, 23.4}) EXPECT_NE(std::find(valores.begin(), valores.end(), v), valores.end()) << onde;
+    EXPECT_EQ(h->plans.at(kDia), "Plano da Ana: caminhar") << onde;
+    const auto c = carregar_prontuario(pacientes_ / "Ana");
+    ASSERT_TRUE(c) << onde << ": " << c.error();
+    ASSERT_FALSE(c->entries.empty()) << onde;
+    EXPECT_EQ(c->entries.front().subjective, "Ana caminha no prontuário") << onde;
+  }
+
+  std::map<std::string, std::string> bia_antes_;
+};
+
+// Bia's file at Ana's name when a command opens it, and Ana's own put back
+// the moment it is opened (the opening held until then): the name no longer
+// leads to the file opened, so it is refused, named; a photo is passed over.
+// Nothing of Bia's anywhere, and Ana's records all there. The photo is put
+// in once the report has looked at Ana's photos (while the look walks the
+// patient folders for her photo's other name), so that only its opening
+// meets it.
+TEST_F(TrocaPorLinkFisico, NaAberturaNadaDaBiaEmLugarNenhum) {
+  const std::vector<Trocado> t = trocados();
+  const struct {
+    const Trocado& trocado;
+    const char* comando;
+    std::string argumentos;
+    bool recusado;  // with texto_de_arquivo_trocado; else it goes on without the file
+  } casos[] = {
+      {t[0], "ler_historico", R"({"nome":"Ana"})", true},
+      {t[0], "evolucao", R"({"nome":"Ana"})", true},
+      {t[0], "salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})", true},
+      {t[0], "guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})",
+       true},
+      {t[0], "reconstruir_banco", "{}", true},
+      {t[1], "ler_prontuario", R"({"nome":"Ana"})", true},
+      {t[1], "guardar_evolucao",
+       R"({"nome":"Ana","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})", true},
+      {t[2], "salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})", false},
+  };
+  for (const auto& c : casos) {
+    const std::string onde = std::string(c.trocado.o_que) + ", " + c.comando;
+    SCOPED_TRACE(onde);
+    preparar_troca(c.trocado);
+    const bool foto = c.trocado.na_ana.ends_with(".jpg");
+    if (!foto) por_o_da_bia(c.trocado);
+    Resposta r;
+    int aberturas = 0;
+    {
+      AberturaRetida da_bia(pacientes_ / "Bia" / c.trocado.da_bia, [&](int n) {
+        if (n == 1) por_o_da_ana(c.trocado);
+      });
+      if (!da_bia.disponivel()) GTEST_SKIP() << "sem permissão para reter a abertura de um arquivo";
+      AberturaRetida na_procura(pacientes_ / "Carla", [&](int n) {
+        if (foto && n == 1) por_o_da_bia(c.trocado);
+      });
+      r = chamar(c.comando, c.argumentos);
+      aberturas = da_bia.aberturas();
+    }
+    EXPECT_GE(aberturas, 1) << r.json;
+    const std::string trocado = texto_de_arquivo_trocado(pacientes_ / "Ana" / c.trocado.na_ana);
+    if (c.recusado) {
+      EXPECT_EQ(r.json, texto_json(std::string_view(c.comando) == "reconstruir_banco"
+                                       ? texto_de_pacientes_nao_lidos({{"Ana", trocado}})
+                                       : trocado));
+    } else {
+      ASSERT_TRUE(r.sucesso) << r.json;
+      EXPECT_TRUE(imagens_do_pdf(pacientes_ / "Ana" / "Laudo 2025-03-06.pdf").empty());
+    }
+    conferir(onde, r);
+    conferir_a_ana(onde);
+  }
+}
+
+int rodadas_da_corrida() {
+  const char* n = std::getenv("QUORLANE_RODADAS_DA_CORRIDA");
+  return n ? std::max(1, std::atoi(n)) : 120;
+}
+
+// The same swaps made blind, each way every 0 to 4 ms, while Ana's commands
+// run over and over (QUORLANE_RODADAS_DA_CORRIDA times): each answers or is
+// refused, and after each nothing of Bia's is anywhere but in her folder;
+// once the swaps stop, Ana's records are all there.
+TEST_F(TrocaPorLinkFisico, AsCegasNadaDaBiaEmLugarNenhum) {
+  preparar_troca();
+  // A clinic's worth of other folders, so that a walk for a file's other
+  // names takes as long as it does there.
+  for (int i = 0; i < 300; ++i) {
+    const fs::path outra = pacientes_ / ("Paciente " + std::to_string(i));
+    escrever_arquivo(outra / "laudo.pdf", "pdf");
+    escrever_arquivo(outra / "transcricoes" / "conversa.txt", "conversa");
+  }
+  const std::vector<Comando> comandos = {
+      {"ler_historico", R"({"nome":"Ana"})"},
+      {"ler_prontuario", R"({"nome":"Ana"})"},
+      {"evolucao", R"({"nome":"Ana"})"},
+      {"salvar_laudo_pdf", R"({"nome":"Ana","data":"2025-03-06"})"},
+      {"guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":80},"sexo":"female","data":"2025-03-07T09:00:00"})"},
+      {"guardar_evolucao", R"({"nome":"Ana","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})"},
+      {"reconstruir_banco", "{}"},
+      {"exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}"},
+  };
+  std::atomic<bool> parar{false};
+  std::atomic<int> trocas{0};
+  std::thread troca([&] {
+    std::minstd_rand sorteio(std::random_device{}());
+    while (!parar.load()) {
+      for (const Trocado& t : trocados()) por_o_da_bia(t);
+      std::this_thread::sleep_for(std::chrono::microseconds(sorteio() % 4000));
+      for (const Trocado& t : trocados()) por_o_da_ana(t);
+      ++trocas;
+      std::this_thread::sleep_for(std::chrono::microseconds(sorteio() % 4000));
+    }
+  });
+  const int n = rodadas_da_corrida();
+  std::map<std::string, int> respostas;
+  for (int i = 0; i < n; ++i) {
+    const Comando& c = comandos[static_cast<std::size_t>(i) % comandos.size()];
+    fs::remove_all(exportacoes());
+    const Resposta r = chamar(c.nome, c.argumentos);
+    ++respostas[std::string(c.nome) + (r.sucesso ? " aceita" : " recusada")];
+    conferir(std::string(c.nome) + " na rodada " + std::to_string(i) + ": " + r.json.substr(0, 300), r);
+  }
+  parar = true;
+  troca.join();
+  conferir_a_ana("depois das trocas");
+  std::cout << n << " comandos, " << trocas << " trocas:";
+  for (const auto& [resposta, vezes] : respostas) std::cout << " " << resposta << " " << vezes << ",";
+  std::cout << "\n";
 }
 
 }  // namespace

@@ -208,7 +208,8 @@ TEST_F(Preferencias, LeituraFalhaNaoViraRemocao) {
 // the reason and what to do; nothing is saved, the stored key stays.
 TEST_F(Preferencias, ChaveQueSeConfundeComOTextoERecusada) {
   cofre_->definir_conteudo("sk-or-v1-guardada-0123456789");
-  for (const char* chave : {"1234", "sk-1", "dor nas pernas", "hipercolesterolemiafamiliar"}) {
+  for (const char* chave : {"1234", "sk-1", "dor nas pernas", "hipercolesterolemiafamiliar",
+                            "consulta2025paciente"}) {
     auto r = salvar(R"({"preferencias":{"followUpMonths":2,"ia":{"apiKey":)" + texto_json(chave) + "}}}");
     ASSERT_FALSE(r) << chave;
     EXPECT_EQ(r.error(), conferir_chave_da_ia(chave).error()) << chave;

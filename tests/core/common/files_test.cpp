@@ -133,9 +133,24 @@ TEST(TravaDePasta, LinkERecusadoSalvoQuandoSeguido) {
   fs::create_directory_symlink(real, para_pasta);
   fs::create_symlink(tmp.caminho() / "arquivo", para_arquivo);
   fs::create_symlink(tmp.caminho() / "ninguem", quebrado);
-  EXPECT_EQ(texto_de_pasta_ligada(para_pasta),
-            "a pasta " + para_pasta.string() +
-                " é um atalho (link simbólico) para outro lugar; por segurança, nada é gravado, movido ou "
+  // The target named (as the link writes it, relative to the link's
+  // folder), and what to do.
+  fs::create_directory_symlink("real", tmp.caminho() / "relativo");
+  for (const fs::path& link : {para_pasta, tmp.caminho() / "relativo"})
+    EXPECT_EQ(texto_de_pasta_ligada(link),
+              "a pasta " + link.string() + " é um atalho (link simbólico) para " + real.string() +
+                  "; por segurança, nada é lido, gravado, movido ou apagado através dela. Para usá-la, troque o "
+                  "atalho pela própria pasta: apague o atalho e, se " + real.string() +
+                  " for mesmo esta pasta, mova-a para o lugar dele");
+  const std::string ninguem = (tmp.caminho() / "ninguem").string();
+  EXPECT_EQ(texto_de_pasta_ligada(quebrado),
+            "a pasta " + quebrado.string() + " é um atalho (link simbólico) para " + ninguem +
+                ", que não está acessível agora (arquivo ou pasta inexistente; um disco desconectado?); por "
+                "segurança, nada é lido, gravado, movido ou apagado através dela. Para usá-la, troque o atalho pela "
+                "própria pasta: apague o atalho e, se " + ninguem + " for mesmo esta pasta, mova-a para o lugar dele");
+  EXPECT_EQ(texto_de_pasta_ligada(real),
+            "a pasta " + real.string() +
+                " é um atalho (link simbólico) para outro lugar; por segurança, nada é lido, gravado, movido ou "
                 "apagado através dela");
   for (const fs::path& link : {para_pasta, para_arquivo, quebrado}) {
     auto t = travar_pasta(link);
@@ -354,11 +369,12 @@ TEST(DentroDaPasta, PorQualquerCaminho) {
 }
 
 // A file of a patient folder that may be another patient's is never read,
-// refused by name with what to do: a link, a second name in another folder
-// of the patients folder (a patient's, the archive's). A second name outside
-// the patients folder (a snapshot of it made with hard links) or in her own
-// folder is no one else's: read as hers. A file of her own (or none) reads
-// as before.
+// refused by name with what to do: a link, a second name in another
+// patient's folder (right in it, or deeper). A second name outside the
+// patients folder (a snapshot of it made with hard links), in her own
+// folder, in a hidden folder (a snapshot kept inside), in the archive or
+// deeper than the walk looks is no one else's: read as hers. A file of her
+// own (or none) reads as before.
 TEST(ArquivoProprio, SoOQueEDelaELido) {
   teste::PastaTemporaria tmp;
   const fs::path pacientes = tmp.caminho() / "Pacientes";
@@ -368,7 +384,20 @@ TEST(ArquivoProprio, SoOQueEDelaELido) {
   escrever_arquivo(pacientes / "Arquivados" / "Caio 2024-01-01" / "sub" / "laudo.pdf", "do Caio");
   escrever_arquivo(ana / "na-copia.json", "da Ana, copiada");
   escrever_arquivo(ana / "dois-nomes-dela.json", "da Ana, duas vezes");
+  escrever_arquivo(ana / "no-retrato.json", "da Ana, no retrato");
+  escrever_arquivo(ana / "na-sincronizacao.json", "da Ana, sincronizada");
+  escrever_arquivo(ana / "no-fundo.json", "da Ana, lá no fundo");
+  escrever_arquivo(bia / "fotos" / "2023" / "praia.jpg", "foto da Bia");
   escrever_arquivo(pacientes / "solto.txt", "de ninguém");
+  fs::path fundo = bia / "biblioteca";
+  for (int i = 0; i < 40; ++i) fundo /= "nivel";
+  fs::create_directories(fundo);
+  fs::create_directories(pacientes / ".snapshots" / "2025-03-19" / "Ana");
+  fs::create_directories(bia / ".sync");
+  fs::create_hard_link(ana / "no-retrato.json", pacientes / ".snapshots" / "2025-03-19" / "Ana" / "no-retrato.json");
+  fs::create_hard_link(ana / "na-sincronizacao.json", bia / ".sync" / "na-sincronizacao.json");
+  fs::create_hard_link(ana / "no-fundo.json", fundo / "no-fundo.json");
+  fs::create_hard_link(bia / "fotos" / "2023" / "praia.jpg", ana / "praia.jpg");
   fs::create_directories(copia);
   fs::create_directories(ana / "backup");
   fs::create_hard_link(ana / "na-copia.json", copia / "na-copia.json");
@@ -396,9 +425,12 @@ TEST(ArquivoProprio, SoOQueEDelaELido) {
       {"quebrado.json", std::nullopt, texto_de_arquivo_ligado(ana / "quebrado.json")},
       {"segundo-nome.json", std::nullopt,
        texto_de_arquivo_com_outro_nome(ana / "segundo-nome.json", bia / "historico.json")},
-      {"arquivado.pdf", std::nullopt,
-       texto_de_arquivo_com_outro_nome(ana / "arquivado.pdf",
-                                       pacientes / "Arquivados" / "Caio 2024-01-01" / "sub" / "laudo.pdf")},
+      {"arquivado.pdf", "do Caio", ""},
+      {"no-retrato.json", "da Ana, no retrato", ""},
+      {"na-sincronizacao.json", "da Ana, sincronizada", ""},
+      {"no-fundo.json", "da Ana, lá no fundo", ""},
+      {"praia.jpg", std::nullopt,
+       texto_de_arquivo_com_outro_nome(ana / "praia.jpg", bia / "fotos" / "2023" / "praia.jpg", bia)},
       {"pasta.json", std::nullopt, "não consegui ler " + (ana / "pasta.json").string() + ": é uma pasta"},
   };
   OutrosNomes uma_vez;
@@ -444,10 +476,19 @@ TEST(ArquivoProprio, SoOQueEDelaELido) {
             "o arquivo /p/Ana/prontuario.json é o mesmo arquivo que /p/Bia/prontuario.json, na pasta de outro "
             "paciente (link físico); por segurança, ele não é lido nem gravado. Para usá-lo, confira de quem ele é e "
             "ponha em cada pasta uma cópia própria");
-  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json", std::nullopt),
-            "o arquivo /p/Ana/prontuario.json tem outro nome no disco (link físico), que pode estar na pasta de "
-            "outro paciente; por segurança, ele não é lido nem gravado. Para usá-lo, confira de quem ele é e ponha "
-            "em cada pasta uma cópia própria");
+  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json", "/p/Bia/prontuario.json", "/p/Bia"),
+            texto_de_arquivo_com_outro_nome("/p/Ana/prontuario.json", "/p/Bia/prontuario.json"));
+  EXPECT_EQ(texto_de_arquivo_com_outro_nome("/p/Ana/historico-quorlane.json",
+                                            "/p/Backup/2025-03-19/Ana/historico-quorlane.json", "/p/Backup"),
+            "o arquivo /p/Ana/historico-quorlane.json é o mesmo arquivo que "
+            "/p/Backup/2025-03-19/Ana/historico-quorlane.json, dentro da pasta /p/Backup, que a lista mostra como a "
+            "de outro paciente (link físico); por segurança, ele não é lido nem gravado. Se essa pasta guarda uma "
+            "cópia de segurança, mova-a para fora da pasta de pacientes; se não, confira de quem ele é e ponha em "
+            "cada pasta uma cópia própria");
+  EXPECT_EQ(texto_de_arquivo_trocado("/p/Ana/historico-quorlane.json"),
+            "o arquivo /p/Ana/historico-quorlane.json foi trocado por outro no momento em que era aberto; por "
+            "segurança, ele não é lido nem gravado. Tente de novo em instantes; se voltar a acontecer, confira se "
+            "algum programa (de sincronização, de cópia de segurança) está mexendo na pasta do paciente");
   EXPECT_EQ(texto_de_arquivo_montado("/p/Ana/foto.jpg"),
             "o arquivo /p/Ana/foto.jpg vem de outro lugar montado dentro da pasta do paciente; por segurança, ele "
             "não é lido nem gravado. Para usá-lo, desmonte-o e ponha no lugar dele uma cópia do arquivo certo");

@@ -168,6 +168,11 @@ TEST(AjustesDaIa, OcultarChave) {
   const std::string texto = "paciente 1234, 2025-03-05: Ferritina 12 mmHg; dor nas pernas";
   for (const char* fraca : {"1234", "2025", "mmHg", "paciente", "Ferritina", "dor nas pernas", "", "  "})
     EXPECT_EQ(ocultar_chave(texto, fraca), texto) << fraca;
+  // Nor a key of words and numbers run together: the draft holding them
+  // with blanks between stays whole.
+  const std::string rascunho = "Consulta 2025 paciente relata dor; pressão 12 por 8 e 3 a 4 vezes";
+  for (const char* de_palavras : {"consulta2025paciente", "pressão12por8e3a4vezes"})
+    EXPECT_EQ(ocultar_chave(rascunho, de_palavras), rascunho) << de_palavras;
 }
 
 // A key that can be told from the text of an answer, or why not and what
@@ -178,6 +183,8 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
                             "dezenas)" + saida;
   const std::string comum =
       "a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e algarismos)" + saida;
+  const std::string palavras = "a chave da IA parece feita de palavras e números comuns, que as respostas também "
+                               "trazem (uma chave mistura letras e algarismos a cada poucos caracteres)" + saida;
   const struct {
     const char* chave;
     std::string recusa;  // empty: accepted
@@ -193,6 +200,22 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
       {"hipercolesterolemiafamiliar", comum},
       {"12345678901234567890123", comum},
       {"2025-03-05-2025-03-06-2025", comum},
+      // Words and numbers run together, as an answer holds them with blanks
+      // between: letters three or more in a row make 60% of it or more.
+      {"consulta2025paciente", palavras},
+      {"  ConsultaPaciente2025x ", palavras},
+      {"pressão12por8e3a4vezes", palavras},           // short words between, an accent
+      {"tomar1cpde8em8horas-2x", palavras},
+      {"paciente-2025-consulta-03", palavras},
+      {"ｃｏｎｓｕｌｔａ２０２５ｐａｃｉｅｎｔｅ", palavras},  // full-width, as its plain letters
+      {"sk-or-v1-consulta2025paciente", palavras},
+      {"abcdefghijkl12345678", palavras},             // 12 of 20: just refused
+      {"abcdefghijk123456789", ""},                   // 11 of 20: just accepted
+      // Keys that mix letters and digits every few characters.
+      {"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", ""},
+      {"sk-or-v1-AUDITKEY-7f3a9c2e41b8d605", ""},
+      {"sk-or-v1-segredo-de-teste-123", ""},
+      {"a1b2c3d4e5f6g7h8i9j0", ""},
       {"sk-or-v1-01234567890", ""},
       {"  sk-or-v1-0123456789abcdef0123456789abcdef  ", ""},
       {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},

@@ -129,9 +129,10 @@ TEST(ListaDePacientes, PacienteDeHoje) {
   EXPECT_EQ(escolher_paciente_de_hoje({}, hoje), std::nullopt);
 }
 
-// Plain files, hidden folders and the archive (any letter case) are not
-// patients; a history that cannot be read lists the folder as empty, with
-// the reason.
+// Plain files (and links to them), hidden folders and the archive (any
+// letter case) are not patients; a history that cannot be read lists the
+// folder as empty, with the reason, and so does a folder that is a link,
+// even one to a drive not plugged in.
 TEST(ListaDePacientes, DaPastaDePacientes) {
   PastaTemporaria t;
   const fs::path base = t.caminho() / "Pacientes";
@@ -145,12 +146,15 @@ TEST(ListaDePacientes, DaPastaDePacientes) {
   escrever_arquivo(base / "Jos\xE9" / "historico-quorlane.json", "{}");  // Latin-1 name, invalid document
   fs::create_directory_symlink(base / "Maria", base / "Maria atalho");
   fs::create_symlink(base / "notas.txt", base / "nota atalho");
+  fs::create_directory_symlink("/media/disco-desconectado/Pac25", base / "Pac25");
 
-  const auto ps = listar_pacientes_das_pastas(base.string(), std::nullopt, dia("2025-03-20"));
+  const auto lista = listar_pacientes_das_pastas(base.string(), std::nullopt, dia("2025-03-20"));
+  ASSERT_TRUE(lista) << lista.error();
+  const auto& ps = *lista;
   std::vector<std::string> nomes;
   for (const auto& p : ps) nomes.push_back(p.name);
-  EXPECT_EQ(nomes, (std::vector<std::string>{"ana", "Jos\uFFFD", "Maria", "Maria atalho", "Quebrado"}));
-  ASSERT_EQ(ps.size(), 5u);
+  EXPECT_EQ(nomes, (std::vector<std::string>{"ana", "Jos\uFFFD", "Maria", "Maria atalho", "Pac25", "Quebrado"}));
+  ASSERT_EQ(ps.size(), 6u);
   EXPECT_EQ(escrever_compacto(para_json(ps[0])),
             R"({"name":"ana","path":")" + (base / "ana").string() +
                 R"(","lastVisit":null,"lastSaved":null,"records":0,"followUp":{"intervalMonths":6,)"
@@ -164,26 +168,47 @@ TEST(ListaDePacientes, DaPastaDePacientes) {
   // nothing is read through it.
   EXPECT_EQ(ps[3].records, 0u);
   EXPECT_EQ(ps[3].problem, texto_de_pasta_ligada(base / "Maria atalho"));
+  // A link to what cannot be reached now is a patient out of reach, never no patient.
+  EXPECT_EQ(ps[4].records, 0u);
+  EXPECT_EQ(ps[4].problem, texto_de_pasta_ligada(base / "Pac25"));
+  EXPECT_NE(ps[4].problem->find("não está acessível agora"), std::string::npos);
   PacienteDaLista quebrado =
       montar_paciente_da_lista("Quebrado", (base / "Quebrado").string(), History{}, 6, dia("2025-03-20"));
   quebrado.problem = carregar_historico(base / "Quebrado").error();
-  EXPECT_EQ(escrever_compacto(para_json(ps[4])), escrever_compacto(para_json(quebrado)));
+  EXPECT_EQ(escrever_compacto(para_json(ps[5])), escrever_compacto(para_json(quebrado)));
 
   // The preferences' interval applies to each patient without one of its own.
-  EXPECT_EQ(listar_pacientes_das_pastas(base.string(), 0, dia("2025-03-20"))[2].followUp.status,
+  EXPECT_EQ(listar_pacientes_das_pastas(base.string(), 0, dia("2025-03-20"))->at(2).followUp.status,
             FollowUpStatus::off);
 }
 
+// No patients folder set (or one that is no absolute path) lists nobody; a
+// patients folder set but out of reach is said, never listed as empty.
 TEST(ListaDePacientes, SemPastaUtilizavel) {
   PastaTemporaria t;
   fs::create_directories(t.caminho() / "relativa" / "Ana");
   escrever_arquivo(t.caminho() / "arquivo", "x");
   const Dia hoje = dia("2025-03-20");
-  EXPECT_TRUE(listar_pacientes_das_pastas(std::nullopt, std::nullopt, hoje).empty());
-  EXPECT_TRUE(listar_pacientes_das_pastas("relativa", std::nullopt, hoje).empty());
-  EXPECT_TRUE(listar_pacientes_das_pastas((t.caminho() / "falta").string(), std::nullopt, hoje).empty());
-  EXPECT_TRUE(listar_pacientes_das_pastas((t.caminho() / "arquivo").string(), std::nullopt, hoje).empty());
-  EXPECT_TRUE(listar_pacientes_das_pastas("", std::nullopt, hoje).empty());
+  for (const std::optional<std::string>& sem : {std::optional<std::string>(), std::optional<std::string>("relativa"),
+                                                std::optional<std::string>("")}) {
+    const auto lista = listar_pacientes_das_pastas(sem, std::nullopt, hoje);
+    ASSERT_TRUE(lista) << lista.error();
+    EXPECT_TRUE(lista->empty());
+  }
+  const struct {
+    fs::path pasta;
+    const char* motivo;
+  } fora_de_alcance[] = {{t.caminho() / "falta", "arquivo ou pasta inexistente"},
+                         {t.caminho() / "arquivo", "não é uma pasta"}};
+  for (const auto& c : fora_de_alcance) {
+    const auto lista = listar_pacientes_das_pastas(c.pasta.string(), std::nullopt, hoje);
+    ASSERT_FALSE(lista) << c.pasta;
+    EXPECT_EQ(lista.error(), texto_de_pasta_de_pacientes_inacessivel(c.pasta, c.motivo));
+  }
+  EXPECT_EQ(texto_de_pasta_de_pacientes_inacessivel("/media/clinica/Pacientes", "arquivo ou pasta inexistente"),
+            "a pasta de pacientes /media/clinica/Pacientes não está acessível (arquivo ou pasta inexistente): "
+            "confira se o disco onde ela fica está conectado e se ela não foi renomeada ou movida, ou escolha a "
+            "pasta certa em Configurações");
 }
 
 }  // namespace

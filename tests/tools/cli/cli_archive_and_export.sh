@@ -19,7 +19,7 @@ fita Ana; fita "Ana S"; echo jpeg >"$p/Ana/foto.jpg"
 mkdir -p "$raiz/Fora"; echo tese >"$raiz/Fora/tese.docx"
 ln -s "$raiz/Fora" "$p/Arquivados"
 antes="$(retrato "$p")"; fora_antes="$(retrato "$raiz/Fora")"
-ligado="a pasta $p/Arquivados é um atalho (link simbólico) para outro lugar; por segurança, nada é gravado, movido ou apagado através dela"
+ligado="a pasta $p/Arquivados é um atalho (link simbólico) para $raiz/Fora; por segurança, nada é lido, gravado, movido ou apagado através dela. Para usá-la, troque o atalho pela própria pasta: apague o atalho e, se $raiz/Fora for mesmo esta pasta, mova-a para o lugar dele"
 chama remover_paciente '{"nome":"Ana","confirmacao":"ana"}' >/dev/null
 confere "remover com Arquivados ligado" "$ligado" "$(cat "$erro")"
 chama juntar_pacientes '{"de":"Ana S","para":"Ana","confirmacao":"ana s"}' >/dev/null
@@ -35,7 +35,7 @@ mkdir -p "$destino"; ln -s "$p/Bia" "$destino/Ana S 2025-03-07"
 bia_antes="$(retrato "$p/Bia")"
 chama exportar_paciente "{\"nome\":\"Ana S\",\"destino\":\"$destino\"}" >/dev/null
 confere "pasta da exportação que é um link" \
-  "a pasta $destino/Ana S 2025-03-07 é um atalho (link simbólico) para outro lugar; por segurança, nada é gravado, movido ou apagado através dela" \
+  "a pasta $destino/Ana S 2025-03-07 é um atalho (link simbólico) para $p/Bia; por segurança, nada é lido, gravado, movido ou apagado através dela. Para usá-la, troque o atalho pela própria pasta: apague o atalho e, se $p/Bia for mesmo esta pasta, mova-a para o lugar dele" \
   "$(cat "$erro")"
 confere "a pasta da Bia intacta" "$bia_antes" "$(retrato "$p/Bia")"
 confere "nada ficou ao lado" "Ana S 2025-03-07" "$(ls -A "$destino")"

@@ -15,8 +15,10 @@
 
 #include "app/speech/engine/recognizer.hpp"
 #include "core/common/digest.hpp"
+#include "core/common/system_reasons.hpp"
 #include "tests/support/audio_support.hpp"
 #include "tests/support/elf_pages.hpp"
+#include "tests/support/unreadable.hpp"
 #include "tools/test_models/test_models.hpp"
 
 namespace quorlane {
@@ -183,6 +185,13 @@ TEST(VariantesDaCpu, ListaDeDigestos) {
     EXPECT_EQ(lista.defeito, defeito) << pasta_da_lista;
     EXPECT_EQ(lista.digestos.empty(), defeito.has_value()) << pasta_da_lista;
   }
+
+  // One this process may not open: what failed, then why.
+  teste::Ilegivel negada(boa.caminho() / kDigestosDosPlugins);
+  if (!negada.disponivel()) GTEST_SKIP() << "sem como tornar a lista ilegível";
+  const auto lista = ler_lista_de_digestos(boa.caminho());
+  EXPECT_EQ(lista.defeito, "não pôde ser lida (" + texto_do_sistema(negada.erro()) + ")");
+  EXPECT_TRUE(lista.digestos.empty());
 }
 
 // What loading `arquivo` and asking its score does, in a process of its own:
