@@ -396,9 +396,9 @@ function AreaDaSecao({
     case "ficha":
       return <SecaoDeFicha nome={nome} cabecalho={cabecalho} />;
     case "laudo":
-      return <SecaoDeLaudo nome={nome} cabecalho={cabecalho} />;
+      return <SecaoDeLaudo nome={nome} cabecalho={cabecalho} sexo={sexo} />;
     case "prontuario":
-      return <SecaoDeProntuario nome={nome} cabecalho={cabecalho} />;
+      return <SecaoDeProntuario nome={nome} cabecalho={cabecalho} sexo={sexo} />;
     case "evorix":
       return <SecaoDeEvorix nome={nome} />;
     case "imc":
@@ -412,7 +412,7 @@ function AreaDaSecao({
     case "ultrassom":
       return <SecaoDeUltrassom nome={nome} />;
     case "sangue":
-      return <SecaoDeSangue nome={nome} />;
+      return <SecaoDeSangue nome={nome} sexo={sexo} />;
     case "fotos":
       return <SecaoDeFotos nome={nome} />;
     case "ferro":

@@ -9,8 +9,8 @@ import {
   linhasDeMedidas,
   linhasDoSangue,
   paresDeSintomas,
-  referenciasDosResultados,
   retornoDaFolha,
+  temTabelaDoSangue,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -140,9 +140,8 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
   const textos = (d: { label: string; value: string }[]) => d.map((x) => `${x.label}: ${x.value}`);
   const tabela = (measuredAt: string) => ({ measuredAt, metrics: [{ key: "k", label: "Glicose (09:00)", value: 1, unit: "" }], details: [] });
 
-  test("a tabela do dia leva as referências de cada coleta; o resto fica", () => {
+  test("a tabela do dia leva as referências e os resultados em texto de cada coleta; o resto fica", () => {
     expect(textos(detalhesDaAvaliacao(registros, tabela("2025-03-05T09:00:00")))).toEqual([
-      "Jejum: 12 horas",
       "Glicose (referência): outra faixa",
       "Tipo: Tipo II",
       "Ferritina (referência): escrita à mão",
@@ -155,45 +154,50 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
   });
 });
 
-describe("cada resultado de sangue com a sua referência", () => {
-  const registro = (metricas: [string, number][], detalhes: [string, string][]) => ({
-    metrics: metricas.map(([label, value]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL" })),
+describe("a tabela de sangue do laudo", () => {
+  const registro = (metricas: [string, number, string?][], detalhes: [string, string][]) => ({
+    metrics: metricas.map(([label, value, qualifier]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL", qualifier })),
     details: detalhes.map(([label, value]) => ({ label, value })),
   });
-  test.each<[string, ReturnType<typeof registro>, (number | null)[]]>([
-    ["um resultado, a primeira referência do rótulo", registro([["Glicose", 92]], [["Glicose (referência)", "a"], ["Glicose (referência)", "b"]]), [0]],
-    [
-      "dois do mesmo rótulo, cada um com a sua, em ordem",
-      registro([["Glicose", 92], ["Glicose", 150]], [["Jejum", "12 h"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
-      [1, 2],
-    ],
-    [
-      "dois do mesmo rótulo e uma referência só: de quem é não se sabe",
-      registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"]]),
-      [null, null],
-    ],
-    ["sem referência", registro([["Glicose", 92]], []), [null]],
-  ])("%s", (_, r, esperado) => {
-    expect(referenciasDosResultados(r)).toEqual(esperado);
-  });
-  test("a tabela põe cada referência ao lado do seu resultado", () => {
-    const r = { measuredAt: "2025-03-14T07:00:00", ...registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]) };
-    expect(linhasDoSangue(r).map((l) => [l.metrica.value, l.referencia])).toEqual([
-      [92, "70 a 99"],
-      [150, "até 140"],
+  test("cada número ao lado da sua referência, depois os resultados em texto com as suas", () => {
+    const r = {
+      measuredAt: "2025-03-14T07:00:00",
+      ...registro(
+        [["Glicose", 92], ["Glicose", 150], ["PCR", 0.5, "<"]],
+        [
+          ["Urina - Nitrito", "Negativo"],
+          ["Glicose (referência)", "70 a 99"],
+          ["Glicose (referência)", "até 140"],
+          ["PCR (referência)", "até 1,0"],
+          ["Urina - Nitrito (referência)", "Negativo"],
+        ],
+      ),
+    };
+    expect(linhasDoSangue(r).map((l) => [l.rotulo, l.metrica?.value ?? l.texto, l.metrica?.qualifier ?? null, l.referencia])).toEqual([
+      ["Glicose", 92, null, "70 a 99"],
+      ["Glicose", 150, null, "até 140"],
+      ["PCR", 0.5, "<", "até 1,0"],
+      ["Urina - Nitrito", "Negativo", null, "Negativo"],
     ]);
   });
-  test("a avaliação clínica não repete nenhuma das duas", () => {
+  test("a avaliação clínica não repete nada da tabela; um registro só de textos também tem tabela", () => {
     const r: RegistroDaConsulta = {
       id: "s",
       kind: "blood",
       measuredAt: "2025-03-14T07:00:00",
       source: null,
       note: null,
-      ...registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
+      ...registro([["Glicose", 92], ["Glicose", 150]], [["Urina - Cor", "Amarelo citrino"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
     };
     const tabela = { measuredAt: r.measuredAt, metrics: r.metrics, details: r.details };
     expect(detalhesDaAvaliacao([r], tabela)).toEqual([]);
+    const soTextos = { ...r, metrics: [] };
+    expect(temTabelaDoSangue({ ...tabela, metrics: [] })).toBe(true);
+    expect(detalhesDaAvaliacao([soTextos], { ...tabela, metrics: [] }).map((d) => d.label)).toEqual([
+      "Glicose (referência)",
+      "Glicose (referência)",
+    ]);
+    expect(temTabelaDoSangue({ ...tabela, metrics: [], details: [{ label: "Glicose (referência)", value: "x" }] })).toBe(false);
   });
 });
 

@@ -2,6 +2,7 @@
 // templates and the texts of the changes.
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia, somarMeses } from "../../kit/dates";
+import { referenciasDosResultados, resultadosEmTexto } from "../../kit/blood_results";
 import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
 import type {
   Consulta,
@@ -95,56 +96,47 @@ export function tiposDoDia(registros: readonly RegistroDaConsulta[]): string {
 // The day of a local date-time, as a pt-BR date.
 export const diaDoMomento = (momento: string) => formatarDia(momento.slice(0, 10));
 
-// The reference detail of a blood result: "Ferritina (referência)".
-export const rotuloDaReferencia = (rotulo: string) => `${rotulo} (referência)`;
-
-// Which detail of a blood record is each result's own reference: the k-th
-// result of a label owns the k-th detail of that label and " (referência)"
-// (references are stored in result order). When results share a label and
-// fewer references of it than results are stored, whose is which cannot be
-// told, and none of them is tied. One entry per metric: the detail's index,
-// or null.
-export function referenciasDosResultados(registro: {
-  metrics: readonly MetricaDoRegistro[];
-  details: readonly DetalheDoRegistro[];
-}): (number | null)[] {
-  const r: (number | null)[] = registro.metrics.map(() => null);
-  const porRotulo = new Map<string, number[]>();
-  registro.metrics.forEach((m, i) => porRotulo.set(m.label, [...(porRotulo.get(m.label) ?? []), i]));
-  for (const [rotulo, indices] of porRotulo) {
-    const suas = registro.details.flatMap((d, i) => (d.label === rotuloDaReferencia(rotulo) ? [i] : []));
-    if (indices.length > 1 && suas.length < indices.length) continue;
-    indices.forEach((m, k) => {
-      if (k < suas.length) r[m] = suas[k];
-    });
-  }
-  return r;
+// A row of the report's blood table: a number (a bound with its mark) or a
+// result in text, beside its own reference (null when it has none).
+export interface LinhaDoSangue {
+  rotulo: string;
+  metrica: MetricaDoRegistro | null;
+  texto: string | null;
+  referencia: string | null;
 }
 
-// The blood table's rows: each result beside its own reference (null when
-// it has none).
-export function linhasDoSangue(sangue: SangueDoLaudo): { metrica: MetricaDoRegistro; referencia: string | null }[] {
+// The blood table's rows: the numbers, then the results in text.
+export function linhasDoSangue(sangue: SangueDoLaudo): LinhaDoSangue[] {
   const referencias = referenciasDosResultados(sangue);
-  return sangue.metrics.map((metrica, i) => {
-    const d = referencias[i];
-    return { metrica, referencia: d === null ? null : sangue.details[d].value };
-  });
+  return [
+    ...sangue.metrics.map((metrica, i) => {
+      const d = referencias[i];
+      return { rotulo: metrica.label, metrica, texto: null, referencia: d === null ? null : sangue.details[d].value };
+    }),
+    ...resultadosEmTexto(sangue).map((t) => ({ rotulo: t.label, metrica: null, texto: t.texto, referencia: t.referencia })),
+  ];
 }
+
+// Whether the report shows a blood table for the record.
+export const temTabelaDoSangue = (sangue: SangueDoLaudo | null): sangue is SangueDoLaudo =>
+  sangue !== null && (sangue.metrics.length > 0 || resultadosEmTexto(sangue).length > 0);
 
 // The "Avaliação clínica" lines: every detail of the day's records, less the
-// references the blood table prints beside their results. That table holds
-// every collection of its day (`sangue_do_laudo`), so the references left out
-// are those of the day's blood records of that day, each tied to its own
-// result.
+// results in text and the references the blood table prints. That table
+// holds every collection of its day (`sangue_do_laudo`), so the details left
+// out are those of the day's blood records of that day, each reference tied
+// to its own result.
 export function detalhesDaAvaliacao(
   registros: readonly RegistroDaConsulta[],
   sangue: SangueDoLaudo | null,
 ): DetalheDoRegistro[] {
-  const diaDoSangue = sangue && sangue.metrics.length > 0 ? sangue.measuredAt.slice(0, 10) : null;
+  const diaDoSangue = temTabelaDoSangue(sangue) ? sangue.measuredAt.slice(0, 10) : null;
   return registros.flatMap((r) => {
     const naTabela = new Set<number | null>();
-    if (r.kind === "blood" && r.measuredAt.slice(0, 10) === diaDoSangue)
+    if (r.kind === "blood" && r.measuredAt.slice(0, 10) === diaDoSangue) {
       for (const i of referenciasDosResultados(r)) naTabela.add(i);
+      for (const t of resultadosEmTexto(r)) naTabela.add(t.detalhe).add(t.detalheDaReferencia);
+    }
     return r.details.filter((_, i) => !naTabela.has(i));
   });
 }
@@ -197,21 +189,39 @@ export function linhasDeMedidas(
     const hoje = doDia.filter((m) => m.key === l.key);
     const anterior = diaAnteriorDaChave(registros, dia, l.key);
     const antes = anterior ? resultadosDaChaveNoDia(registros, anterior, l.key) : [];
-    if (hoje.length < 2 && antes.length < 2) return [l];
+    if (hoje.length < 2 && antes.length < 2)
+      return [comMarcas(l, hoje[0]?.qualifier, marcaDaColeta(registros, l.previousAt, l.key))];
     const n = Math.max(hoje.length, 1);
     return Array.from({ length: n }, (_, k) => {
+      const deHoje = hoje.length >= 2 ? hoje[k] : hoje[0];
       const linha: MetricaDaConsulta =
         hoje.length >= 2 ? { ...l, label: hoje[k].label, unit: hoje[k].unit, value: hoje[k].value } : { ...l };
       const igual = antes.length === n && antes[k].metrica.unit === linha.unit ? antes[k] : null;
-      return {
-        ...linha,
-        previous: igual ? igual.metrica.value : null,
-        previousAt: igual ? igual.coleta : null,
-        previousDays: igual ? diasEntre(igual.coleta.slice(0, 10), dia) : null,
-        change: igual ? linha.value - igual.metrica.value : null,
-      };
+      return comMarcas(
+        {
+          ...linha,
+          previous: igual ? igual.metrica.value : null,
+          previousAt: igual ? igual.coleta : null,
+          previousDays: igual ? diasEntre(igual.coleta.slice(0, 10), dia) : null,
+          change: igual ? linha.value - igual.metrica.value : null,
+        },
+        deHoje?.qualifier,
+        igual?.metrica.qualifier,
+      );
     });
   });
+}
+
+// The row with the marks of its two values where they are bounds.
+function comMarcas(l: MetricaDaConsulta, marca?: string | null, anterior?: string | null): MetricaDaConsulta {
+  return { ...l, ...(marca ? { qualifier: marca } : {}), ...(anterior ? { previousQualifier: anterior } : {}) };
+}
+
+// The bound's mark of the key's result in the blood collection of that time.
+function marcaDaColeta(registros: readonly RegistroDaConsulta[], coleta: string | null, chave: string): string | null {
+  if (!coleta) return null;
+  const r = registros.find((x) => x.kind === "blood" && x.measuredAt === coleta);
+  return r?.metrics.find((m) => m.key === chave)?.qualifier ?? null;
 }
 
 // Whole days from one "AAAA-MM-DD" to another.

@@ -46,7 +46,7 @@ function Secao({ inicial }: { inicial: string }) {
   useEffect(() => {
     trocarNome = setNome;
   }, []);
-  return <SecaoDeProntuario nome={nome} cabecalho={CABECALHO} />;
+  return <SecaoDeProntuario sexo={null} nome={nome} cabecalho={CABECALHO} />;
 }
 
 function montar(respostas: Record<string, Responder>, nome = "Ana Lima") {

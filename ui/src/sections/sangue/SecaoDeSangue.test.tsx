@@ -56,7 +56,7 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
     ler_exame_de_sangue: () => LEITURA,
     guardar_sangue: () => ({ records: [] }),
   });
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   expect(chamadas.find((c) => c.nome === "plugin:dialog|open")?.argumentos).toMatchObject({
     title: "PDF do laudo de laboratório",
@@ -96,7 +96,7 @@ test("a coleta guardada entra no acompanhamento sem trocar de paciente", async (
       return { records: guardados };
     },
   });
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => {});
   const dias = () => [...document.querySelectorAll(".acompanhamento th")].map((th) => th.textContent);
   expect(dias()).toEqual(["Exame", "05/01/2025"]);
@@ -122,7 +122,7 @@ test("acompanhamento: uma coluna por dia, seta fora da faixa, outra unidade numa
     salvar_planilha_de_sangue: () => "/p/Ana/Exames de sangue.csv",
     "plugin:opener|reveal_item_in_dir": () => null,
   });
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => {});
   expect(document.querySelector(".colunas-empilhadas > ul.avisos")?.textContent).toBe(
     "Exame de sangue vencido. Pedir coleta nova nesta consulta deixa a próxima comparação em dia.",
@@ -162,10 +162,10 @@ test("nome em branco pede o nome; a falha da planilha aparece no painel", async 
       throw "não há exame de sangue guardado para este paciente";
     },
   });
-  const { rerender } = render(<SecaoDeSangue nome="  " />);
+  const { rerender } = render(<SecaoDeSangue sexo={null} nome="  " />);
   await act(async () => {});
   expect(document.querySelector(".pendente")?.textContent).toBe("Digite o nome do paciente no topo da janela.");
-  rerender(<SecaoDeSangue nome="Ana" />);
+  rerender(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => {});
   expect(document.querySelector(".pendente")).toBeNull();
   expect(document.querySelector(".abas-medidas")).toBeNull();
@@ -182,7 +182,7 @@ function sobAGuarda(
 ) {
   return (
     <ContextoDoPacienteAceito.Provider value={aceito}>
-      <SecaoDeSangue nome={nome} />
+      <SecaoDeSangue sexo={null} nome={nome} />
     </ContextoDoPacienteAceito.Provider>
   );
 }
@@ -242,7 +242,7 @@ test("uma coleta com data depois de hoje pergunta antes de guardar; Cancelar dei
     guardar_sangue: () => ({ records: [] }),
   });
   const guardados = () => chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos.data);
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
   expect(perguntaAberta()).toMatchObject({

@@ -1,11 +1,12 @@
 import { useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import type { Sexo } from "../../bridge/types";
 import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
+import { pedidoDeConferencia } from "../../kit/blood_results";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
-import { formatarDia, hojeLocal } from "../../kit/dates";
-import { formatarResultado, resultadoComUnidade } from "../../kit/numbers";
+import { hojeLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
@@ -19,12 +20,16 @@ import {
   dataDaColeta,
   dicaDaCelula,
   EXTENSOES_DO_LAUDO_DE_SANGUE,
+  itensDaLeitura,
   MARCA_DA_LEITURA,
   MARCA_DA_TABELA,
   notaDaLeitura,
+  pedidoDaFaixa,
   referenciaDaSerie,
   seriesOferecidas,
   tabelaDeAcompanhamento,
+  textoDaCelula,
+  textoDoResultadoLido,
   type Classificacao,
   type LeituraDeSangue,
   type Registro,
@@ -32,12 +37,14 @@ import {
   type TabelaDeAcompanhamento,
 } from "./blood_table";
 
-export type PropsDaSecaoDeSangue = { nome: string };
+// `sexo`: the accepted patient's (null while unknown), which chooses her range
+// where the laboratory prints one per sex.
+export type PropsDaSecaoDeSangue = { nome: string; sexo: Sexo | null };
 
 export const PACIENTE_MUDOU_DURANTE_A_LEITURA =
   "O paciente mudou enquanto o laudo era lido: a leitura não foi guardada para ninguém. Leia o laudo de novo.";
 
-export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
+export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
   // A reading not stored yet belongs to the patient it was read for: it is
   // kept for that patient while other sections are used, a change of
   // patient asks about it, and it goes with "Limpar tudo".
@@ -67,15 +74,22 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const serie = series.find((s) => s.key === escolhida) ?? series[0] ?? null;
   const referencia = serie ? referenciaDaSerie(tabela, serie) : "";
   // The band of the reference shown now, never of the one read before it.
-  const faixaLida = useComando<{ low: number | null; high: number | null } | null>("faixa_de_referencia", {
-    texto: referencia,
-  });
+  const faixaLida = useComando<{ low: number | null; high: number | null } | null>(
+    "faixa_de_referencia",
+    serie ? pedidoDaFaixa(referencia, serie, sexo) : { texto: "" },
+    { pular: !serie || referencia === "" },
+  );
   const faixa = faixaLida.emDia ? faixaLida.dados : null;
 
   const resultados = leitura?.results ?? [];
-  const { dados: notasDaLeitura } = useComando<Classificacao[]>("conferir_referencias", {
-    itens: resultados.map((r) => [r.value, r.reference ?? ""]),
+  // Ratings for her sex only: none shows while those of another are read again.
+  const daLeitura = itensDaLeitura(resultados);
+  const conferidas = useComando<Classificacao[]>("conferir_referencias", pedidoDeConferencia(daLeitura.itens, sexo), {
+    pular: daLeitura.itens.length === 0,
   });
+  const notasDaLeitura: Classificacao[] = resultados.map(() => null);
+  if (conferidas.emDia && conferidas.dados?.length === daLeitura.itens.length)
+    daLeitura.posicoes.forEach((i, k) => (notasDaLeitura[i] = conferidas.dados![k]));
   const emBranco = nome.trim() === "";
   const podeGuardar = resultados.length > 0 && !emBranco;
 
@@ -137,13 +151,13 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
         {leitura && (
           <LeituraDoLaboratorio
             leitura={leitura}
-            notas={notasDaLeitura?.length === resultados.length ? notasDaLeitura : null}
+            notas={notasDaLeitura}
             dia={dia}
             aoMudarDia={setDia}
           />
         )}
       </Painel>
-      {tabela.datas.length > 0 && (
+      {tabela.coletas.length > 0 && (
         <Painel
           titulo="Acompanhamento"
           largo
@@ -156,7 +170,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
           }
         >
           <Aviso estado={planilha.estado} />
-          <TabelaDasColetas tabela={tabela} />
+          <TabelaDasColetas tabela={tabela} sexo={sexo} />
         </Painel>
       )}
       {serie && (
@@ -230,7 +244,7 @@ function LeituraDoLaboratorio({
               <tr key={i} className={marca ? "sugere" : undefined}>
                 <td>{r.label}</td>
                 <td className="num">
-                  {resultadoComUnidade(r.value, r.unit)}
+                  {textoDoResultadoLido(r)}
                   {marca && <small>{marca}</small>}
                 </td>
                 <td>{r.reference || "—"}</td>
@@ -248,20 +262,22 @@ function LeituraDoLaboratorio({
   );
 }
 
-function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
+function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; sexo: Sexo | null }) {
   const { posicoes, itens } = celulasParaConferir(tabela);
-  const { dados } = useComando<Classificacao[]>("conferir_referencias", { itens });
+  const { dados, emDia } = useComando<Classificacao[]>("conferir_referencias", pedidoDeConferencia(itens, sexo), {
+    pular: itens.length === 0,
+  });
   const notas = new Map<string, Classificacao>();
-  if (dados?.length === posicoes.length) posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, dados[k]));
+  if (emDia && dados?.length === posicoes.length) posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, dados[k]));
   return (
     <>
       <table className="segmentos acompanhamento">
         <thead>
           <tr>
             <th>Exame</th>
-            {tabela.datas.map((d) => (
-              <th key={d} className="num">
-                {formatarDia(d)}
+            {tabela.coletas.map((c) => (
+              <th key={c.measuredAt} className="num">
+                {c.titulo}
               </th>
             ))}
           </tr>
@@ -274,7 +290,7 @@ function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
                 {l.unit && <small>{` (${l.unit})`}</small>}
               </td>
               {l.celulas.map((c, j) => {
-                if (c.value === null)
+                if (c.value === null && c.texto === null)
                   return (
                     <td key={j} className="num">
                       —
@@ -283,7 +299,7 @@ function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
                 const marca = MARCA_DA_TABELA[notas.get(`${i}-${j}`) ?? ""];
                 return (
                   <td key={j} className={marca ? "num fora-da-faixa" : "num"} title={dicaDaCelula(c)}>
-                    {formatarResultado(c.value, l.unit)}
+                    {textoDaCelula(c, l.unit)}
                     {marca}
                   </td>
                 );
