@@ -71,14 +71,18 @@ Resultado<Json> resumo_da_consulta(Aplicativo& app, const Argumentos& args) {
   std::optional<Dia> data;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(data, args.dia_opcional("data"));
+  std::optional<Sex> sexo;
+  QL_TENTAR(sexo, args.ler_opcional<ler_sexo_json>("sexo"));
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+  // The sex the page shows for her (null: not known); without the key, her history's.
+  if (!args.procurar("sexo")) sexo = sexo_do_historico(historico);
   const auto lista = list_consultations(historico);
   const auto consulta = data ? std::ranges::find(lista, *data, &Consultation::date) : lista.begin();
   if (consulta == lista.end()) return Json();
   // Every collection of the blood day, as the report shows them.
   const auto sangue = juntar_coletas_do_dia(historico.records, consulta->date);
-  return Json(consultation_summary(nome, *consulta, sangue ? &*sangue : nullptr));
+  return Json(consultation_summary(nome, *consulta, sangue ? &*sangue : nullptr, sexo));
 }
 
 Resultado<Json> resumo_da_evolucao(Aplicativo& app, const Argumentos& args) {

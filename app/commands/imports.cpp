@@ -174,7 +174,8 @@ Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
   QL_TENTAR(unidade, args.texto_opcional("unidade"));
   QL_TENTAR(valor, args.numero_opcional("valor"));
   // Without the result's unit the band is drawn in the reference's own.
-  const auto faixa = unidade ? faixa_para_o_resultado(texto, *unidade, sexo, valor) : parse_reference_range(texto);
+  if (!unidade) unidade = unidade_da_referencia(texto).value_or("");
+  const auto faixa = faixa_para_o_resultado(texto, *unidade, sexo, valor);
   if (!faixa) return Json();
   return para_json(*faixa);
 }

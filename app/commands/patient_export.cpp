@@ -57,8 +57,9 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   }
 
   const std::filesystem::path exportacao = std::filesystem::path(destino) / nome_da_exportacao(chave, relogio::hoje());
-  const ResumirConsulta resumir = [&nome](const Consultation& consulta, const Record* sangue) {
-    return consultation_summary(nome, consulta, sangue);
+  const std::optional<Sex> sexo = sexo_do_historico(historico);
+  const ResumirConsulta resumir = [&nome, sexo](const Consultation& consulta, const Record* sangue) {
+    return consultation_summary(nome, consulta, sangue, sexo);
   };
   ExportacaoFeita feita;
   // Checked again on the folder as opened: a link swapped in at the chosen

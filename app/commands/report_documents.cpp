@@ -64,6 +64,8 @@ Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
   std::optional<Dia> data;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(data, args.dia_opcional("data"));
+  std::optional<Sex> sexo;
+  QL_TENTAR(sexo, args.ler_opcional<ler_sexo_json>("sexo"));
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   // Everything the report is made from (the history, the photo) is read
   // through the folder it is saved into, locked from the first read to the
@@ -87,6 +89,8 @@ Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
   extras.sangue = sangue.registro ? &*sangue.registro : nullptr;
   if (sangue.aviso) extras.aviso_do_sangue = sangue.aviso->text;
   extras.registros = &historico.records;
+  // The sex the page shows for her (null: not known); without the key, her history's.
+  extras.sexo = args.procurar("sexo") ? sexo : sexo_do_historico(historico);
 
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_laudo_pdf(*pasta, nome, prefs.reportHeader, consulta,

@@ -183,17 +183,20 @@ void escrever_foto(DocumentoPdf& doc, const FotoDoLaudo& foto) {
 }
 
 void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
-                     const std::optional<std::string>& aviso) {
+                     const std::optional<std::string>& aviso, std::optional<Sex> sexo) {
   TabelaDoPdf t{
       "Exames de sangue (" + formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")",
       aviso,
       {{kColunasMm[0], "Exame"}, {kColunasMm[1], "Resultado"}, {kColunasMm[2], "Referência"}},
       {}};
-  // Each result beside its own reference, tied to it by the result itself.
-  for (const auto& l : linhas_de_sangue(sangue))
-    t.linhas.push_back({{kColunasMm[0], l.metrica->label},
-                        {kColunasMm[1], texto_da_medida(l.metrica->value, l.metrica->unit, true)},
-                        {kColunasMm[2], l.referencia}});
+  // Each result beside its own reference, tied to it by the result itself;
+  // one outside it for this patient says on which side.
+  for (const auto& l : linhas_de_sangue(sangue, sexo)) {
+    std::string resultado = l.resultado;
+    if (l.avaliacao == "above") resultado += " (acima)";
+    if (l.avaliacao == "below") resultado += " (abaixo)";
+    t.linhas.push_back({{kColunasMm[0], l.rotulo}, {kColunasMm[1], resultado}, {kColunasMm[2], l.referencia}});
+  }
   escrever_tabela(doc, t);
 }
 
@@ -211,7 +214,9 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   QL_TENTAR(doc, novo_documento_pdf("Laudo da consulta — " + std::string(nome)));
   escrever_cabecalho_do_pdf(doc, cabecalho, "Laudo da consulta", nome, consulta.date);
 
-  const Record* sangue = extras.sangue && !extras.sangue->metrics.empty() ? extras.sangue : nullptr;
+  const Record* sangue =
+      extras.sangue && (!extras.sangue->metrics.empty() || !resultados_em_texto(*extras.sangue).empty()) ? extras.sangue
+                                                                                                          : nullptr;
   const LinhasDoLaudo linhas = separar_linhas_do_laudo(consulta.metrics);
   if (linhas.evorix) escrever_evorix(doc, *linhas.evorix);
   if (!linhas.sintomas.empty()) escrever_sintomas(doc, linhas.sintomas);
@@ -244,7 +249,7 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   }
 
   if (extras.foto) escrever_foto(doc, *extras.foto);
-  if (sangue) escrever_sangue(doc, *sangue, extras.aviso_do_sangue);
+  if (sangue) escrever_sangue(doc, *sangue, extras.aviso_do_sangue, extras.sexo);
   if (consulta.plan && desenha_algo(*consulta.plan)) {
     escrever_titulo_de_secao(doc, "Conduta");
     quebrar_linhas(doc, aparar(*consulta.plan), 9.5);

@@ -35,6 +35,7 @@ struct ExtrasDoLaudo {
   // The history's records, where a repeated result finds its earlier like.
   const std::vector<Record>* registros = nullptr;
   std::optional<std::string> aviso_do_sangue;  // its due notice
+  std::optional<Sex> sexo;                     // the patient's, for the blood table's ratings
 };
 
 // "Laudo " + the day + ".pdf".

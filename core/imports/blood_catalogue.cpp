@@ -229,32 +229,253 @@ bool contains_term(std::string_view texto, std::string_view termo) {
 
 namespace {
 
-// The name without the terms it denies: "colesterol nao-hdl" is no HDL.
-std::string sem_o_negado(std::string_view nome_dobrado, std::string_view termo) {
-  const std::string aparado = aparar(termo);
-  std::string nome;
-  for (std::size_t k = 0; k < nome_dobrado.size();) {
-    const std::string_view resto = nome_dobrado.substr(k);
-    if (!aparado.empty() && (resto.starts_with("nao-") || resto.starts_with("nao ")) &&
-        resto.substr(4).starts_with(aparado)) {
-      nome += ' ';
-      k += 4 + aparado.size();
-    } else {
-      nome += nome_dobrado[k++];
-    }
+bool digito_ascii(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A word of a folded name and where it starts.
+struct Palavra {
+  std::string_view texto;
+  std::size_t inicio = 0;
+  std::size_t fim() const { return inicio + texto.size(); }
+};
+
+std::vector<Palavra> palavras_com_posicao(std::string_view t) {
+  std::vector<Palavra> r;
+  for (std::string_view p : palavras(t))
+    r.push_back({p, static_cast<std::size_t>(p.data() - t.data())});
+  return r;
+}
+
+// Minutes in one unit of time; 0 for a word that is none.
+unsigned minutos_da_unidade(std::string_view u) {
+  for (std::string_view m : {"min", "mins", "minuto", "minutos"})
+    if (u == m) return 1;
+  for (std::string_view h : {"h", "hs", "hr", "hrs", "hora", "horas"})
+    if (u == h) return 60;
+  return 0;
+}
+
+// A time written from word k on: "60 min", "120min", "2 horas", "30'", or
+// a span "8 a 12 horas" (which only a fasting can last).
+struct TempoEscrito {
+  std::size_t ultima = 0;  // its last word
+  std::size_t fim = 0;     // the byte after it
+  unsigned minutos = 0;
+  std::string escrito;  // "60 min", "2 h"
+  bool em_horas = false;
+  bool intervalo = false;
+};
+
+std::optional<TempoEscrito> tempo_escrito_em(std::string_view d, const std::vector<Palavra>& w,
+                                             std::size_t k) {
+  if (k >= w.size()) return std::nullopt;
+  const Palavra& p = w[k];
+  // "1,5 h" is no time of a curve.
+  if (p.inicio > 0 && (d[p.inicio - 1] == ',' || d[p.inicio - 1] == '.')) return std::nullopt;
+  std::size_t n = 0;
+  while (n < p.texto.size() && digito_ascii(p.texto[n])) ++n;
+  if (n == 0 || n > 4) return std::nullopt;
+  unsigned numero = 0;
+  for (char c : p.texto.substr(0, n)) numero = numero * 10 + static_cast<unsigned>(c - '0');
+  const auto tempo = [&](std::size_t ultima, std::size_t fim, unsigned fator) {
+    TempoEscrito t;
+    t.ultima = ultima;
+    t.fim = fim;
+    t.minutos = numero * fator;
+    t.escrito = std::to_string(numero) + (fator == 1 ? " min" : " h");
+    t.em_horas = fator == 60;
+    return t;
+  };
+  if (n < p.texto.size()) {  // "2h", "120min"
+    const unsigned fator = minutos_da_unidade(p.texto.substr(n));
+    if (fator == 0) return std::nullopt;
+    return tempo(k, p.fim(), fator);
   }
-  return nome;
+  std::size_t j = p.fim();
+  while (j < d.size() && d[j] == ' ') ++j;
+  if (j < d.size() && d[j] == '\'') return tempo(k, j + 1, 1);
+  if (k + 1 >= w.size()) return std::nullopt;
+  if (w[k + 1].inicio == j)
+    if (const unsigned fator = minutos_da_unidade(w[k + 1].texto))
+      return tempo(k + 1, w[k + 1].fim(), fator);
+  // "8 a 12 horas", "8-12 h": the span ends in a time of its own.
+  const std::string_view entre = d.substr(p.fim(), w[k + 1].inicio - p.fim());
+  std::size_t segundo = 0;
+  if (aparar(entre) == "-")
+    segundo = k + 1;
+  else if (aparar(entre).empty() && (w[k + 1].texto == "a" || w[k + 1].texto == "ate"))
+    segundo = k + 2;
+  if (segundo == 0 || segundo >= w.size() || !std::ranges::all_of(w[segundo].texto, digito_ascii))
+    return std::nullopt;
+  auto fim_do_intervalo = tempo_escrito_em(d, w, segundo);
+  if (!fim_do_intervalo || fim_do_intervalo->intervalo) return std::nullopt;
+  fim_do_intervalo->intervalo = true;
+  return fim_do_intervalo;
+}
+
+// What the name says of the dosage's time, and the parts of the name that
+// say it.
+struct TemposDoNome {
+  std::vector<std::pair<std::size_t, std::size_t>> trechos;  // [início, fim) in bytes
+  std::optional<TempoDaDosagem> tempo;
+  bool ambiguo = false;  // two times, or a span: nothing sure
+};
+
+TemposDoNome ler_tempos(std::string_view d) {
+  TemposDoNome r;
+  const std::vector<Palavra> w = palavras_com_posicao(d);
+  const auto cobrir = [&](std::size_t de, std::size_t ate) { r.trechos.emplace_back(de, ate); };
+  bool jejum = false, basal = false, sem_jejum = false, pos_prandial = false;
+  std::optional<TempoEscrito> curva;
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    const std::string_view t = w[k].texto;
+    if (t == "sem" && k + 1 < w.size() && w[k + 1].texto == "jejum") {
+      sem_jejum = true;
+      cobrir(w[k].inicio, w[k + 1].fim());
+      ++k;
+      continue;
+    }
+    if (t == "jejum") {
+      jejum = true;
+      cobrir(w[k].inicio, w[k].fim());
+      std::size_t m = k + 1;
+      if (m < w.size() && w[m].texto == "de") ++m;
+      // Hours beside "jejum" are how long the fast was ("jejum de 8
+      // horas", "12 h de jejum"): a fasting result.
+      if (const auto duracao = tempo_escrito_em(d, w, m); duracao && duracao->em_horas) {
+        cobrir(w[k].fim(), duracao->fim);
+        k = duracao->ultima;
+      }
+      continue;
+    }
+    if (t == "basal" || t == "posprandial") {
+      (t == "basal" ? basal : pos_prandial) = true;
+      cobrir(w[k].inicio, w[k].fim());
+      continue;
+    }
+    if (t == "pos" && k + 1 < w.size() && w[k + 1].texto == "prandial") {
+      pos_prandial = true;
+      cobrir(w[k].inicio, w[k + 1].fim());
+      ++k;
+      continue;
+    }
+    const auto escrito = tempo_escrito_em(d, w, k);
+    if (!escrito) continue;
+    std::size_t m = escrito->ultima + 1;
+    if (m < w.size() && w[m].texto == "de") ++m;
+    if (m < w.size() && w[m].texto == "jejum" && escrito->em_horas) {
+      jejum = true;
+      cobrir(w[k].inicio, w[m].fim());
+      k = m;
+      continue;
+    }
+    if (escrito->intervalo || (curva && curva->minutos != escrito->minutos)) r.ambiguo = true;
+    curva = escrito;
+    cobrir(w[k].inicio, escrito->fim);
+    k = escrito->ultima;
+  }
+  if (curva && curva->minutos == 0 && !pos_prandial) {
+    r.tempo = TempoDaDosagem{"jejum", ""};
+  } else if (curva) {
+    const std::string m = std::to_string(curva->minutos) + "_min";
+    r.tempo = pos_prandial ? TempoDaDosagem{curva->escrito + " pós-prandial", "_pos_prandial_" + m}
+                           : TempoDaDosagem{curva->escrito, "_" + m};
+  } else if (pos_prandial) {
+    r.tempo = TempoDaDosagem{"pós-prandial", "_pos_prandial"};
+  } else if (sem_jejum) {
+    r.tempo = TempoDaDosagem{"sem jejum", "_sem_jejum"};
+  } else if (jejum) {
+    r.tempo = TempoDaDosagem{"jejum", ""};
+  } else if (basal) {
+    r.tempo = TempoDaDosagem{"basal", ""};
+  }
+  return r;
+}
+
+// Words that only qualify one analyte's name, beside the synonyms: what a
+// laboratory adds to say the same analyte (its symbol, a method that does
+// not change it, "colesterol" beside HDL). Folded.
+struct Qualificadores {
+  std::string_view key;
+  std::array<std::string_view, 9> palavras{};
+};
+constexpr Qualificadores kQualificadores[] = {
+    {"hemoglobina", {"total"}},
+    {"hematocrito", {"hct"}},
+    {"ferro", {"fe"}},
+    {"saturacao_transferrina", {"indice", "sat"}},
+    {"vitamina_d", {"25", "oh", "hidroxi", "total"}},
+    {"tsh", {"ultrassensivel", "ultra", "sensivel", "us", "3a", "3ª", "terceira", "geracao"}},
+    {"t4_livre", {"t4l", "ft4"}},
+    {"hba1c", {"hemoglobina", "hb"}},
+    {"hdl", {"colesterol", "c", "fracao"}},
+    {"ldl", {"colesterol", "c", "fracao", "calculado", "friedewald"}},
+    {"pcr", {"ultrassensivel", "ultra", "sensivel", "us", "quantitativa"}},
+    {"tfg", {"estimada", "estimado", "taxa", "ritmo", "ckd", "epi", "mdrd", "2009", "2021"}},
+    {"tgo", {"aminotransferase", "transaminase", "oxalacetica"}},
+    {"tgp", {"aminotransferase", "transaminase", "piruvica"}},
+    {"calcio", {"ca"}},
+    {"calcio_ionico", {"ca"}},
+    {"fosforo", {"p", "inorganico"}},
+    {"magnesio", {"mg"}},
+    {"pth", {"intacto", "intacta", "molecula"}},
+    {"fosfatase_alcalina", {"fa"}},
+    {"ggt", {"transferase"}},
+    {"sodio", {"na"}},
+    {"potassio", {"k"}},
+    {"homocisteina", {"total"}},
+    {"densidade_urinaria", {"urina", "urinaria"}},
+};
+
+// Whether a word of a name, beside a synonym of the item, leaves the
+// analyte as it is: a filler or blood specimen word ("de", "sérico",
+// "(soro)") or one of the item's own qualifiers.
+bool so_qualifica(const BloodItem& item, std::string_view palavra) {
+  if (palavra_de_enchimento(palavra)) return true;
+  return std::ranges::any_of(kQualificadores, [&](const Qualificadores& q) {
+    return q.key == item.key && std::ranges::find(q.palavras, palavra) != q.palavras.end();
+  });
 }
 
 }  // namespace
 
+// The name is the item when a synonym is in it and every other word of it
+// only qualifies it or gives the dosage's time; a word the rule does not
+// know makes it some other analyte ("hemoglobina corpuscular media",
+// "relacao tgo/tgp", "colesterol nao-hdl").
 std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
                                                const BloodItem& item) {
+  std::vector<bool> coberto(nome_dobrado.size(), false);
+  const auto cobrir = [&](std::size_t de, std::size_t ate) {
+    std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(de),
+              coberto.begin() + static_cast<std::ptrdiff_t>(ate), true);
+  };
   std::optional<std::size_t> pontos;
   for (std::string_view sinonimo : item.synonyms) {
-    if (!contains_term(sem_o_negado(nome_dobrado, sinonimo), sinonimo)) continue;
-    pontos = std::max(pontos.value_or(0), contar_caracteres(aparar(sinonimo)));
+    const std::string termo = aparar(sinonimo);
+    if (!contains_term(nome_dobrado, termo)) continue;
+    pontos = std::max(pontos.value_or(0), contar_caracteres(termo));
+    if (contar_caracteres(termo) > 5) {
+      for (std::size_t p = nome_dobrado.find(termo); p != std::string_view::npos;
+           p = nome_dobrado.find(termo, p + 1))
+        cobrir(p, p + termo.size());
+    } else {
+      for (const Palavra& w : palavras_com_posicao(nome_dobrado))
+        if (w.texto == termo) cobrir(w.inicio, w.fim());
+    }
   }
+  if (!pontos) return std::nullopt;
+  const TemposDoNome tempos = ler_tempos(nome_dobrado);
+  if (tempos.ambiguo) return std::nullopt;
+  for (const auto& [de, ate] : tempos.trechos) cobrir(de, ate);
+
+  // What no synonym or time covers, as words: each must only qualify.
+  std::string resto(nome_dobrado);
+  for (std::size_t i = 0; i < resto.size(); ++i)
+    if (coberto[i]) resto[i] = ' ';
+  for (std::string_view palavra : palavras(resto))
+    if (!so_qualifica(item, palavra)) return std::nullopt;
   return pontos;
 }
 
@@ -317,70 +538,10 @@ std::optional<UnitConversion> convert_blood_unit(std::string_view key, double va
 
 namespace quorlane {
 
-namespace {
-
-bool digito_ascii(char c) { return c >= '0' && c <= '9'; }
-bool letra_ascii_minuscula(char c) { return c >= 'a' && c <= 'z'; }
-
-// The word that starts at `i` of a folded text, letters only.
-std::string_view palavra_em(std::string_view t, std::size_t i) {
-  std::size_t fim = i;
-  while (fim < t.size() && letra_ascii_minuscula(t[fim])) ++fim;
-  return t.substr(i, fim - i);
-}
-
-bool tem_palavra(std::string_view dobrado, std::string_view palavra) {
-  const auto lista = palavras(dobrado);
-  return std::ranges::find(lista, palavra) != lista.end();
-}
-
-}  // namespace
-
 std::optional<TempoDaDosagem> tempo_da_dosagem(std::string_view nome) {
-  const std::string d = fold_text(nome);
-  const bool pos_prandial = d.find("pos-prandial") != std::string::npos ||
-                            d.find("pos prandial") != std::string::npos ||
-                            d.find("posprandial") != std::string::npos;
-  // "60 min", "120 minutos", "2h", "2 horas", "60'": minutes of the curve.
-  std::optional<unsigned> minutos;
-  std::string escrito;
-  for (std::size_t i = 0; i < d.size() && !minutos; ++i) {
-    if (!digito_ascii(d[i]) || (i > 0 && (digito_ascii(d[i - 1]) || letra_ascii_minuscula(d[i - 1]) ||
-                                          d[i - 1] == ',' || d[i - 1] == '.')))
-      continue;
-    std::size_t j = i;
-    unsigned n = 0;
-    while (j < d.size() && digito_ascii(d[j]) && n < 10000) n = n * 10 + static_cast<unsigned>(d[j++] - '0');
-    if (j < d.size() && digito_ascii(d[j])) continue;
-    std::size_t k = j;
-    while (k < d.size() && d[k] == ' ') ++k;
-    if (k < d.size() && d[k] == '\'') {
-      minutos = n;
-      escrito = std::to_string(n) + " min";
-      break;
-    }
-    const std::string_view unidade = palavra_em(d, k);
-    if (unidade == "min" || unidade == "mins" || unidade == "minuto" || unidade == "minutos") {
-      minutos = n;
-      escrito = std::to_string(n) + " min";
-    } else if (unidade == "h" || unidade == "hs" || unidade == "hr" || unidade == "hrs" ||
-               unidade == "hora" || unidade == "horas") {
-      minutos = n * 60;
-      escrito = std::to_string(n) + " h";
-    }
-    i = j;
-  }
-  if (minutos && *minutos == 0 && !pos_prandial) return TempoDaDosagem{"jejum", ""};
-  if (minutos) {
-    const std::string m = std::to_string(*minutos) + "_min";
-    if (pos_prandial) return TempoDaDosagem{escrito + " pós-prandial", "_pos_prandial_" + m};
-    return TempoDaDosagem{escrito, "_" + m};
-  }
-  if (pos_prandial) return TempoDaDosagem{"pós-prandial", "_pos_prandial"};
-  if (d.find("sem jejum") != std::string::npos) return TempoDaDosagem{"sem jejum", "_sem_jejum"};
-  if (tem_palavra(d, "jejum")) return TempoDaDosagem{"jejum", ""};
-  if (tem_palavra(d, "basal")) return TempoDaDosagem{"basal", ""};
-  return std::nullopt;
+  const TemposDoNome t = ler_tempos(fold_text(nome));
+  if (t.ambiguo) return std::nullopt;
+  return t.tempo;
 }
 
 const BloodItem* item_da_metrica(std::string_view chave) {
@@ -457,12 +618,26 @@ ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor
 std::optional<double> converter_valor_de_sangue(std::string_view chave, double valor,
                                                 std::string_view de, std::string_view para) {
   if (de == para) return valor;
+  // A count at another scale: red cells per mm³ beside millions per mm³.
+  if (const auto cd = unidade_de_contagem(de), cp = unidade_de_contagem(para); cd && cp) {
+    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
+    const double ep = cp->fator * (cp->unidade == "/mm³" ? 1 : 1e6);
+    return valor * ed / ep;
+  }
   const ValorComparavel origem = valor_comparavel(chave, valor, de);
   // Every conversion is linear: the target unit's factor and offset from two points.
   const ValorComparavel zero = valor_comparavel(chave, 0, para);
   const ValorComparavel um = valor_comparavel(chave, 1, para);
   if (origem.unidade != zero.unidade || um.valor == zero.valor) return std::nullopt;
   return (origem.valor - zero.valor) / (um.valor - zero.valor);
+}
+
+std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave, std::string_view de,
+                                                               std::string_view para) {
+  const auto zero = converter_valor_de_sangue(chave, 0, de, para);
+  const auto um = converter_valor_de_sangue(chave, 1, de, para);
+  if (!zero || !um) return std::nullopt;
+  return ConversaoEntreUnidades{*um - *zero, *zero};
 }
 
 }  // namespace quorlane

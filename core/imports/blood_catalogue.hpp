@@ -70,14 +70,20 @@ std::string normalize_unit(std::string_view unidade);
 // finds 'hb 13,2' but not 'hba1c'. An empty term matches nothing.
 bool contains_term(std::string_view texto, std::string_view termo);
 
-// The largest character count of the item's synonyms that the folded name
-// contains; none when no synonym is contained. A synonym the name denies
-// ("colesterol não-HDL") is not contained.
+// Whether a folded name is the item, scored: the name holds one of its
+// synonyms and every other word only qualifies it (a filler or blood
+// specimen word, "de", "sérico", "(soro)"; a word of the item's own, such
+// as "ultrassensível" for TSH, "colesterol" for HDL, "25-OH" for vitamin D)
+// or gives the dosage's time (tempo_da_dosagem). The score is the largest
+// character count of a synonym it holds; none otherwise, so a longer name
+// that merely contains the analyte's ("Hemoglobina Corpuscular Média",
+// "Relação TGO/TGP", "Colesterol não-HDL") is not it.
 std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
                                                const BloodItem& item);
 
 // The catalogue row a laboratory name denotes: the best-scoring row, the
-// later one on a tie ('TGO e TGP' is tgp); null outside the catalogue.
+// later one on a tie; null outside the catalogue (the result then keeps its
+// own name).
 const BloodItem* reconhecer_analito(std::string_view nome);
 
 // The key under which two names of one analyte compare equal: folded, text
@@ -89,8 +95,9 @@ std::string clean_analyte_name(std::string_view nome);
 // jejum", "Insulina 2h", "Glicose pós-prandial"): the words shown after the
 // analyte's label ("60 min", "jejum", "2 h", "pós-prandial") and the end of
 // its metric key ("_60_min", "_120_min" for "2 h"; none for a fasting or
-// basal dosage, which is the analyte's own result). None when the name gives
-// no time.
+// basal dosage, which is the analyte's own result). Hours beside "jejum"
+// are the fast's length ("Glicose (jejum de 8 horas)" is fasting). None
+// when the name gives no time, or two, or a span of times outside a fast.
 struct TempoDaDosagem {
   std::string rotulo;
   std::string sufixo_da_chave;
@@ -145,9 +152,18 @@ ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor
                                  std::string_view unidade);
 
 // A stored blood value in another unit of the same analyte (`para`), where
-// both units reach one comparable unit; none otherwise. A value already in
-// `para` is itself.
+// both units reach one comparable unit, or both count at different scales
+// (per mm³, thousands, millions); none otherwise. A value already in `para`
+// is itself.
 std::optional<double> converter_valor_de_sangue(std::string_view chave_da_metrica, double valor,
                                                 std::string_view de, std::string_view para);
+
+// The same as a line: a value in `de` is value × fator + deslocamento in `para`.
+struct ConversaoEntreUnidades {
+  double fator = 1;
+  double deslocamento = 0;
+};
+std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave_da_metrica,
+                                                               std::string_view de, std::string_view para);
 
 }  // namespace quorlane

@@ -147,7 +147,7 @@ Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora&
     r.metrics.back().qualifier = res.qualifier;
   }
   for (const auto& res : resultados)
-    if (res.text) r.details.push_back({res.label, *res.text});
+    if (res.text) r.details.push_back({rotulo_do_resultado_em_texto(res.label), *res.text});
   // The metrics' references first, then the texts': each takes its own in
   // that order (referencias_dos_resultados, resultados_em_texto).
   for (const bool em_texto : {false, true})
@@ -159,6 +159,20 @@ Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora&
 
 bool detalhe_de_referencia(const Detail& d) {
   return d.label.ends_with(" (referência)");
+}
+
+namespace {
+
+constexpr std::string_view kSufixoDoResultado = " (resultado)";
+
+bool detalhe_de_resultado_em_texto(const Detail& d) {
+  return d.label.ends_with(kSufixoDoResultado) && d.label.size() > kSufixoDoResultado.size();
+}
+
+}  // namespace
+
+std::string rotulo_do_resultado_em_texto(std::string_view label) {
+  return std::string(label) + std::string(kSufixoDoResultado);
 }
 
 std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro) {
@@ -174,10 +188,11 @@ std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro) {
   std::unordered_map<std::string, std::size_t> usadas;
   for (std::size_t d = 0; d < registro.details.size(); ++d) {
     const Detail& detalhe = registro.details[d];
-    if (detalhe_de_referencia(detalhe)) continue;
-    ResultadoEmTexto t{detalhe.label, detalhe.value, std::nullopt, d};
-    const auto& suas = sobras[rotulo_da_referencia(detalhe.label)];
-    if (std::size_t& k = usadas[detalhe.label]; k < suas.size()) t.referencia = registro.details[suas[k++]].value;
+    if (!detalhe_de_resultado_em_texto(detalhe)) continue;
+    std::string rotulo = detalhe.label.substr(0, detalhe.label.size() - kSufixoDoResultado.size());
+    ResultadoEmTexto t{rotulo, detalhe.value, std::nullopt, d};
+    const auto& suas = sobras[rotulo_da_referencia(rotulo)];
+    if (std::size_t& k = usadas[rotulo]; k < suas.size()) t.referencia = registro.details[suas[k++]].value;
     r.push_back(std::move(t));
   }
   return r;
@@ -200,6 +215,22 @@ std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record&
   }
   return r;
 }
+
+namespace {
+
+// Whether a name is, by the catalogue's own rule, the analyte of a
+// catalogue series: a result the catalogue did not know ("Glicose (urina)")
+// never joins the series of one it knows ("Glicose"), however alike the
+// names are once cleaned.
+bool nome_da_serie_do_catalogo(std::string_view nome, std::string_view chave_da_serie) {
+  const BloodItem* item = reconhecer_analito(nome);
+  if (!item) return false;
+  const auto tempo = tempo_da_dosagem(nome);
+  return chave_da_serie == std::string(kPrefixoDaMetrica) + std::string(item->key) +
+                               (tempo ? tempo->sufixo_da_chave : "");
+}
+
+}  // namespace
 
 void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo) {
   struct Par {
@@ -224,7 +255,8 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo) 
     // Only a value in the same unit joins the earlier series: zinc in µg/dL
     // and zinc in µmol/L are never one line of values.
     auto par = std::find_if(pares.begin(), pares.end(), [&](const Par& p) {
-      return !p.limpo.empty() && p.limpo == limpo && *p.unit == m.unit;
+      return !p.limpo.empty() && p.limpo == limpo && *p.unit == m.unit &&
+             (!metrica_do_catalogo(*p.key) || nome_da_serie_do_catalogo(m.label, *p.key));
     });
     if (par == pares.end() || *par->key == m.key) continue;
     m.key = *par->key;
@@ -262,10 +294,8 @@ void guardar_exame_de_sangue(History& historico, Record novo) {
     // must not vanish when the second is stored.
     std::unordered_set<std::string> chaves, rotulos, textos_novos;
     for (const auto& m : novo.metrics) chaves.insert(m.key);
-    for (const auto& d : novo.details) {
-      rotulos.insert(d.label);
-      if (!detalhe_de_referencia(d)) textos_novos.insert(d.label);
-    }
+    for (const auto& d : novo.details) rotulos.insert(d.label);
+    for (const auto& t : resultados_em_texto(novo)) textos_novos.insert(t.label);
     for (const auto& m : novo.metrics) textos_novos.insert(m.label);
 
     std::vector<Metric> metricas;

@@ -79,7 +79,7 @@ bool metrica_do_catalogo(std::string_view key);
 
 // The record "sangue-{time}" of the collection time: the numeric results in
 // order as metrics (a bound with its mark), then the results in text as
-// details labelled with the result's label, then the references given (an
+// details "{label} (resultado)", then the references given (an
 // empty one counts) as details, in result order. Results that share a label
 // each get one, empty when none was given, so each reference stays tied to
 // its own result.
@@ -88,8 +88,11 @@ Record blood_metrics(const std::vector<BloodResult>& resultados, const DataHora&
 // Whether a detail of a blood record is a result's reference ("… (referência)").
 bool detalhe_de_referencia(const Detail& d);
 
-// The results in text of a blood record (its details that are no reference),
-// in order, each with its own reference when it has one: the k-th text
+// The label of the detail that holds a result in text: "Nitrito (resultado)".
+std::string rotulo_do_resultado_em_texto(std::string_view label);
+
+// The results in text of a blood record (its details "… (resultado)"), in
+// order, each with its own reference when it has one: the k-th text
 // result of a label owns the k-th reference of that label left over once
 // the metrics of the label took theirs.
 struct ResultadoEmTexto {
@@ -111,8 +114,10 @@ std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record&
 // A result outside the catalogue whose cleaned name and unit equal those of
 // a metric of an earlier blood record takes the first such metric's key and
 // label, so both values form one series; a result in another unit keeps its
-// own. Each result keeps its own reference under its new label (two results
-// that come to share a label each have one, empty when it had none).
+// own, and a catalogue series takes only a name the catalogue gives that
+// analyte ("Glicose (urina)" is never the glucose series). Each result
+// keeps its own reference under its new label (two results that come to
+// share a label each have one, empty when it had none).
 void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
 
 // The store of a blood record into a history: aligned with the history's

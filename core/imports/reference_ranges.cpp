@@ -135,6 +135,10 @@ std::string chave_da_unidade(std::string_view unidade) {
     i += n;
   }
   if (k.size() > 1 && k[0] == 'x' && digito(k[1])) k.erase(0, 1);
+  // The ESR's millimetres in the first hour, however written.
+  for (std::string_view hora : {"mm", "mm/h", "mm/hora", "mm/1h", "mm/1ahora", "mm/1ohora", "mmna1ahora",
+                                "mmnaprimeirahora", "mmem1hora"})
+    if (k == hora) return "mm/h";
   return k;
 }
 
@@ -189,6 +193,11 @@ std::size_t fim_da_corrida(std::string_view t, std::size_t i) {
 std::optional<std::size_t> unidade_em(std::string_view t, std::size_t i,
                                       std::optional<std::string_view> do_resultado) {
   if (i >= t.size()) return std::nullopt;
+  // The ESR's hour in words.
+  for (std::string_view escrita : {"mm na 1\u00AA hora", "mm na 1a hora", "mm na primeira hora", "mm em 1 hora"})
+    if (t.size() >= i + escrita.size() && fold_text(t.substr(i, escrita.size())) == escrita &&
+        !(i + escrita.size() < t.size() && comeca_letra(t, i + escrita.size())))
+      return i + escrita.size();
   const std::size_t fim = fim_da_corrida(t, i);
   if (fim == i) return std::nullopt;
   std::vector<std::size_t> fins{fim};
@@ -365,8 +374,8 @@ std::vector<Token> tokens_da_referencia(std::string_view t, std::optional<std::s
       if (k >= 2 && tokens[k - 2].tipo == Tipo::numero && !tokens[k - 2].condicao &&
           (tokens[k - 1].texto == "a" || tokens[k - 1].texto == "-" || tokens[k - 1].texto == "e")) {
         tokens[k - 2].condicao = true;
-        tokens[k - 2].palavra_da_condicao = "#faixa_etaria";
-        tokens[k].palavra_da_condicao = "#faixa_etaria";
+        tokens[k - 2].palavra_da_condicao = "#faixa_etaria:" + tokens[k].texto;
+        tokens[k].palavra_da_condicao = "#faixa_etaria:" + tokens[k].texto;
       }
     }
   }
@@ -537,6 +546,8 @@ enum Classe : std::uint16_t {
   kLetraH = 1 << 9,
   kLetraM = 1 << 10,
   kLetraF = 1 << 11,
+  kAdulto = 1 << 12,     // the adults' category: the clinic's patients
+  kInfantil = 1 << 13,   // children's: never the patient's where the adults' is printed
 };
 
 struct Expressao {
@@ -552,7 +563,7 @@ const Expressao kExpressoes[] = {
     {{"mulheres"}, kMulher}, {{"mulher"}, kMulher}, {{"feminino"}, kMulher}, {{"fem"}, kMulher},
     {{"h"}, kLetraH}, {{"m"}, kLetraM}, {{"f"}, kLetraF},
     // What applies to every adult patient.
-    {{"adultos"}, kNeutro}, {{"adulto"}, kNeutro}, {{"adultas"}, kNeutro}, {{"adulta"}, kNeutro},
+    {{"adultos"}, kAdulto}, {{"adulto"}, kAdulto}, {{"adultas"}, kAdulto}, {{"adulta"}, kAdulto},
     {{"valores", "de", "referencia"}, kNeutro}, {{"valor", "de", "referencia"}, kNeutro},
     {{"intervalo", "de", "referencia"}, kNeutro}, {{"referencia"}, kNeutro}, {{"vr"}, kNeutro},
     {{"nao", "gravidas"}, kNeutro}, {{"nao", "gestantes"}, kNeutro}, {{"nao", "gravida"}, kNeutro},
@@ -596,10 +607,10 @@ const Expressao kExpressoes[] = {
     {{"pre", "menopausa"}, kCondicao}, {{"folicular"}, kCondicao}, {{"lutea"}, kCondicao},
     {{"ovulatoria"}, kCondicao}, {{"ovulatorio"}, kCondicao}, {{"menopausa"}, kCondicao},
     {{"posmenopausa"}, kCondicao}, {{"gestantes"}, kCondicao}, {{"gravidas"}, kCondicao},
-    {{"gestacao"}, kCondicao}, {{"trimestre"}, kCondicao}, {{"criancas"}, kCondicao}, {{"crianca"}, kCondicao},
-    {{"recem", "nascidos"}, kCondicao}, {{"idosos"}, kCondicao}, {{"manha"}, kCondicao}, {{"tarde"}, kCondicao},
+    {{"gestacao"}, kCondicao}, {{"trimestre"}, kCondicao}, {{"criancas"}, kInfantil}, {{"crianca"}, kInfantil},
+    {{"recem", "nascidos"}, kInfantil}, {{"lactentes"}, kInfantil}, {{"infantil"}, kInfantil}, {{"idosos"}, kCondicao}, {{"manha"}, kCondicao}, {{"tarde"}, kCondicao},
     {{"noite"}, kCondicao}, {{"fase"}, kCondicao}, {{"#ordinal"}, kCondicao}, {{"#hora"}, kCondicao},
-    {{"#faixa_etaria"}, kCondicao},
+    {{"apos", "sobrecarga"}, kCondicao}, {{"pos", "sobrecarga"}, kCondicao}, {{"apos", "refeicao"}, kCondicao},
 };
 
 // Words that join the others and say nothing of their own.
@@ -609,10 +620,51 @@ bool palavra_de_ligacao(std::string_view p) {
   return std::ranges::find(kLigacao, p) != std::end(kLigacao);
 }
 
+// The names of the result's own analyte, as words, from its metric key
+// ("sangue_vitamina_b12": "vitamina b12", its label and synonyms): a label
+// that names it ("Vitamina B12: 211 a 911") says nothing more.
+using NomesDoExame = std::vector<std::vector<std::string>>;
+NomesDoExame nomes_do_exame(std::string_view chave) {
+  NomesDoExame r;
+  if (!chave.starts_with("sangue_")) return r;
+  const auto palavras_de = [](std::string_view texto) {
+    std::vector<std::string> ws;
+    std::string w;
+    for (char c : fold_text(texto)) {
+      if (digito(c) || letra_ascii(c)) {
+        w += c;
+      } else if (!w.empty()) {
+        ws.push_back(std::move(w));
+        w.clear();
+      }
+    }
+    if (!w.empty()) ws.push_back(std::move(w));
+    return ws;
+  };
+  if (const BloodItem* item = item_da_metrica(chave)) {
+    r.push_back(palavras_de(item->label));
+    for (std::string_view s : item->synonyms) r.push_back(palavras_de(s));
+  } else {
+    r.push_back(palavras_de(chave.substr(7)));
+  }
+  std::erase_if(r, [](const auto& ws) { return ws.empty(); });
+  return r;
+}
+
 // What a label says: the classes of its words; none when a word is not known.
-std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& ws) {
+std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& ws, const NomesDoExame& nomes) {
   std::uint16_t classes = 0;
   for (std::size_t i = 0; i < ws.size();) {
+    if (i == 0) {
+      bool nomeado = false;
+      for (const auto& nome : nomes)
+        if (nome.size() <= ws.size() && std::equal(nome.begin(), nome.end(), ws.begin())) {
+          i = nome.size();
+          nomeado = true;
+          break;
+        }
+      if (nomeado) continue;
+    }
     // An age from which the category applies: every adult of this clinic
     // when it is 21 or less ("acima de 18 anos"); a condition otherwise.
     if (ws[i] == "acima" || ws[i] == "maiores" || ws[i] == "maior" || ws[i] == "superior" ||
@@ -628,6 +680,13 @@ std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& w
     }
     if (ws[i].starts_with("#idade:")) {
       classes |= kCondicao;
+      ++i;
+      continue;
+    }
+    // An age band: a child's up to 18, any other a condition.
+    if (ws[i].starts_with("#faixa_etaria:")) {
+      const auto ate = ler_numero_escrito(std::string_view(ws[i]).substr(14));
+      classes |= ate && *ate < 18 ? kInfantil : kCondicao;
       ++i;
       continue;
     }
@@ -727,7 +786,9 @@ std::size_t fim_do_que_segue(const std::vector<Token>& ts, std::size_t de, std::
   return k;
 }
 
-std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std::string_view> unidade_do_resultado) {
+std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std::string_view> unidade_do_resultado,
+                                      std::string_view chave = {}) {
+  const NomesDoExame nomes = nomes_do_exame(chave);
   // What this program wrote after a converted range is the laboratory's own
   // text, in the other unit: only the range before it counts here.
   std::string_view t = texto;
@@ -771,7 +832,7 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
     // number, or for a titre, and nothing else.
     std::vector<std::string> ws;
     if (!palavras_do_trecho(ts, 0, ts.size(), ws) || ws.empty()) return std::nullopt;
-    const auto classes = classes_do_rotulo(ws);
+    const auto classes = classes_do_rotulo(ws, nomes);
     if (!classes || *classes != kSaudavel) return std::nullopt;
     l.so_negativo = true;
     return l;
@@ -818,7 +879,7 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
   }
 
   for (std::size_t i = 0; i < limites.size(); ++i) {
-    const auto classes = classes_do_rotulo(rotulos[i]);
+    const auto classes = classes_do_rotulo(rotulos[i], nomes);
     if (!classes) return std::nullopt;
     if (limites[i].unidade) l.unidade = limites[i].unidade;
     limites[i].rotulo = std::move(rotulos[i]);
@@ -854,9 +915,14 @@ std::optional<char> separador_decimal(const std::vector<Token>& ts, bool& confli
     if (t.tipo != Tipo::numero || t.condicao) continue;
     const std::size_t ultimo = t.texto.find_last_of(",.");
     if (ultimo == std::string::npos) continue;
+    const bool pontos = std::count(t.texto.begin(), t.texto.end(), '.') > 1;
     if (t.texto[ultimo] == ',' || !pontos_agrupam_milhar(t.texto)) {
       if (achado && *achado != t.texto[ultimo]) conflito = true;
       achado = t.texto[ultimo];
+    } else if (pontos) {
+      // "1.000.000": points that only group.
+      if (achado == '.') conflito = true;
+      if (!achado) achado = ',';
     }
   }
   return achado;
@@ -897,7 +963,7 @@ bool se_tocam(const Intervalo& a, const Intervalo& b) {
   const auto fim_antes_do_inicio = [](const std::optional<Ponta>& fim, const std::optional<Ponta>& inicio) {
     if (!fim || !inicio) return false;
     if (fim->v != inicio->v) return fim->v < inicio->v;
-    return fim->estrita && inicio->estrita;
+    return fim->estrita || inicio->estrita;
   };
   return !fim_antes_do_inicio(a.ate, b.de) && !fim_antes_do_inicio(b.ate, a.de);
 }
@@ -1000,8 +1066,15 @@ std::optional<std::vector<const CategoriaLida*>> categorias_do_paciente(const Le
   for (const auto& c : l.categorias) por_sexo = por_sexo || (c.classes & (kHomem | kMulher));
   std::vector<const CategoriaLida*> r;
   std::uint16_t sexo_anterior = 0;
+  bool de_adultos = false;
+  for (const auto& c : l.categorias) de_adultos = de_adultos || (c.classes & kAdulto);
   for (const auto& c : l.categorias) {
     if (c.classes & kRisco) return std::nullopt;
+    // Children's ranges beside the adults' are not this clinic's patients'.
+    if (c.classes & kInfantil) {
+      if (de_adultos && !(c.classes & kAdulto)) continue;
+      return std::nullopt;
+    }
     std::uint16_t s = c.classes & (kHomem | kMulher);
     // "Mulheres - fase folicular: …; fase lútea: …": the phases that follow
     // are hers.
@@ -1070,29 +1143,13 @@ Intervalo intervalo_do_valor(double v, std::optional<std::string_view> q) {
   return {Ponta{v, false}, std::nullopt};
 }
 
-// The factor that takes the reference's unit into the result's, when the
+// The line that takes the reference's unit into the result's, when the
 // reading knows it: the same unit in any spelling, a count of another
 // scale, or a unit of the analyte the catalogue converts.
-struct Conversao {
-  double fator = 1;
-  double deslocamento = 0;
-};
-std::optional<Conversao> conversao_da_referencia(std::string_view de, std::string_view para, std::string_view chave) {
-  if (chave_da_unidade(de) == chave_da_unidade(para)) return Conversao{};
-  const auto cd = unidade_de_contagem(de), cp = unidade_de_contagem(para);
-  if (cd && cp) {
-    // Millions per mm³ and per mm³ are one count at another scale.
-    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
-    const double ep = cp->fator * (cp->unidade == "/mm³" ? 1 : 1e6);
-    return Conversao{ed / ep, 0};
-  }
-  if (cd || cp) return std::nullopt;
-  if (!chave.empty()) {
-    const auto zero = converter_valor_de_sangue(chave, 0, de, para);
-    const auto um = converter_valor_de_sangue(chave, 1, de, para);
-    if (zero && um) return Conversao{*um - *zero, *zero};
-  }
-  return std::nullopt;
+std::optional<ConversaoEntreUnidades> conversao_da_referencia(std::string_view de, std::string_view para,
+                                                              std::string_view chave) {
+  if (chave_da_unidade(de) == chave_da_unidade(para)) return ConversaoEntreUnidades{};
+  return conversao_entre_unidades(chave, de, para);
 }
 
 // Whether the reading of a range is the one its result's size allows: the
@@ -1117,7 +1174,7 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
                                         std::string_view chave) {
   // The unit: printed, it must be the result's own or one the reading
   // converts into it; not printed, it is the result's.
-  Conversao conversao;
+  ConversaoEntreUnidades conversao;
   if (l.unidade) {
     if (!unidade) return std::nullopt;
     const auto c = conversao_da_referencia(*l.unidade, *unidade, chave);
@@ -1135,18 +1192,17 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
   std::vector<std::optional<char>> leituras{mostrado};
   if (!mostrado && tem_ponto(l.tokens)) leituras = {std::nullopt, '.'};
 
-  std::optional<Faixas> escolhida;
-  for (const auto decimal : leituras) {
-    auto f = faixas_de(l, cs, decimal, converter);
-    if (!f) continue;
-    if (leituras.size() > 1 && (!valor || !cabe_no_valor(f->saudavel, *valor, 30))) continue;
-    // A count whose reference prints no unit: its numbers must be of the
-    // result's scale (a white count of 6500 beside "4,0 a 11,0" is not).
-    if (contagem && !l.unidade && valor && !cabe_no_valor(f->saudavel, *valor, 100)) return std::nullopt;
-    if (escolhida) return std::nullopt;
-    escolhida = std::move(f);
-  }
-  return escolhida;
+  std::vector<Faixas> possiveis;
+  for (const auto decimal : leituras)
+    if (auto f = faixas_de(l, cs, decimal, converter)) possiveis.push_back(std::move(*f));
+  // Where both readings give a range, the one the result's size allows.
+  if (possiveis.size() > 1)
+    std::erase_if(possiveis, [&](const Faixas& f) { return !valor || !cabe_no_valor(f.saudavel, *valor, 30); });
+  if (possiveis.size() != 1) return std::nullopt;
+  // A count whose reference prints no unit: its numbers must be of the
+  // result's scale (a white count of 6500 beside "4,0 a 11,0" is not).
+  if (contagem && !l.unidade && valor && !cabe_no_valor(possiveis.front().saudavel, *valor, 100)) return std::nullopt;
+  return std::move(possiveis.front());
 }
 
 // The categories of the patient without those of one condition.
@@ -1178,10 +1234,10 @@ std::optional<std::string_view> texto_do_laudo(std::string_view referencia) {
 std::optional<Leitura> leitura_para(std::string_view referencia, std::optional<std::string_view> unidade,
                                     std::string_view chave) {
   if (const auto original = texto_do_laudo(referencia); original && unidade) {
-    auto l = ler_referencia(*original, unidade);
+    auto l = ler_referencia(*original, unidade, chave);
     if (l && l->unidade && conversao_da_referencia(*l->unidade, *unidade, chave)) return l;
   }
-  return ler_referencia(referencia, unidade);
+  return ler_referencia(referencia, unidade, chave);
 }
 
 }  // namespace
@@ -1349,6 +1405,14 @@ std::optional<std::string> convert_reference_text(std::string_view texto, std::s
       }
     }
   saida += std::string(impresso.substr(ate_aqui));
+  // The rewritten text must read as the printed one did, category for
+  // category ("11 39 a 308" rewritten as "198 703 a 5549" would not).
+  const auto relida = ler_referencia(saida, unidade_nova.empty() ? std::optional<std::string_view>() : unidade_nova);
+  if (!relida || relida->categorias.size() != l->categorias.size()) return std::nullopt;
+  for (std::size_t k = 0; k < l->categorias.size(); ++k)
+    if (relida->categorias[k].c.baixo.has_value() != l->categorias[k].c.baixo.has_value() ||
+        relida->categorias[k].c.alto.has_value() != l->categorias[k].c.alto.has_value())
+      return std::nullopt;
   // The unit once: a printed range that already names one keeps its own.
   const std::string original = aparar(impresso);
   const std::string unidade = aparar(unidade_relatada);

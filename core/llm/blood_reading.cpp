@@ -66,8 +66,11 @@ bool tem_digito_ascii(std::string_view s) {
 bool parece_resultado(std::string_view linha) {
   if (!tem_digito_ascii(linha)) return false;
   const std::string dobrada = fold_text(linha);
+  // Any mention of an analyte will do: this only chooses what the model
+  // reads; naming the result is the reading's work.
   for (const BloodItem& item : BLOOD_ITEMS)
-    if (match_blood_synonym(dobrada, item)) return true;
+    for (std::string_view sinonimo : item.synonyms)
+      if (contains_term(dobrada, sinonimo)) return true;
   std::string sem_espacos = dobrada;
   std::erase(sem_espacos, ' ');
   return std::any_of(RESULT_LINE_UNITS.begin(), RESULT_LINE_UNITS.end(), [&](std::string_view u) {
@@ -283,26 +286,16 @@ std::optional<std::string> referencia_na_unidade(const std::optional<std::string
   if (!referencia) return referencia;
   const auto propria = unidade_da_referencia(*referencia);
   const std::string de = propria ? *propria : std::string(veio_em);
-  std::optional<double> fator, deslocamento;
-  if (const auto cd = unidade_de_contagem(de), cg = unidade_de_contagem(guardado_em); cd && cg) {
-    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
-    const double eg = cg->fator * (cg->unidade == "/mm³" ? 1 : 1e6);
-    fator = ed / eg;
-    deslocamento = 0;
-  } else if (const auto zero = converter_valor_de_sangue(chave, 0, de, guardado_em),
-             um = converter_valor_de_sangue(chave, 1, de, guardado_em);
-             zero && um) {
-    fator = *um - *zero;
-    deslocamento = *zero;
-  }
-  if (!fator) {
+  const auto conversao = conversao_entre_unidades(chave, de, guardado_em);
+  if (!conversao) {
     if (propria && normalize_unit(*propria) != normalize_unit(guardado_em))
       avisos.push_back(std::string(rotulo) + ": a faixa do laboratório está em " + *propria +
                        " e não foi convertida — o resultado fica sem avaliação.");
     return referencia;
   }
-  if (*fator == 1 && *deslocamento == 0) return referencia;
-  auto convertida = convert_reference_text(*referencia, de, *fator, *deslocamento, propria ? guardado_em : "");
+  if (conversao->fator == 1 && conversao->deslocamento == 0) return referencia;
+  auto convertida =
+      convert_reference_text(*referencia, de, conversao->fator, conversao->deslocamento, propria ? guardado_em : "");
   if (!convertida) {
     avisos.push_back(std::string(rotulo) + ": a faixa do laboratório ficou como impressa, em " + de + ".");
     return *referencia + (propria ? "" : " (em " + de + ")");

@@ -22,6 +22,12 @@ std::optional<double> percentual(double mudanca, double base) {
 void resumir_serie(MetricSeries& s) {
   s.first = s.points.front().value;
   s.last = s.points.back().value;
+  // "< 0,5" to 3,0 is no change of +2,5: none is given (null in the reply).
+  if (s.points.front().qualifier || s.points.back().qualifier) {
+    s.change = NAN;
+    s.changePercent.reset();
+    return;
+  }
   s.change = s.last - s.first;
   s.changePercent = percentual(s.change, s.first);
 }
@@ -70,12 +76,20 @@ std::vector<MetricSeries> metric_series(const History& history) {
     // one it cannot convert (a ferritin in pmol/L) makes a series of its own.
     std::vector<MetricSeries> por_unidade;
     const bool de_sangue = chave.starts_with("sangue_");
+    // A count printed in millions per mm³ on one day and per mm³ on another
+    // (red cells) is one series, in millions.
+    bool em_milhoes = false;
+    if (de_sangue)
+      for (const auto& r : history.records)
+        if (const Metric* m = primeira_metrica(r, chave))
+          em_milhoes = em_milhoes || valor_comparavel(chave, m->value, m->unit).unidade == "milhões/mm³";
     for (const auto& r : history.records) {
       const Metric* m = primeira_metrica(r, chave);
       if (!m || (tipo && r.kind != *tipo)) continue;
       tipo = r.kind;
       ValorComparavel v{m->value, m->unit};
       if (de_sangue) v = valor_comparavel(chave, m->value, m->unit);
+      if (em_milhoes && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
       auto serie = std::find_if(por_unidade.begin(), por_unidade.end(), [&](const MetricSeries& x) {
         return !de_sangue || x.unit == v.unidade;
       });
@@ -87,7 +101,7 @@ std::vector<MetricSeries> metric_series(const History& history) {
         serie->label = m->label;
         serie->unit = v.unidade;
       }
-      serie->points.push_back(SeriesPoint{r.measuredAt, v.valor});
+      serie->points.push_back(SeriesPoint{r.measuredAt, v.valor, m->qualifier});
     }
     for (auto& s : por_unidade) {
       std::stable_sort(s.points.begin(), s.points.end(),
@@ -148,7 +162,7 @@ std::vector<Consultation> list_consultations(const History& history) {
     for (auto r = c.records.rbegin(); r != c.records.rend(); ++r) {
       for (const auto& m : r->metrics) {
         if (!com_linha.insert(m.key).second) continue;
-        ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}, r->kind};
+        ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}, r->kind, m.qualifier};
         // Previous values come from earlier days only, newest first, and
         // from the same kind of record, in the same unit.
         for (const auto& anterior : history.records) {
@@ -160,7 +174,9 @@ std::vector<Consultation> list_consultations(const History& history) {
           linha.previous = *antes;
           linha.previousAt = anterior.measuredAt;
           linha.previousDays = dias_entre(anterior.measuredAt.dia, dia);
-          linha.change = m.value - *antes;
+          linha.previousQualifier = p->qualifier;
+          // A bound is no value to subtract ("< 0,5" to 3,0 is no +2,5).
+          if (!m.qualifier && !p->qualifier) linha.change = m.value - *antes;
           break;
         }
         c.metrics.push_back(std::move(linha));
@@ -223,12 +239,14 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
     m.label = rotulo->label;
     m.unit = rotulo->unit;
     if (a) m.from = a->value;
+    if (a) m.fromQualifier = a->qualifier;
+    if (b) m.toQualifier = b->qualifier;
     // Another kind's value on the earlier day is no starting point, nor a
     // value in another unit.
     if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind, b->unit);
     if (a && b && a->kind == b->kind) m.from = valor_na_unidade(chave, a->value, a->unit, b->unit);
     if (b) m.to = b->value;
-    if (m.from && m.to) {
+    if (m.from && m.to && !m.fromQualifier && !m.toQualifier) {
       m.change = *m.to - *m.from;
       m.changePercent = percentual(*m.change, *m.from);
     }
@@ -250,6 +268,15 @@ const Record* ultimo_exame_ate(const std::vector<Record>& records, std::optional
 
 }  // namespace
 
+std::optional<Sex> sexo_do_historico(const History& history) {
+  const Record* mais_nova = nullptr;
+  for (const auto& r : history.records)
+    if (r.kind == RecordKind::bioimpedance && r.measurement && (!mais_nova || r.measuredAt > mais_nova->measuredAt))
+      mais_nova = &r;
+  if (!mais_nova) return std::nullopt;
+  return mais_nova->measurement->sex;
+}
+
 const Record* last_blood_record(const std::vector<Record>& records, Dia dia) {
   return ultimo_exame_ate(records, dia);
 }
@@ -263,6 +290,7 @@ const Record* last_blood_record(const std::vector<Record>& records) {
 Json para_json(const SeriesPoint& p) {
   Json o = Json::objeto();
   o.com("at", para_json(p.at)).com("value", numero_ou_nulo(p.value));
+  if (p.qualifier) o.com("qualifier", *p.qualifier);
   return o;
 }
 
@@ -297,6 +325,9 @@ Json para_json(const ConsultationMetric& m) {
       .com("previousAt", m.previousAt ? para_json(*m.previousAt) : Json())
       .com("previousDays", valor_ou_nulo(m.previousDays))
       .com("change", numero_ou_nulo(m.change));
+  // Written only for a bound, so every other reply reads as it always did.
+  if (m.qualifier) o.com("qualifier", *m.qualifier);
+  if (m.previousQualifier) o.com("previousQualifier", *m.previousQualifier);
   return o;
 }
 
@@ -328,6 +359,8 @@ Json para_json(const ComparedMetric& m) {
       .com("to", numero_ou_nulo(m.to))
       .com("change", numero_ou_nulo(m.change))
       .com("changePercent", numero_ou_nulo(m.changePercent));
+  if (m.fromQualifier) o.com("fromQualifier", *m.fromQualifier);
+  if (m.toQualifier) o.com("toQualifier", *m.toQualifier);
   return o;
 }
 

@@ -22,6 +22,9 @@ namespace quorlane {
 struct SeriesPoint {
   DataHora at;
   double value = 0;
+  // A laboratory result printed as a bound: its mark ("<", ">"); the series
+  // then gives no change from or to it.
+  std::optional<std::string> qualifier = std::nullopt;
 };
 
 struct MetricSeries {
@@ -48,6 +51,10 @@ struct ConsultationMetric {
   std::optional<double> change;
   // The kind of the record that gave the value (not part of the reply).
   RecordKind kind = RecordKind::bioimpedance;
+  // The marks of a laboratory result printed as a bound ("<", ">"): such a
+  // value is shown with its mark and has no change to the other.
+  std::optional<std::string> qualifier = std::nullopt;
+  std::optional<std::string> previousQualifier = std::nullopt;
 };
 
 struct Consultation {
@@ -65,6 +72,9 @@ struct ComparedMetric {
   std::optional<double> to;
   std::optional<double> change;
   std::optional<double> changePercent;
+  // A bound's mark on either side ("< 0,5"): no change is given then.
+  std::optional<std::string> fromQualifier = std::nullopt;
+  std::optional<std::string> toQualifier = std::nullopt;
 };
 
 struct ConsultationComparison {
@@ -130,6 +140,10 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
 const Record* last_blood_record(const std::vector<Record>& records, Dia dia);
 // The same over every blood record, whatever its day.
 const Record* last_blood_record(const std::vector<Record>& records);
+
+// The patient's sex as her history tells it: that of her newest weighing;
+// none without one.
+std::optional<Sex> sexo_do_historico(const History& history);
 
 // --- Reply forms -----------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "core/common/numbers.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/reference_ranges.hpp"
 
 namespace quorlane {
 
@@ -66,7 +67,8 @@ std::string texto_da_medida(double valor, std::string_view unidade, bool de_sang
 }
 
 std::string texto_do_valor(const ConsultationMetric& linha) {
-  return texto_da_medida(linha.value, linha.unit, linha.kind == RecordKind::blood);
+  const std::string marca = linha.qualifier ? *linha.qualifier + " " : std::string();
+  return marca + texto_da_medida(linha.value, linha.unit, linha.kind == RecordKind::blood);
 }
 
 int casas_da_variacao_de_sangue(double de, double para) {
@@ -75,7 +77,8 @@ int casas_da_variacao_de_sangue(double de, double para) {
 
 std::string texto_do_valor_anterior(const ConsultationMetric& linha) {
   if (!linha.previous) return {};
-  std::string s = texto_da_medida(*linha.previous, linha.unit, linha.kind == RecordKind::blood);
+  std::string s = (linha.previousQualifier ? *linha.previousQualifier + " " : std::string()) +
+                  texto_da_medida(*linha.previous, linha.unit, linha.kind == RecordKind::blood);
   if (linha.previousDays && *linha.previousDays > 365) s += " (antigo)";
   return s;
 }
@@ -140,12 +143,22 @@ std::string linha_de_origem(const Record& registro) {
   return s;
 }
 
-std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro) {
+std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optional<Sex> sexo) {
   std::vector<LinhaDeSangue> r;
   const auto referencias = referencias_dos_resultados(registro);
-  for (std::size_t k = 0; k < registro.metrics.size(); ++k)
-    r.push_back({&registro.metrics[k],
-                 referencias[k] ? registro.details[*referencias[k]].value : std::string()});
+  for (std::size_t k = 0; k < registro.metrics.size(); ++k) {
+    const Metric& m = registro.metrics[k];
+    LinhaDeSangue l{&m, m.label, sem_sinal_no_zero(texto_da_metrica(m)),
+                    referencias[k] ? registro.details[*referencias[k]].value : std::string(), std::nullopt};
+    if (!l.referencia.empty())
+      l.avaliacao = avaliar_resultado(
+          {m.value, std::string_view(m.unit), m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt,
+           m.key},
+          l.referencia, sexo);
+    r.push_back(std::move(l));
+  }
+  for (auto& t : resultados_em_texto(registro))
+    r.push_back({nullptr, std::move(t.label), std::move(t.texto), t.referencia.value_or(""), std::nullopt});
   return r;
 }
 
@@ -155,8 +168,16 @@ std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
   for (const auto& registro : consulta.records) {
     std::vector<std::optional<std::size_t>> na_tabela;
     if (sangue && registro.kind == RecordKind::blood &&
-        registro.measuredAt.dia == sangue->measuredAt.dia)
+        registro.measuredAt.dia == sangue->measuredAt.dia) {
       na_tabela = referencias_dos_resultados(registro);
+      // The results in text and their references are the table's too.
+      for (const auto& t : resultados_em_texto(registro)) {
+        na_tabela.push_back(t.detalhe);
+        for (std::size_t d = 0; d < registro.details.size(); ++d)
+          if (t.referencia && registro.details[d].label == rotulo_da_referencia(t.label))
+            na_tabela.push_back(d);
+      }
+    }
     for (std::size_t k = 0; k < registro.details.size(); ++k)
       if (std::find(na_tabela.begin(), na_tabela.end(), std::optional<std::size_t>(k)) ==
           na_tabela.end())
@@ -220,11 +241,10 @@ std::vector<ConsultationMetric> linhas_de_medidas(
       r.push_back(*l);
       continue;
     }
-    // A result repeated on either day (a glucose curve, two laboratories)
-    // is set only beside the earlier result at its own place among the
-    // day's results, and only when the two days hold as many: the fasting
-    // value beside the fasting one, the 120-min beside the 120-min. Else it
-    // is listed without an earlier value.
+    // A result repeated on either day (two collections, two laboratories)
+    // is set beside the earlier result at its own place among the day's
+    // results when the two days hold as many, or beside the earlier day's
+    // one result when it had one. Else it is listed without an earlier value.
     const std::size_t n = std::max<std::size_t>(hoje.size(), 1);
     for (std::size_t k = 0; k < n; ++k) {
       ConsultationMetric linha = *l;
@@ -232,19 +252,24 @@ std::vector<ConsultationMetric> linhas_de_medidas(
         linha.label = hoje[k]->label;
         linha.unit = hoje[k]->unit;
         linha.value = hoje[k]->value;
+        linha.qualifier = hoje[k]->qualifier;
       }
       linha.previous.reset();
       linha.previousAt.reset();
       linha.previousDays.reset();
+      linha.previousQualifier.reset();
       linha.change.reset();
-      const auto anterior = antes.size() == n ? valor_na_unidade(linha.key, antes[k].metrica->value,
-                                                                  antes[k].metrica->unit, linha.unit)
-                                              : std::nullopt;
+      // Each of the day's repeats of one result (no time tells them apart)
+      // is set beside the earlier visit's one result too.
+      const ResultadoDaChave* par = antes.size() == n ? &antes[k] : antes.size() == 1 ? &antes.front() : nullptr;
+      const auto anterior =
+          par ? valor_na_unidade(linha.key, par->metrica->value, par->metrica->unit, linha.unit) : std::nullopt;
       if (anterior) {
         linha.previous = *anterior;
-        linha.previousAt = antes[k].coleta;
-        linha.previousDays = dias_entre(antes[k].coleta.dia, dia);
-        linha.change = linha.value - *linha.previous;
+        linha.previousAt = par->coleta;
+        linha.previousDays = dias_entre(par->coleta.dia, dia);
+        linha.previousQualifier = par->metrica->qualifier;
+        if (!linha.qualifier && !linha.previousQualifier) linha.change = linha.value - *linha.previous;
       }
       r.push_back(std::move(linha));
     }

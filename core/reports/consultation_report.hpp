@@ -79,16 +79,23 @@ std::string_view rotulo_do_tipo_no_laudo(RecordKind tipo);
 std::string linha_de_origem(const Record& registro);
 
 // The rows of the blood table: each result of the record with its own
-// reference (referencias_dos_resultados), empty when it has none.
+// reference (referencias_dos_resultados, resultados_em_texto), empty when it
+// has none; the numbers first, then the results in text. A number is rated
+// against its reference for a patient of this sex (avaliar_resultado: none
+// where the reading is not sure, or with a reference per sex while the sex
+// is not known).
 struct LinhaDeSangue {
-  const Metric* metrica = nullptr;
+  const Metric* metrica = nullptr;  // none for a result in text
+  std::string rotulo;
+  std::string resultado;  // as printed: "< 0,5 mg/L", "2,35 µUI/mL", "Negativo"
   std::string referencia;
+  std::optional<std::string_view> avaliacao;  // "below", "within", "above"
 };
-std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro);
+std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optional<Sex> sexo = std::nullopt);
 
 // The lines of the "Avaliação clínica" section: every detail of the
-// consultation's records in order, less the references that the blood table
-// prints beside their results, so a result's reference is not printed twice.
+// consultation's records in order, less the results in text and the
+// references that the blood table prints, so nothing is printed twice.
 // `sangue` is the record that table shows (juntar_coletas_do_dia; none when it
 // shows none): every collection of its day is in it, so the references left
 // out are those of the consultation's blood records of that day, each tied to
@@ -102,8 +109,9 @@ std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
 // result is listed. A result repeated on either day (its own or the latest
 // earlier day with the key) is compared only with the earlier result at its
 // place among the day's results (collection order, then each collection's),
-// when both days hold as many of the key and in the same unit; else it has
-// no earlier value. `sangue` is the blood table's record
+// when both days hold as many of the key and in the same unit, or with the
+// earlier day's one result of the key; else it has no earlier value. A
+// bound ("< 0,5") has its earlier value but no change. `sangue` is the blood table's record
 // (juntar_coletas_do_dia), none when there is none; `registros` are the
 // history's records, where the earlier day's results are found.
 std::vector<ConsultationMetric> linhas_de_medidas(

@@ -113,18 +113,22 @@ const Metric* ultima_metrica(const Record& r, std::string_view chave) {
   return nullptr;
 }
 
-std::optional<std::string> linha_do_sangue(const Record& sangue) {
-  // Each result against its own reference: "above", "below", or none.
+std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<Sex> sexo) {
+  // Each result against its own reference, for this patient: "above",
+  // "below", or none.
   const auto referencias = referencias_dos_resultados(sangue);
   const auto posicao = [&](const Metric& m) -> std::optional<std::string_view> {
     const auto k = static_cast<std::size_t>(&m - sangue.metrics.data());
     if (!referencias[k]) return std::nullopt;
-    const auto p = classificar_na_faixa(m.value, sangue.details[*referencias[k]].value);
+    const auto p = avaliar_resultado(
+        {m.value, std::string_view(m.unit),
+         m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt, m.key},
+        sangue.details[*referencias[k]].value, sexo);
     if (p == "within") return std::nullopt;
     return p;
   };
   const auto item = [&](const Metric& m) {
-    std::string t = lowercase_first_unless_acronym(m.label) + " " + resultado_com_unidade(m.value, m.unit);
+    std::string t = lowercase_first_unless_acronym(m.label) + " " + texto_da_metrica(m);
     if (const auto p = posicao(m)) t += *p == "above" ? " (acima da referência)" : " (abaixo da referência)";
     return t;
   };
@@ -143,7 +147,8 @@ std::optional<std::string> linha_do_sangue(const Record& sangue) {
       ditos.push_back(&m);
     }
   if (itens.empty()) return std::nullopt;
-  const std::size_t resto = sangue.metrics.size() - itens.size();
+  // The results in text ("Nitrito negativo") count among those left out.
+  const std::size_t resto = sangue.metrics.size() + resultados_em_texto(sangue).size() - itens.size();
   std::string sufixo;
   if (resto == 1)
     sufixo = "; e mais 1 resultado";
@@ -205,7 +210,7 @@ std::vector<std::string> record_kind_labels(const std::vector<Record>& registros
 }
 
 std::string consultation_summary(std::string_view nome, const Consultation& consulta,
-                                 const Record* sangue) {
+                                 const Record* sangue, std::optional<Sex> sexo) {
   std::vector<std::string> linhas;
   const std::string paciente = aparar(nome);
   linhas.push_back(paciente.empty() ? "Consulta de " + dia_br(consulta.date) + "."
@@ -228,7 +233,7 @@ std::string consultation_summary(std::string_view nome, const Consultation& cons
     if (r.note)
       linhas.push_back("Observação (" + std::string(rotulo_minusculo_do_tipo(r.kind)) + "): " + *r.note);
   if (sangue)
-    if (auto l = linha_do_sangue(*sangue)) linhas.push_back(std::move(*l));
+    if (auto l = linha_do_sangue(*sangue, sexo)) linhas.push_back(std::move(*l));
   if (consulta.plan)
     if (const std::string plano = aparar(*consulta.plan); !plano.empty()) linhas.push_back("Conduta: " + plano);
   return juntar(linhas, "\n");

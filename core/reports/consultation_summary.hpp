@@ -38,11 +38,13 @@ std::vector<std::string> record_kind_labels(const std::vector<Record>& registros
 // The blood record is the one the caller chose for the day: every collection
 // of the latest blood day on or before it (juntar_coletas_do_dia). Its line
 // gives the newest result of each analyte it shows (a haemoglobin of 09:00
-// over one of 07:00), then every other result outside its own reference,
-// each such result marked "(acima da referência)" or "(abaixo da
-// referência)"; the others count among the results left out.
+// over one of 07:00, a bound with its mark: "< 0,5 mg/L"), then every other
+// result outside its own reference for a patient of this sex (a reference
+// per sex rates nothing while it is not known), each such result marked
+// "(acima da referência)" or "(abaixo da referência)"; the others, and the
+// results in text, count among the results left out.
 std::string consultation_summary(std::string_view nome, const Consultation& consulta,
-                                 const Record* sangue);
+                                 const Record* sangue, std::optional<Sex> sexo = std::nullopt);
 
 std::string evolution_summary(std::string_view nome, const ConsultationComparison& comparacao);
 

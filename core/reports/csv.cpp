@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/common/numbers.hpp"
 #include "core/imports/blood_catalogue.hpp"
@@ -87,7 +88,7 @@ std::string build_export_table(const History& historico) {
       // A blood value in its series' unit (converted, or in a column of its own).
       if (s.key.starts_with("sangue_")) {
         const auto p = std::ranges::find_if(s.points, [&](const SeriesPoint& x) { return x.at.dia == c.date; });
-        if (p != s.points.end()) linha += texto_do_resultado(p->value, s.unit);
+        if (p != s.points.end()) linha += (p->qualifier ? *p->qualifier + " " : "") + texto_do_resultado(p->value, s.unit);
         continue;
       }
       auto m = std::find_if(c.metrics.begin(), c.metrics.end(),
@@ -109,39 +110,54 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
 
   // A row is a key in one unit (the catalogue's, where it converts the
   // unit a result came in: a ferritin in pmol/L stays a row of its own) and
-  // the how-many-th result of it on its day.
+  // the how-many-th result of it on its day; a result in text has a row of
+  // its label.
   struct Linha {
     std::string key;
     std::string unit;
     std::size_t ordem = 0;
     std::string label;
     std::string referencia;
-    std::vector<std::optional<double>> valores;  // per exam, in `unit`
+    std::vector<std::optional<std::string>> celulas;  // per exam, as written in `unit`
   };
   std::vector<Linha> linhas;
   std::unordered_map<std::string, std::size_t> ordens_da_chave;  // key|unit → rows
   std::unordered_map<std::string, std::size_t> no_dia;           // key|unit → results so far on the day
+  const auto linha_de = [&](const std::string& chave, const std::string& unidade, const std::string& rotulo,
+                            std::size_t ordem) {
+    auto l = std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) {
+      return x.key == chave && x.unit == unidade && x.ordem == ordem;
+    });
+    if (l != linhas.end()) return l;
+    linhas.push_back({chave, unidade, ordem, rotulo, {}, std::vector<std::optional<std::string>>(exames.size())});
+    const std::string grupo = chave + "|" + unidade;
+    ordens_da_chave[grupo] = std::max(ordens_da_chave[grupo], ordem + 1);
+    return linhas.end() - 1;
+  };
+  // A count printed in millions per mm³ on one day and per mm³ on another
+  // (red cells) is one row, in millions.
+  std::unordered_set<std::string> em_milhoes;
+  for (const Record* e : exames)
+    for (const Metric& m : e->metrics)
+      if (valor_comparavel(m.key, m.value, m.unit).unidade == "milhões/mm³") em_milhoes.insert(m.key);
   for (std::size_t e = 0; e < exames.size(); ++e) {
     if (e == 0 || exames[e]->measuredAt.dia != exames[e - 1]->measuredAt.dia) no_dia.clear();
     const auto referencias = referencias_dos_resultados(*exames[e]);
     for (std::size_t k = 0; k < exames[e]->metrics.size(); ++k) {
       const Metric& m = exames[e]->metrics[k];
-      const ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
-      const std::string grupo = m.key + "|" + v.unidade;
-      const std::size_t ordem = no_dia[grupo]++;
-      auto l = std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) {
-        return x.key == m.key && x.unit == v.unidade && x.ordem == ordem;
-      });
-      if (l == linhas.end()) {
-        linhas.push_back({m.key, v.unidade, ordem, m.label, {},
-                          std::vector<std::optional<double>>(exames.size())});
-        l = linhas.end() - 1;
-        ordens_da_chave[grupo] = std::max(ordens_da_chave[grupo], ordem + 1);
-      }
-      l->valores[e] = v.valor;
+      ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
+      if (em_milhoes.contains(m.key) && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
+      const auto l = linha_de(m.key, v.unidade, m.label, no_dia[m.key + "|" + v.unidade]++);
+      l->celulas[e] = (m.qualifier ? *m.qualifier + " " : "") + texto_do_resultado(v.valor, v.unidade);
       // The newest exam that prints a reference for the row's results gives
       // it: in the unit the row is in when the result came in it.
       if (referencias[k] && m.unit == v.unidade) l->referencia = exames[e]->details[*referencias[k]].value;
+    }
+    for (const auto& t : resultados_em_texto(*exames[e])) {
+      const std::string chave = "#texto " + t.label;
+      const auto l = linha_de(chave, "", t.label, no_dia[chave + "|"]++);
+      l->celulas[e] = t.texto;
+      if (t.referencia) l->referencia = *t.referencia;
     }
   }
 
@@ -155,9 +171,9 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
     std::string rotulo = l.label;
     if (ordens_da_chave[l.key + "|" + l.unit] > 1) rotulo += " (" + std::to_string(l.ordem + 1) + "ª dosagem)";
     std::string linha = csv_field(rotulo) + ";" + csv_field(l.unit);
-    for (const auto& v : l.valores) {
+    for (const auto& c : l.celulas) {
       linha += ';';
-      if (v) linha += texto_do_resultado(*v, l.unit);
+      if (c) linha += csv_field(*c);
     }
     linha += ";" + csv_field(l.referencia);
     texto.push_back(std::move(linha));

@@ -39,8 +39,9 @@ TEST(ComandosDeReferencia, UmItemMalFormadoRecusaAChamada) {
       {"{}", "command conferir_referencias missing required key itens"},
       {R"({"itens":[[5,"3 a 6"],[1,2]]})", "invalid type: integer `2`, expected a string"},
       {R"({"itens":[[5,"3 a 6"],["5","3 a 6"]]})", "invalid type: string \"5\", expected f64"},
-      {R"({"itens":[[5]]})", "invalid length 1, expected a tuple of size 2"},
-      {R"({"itens":[[5,"3 a 6",1]]})", "invalid length 3, expected a tuple of size 2"},
+      {R"({"itens":[[5]]})", "invalid length 1, expected a tuple of 2 to 5 elements"},
+      {R"({"itens":[[5,"3 a 6",1]]})", "invalid type: integer `1`, expected a string"},
+      {R"({"itens":[[5,"3 a 6","mg/dL",null,null,1]]})", "invalid length 6, expected a tuple of 2 to 5 elements"},
       {R"({"itens":{"a":1}})", "invalid type: map, expected a sequence"},
   };
   for (const auto& c : casos) {
@@ -78,33 +79,64 @@ TEST(ComandosDeReferencia, FaixaDeReferencia) {
 TEST(ComandosDeReferencia, ComoUmLaboratorioBrasileiroEscreve) {
   const struct {
     double valor;
+    const char* unidade;
     const char* texto;
     const char* faixa;
     const char* posicao;
   } casos[] = {
-      {5.0, "até 1,300 mg/dL", R"({"low":null,"high":1.3})", "above"},  // creatinine
-      {8.5, "Inferior a 5,700", R"({"low":null,"high":5.7})", "above"},  // HbA1c
-      {1.02, "1,005 a 1,030", R"({"low":1.005,"high":1.03})", "within"},  // urine density
-      {2.35, "0,465 a 4,680", R"({"low":0.465,"high":4.68})", "within"},  // TSH
-      {6500, "4.000 a 11.000", R"({"low":4000.0,"high":11000.0})", "within"},
-      {460000, "150.000 a 450.000", R"({"low":150000.0,"high":450000.0})", "above"},
-      {1234.5, "1.234,5 a 2.000", R"({"low":1234.5,"high":2000.0})", "within"},
-      {0.4, "0.465 a 4.680", R"({"low":0.465,"high":4.68})", "below"},
+      {5.0, "mg/dL", "até 1,300 mg/dL", R"({"low":null,"high":1.3})", "above"},  // creatinine
+      {8.5, "%", "Inferior a 5,700", R"({"low":null,"high":5.7})", "above"},  // HbA1c
+      {1.02, "", "1,005 a 1,030", R"({"low":1.005,"high":1.03})", "within"},  // urine density
+      {2.35, "µUI/mL", "0,465 a 4,680", R"({"low":0.465,"high":4.68})", "within"},  // TSH
+      // One point before three digits: the value's size tells which reading.
+      {6500, "/mm³", "4.000 a 11.000", R"({"low":4000.0,"high":11000.0})", "within"},
+      {460000, "/mm³", "150.000 a 450.000", R"({"low":150000.0,"high":450000.0})", "above"},
+      {1.025, "", "1.005 a 1.030", R"({"low":1.005,"high":1.03})", "within"},
+      {1234.5, "U/L", "1.234,5 a 2.000", R"({"low":1234.5,"high":2000.0})", "within"},
+      {0.4, "µUI/mL", "0.465 a 4.680", R"({"low":0.465,"high":4.68})", "below"},
   };
   std::string itens = "[";
   for (const auto& c : casos) {
-    const auto r = chamar("faixa_de_referencia",
-                          escrever_compacto(Json::objeto().com("texto", c.texto)));
+    const auto r = chamar("faixa_de_referencia", escrever_compacto(Json::objeto()
+                                                                       .com("texto", c.texto)
+                                                                       .com("unidade", c.unidade)
+                                                                       .com("valor", c.valor)));
     ASSERT_TRUE(r.sucesso) << c.texto << " " << r.json;
     EXPECT_EQ(r.json, c.faixa) << c.texto;
     if (itens.size() > 1) itens += ',';
-    itens += "[" + numero_json(c.valor) + "," + texto_json(c.texto) + "]";
+    itens += "[" + numero_json(c.valor) + "," + texto_json(c.texto) + "," + texto_json(c.unidade) + "]";
   }
   const auto r = chamar("conferir_referencias", R"({"itens":)" + itens + "]}");
   ASSERT_TRUE(r.sucesso) << r.json;
   std::string esperado = "[";
   for (const auto& c : casos) esperado += std::string(esperado.size() > 1 ? "," : "") + '"' + c.posicao + '"';
   EXPECT_EQ(r.json, esperado + "]");
+}
+
+// The patient's sex chooses her range; unknown, a reference per sex rates nothing.
+TEST(ComandosDeReferencia, ASexoDoPacienteEscolheAFaixa) {
+  const char* itens =
+      R"([[12.4,"Homens: 13,5 a 17,5 g/dL / Mulheres: 12,0 a 15,5 g/dL","g/dL",null,"sangue_hemoglobina"],)"
+      R"([6.2,"Homens: 3,4 a 7,0 mg/dL / Mulheres: 2,4 a 5,7 mg/dL","mg/dL",null,"sangue_acido_urico"],)"
+      R"([0.68,"Homens: 0,70 a 1,20; Mulheres: 0,50 a 0,90","mg/dL",null,"sangue_creatinina"],)"
+      R"([0.3,"< 0,5","mg/L","<","sangue_pcr"],)"
+      R"([3.0,"2,0 a 25,0","µUI/mL","<","sangue_insulina"]])";
+  const std::pair<const char*, const char*> casos[] = {
+      {R"("female")", R"(["within","above","within","within",null])"},
+      {R"("male")", R"(["below","within","below","within",null])"},
+      {"null", R"([null,null,null,"within",null])"},
+  };
+  for (const auto& [sexo, esperado] : casos) {
+    const auto r = chamar("conferir_referencias", std::string(R"({"itens":)") + itens + R"(,"sexo":)" + sexo + "}");
+    ASSERT_TRUE(r.sucesso) << r.json;
+    EXPECT_EQ(r.json, esperado) << sexo;
+  }
+  const auto r = chamar("conferir_referencias", R"({"itens":[[1,"1 a 2"]],"sexo":"feminino"})");
+  EXPECT_FALSE(r.sucesso);
+  const auto faixa = chamar("faixa_de_referencia",
+                            R"({"texto":"Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5","sexo":"female","unidade":"g/dL"})");
+  ASSERT_TRUE(faixa.sucesso) << faixa.json;
+  EXPECT_EQ(faixa.json, R"({"low":12.0,"high":15.5})");
 }
 
 // The bounds the chart's band is drawn from, for the texts laboratories
@@ -118,7 +150,8 @@ TEST(ComandosDeReferencia, FaixaComoOsLaboratoriosImprimem) {
       {"Acima de 20 ng/mL: desejável para população geral saudável; Entre 30 e 60 ng/mL: recomendado para "
        "grupos de risco",
        R"({"low":20.0,"high":null})"},
-      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", R"({"low":null,"high":150.0})"},
+      // Fasting and not give two ranges: no one band.
+      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", "null"},
       {"-2,0 a +2,0", R"({"low":-2.0,"high":2.0})"},
       {"\u22123 a +3", R"({"low":-3.0,"high":3.0})"},
       {"\u2265 40", R"({"low":40.0,"high":null})"},

@@ -316,7 +316,7 @@ TEST_F(DocumentosDaConsulta, LaudoComTextosLongosCabeNoPapel) {
     return coluna(*palavras, "Exame", "Conduta", x0, x1);
   };
   EXPECT_EQ(coluna_do_sangue(18, 105), "Exame " + kRotuloDaVitaminaD + " Ferritina");
-  EXPECT_EQ(coluna_do_sangue(105, 140), "Resultado 18 ng/mL 35 ng/mL");
+  EXPECT_EQ(coluna_do_sangue(105, 140), "Resultado 18 ng/mL (abaixo) 35 ng/mL");
   EXPECT_EQ(coluna_do_sangue(140, 210), "Referência " + kReferenciaDaVitaminaD + " 15 a 150 ng/mL");
   // The label in the measures table keeps to its column as well.
   EXPECT_EQ(
@@ -873,10 +873,10 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
   for (const char* esperado :
        {"Glicose (07:00) 92 mg/dL 70 a 99 mg/dL",
         "Insulina (1ª dosagem) 6 µUI/mL 2 a 25 µUI/mL", "Insulina (2ª dosagem) 30 µUI/mL",
-        "Glicose (09:00) 150 mg/dL até 140 mg/dL"})
+        "Glicose (09:00) 150 mg/dL (acima) até 140 mg/dL"})
     EXPECT_TRUE(contem(sangue, esperado)) << esperado << "\n" << ::testing::PrintToString(sangue);
 
-  // The earlier day with one glucose only: no place is the like of today's two.
+  // The earlier day with one glucose only: each of today's two beside it.
   mudar_historico([](History& h) {
     std::erase_if(h.records, [](const Record& r) {
       return r.kind == RecordKind::blood && r.measuredAt.dia == kDia3 && r.measuredAt.hora == 9;
@@ -886,8 +886,9 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
       salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
   ASSERT_TRUE(sem_par);
   const Linhas medidas2 = trecho(textos(*sem_par), "Medidas", kSecoes);
-  EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92 mg/dL")) << ::testing::PrintToString(medidas2);
-  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL"))
+  EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)"))
+      << ::testing::PrintToString(medidas2);
+  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL 100 mg/dL +50 mg/dL (+50,0 %)"))
       << ::testing::PrintToString(medidas2);
 }
 

@@ -95,7 +95,7 @@ TEST_F(AChaveNaResposta, NaLeituraDoSangue) {
            R"({"results":[{"name":"Ferritina @","value":"45","unit":"ng/mL","reference":"15 a 150 @"},)"
            R"({"name":"@","value":"13,5","unit":"@","reference":"@"}],)"
            R"("collected_at":"2025-03-05 @","laboratory":"Laboratório @"})",
-           R"({"results":[{"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL",)"
+           R"({"results":[{"key":"","label":"Ferritina [chave]","value":45.0,"unit":"ng/mL",)"
            R"("reference":"15 a 150 [chave]","text":null,"qualifier":null},{"key":"","label":"[chave]","value":13.5,"unit":"[chave]",)"
            R"("reference":"[chave]","text":null,"qualifier":null}],"collectedAt":"2025-03-05 [chave]","laboratory":"Laboratório [chave]",)"
            R"("warnings":[],"model":"eco-[chave]","files":["laudo.jpg"],"fromText":false,"sentCharacters":0})");

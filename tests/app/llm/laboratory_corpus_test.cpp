@@ -245,7 +245,7 @@ TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) {
   EXPECT_EQ(registro.membro("metrics")->elementos().size(), numeros);
   std::size_t em_texto = 0;
   for (const Json& d : registro.membro("details")->elementos())
-    if (!d.membro("label")->texto().ends_with(" (referência)")) ++em_texto;
+    if (d.membro("label")->texto().ends_with(" (resultado)")) ++em_texto;
   EXPECT_EQ(em_texto, textos);
 
   std::cout << "[ amostra  ] " << tabela.size() << " linhas: " << certas << " certas, " << sem_avaliacao

@@ -21,18 +21,20 @@
 namespace quorlane {
 namespace {
 
-constexpr double kFora = NAN;  // left out of the reading
+constexpr double kFora = NAN;           // left out of the reading
+constexpr double kEmTexto = -HUGE_VAL;  // kept as the laboratory wrote it, never as a number
 
 struct Resultado {
   const char* porque;
   const char* resposta;  // the model's object for the result
   // What is kept: the key (empty outside the catalogue), the value, the
-  // unit; kFora when the result is left out.
+  // unit; kFora when the result is left out, kEmTexto when it is kept as text.
   const char* chave;
   double valor;
   const char* unidade;
   const char* posicao;   // the page's rating; nullptr: none
   const char* no_laudo;  // the report's blood line starts so
+  const char* texto = nullptr;  // the text of a result kept as text
 };
 
 // Sixty-nine results of one report.
@@ -49,20 +51,20 @@ const Resultado kResultados[] = {
      "vitamina_b12", 450, "pg/mL", "within", "Vitamina B12 450 pg/mL 211 a 911"},
     {"a titre with a colon, above its titre reference",
      R"j({"name":"FAN","value":"1:160","unit":null,"reference":"Não reagente (< 1/80)"})j", "", 160, "título", "above",
-     "FAN 1/160 Não reagente (< 1/80)"},
+     "FAN 1/160 (acima) Não reagente (< 1/80)"},
     {"a titre with a bar, within", R"j({"name":"Anticorpo antimúsculo liso","value":"1/40","reference":"Não reagente (< 1/80)"})j",
      "", 40, "título", "within", "Anticorpo antimúsculo liso 1/40 Não reagente (< 1/80)"},
     {"a power of ten written with ^", R"j({"name":"Neutrófilos","value":"2 x 10^3","unit":"/µL","reference":"1.500 a 7.000"})j",
      "", 2000, "/mm³", "within", "Neutrófilos 2000 /mm³ 1.500 a 7.000"},
     {"a power of ten that is the unit's too",
      R"j({"name":"Linfócitos","value":"2,2 x 10³/µL","unit":"x10³/µL","reference":"1,0 a 4,8 x10³/µL"})j", "", 2200, "/mm³",
-     "within", "Linfócitos 2200 /mm³ 1000 a 4800 (o laudo trazia 1,0 a 4,8"},
+     "within", "Linfócitos 2200 /mm³ 1000 a 4800 /mm³ (o laudo trazia 1,0 a 4,8"},
     {"a power of ten written in the unit without its x",
      R"j({"name":"Basófilos","value":"0,1 x 10³","unit":"10³/µL","reference":"0,0 a 0,2"})j", "", 100, "/mm³", "within",
      "Basófilos 100 /mm³ 0,00 a 200 (o laudo trazia 0,0 a 0,2 10³/µL)"},
     {"a power of ten the reference is printed in",
      R"j({"name":"Monócitos","value":"0,5 x10³","unit":"/µL","reference":"0,2 a 0,9 x10³/µL"})j", "", 500, "/mm³", "within",
-     "Monócitos 500 /mm³ 200 a 900 (o laudo trazia 0,2 a 0,9 x10³/µL)"},
+     "Monócitos 500 /mm³ 200 a 900 /mm³ (o laudo trazia 0,2 a 0,9"},
     {"millions of red cells", R"j({"name":"Hemácias","value":"4,5 x 10^6","unit":"/µL","reference":"4.000.000 a 5.200.000"})j",
      "", 4500000, "/mm³", "within", "Hemácias 4500000 /mm³ 4.000.000 a 5.200.000"},
     {"red cells per µL with the power in the unit",
@@ -72,29 +74,44 @@ const Resultado kResultados[] = {
      nullptr},
     {"a catalogue value no patient can have", R"j({"name":"Vitamina D","value":"1e308","unit":"ng/mL"})j", "", kFora, "",
      nullptr, nullptr},
+    {"an exponent no number holds is no 1", R"j({"name":"Prolactina","value":"1e999","unit":"ng/mL"})j", "", kFora, "",
+     nullptr, nullptr},
     {"a minus sign (U+2212) before the digits", R"j({"name":"Excesso de base","value":"−3,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j",
-     "", -3.5, "mEq/L", "below", "Excesso de base -3,5 mEq/L -2,0 a +2,0"},
+     "", -3.5, "mEq/L", "below", "Excesso de base -3,5 mEq/L (abaixo) -2,0 a +2,0"},
     {"an en dash before the digits", R"j({"name":"Excesso de bases (venoso)","value":"–2,5","unit":"mmol/L","reference":"−3 a +3"})j",
      "", -2.5, "mmol/L", "within", "Excesso de bases (venoso) -2,5 mmol/L -3 a +3"},
     {"a base excess of 0", R"j({"name":"BE arterial","value":0,"unit":"mEq/L","reference":"-2,0 a +2,0"})j", "", 0, "mEq/L",
      "within", "BE arterial 0 mEq/L -2,0 a +2,0"},
     {"a base excess of -0,5", R"j({"name":"BE venoso","value":"-0,5","unit":"mEq/L","reference":"-2,0 a +2,0"})j", "", -0.5,
      "mEq/L", "within", "BE venoso -0,5 mEq/L -2,0 a +2,0"},
-    {"a range of values is no value", R"j({"name":"Eosinófilos","value":"3-4","unit":"%"})j", "", kFora, "", nullptr, nullptr},
-    {"a qualitative result", R"j({"name":"HCG","value":"positivo"})j", "", kFora, "", nullptr, nullptr},
+    {"a range of values is no value: kept as written", R"j({"name":"Eosinófilos","value":"3-4","unit":"%"})j", "",
+     kEmTexto, "%", nullptr, "Eosinófilos 3-4", "3-4"},
+    {"a qualitative result, kept as written", R"j({"name":"HCG","value":"positivo"})j", "", kEmTexto, "", nullptr,
+     "HCG positivo", "positivo"},
+    {"a semi-quantitative dipstick, kept as written", R"j({"name":"Proteínas (urina)","value":"2+/4+","reference":"Negativo"})j",
+     "", kEmTexto, "", nullptr, "Proteínas (urina) 2+/4+ Negativo", "2+/4+"},
+    {"a censored value keeps its mark", R"j({"name":"Troponina I","value":"< 0,010","unit":"ng/mL","reference":"Inferior a 0,04"})j",
+     "", 0.01, "ng/mL", "within", "Troponina I < 0,01 ng/mL Inferior a 0,04"},
+    {"a censored value rated where its mark decides", R"j({"name":"CA 19-9","value":"> 1000","unit":"U/mL","reference":"Até 37"})j",
+     "", 1000, "U/mL", "above", "CA 19-9 > 1000 U/mL (acima) Até 37"},
 
     // A point's meaning: the result's own line first, then what the analyte can be.
     {"a TSH written with the decimal point of its reference",
      R"j({"name":"TSH","value":"2.350","unit":"µUI/mL","reference":"0.465 - 4.680"})j", "tsh", 2.35, "µUI/mL", "within",
      "TSH (1ª dosagem) 2,35 µUI/mL 0.465 - 4.680"},
-    {"a free T4 of 1250 no one has", R"j({"name":"T4 livre","value":"1.250","unit":"ng/dL","reference":"0,70 a 1,48"})j",
-     "t4_livre", 1.25, "ng/dL", "within", "T4 livre 1,25 ng/dL 0,70 a 1,48"},
-    {"an ALT of 1,2 U/L no one has", R"j({"name":"TGP","value":"1.200","unit":"U/L","reference":"até 41"})j", "tgp", 1200,
-     "U/L", "above", "TGP (ALT) 1200 U/L até 41"},
-    {"a uric acid of 1200 no one has", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL","reference":"2,4 a 5,7"})j",
-     "acido_urico", 1.2, "mg/dL", "below", "Ácido úrico 1,2 mg/dL 2,4 a 5,7"},
-    {"a ferritin that can be either: left out, named", R"j({"name":"Ferritina","value":"1.200","unit":"ng/mL","reference":"15 a 150"})j",
+    // The reference writes the comma as its decimal mark, so the point groups
+    // thousands: a free T4 of 1250 no one has is left out, never read as 1,25.
+    {"a free T4 of 1250 beside a comma reference", R"j({"name":"T4 livre","value":"1.250","unit":"ng/dL","reference":"0,70 a 1,48"})j",
      "", kFora, "", nullptr, nullptr},
+    {"an ALT of 1,2 U/L no one has", R"j({"name":"TGP","value":"1.200","unit":"U/L","reference":"até 41"})j", "tgp", 1200,
+     "U/L", "above", "TGP (ALT) 1200 U/L (acima) até 41"},
+    {"a uric acid of 1200 beside a comma reference", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL","reference":"2,4 a 5,7"})j",
+     "", kFora, "", nullptr, nullptr},
+    {"a uric acid of 1,2 beside nothing that tells", R"j({"name":"Ácido úrico","value":"1.200","unit":"mg/dL"})j",
+     "acido_urico", 1.2, "mg/dL", nullptr, "Ácido úrico 1,2 mg/dL"},
+    // No laboratory prints a ferritin with three decimals.
+    {"a ferritin printed in thousands", R"j({"name":"Ferritina","value":"1.200","unit":"ng/mL","reference":"15 a 150"})j",
+     "ferritina", 1200, "ng/mL", "above", "Ferritina (1ª dosagem) 1200 ng/mL (acima) 15 a 150"},
     {"an analyte outside the catalogue: left out, named", R"j({"name":"Zinco","value":"1.500","unit":"µg/dL"})j", "", kFora, "",
      nullptr, nullptr},
     {"a reference that groups thousands", R"j({"name":"Reticulócitos","value":"52.000","unit":"/µL","reference":"25.000 a 75.000"})j",
@@ -102,7 +119,7 @@ const Resultado kResultados[] = {
     {"a comma is decimal", R"j({"name":"Creatinina","value":"0,850","unit":"mg/dL","reference":"0,60 a 1,10"})j", "creatinina",
      0.85, "mg/dL", "within", "Creatinina (1ª dosagem) 0,85 mg/dL 0,60 a 1,10"},
     {"both marks", R"j({"name":"Fosfatase alcalina","value":"1.234,5","unit":"U/L","reference":"40 a 129"})j",
-     "fosfatase_alcalina", 1234.5, "U/L", "above", "Fosfatase alcalina 1234,5 U/L 40 a 129"},
+     "fosfatase_alcalina", 1234.5, "U/L", "above", "Fosfatase alcalina 1234,5 U/L (acima) 40 a 129"},
 
     // The reference that applies.
     {"LDL by its optimal and desirable categories",
@@ -119,19 +136,19 @@ const Resultado kResultados[] = {
      "triglicerides", 100, "mg/dL", "within", "Triglicérides 100 mg/dL Com jejum: < 150 mg/dL; Sem jejum: <"},
     {"a condition is no limit",
      R"j({"name":"Proteína C reativa","value":"10","unit":"mg/L","reference":"Inferior a 5,0 mg/L (adultos acima de 18 anos)"})j",
-     "pcr", 10, "mg/L", "above", "Proteína C reativa (1ª dosagem) 10 mg/L Inferior a 5,0 mg/L (adultos"},
+     "pcr", 10, "mg/L", "above", "Proteína C reativa (1ª dosagem) 10 mg/L (acima) Inferior a 5,0 mg/L (adultos"},
     {"a desirable limit with an age",
      R"j({"name":"Colesterol total","value":180,"unit":"mg/dL","reference":"Desejável: < 190 mg/dL (acima de 20 anos)"})j",
      "colesterol_total", 180, "mg/dL", "within", "Colesterol total 180 mg/dL Desejável: < 190 mg/dL (acima de 20"},
     {"≥", R"j({"name":"HDL","value":45,"unit":"mg/dL","reference":"≥ 40"})j", "hdl", 45, "mg/dL", "within",
      "HDL (1ª dosagem) 45 mg/dL >= 40"},
     {"desirable ≥", R"j({"name":"HDL colesterol","value":35,"unit":"mg/dL","reference":"Desejável: ≥ 40"})j", "hdl", 35, "mg/dL",
-     "below", "HDL (2ª dosagem) 35 mg/dL Desejável: >= 40"},
+     "below", "HDL (2ª dosagem) 35 mg/dL (abaixo) Desejável: >= 40"},
     {"≤", R"j({"name":"Potássio","value":"5,5","unit":"mEq/L","reference":"≤ 5,1"})j", "potassio", 5.5, "mEq/L", "above",
-     "Potássio 5,5 mEq/L <= 5,1"},
+     "Potássio 5,5 mEq/L (acima) <= 5,1"},
     {"an eGFR below its lower limit",
      R"j({"name":"TFG (CKD-EPI)","value":45,"unit":"mL/min/1,73 m2","reference":"Superior a 60 mL/min/1,73 m2"})j", "tfg", 45,
-     "mL/min", "below", "Filtração glomerular (2ª dosagem) 45 mL/min"},
+     "mL/min", "below", "Filtração glomerular (2ª dosagem) 45 mL/min (abaixo)"},
     {"the ESR's hour is no limit",
      R"j({"name":"Velocidade de hemossedimentação","value":12,"unit":"mm","reference":"Até 20 mm/1ª hora"})j", "", 12, "mm",
      "within", "Velocidade de hemossedimentação 12 mm Até 20 mm/1ª hora"},
@@ -156,15 +173,15 @@ const Resultado kResultados[] = {
      "within", "Segmentados 3100 /mm³ 1500 a 7000 (o laudo trazia 1,5 a 7,0"},
     {"a creatinine in µmol/L above a one-bound reference",
      R"j({"name":"Creatinina sérica","value":133,"unit":"µmol/L","reference":"< 115 µmol/L"})j", "creatinina", 133 * 0.0113,
-     "mg/dL", "above", "Creatinina (2ª dosagem) 1,50 mg/dL até 1,30 (o laudo trazia < 115"},
+     "mg/dL", "above", "Creatinina (2ª dosagem) 1,50 mg/dL (acima) < 1,30 mg/dL (o laudo trazia < 115"},
     {"an HbA1c in mmol/mol above its reference",
      R"j({"name":"HbA1c","value":60,"unit":"mmol/mol","reference":"< 48 mmol/mol"})j", "hba1c", 60 * 0.09148 + 2.152, "%",
-     "above", "Hemoglobina glicada (2ª dosagem) 7,64 % até 6,54 (o laudo trazia <"},
+     "above", "Hemoglobina glicada (2ª dosagem) 7,64 % (acima) < 6,54 % (o laudo trazia <"},
     {"a glucose in mmol/L", R"j({"name":"Glicemia","value":"5,5","unit":"mmol/L","reference":"3,9 a 5,5"})j", "glicose",
      5.5 * 18.016, "mg/dL", "within", "Glicose 99,1 mg/dL 70,3 a 99,1 (o laudo trazia 3,9 a 5,5"},
     {"a ferritin in a unit the catalogue cannot convert",
      R"j({"name":"Ferritina","value":180,"unit":"pmol/L","reference":"30 a 400"})j", "ferritina", 180, "pmol/L", "within",
-     "Ferritina 180 pmol/L 30 a 400"},
+     "Ferritina (2ª dosagem) 180 pmol/L 30 a 400"},
     {"ionised calcium converted", R"j({"name":"Cálcio iônico","value":"1,20","unit":"mmol/L","reference":"1,12 a 1,32"})j",
      "calcio_ionico", 1.2 * 4.008, "mg/dL", "within", "Cálcio iônico 4,81 mg/dL 4,49 a 5,29 (o laudo trazia 1,12 a"},
 
@@ -180,13 +197,13 @@ const Resultado kResultados[] = {
 
     // The decimals the laboratory gave.
     {"a urine density with three decimals", R"j({"name":"Densidade urinária","value":"1,015","reference":"1,005 a 1,030"})j",
-     "", 1.015, "", "within", "Densidade urinária 1,015 1,005 a 1,030"},
+     "densidade_urinaria", 1.015, "", "within", "Densidade urinária 1,015 1,005 a 1,030"},
     {"one decimal", R"j({"name":"Hematócrito","value":"40,1","unit":"%","reference":"36,0 a 46,0"})j", "hematocrito", 40.1, "%",
      "within", "Hematócrito 40,1 % 36,0 a 46,0"},
     {"a whole number", R"j({"name":"Sódio","value":"140","unit":"mEq/L","reference":"136 a 145"})j", "sodio", 140, "mEq/L",
      "within", "Sódio 140 mEq/L 136 a 145"},
     {"two decimals", R"j({"name":"PCR ultrassensível","value":"0,35","unit":"mg/dL","reference":"Inferior a 0,50 mg/dL"})j",
-     "pcr", 3.5, "mg/L", "within", "Proteína C reativa (2ª dosagem) 3,5 mg/L até 5,00 (o laudo trazia"},
+     "pcr", 3.5, "mg/L", "within", "Proteína C reativa (2ª dosagem) 3,5 mg/L Inferior a 5,00 mg/L (o laudo trazia"},
     {"albumin", R"j({"name":"Albumina","value":"4,2","unit":"g/dL","reference":"3,5 a 5,2"})j", "albumina", 4.2, "g/dL", "within",
      "Albumina 4,2 g/dL 3,5 a 5,2"},
     {"GGT", R"j({"name":"Gama GT","value":25,"unit":"U/L","reference":"Inferior a 38 U/L"})j", "ggt", 25, "U/L", "within",
@@ -200,7 +217,7 @@ const Resultado kResultados[] = {
     {"serum iron", R"j({"name":"Ferro sérico","value":80,"unit":"µg/dL","reference":"50 a 170"})j", "ferro", 80, "µg/dL",
      "within", "Ferro sérico 80 µg/dL 50 a 170"},
     {"transferrin saturation", R"j({"name":"Saturação da transferrina","value":"18","unit":"%","reference":"20 a 50"})j",
-     "saturacao_transferrina", 18, "%", "below", "Saturação da transferrina 18 % 20 a 50"},
+     "saturacao_transferrina", 18, "%", "below", "Saturação da transferrina 18 % (abaixo) 20 a 50"},
     {"transferrin", R"j({"name":"Transferrina","value":250,"unit":"mg/dL","reference":"200 a 360"})j", "transferrina", 250,
      "mg/dL", "within", "Transferrina 250 mg/dL 200 a 360"},
     {"phosphorus", R"j({"name":"Fósforo","value":"3,5","unit":"mg/dL","reference":"2,5 a 4,5"})j", "fosforo", 3.5, "mg/dL",
@@ -213,9 +230,10 @@ const char* const kAvisos[] = {
     "aproveitado",
     "Vitamina D: \"1e308 ng/mL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
     "aproveitado",
-    "Eosinófilos: sem valor numérico, não foi aproveitado",
-    "HCG: sem valor numérico, não foi aproveitado",
-    "Ferritina: o laudo traz \"1.200\", que tanto pode ser 1200 quanto 1,2 — confira no laudo; o resultado não foi aproveitado",
+    "Prolactina: \"1e999 ng/mL\" não é um valor possível deste exame — confira no laudo; o resultado não foi "
+    "aproveitado",
+    "T4 livre: \"1.250 ng/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado",
+    "Ácido úrico: \"1.200 mg/dL\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado",
     "Zinco: o laudo traz \"1.500\", que tanto pode ser 1500 quanto 1,5 — confira no laudo; o resultado não foi aproveitado",
     "Ferritina: veio em pmol/L e não sei converter para ng/mL — não compare esta coleta com as outras.",
 };
@@ -231,9 +249,11 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
   }
   void TearDown() override { relogio::fixar(std::nullopt); }
 
-  // The lines of the consultation report of 05/03/2025, its pages kept as images.
-  std::vector<std::string> linhas_do_laudo(const std::string& imagens) {
-    const Resposta pdf = chamar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+  // The lines of the consultation report of 05/03/2025, its pages kept as
+  // images; `sexo` as the page sends it ("female", "male", null; none: not sent).
+  std::vector<std::string> linhas_do_laudo(const std::string& imagens, const char* sexo = nullptr) {
+    const Resposta pdf = chamar("salvar_laudo_pdf", std::string(R"({"nome":"Conceição Araújo","data":"2025-03-05")") +
+                                                        (sexo ? std::string(",\"sexo\":") + sexo : "") + "}");
     EXPECT_TRUE(pdf.sucesso) << pdf.json;
     if (!pdf.sucesso) return {};
     const std::string arquivo = ler_json(pdf.json)->texto();
@@ -244,6 +264,13 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
     if (lido)
       for (const auto& l : lido->linhas) linhas.push_back(l.texto);
     return linhas;
+  }
+
+  // The patient's spreadsheet of blood results, as written.
+  std::string planilha_de_sangue() {
+    const Resposta r = chamar("salvar_planilha_de_sangue", R"({"nome":"Conceição Araújo"})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return r.sucesso ? teste::ler_arquivo(ler_json(r.json)->texto()) : "";
   }
 
   teste::ServidorDeModeloFalso servidor_;
@@ -268,7 +295,7 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   const auto& resultados = leitura.membro("results")->elementos();
 
   // The stored value and unit of each result, in the answer's order.
-  std::vector<const Resultado*> guardados;
+  std::vector<const Resultado*> guardados, numericos;
   for (const auto& r : kResultados)
     if (!std::isnan(r.valor)) guardados.push_back(&r);
   ASSERT_EQ(resultados.size(), guardados.size()) << lida.json;
@@ -276,12 +303,22 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   for (std::size_t k = 0; k < guardados.size(); ++k) {
     const Resultado& r = *guardados[k];
     EXPECT_EQ(resultados[k].membro("key")->texto(), r.chave) << r.porque;
-    EXPECT_DOUBLE_EQ(resultados[k].membro("value")->numero().valor, r.valor) << r.porque;
     EXPECT_EQ(resultados[k].membro("unit")->texto(), r.unidade) << r.porque;
+    if (r.valor == kEmTexto) {
+      EXPECT_TRUE(resultados[k].membro("value")->nulo()) << r.porque;
+      EXPECT_EQ(resultados[k].membro("text")->texto(), r.texto) << r.porque;
+      continue;
+    }
+    EXPECT_DOUBLE_EQ(resultados[k].membro("value")->numero().valor, r.valor) << r.porque;
     const Json* referencia = resultados[k].membro("reference");
+    const std::string chave = resultados[k].membro("key")->texto();
     itens.acrescentar(Json::lista()
                           .acrescentar(*resultados[k].membro("value"))
-                          .acrescentar(referencia->e_texto() ? referencia->texto() : ""));
+                          .acrescentar(referencia->e_texto() ? referencia->texto() : "")
+                          .acrescentar(*resultados[k].membro("unit"))
+                          .acrescentar(*resultados[k].membro("qualifier"))
+                          .acrescentar(chave.empty() ? Json() : Json("sangue_" + chave)));
+    numericos.push_back(&r);
   }
   const auto& avisos = leitura.membro("warnings")->elementos();
   for (const char* aviso : kAvisos)
@@ -294,9 +331,9 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   ASSERT_TRUE(avaliacao.sucesso) << avaliacao.json;
   const Json avaliadas = *ler_json(avaliacao.json);
   const auto& posicoes = avaliadas.elementos();
-  ASSERT_EQ(posicoes.size(), guardados.size());
-  for (std::size_t k = 0; k < guardados.size(); ++k) {
-    const Resultado& r = *guardados[k];
+  ASSERT_EQ(posicoes.size(), numericos.size());
+  for (std::size_t k = 0; k < numericos.size(); ++k) {
+    const Resultado& r = *numericos[k];
     if (r.posicao)
       EXPECT_EQ(posicoes[k].e_texto() ? posicoes[k].texto() : "null", r.posicao) << r.porque;
     else
@@ -319,7 +356,9 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
   }
   for (const Resultado* r : guardados)
     EXPECT_TRUE(std::any_of(linhas.begin(), linhas.end(), [&](const std::string& l) { return l.starts_with(r->no_laudo); }))
-        << r->porque << ": " << r->no_laudo << "\n" << ::testing::PrintToString(linhas);
+        << r->porque << ": " << r->no_laudo;
+  if (::testing::Test::HasFailure())
+    for (const auto& l : linhas) std::cout << "[ laudo    ] " << l << "\n";
 }
 
 // A ferritin in pmol/L, then in ng/mL, and a white count in thousands per
@@ -347,14 +386,289 @@ TEST_F(ResultadosDoLaboratorio, DuasUnidadesNoGraficoENaPlanilha) {
   EXPECT_TRUE(tem("Ferritina 80 ng/mL")) << ::testing::PrintToString(linhas);
   for (const auto& l : linhas) EXPECT_EQ(l.find("55,6"), std::string::npos) << l;
 
-  const Resposta planilha = chamar("salvar_planilha_de_sangue", R"({"nome":"Conceição Araújo"})");
-  ASSERT_TRUE(planilha.sucesso) << planilha.json;
-  EXPECT_EQ(teste::ler_arquivo(ler_json(planilha.json)->texto()),
+  EXPECT_EQ(planilha_de_sangue(),
             "\xEF\xBB\xBF"
             "Exame;Unidade;05/01/2025;05/03/2025;Referência do laboratório\n"
             "Ferritina;pmol/L;180;;\n"
             "Leucócitos;/mm³;5500;6500;4.000 a 11.000\n"
             "Ferritina;ng/mL;;80;15 a 150\n");
+}
+
+// A woman's routine panel, a third of it printed per sex, the two ranges
+// joined as laboratories join them: every one of those rated against her
+// range on the page, in the report and in the summary once her sex is known,
+// and none of them while it is not.
+TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
+  struct Linha {
+    const char* nome;
+    const char* valor;
+    const char* unidade;
+    const char* referencia;
+    const char* dela;   // her rating
+    const char* dele;   // a man's, with the same values
+  };
+  const Linha painel[] = {
+      {"Hemoglobina", "12,4", "g/dL", "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL", "within", "below"},
+      {"Hematócrito", "38,0", "%", "Homem: 40 a 52 - Mulher: 35 a 47", "within", "below"},
+      {"Hemácias", "4,30", "milhões/mm³", "Homens: 4,50 a 5,90 / Mulheres: 4,00 a 5,20", "within", "below"},
+      {"Ferritina", "22", "ng/mL", "Homens: 30 a 400 ng/mL Mulheres: 13 a 150 ng/mL", "within", "below"},
+      {"Ferro sérico", "60", "µg/dL", "H: 65 a 175; M: 50 a 170", "within", "below"},
+      {"Creatinina", "0,68", "mg/dL", "Homens: 0,70 a 1,20\nMulheres: 0,50 a 0,90", "within", "below"},
+      {"Ácido úrico", "6,2", "mg/dL", "Homens: 3,4 a 7,0 mg/dL / Mulheres: 2,4 a 5,7 mg/dL", "above", "within"},
+      {"TGP", "38", "U/L", "Masculino: até 41 U/L, Feminino: até 33 U/L", "above", "within"},
+      {"Gama GT", "45", "U/L", "Mulheres: 6 a 42 U/L; Homens: 10 a 71 U/L", "above", "within"},
+      {"CPK", "210", "U/L", "Mulheres: 26 a 192 U/L Homens: 39 a 308 U/L", "above", "within"},
+      {"VHS", "18", "mm/h", "Mulheres: até 20 mm/h\nHomens: até 15 mm/h", "within", "above"},
+      {"HDL colesterol", "45", "mg/dL", "Homens: > 40 / Mulheres: > 50", "below", "within"},
+      {"Glicose", "88", "mg/dL", "70 a 99", "within", "within"},
+      {"TSH", "2,10", "µUI/mL", "0,45 a 4,50", "within", "within"},
+      {"T4 livre", "1,10", "ng/dL", "0,93 a 1,70", "within", "within"},
+      {"Colesterol total", "180", "mg/dL", "Desejável: < 190 mg/dL", "within", "within"},
+      {"LDL colesterol", "110", "mg/dL", "Ótimo: < 100; Desejável: 100 a 129", "within", "within"},
+      {"Triglicerídeos", "120", "mg/dL", "Desejável: < 150", "within", "within"},
+      {"Vitamina D", "32", "ng/mL", "Suficiência: 30 a 100 ng/mL", "within", "within"},
+      {"Vitamina B12", "450", "pg/mL", "197 a 771", "within", "within"},
+      {"Sódio", "140", "mEq/L", "135 a 145", "within", "within"},
+      {"Potássio", "4,2", "mEq/L", "3,5 a 5,1", "within", "within"},
+      {"Cálcio", "9,4", "mg/dL", "8,6 a 10,3", "within", "within"},
+      {"Albumina", "4,1", "g/dL", "3,5 a 5,2", "within", "within"},
+      {"Ureia", "30", "mg/dL", "15 a 45", "within", "within"},
+      {"PCR", "2,0", "mg/L", "Inferior a 5,0", "within", "within"},
+      {"Leucócitos", "6.500", "/mm³", "4.000 a 11.000", "within", "within"},
+      {"Plaquetas", "250.000", "/mm³", "150.000 a 450.000", "within", "within"},
+      {"Hemoglobina glicada", "5,3", "%", "Normal: < 5,7%; Pré-diabetes: 5,7 a 6,4%", "within", "within"},
+      {"Insulina", "8,0", "µUI/mL", "2,6 a 24,9", "within", "within"},
+      {"Magnésio", "2,0", "mg/dL", "1,7 a 2,4", "within", "within"},
+      {"Fosfatase alcalina", "80", "U/L", "35 a 104", "within", "within"},
+  };
+  ASSERT_EQ(std::size(painel), 32u);
+  Json resultados = Json::lista();
+  for (const auto& l : painel) {
+    std::string referencia = l.referencia;
+    for (std::size_t i; (i = referencia.find("\\n")) != std::string::npos;) referencia.replace(i, 2, "\n");
+    resultados.acrescentar(
+        Json::objeto().com("name", l.nome).com("value", l.valor).com("unit", l.unidade).com("reference", referencia));
+  }
+  servidor_.roteiro({teste::resposta_do_chat(escrever_compacto(
+      Json::objeto().com("collected_at", "2025-03-05").com("results", std::move(resultados))))});
+  const auto laudo = raiz_ / "painel.pdf";
+  teste::escrever_arquivo(laudo, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                                       "Paciente: Conceição Araújo   Data da coleta: 05/03/2025",
+                                                       "Hemoglobina 12,4 g/dL Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5",
+                                                       "Leucócitos 6.500 /mm3 4.000 a 11.000",
+                                                       "Responsável técnico: Dr. João Pereira CRM 12345"}));
+  const Resposta lida = chamar("ler_exame_de_sangue",
+                               escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo.string()))));
+  ASSERT_TRUE(lida.sucesso) << lida.json;
+  const Json leitura = *ler_json(lida.json);
+  const auto& lidos = leitura.membro("results")->elementos();
+  ASSERT_EQ(lidos.size(), 32u) << lida.json;
+
+  // The page's ratings: hers, a man's, and none of the sex-dependent ones unknown.
+  Json itens = Json::lista();
+  for (const Json& r : lidos)
+    itens.acrescentar(Json::lista()
+                          .acrescentar(*r.membro("value"))
+                          .acrescentar(*r.membro("reference"))
+                          .acrescentar(*r.membro("unit"))
+                          .acrescentar(*r.membro("qualifier"))
+                          .acrescentar(r.membro("key")->texto().empty() ? Json() : Json("sangue_" + r.membro("key")->texto())));
+  const auto avaliar = [&](const char* sexo) {
+    const Resposta r = chamar("conferir_referencias", R"({"itens":)" + escrever_compacto(itens) + R"(,"sexo":)" + sexo + "}");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return *ler_json(r.json);
+  };
+  const Json dela = avaliar(R"("female")"), dele = avaliar(R"("male")"), sem_sexo = avaliar("null");
+  for (std::size_t k = 0; k < std::size(painel); ++k) {
+    EXPECT_EQ(escrever_compacto(dela.elementos()[k]), std::string("\"") + painel[k].dela + "\"") << painel[k].nome;
+    EXPECT_EQ(escrever_compacto(dele.elementos()[k]), std::string("\"") + painel[k].dele + "\"") << painel[k].nome;
+    const bool por_sexo = k < 12;
+    EXPECT_EQ(sem_sexo.elementos()[k].nulo(), por_sexo) << painel[k].nome;
+  }
+
+  // Stored, then the summary copied into the chart note names only her own
+  // results outside her ranges.
+  const Resposta guardado = chamar("guardar_sangue", escrever_compacto(Json::objeto()
+                                                                        .com("nome", "Conceição Araújo")
+                                                                        .com("resultados", *leitura.membro("results"))
+                                                                        .com("data", "2025-03-05T08:00:00")));
+  ASSERT_TRUE(guardado.sucesso) << guardado.json;
+  const auto resumo = [&](const char* sexo) {
+    const Resposta r = chamar("resumo_da_consulta",
+                              std::string(R"({"nome":"Conceição Araújo","data":"2025-03-05","sexo":)") + sexo + "}");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    const std::string t = ler_json(r.json)->texto();
+    return t.substr(t.find("Exames de sangue"));
+  };
+  EXPECT_EQ(resumo(R"("female")"),
+            "Exames de sangue de 05/03/2025: hemoglobina 12,4 g/dL; ferritina 22 ng/mL; Vitamina D 32 ng/mL; "
+            "Vitamina B12 450 pg/mL; TSH 2,1 µUI/mL; hemoglobina glicada 5,3 %; Proteína C reativa 2 mg/L; "
+            "ácido úrico 6,2 mg/dL (acima da referência); TGP (ALT) 38 U/L (acima da referência); Gama GT 45 U/L "
+            "(acima da referência); CPK 210 U/L (acima da referência); HDL 45 mg/dL (abaixo da referência); "
+            "e mais 20 resultados.");
+  EXPECT_EQ(resumo("null"),
+            "Exames de sangue de 05/03/2025: hemoglobina 12,4 g/dL; ferritina 22 ng/mL; Vitamina D 32 ng/mL; "
+            "Vitamina B12 450 pg/mL; TSH 2,1 µUI/mL; hemoglobina glicada 5,3 %; Proteína C reativa 2 mg/L; "
+            "e mais 25 resultados.");
+
+  // The report's blood table marks her results outside her ranges, and none
+  // while her sex is not known.
+  const auto marcas = [&](const char* sexo, const std::string& imagens) {
+    std::vector<std::string> r;
+    for (const auto& l : linhas_do_laudo(imagens, sexo))
+      if (l.find("(acima)") != std::string::npos || l.find("(abaixo)") != std::string::npos) r.push_back(l);
+    return r;
+  };
+  const auto marcadas = marcas(R"("female")", "laudo_painel_de_uma_mulher");
+  EXPECT_EQ(marcadas.size(), 5u) << ::testing::PrintToString(marcadas);
+  for (const char* inicio : {"Ácido úrico 6,2 mg/dL (acima)", "TGP (ALT) 38 U/L (acima)", "Gama GT 45 U/L (acima)",
+                             "CPK 210 U/L (acima)", "HDL 45 mg/dL (abaixo)"})
+    EXPECT_TRUE(std::ranges::any_of(marcadas, [&](const std::string& l) { return l.starts_with(inicio); }))
+        << inicio << "\n" << ::testing::PrintToString(marcadas);
+  EXPECT_EQ(marcas("null", "laudo_painel_sem_sexo"), std::vector<std::string>{});
+}
+
+// Names that hold a catalogue analyte's name and are another analyte, read
+// over the fake model server and stored after an earlier exam: each keeps
+// its own name and unit in a series of its own; a fasting time in a name is
+// the fasting glucose, compared with the earlier one.
+TEST_F(ResultadosDoLaboratorio, NomeQueContemOutroFicaComOSeu) {
+  const Resposta antes = chamar(
+      "guardar_sangue",
+      R"j({"nome":"Conceição Araújo","data":"2025-01-05T08:00:00","resultados":[)j"
+      R"j(["glicose","Glicose",85,"mg/dL","70 a 99"],["hemoglobina","Hemoglobina",13.0,"g/dL",null],)j"
+      R"j(["creatinina","Creatinina",0.8,"mg/dL",null],["hdl","HDL",50,"mg/dL",null],)j"
+      R"j(["ferro","Ferro sérico",80,"µg/dL",null]]})j");
+  ASSERT_TRUE(antes.sucesso) << antes.json;
+
+  const struct {
+    const char* resposta;  // the model's object for the result
+    const char* chave;     // empty: outside the catalogue
+    const char* rotulo;
+    double valor;  // NAN: a result in text
+    const char* unidade;
+  } casos[] = {
+      {R"j({"name":"Índice de Castelli I (CT/HDL)","value":"3,8","reference":"Até 4,4"})j", "",
+       "Índice de Castelli I (CT/HDL)", 3.8, ""},
+      {R"j({"name":"Relação Colesterol Total/HDL","value":"3,8","reference":"Até 4,4"})j", "",
+       "Relação Colesterol Total/HDL", 3.8, ""},
+      {R"j({"name":"Capacidade total de ligação do ferro","value":"320","unit":"µg/dL","reference":"250 a 450"})j",
+       "", "Capacidade total de ligação do ferro", 320, "µg/dL"},
+      {R"j({"name":"Hemoglobina Corpuscular Média","value":"29,5","unit":"pg","reference":"27 a 32"})j",
+       "", "Hemoglobina Corpuscular Média", 29.5, "pg"},
+      {R"j({"name":"Concentração de Hemoglobina Corpuscular Média","value":"31,5","unit":"g/dL","reference":"31,0 a 36,0"})j",
+       "", "Concentração de Hemoglobina Corpuscular Média", 31.5, "g/dL"},
+      {R"j({"name":"Clearance de creatinina","value":"95","unit":"mL/min","reference":"75 a 125"})j",
+       "", "Clearance de creatinina", 95, "mL/min"},
+      {R"j({"name":"Creatinina urinária","value":"112","unit":"mg/dL","reference":"28 a 217"})j",
+       "", "Creatinina urinária", 112, "mg/dL"},
+      {R"j({"name":"Relação albumina/creatinina","value":"12","unit":"mg/g","reference":"< 30"})j",
+       "", "Relação albumina/creatinina", 12, "mg/g"},
+      {R"j({"name":"Relação proteína/creatinina urinária","value":"0,15","reference":"< 0,2"})j",
+       "", "Relação proteína/creatinina urinária", 0.15, ""},
+      {R"j({"name":"Relação TGO/TGP","value":"1,4","reference":"Até 1,0"})j", "", "Relação TGO/TGP",
+       1.4, ""},
+      {R"j({"name":"Hemoglobina (urina)","value":"+/4+","reference":"Negativo"})j", "",
+       "Hemoglobina (urina)", NAN, ""},
+      {R"j({"name":"Glicose (urina)","value":"100","unit":"mg/dL","reference":"Negativo"})j", "",
+       "Glicose (urina)", 100, "mg/dL"},
+      {R"j({"name":"Glicose (jejum de 8 horas)","value":"92","unit":"mg/dL","reference":"70 a 99"})j",
+       "glicose", "Glicose jejum", 92, "mg/dL"},
+      // Beside them, the analytes themselves as laboratories name them.
+      {R"j({"name":"Hemoglobina","value":"13,5","unit":"g/dL"})j", "hemoglobina", "Hemoglobina",
+       13.5, "g/dL"},
+      {R"j({"name":"Colesterol HDL","value":"52","unit":"mg/dL"})j", "hdl", "HDL", 52, "mg/dL"},
+      {R"j({"name":"Ferro sérico","value":"90","unit":"µg/dL"})j", "ferro", "Ferro sérico", 90,
+       "µg/dL"},
+      {R"j({"name":"Creatinina sérica","value":"0,9","unit":"mg/dL"})j", "creatinina", "Creatinina",
+       0.9, "mg/dL"},
+  };
+  std::string resposta = R"({"collected_at":"2025-03-05","results":[)";
+  for (const auto& c : casos)
+    resposta += std::string(resposta.back() == '[' ? "" : ",") + c.resposta;
+  servidor_.roteiro({teste::resposta_do_chat(resposta + "]}")});
+  const auto laudo = raiz_ / "laudo.pdf";
+  teste::escrever_arquivo(
+      laudo, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                   "Paciente: Conceição Araújo   Data da coleta: 05/03/2025",
+                                   "Índice de Castelli I (CT/HDL) 3,8 Até 4,4",
+                                   "Relação TGO/TGP 1,4 Até 1,0",
+                                   "Responsável técnico: Dr. João Pereira CRM 12345"}));
+  const Resposta lida = chamar(
+      "ler_exame_de_sangue",
+      escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo.string()))));
+  ASSERT_TRUE(lida.sucesso) << lida.json;
+  const Json leitura = *ler_json(lida.json);
+  // Both lines without a unit went to the model (41 and 27 characters, each
+  // with its line feed): choosing the lines stays generous.
+  EXPECT_EQ(leitura.membro("sentCharacters")->numero().valor, 70) << lida.json;
+  const auto& resultados = leitura.membro("results")->elementos();
+  ASSERT_EQ(resultados.size(), std::size(casos)) << lida.json;
+  for (std::size_t k = 0; k < resultados.size(); ++k) {
+    const auto& c = casos[k];
+    const Json& r = resultados[k];
+    EXPECT_EQ(r.membro("key")->texto(), c.chave) << c.resposta;
+    EXPECT_EQ(r.membro("label")->texto(), c.rotulo) << c.resposta;
+    EXPECT_EQ(r.membro("unit")->texto(), c.unidade) << c.resposta;
+    if (std::isnan(c.valor))
+      EXPECT_TRUE(r.membro("value")->nulo() && r.membro("text")->e_texto()) << escrever_compacto(r);
+    else
+      EXPECT_DOUBLE_EQ(r.membro("value")->numero().valor, c.valor) << c.resposta;
+  }
+  EXPECT_EQ(escrever_compacto(*leitura.membro("warnings")), "[]");
+
+  const Resposta guardado =
+      chamar("guardar_sangue", escrever_compacto(Json::objeto()
+                                                     .com("nome", "Conceição Araújo")
+                                                     .com("resultados", *leitura.membro("results"))
+                                                     .com("data", "2025-03-05T08:00:00")));
+  ASSERT_TRUE(guardado.sucesso) << guardado.json;
+
+  // The consultation report compares each with its own earlier value only.
+  const std::vector<std::string> linhas = linhas_do_laudo("laudo_nome_que_contem_outro");
+  const auto inicio = std::ranges::find(linhas, "Medida Resultado Anterior Variação");
+  ASSERT_NE(inicio, linhas.end()) << ::testing::PrintToString(linhas);
+  const auto fim = std::find(inicio, linhas.end(), "Evolução");
+  EXPECT_EQ(std::vector<std::string>(inicio + 1, fim),
+            (std::vector<std::string>{
+                "Capacidade total de ligação do ferro 320 µg/dL",
+                "Clearance de creatinina 95 mL/min",
+                "Concentração de Hemoglobina Corpuscular Média 31,5 g/dL",
+                "Creatinina 0,9 mg/dL 0,8 mg/dL +0,1 mg/dL (+12,5 %)",
+                "Creatinina urinária 112 mg/dL",
+                "Ferro sérico 90 µg/dL 80 µg/dL +10 µg/dL (+12,5 %)",
+                "Glicose jejum 92 mg/dL 85 mg/dL +7 mg/dL (+8,2 %)",
+                "Glicose (urina) 100 mg/dL",
+                "HDL 52 mg/dL 50 mg/dL +2 mg/dL (+4,0 %)",
+                "Hemoglobina 13,5 g/dL 13 g/dL +0,5 g/dL (+3,8 %)",
+                "Hemoglobina Corpuscular Média 29,5 pg",
+                "Índice de Castelli I (CT/HDL) 3,8",
+                "Relação albumina/creatinina 12 mg/g",
+                "Relação Colesterol Total/HDL 3,8",
+                "Relação proteína/creatinina urinária 0,15",
+                "Relação TGO/TGP 1,4",
+            }));
+
+  // The spreadsheet: one row per series, the urine glucose on its own.
+  EXPECT_EQ(planilha_de_sangue(),
+            "\xEF\xBB\xBF"
+            "Exame;Unidade;05/01/2025;05/03/2025;Referência do laboratório\n"
+            "Glicose;mg/dL;85;92;70 a 99\n"
+            "Hemoglobina;g/dL;13;13,5;\n"
+            "Creatinina;mg/dL;0,8;0,9;\n"
+            "HDL;mg/dL;50;52;\n"
+            "Ferro sérico;µg/dL;80;90;\n"
+            "Índice de Castelli I (CT/HDL);;;3,8;Até 4,4\n"
+            "Relação Colesterol Total/HDL;;;3,8;Até 4,4\n"
+            "Capacidade total de ligação do ferro;µg/dL;;320;250 a 450\n"
+            "Hemoglobina Corpuscular Média;pg;;29,5;27 a 32\n"
+            "Concentração de Hemoglobina Corpuscular Média;g/dL;;31,5;31,0 a 36,0\n"
+            "Clearance de creatinina;mL/min;;95;75 a 125\n"
+            "Creatinina urinária;mg/dL;;112;28 a 217\n"
+            "Relação albumina/creatinina;mg/g;;12;< 30\n"
+            "Relação proteína/creatinina urinária;;;0,15;< 0,2\n"
+            "Relação TGO/TGP;;;1,4;Até 1,0\n"
+            "Glicose (urina);mg/dL;;100;Negativo\n");
 }
 
 }  // namespace

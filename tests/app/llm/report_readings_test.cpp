@@ -164,6 +164,7 @@ TEST_F(LeiturasDeLaudo, SangueComVirgulaDecimalEPontoDeMilhar) {
     Json item = Json::lista();
     item.acrescentar(*resultados[i].membro("value"));
     item.acrescentar(*resultados[i].membro("reference"));
+    item.acrescentar(*resultados[i].membro("unit"));
     itens.acrescentar(std::move(item));
   }
   const Resposta avaliacao =
@@ -231,7 +232,7 @@ TEST_F(LeiturasDeLaudo, SangueRecusas) {
   servidor_.roteiro({teste::resposta_do_chat(
       R"({"results":{"name":"Hemoglobina","value":13.5},"exames":[{"name":"Hemoglobina","value":13.5}]})")});
   EXPECT_EQ(ler("ler_exame_de_sangue", {laudo}).json, texto_json("o modelo não devolveu a lista de resultados"));
-  servidor_.roteiro({teste::resposta_do_chat(R"({"results":[{"name":"HCG","value":"positivo"}]})")});
+  servidor_.roteiro({teste::resposta_do_chat(R"({"results":[{"name":"HCG","value":null},{"name":"Ferro"}]})")});
   EXPECT_EQ(ler("ler_exame_de_sangue", {laudo}).json, texto_json("o modelo não encontrou resultado nenhum no laudo"));
   const std::size_t enviados = servidor_.pedidos().size();
 

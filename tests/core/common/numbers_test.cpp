@@ -117,6 +117,31 @@ namespace {
 
 // The first number of a value as a laboratory or a model writes it: the
 // number written, never the digits of its unit, titre or notation.
+// What PDF text gives: a blank for the thousands mark ("6 500", a DEXA's
+// "12 300" g), a blank after the minus at the start ("- 3,5"), an exponent
+// no double holds ("1e999": no small number).
+TEST(NumeroNoTexto, BrancosEExpoentesComoOPdfDa) {
+  struct Caso {
+    const char* texto;
+    double valor;
+  };
+  const Caso casos[] = {
+      {"6 500", 6500},       {"12 300 g", 12300},    {"4 000 000", 4000000}, {"6 500,5", 6500.5},
+      {"- 3,5", -3.5},       {"+ 2", 2},             {"12 30", 12},          {"1234 567", 1234},
+      {"65 100 g", 65100},   {"3 a 4", 3},
+  };
+  for (const auto& c : casos) {
+    const auto n = ler_numero_do_texto(c.texto);
+    ASSERT_TRUE(n) << c.texto;
+    EXPECT_EQ(n->valor, c.valor) << c.texto;
+  }
+  const auto enorme = ler_numero_do_texto("1e999");
+  ASSERT_TRUE(enorme);
+  EXPECT_TRUE(std::isinf(enorme->valor));
+  EXPECT_EQ(enorme->fim, 5u);
+  EXPECT_EQ(ler_numero_do_texto("1e-999")->valor, 0);
+}
+
 TEST(NumeroNoTexto, ONumeroEscritoSemAUnidade) {
   struct Caso {
     const char* texto;

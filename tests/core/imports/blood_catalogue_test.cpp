@@ -12,7 +12,8 @@ namespace {
 TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
   EXPECT_EQ(BLOOD_ITEMS.front().key, "hemoglobina");
   EXPECT_EQ(BLOOD_ITEMS[11].key, "hba1c");
-  EXPECT_EQ(BLOOD_ITEMS.back().key, "homocisteina");
+  EXPECT_EQ(BLOOD_ITEMS[34].key, "homocisteina");
+  EXPECT_EQ(BLOOD_ITEMS.back().key, "densidade_urinaria");
   std::set<std::string_view> chaves;
   for (const auto& item : BLOOD_ITEMS) {
     EXPECT_TRUE(chaves.insert(item.key).second) << item.key;
@@ -99,18 +100,19 @@ TEST(CatalogoDeSangue, ProcuraPeloNomeComPontosEEmpate) {
       {"Cálcio total", "calcio"},
       {"Ferritina", "ferritina"},
       {"Ferro sérico", "ferro"},
-      {"TGO e TGP", "tgp"},  // equal scores: the later row
       {"Hemoglobina", "hemoglobina"},
       {"Hb", "hemoglobina"},
       {"TSH ultrassensível", "tsh"},
       {"Paratormônio intacto", "pth"},
+      {"HDL colesterol", "hdl"},
       {"Zinco", nullptr},
       {"", nullptr},
+      // Two analytes in one name are neither.
+      {"TGO e TGP", nullptr},
+      {"LDL e não-HDL", nullptr},
       // A name that denies the term is not the analyte.
       {"Colesterol não-HDL", nullptr},
       {"Colesterol não HDL", nullptr},
-      {"HDL colesterol", "hdl"},
-      {"LDL e não-HDL", "ldl"},
   };
   for (const auto& c : casos) {
     const BloodItem* item = reconhecer_analito(c.nome);
@@ -122,14 +124,145 @@ TEST(CatalogoDeSangue, ProcuraPeloNomeComPontosEEmpate) {
     EXPECT_EQ(item->key, std::string_view(c.chave)) << c.nome;
   }
 
+  // The score is the longest synonym held, where the name is the item at all.
   const std::string glicada = fold_text("Hemoglobina glicada (HbA1c)");
-  EXPECT_EQ(match_blood_synonym(glicada, *procurar_item_de_sangue("hemoglobina")), 11u);
+  EXPECT_EQ(match_blood_synonym(glicada, *procurar_item_de_sangue("hemoglobina")), std::nullopt);
   EXPECT_EQ(match_blood_synonym(glicada, *procurar_item_de_sangue("hba1c")), 19u);
   const std::string ionico = fold_text("Cálcio iônico");
-  EXPECT_EQ(match_blood_synonym(ionico, *procurar_item_de_sangue("calcio")), 6u);
+  EXPECT_EQ(match_blood_synonym(ionico, *procurar_item_de_sangue("calcio")), std::nullopt);
   EXPECT_EQ(match_blood_synonym(ionico, *procurar_item_de_sangue("calcio_ionico")), 13u);
+  EXPECT_EQ(match_blood_synonym("calcio total", *procurar_item_de_sangue("calcio")), 12u);
   EXPECT_EQ(match_blood_synonym("ferritina", *procurar_item_de_sangue("ferro")), std::nullopt);
-  EXPECT_EQ(match_blood_synonym("tgo e tgp", *procurar_item_de_sangue("tgo")), 3u);
+  EXPECT_EQ(match_blood_synonym("tgo e tgp", *procurar_item_de_sangue("tgo")), std::nullopt);
+  EXPECT_EQ(match_blood_synonym("tgo (ast)", *procurar_item_de_sangue("tgo")), 3u);
+}
+
+// Every row's label and each of its synonyms alone name the row.
+TEST(CatalogoDeSangue, RotuloESinonimosNomeiamOProprioItem) {
+  for (const BloodItem& item : BLOOD_ITEMS) {
+    const BloodItem* pelo_rotulo = reconhecer_analito(item.label);
+    ASSERT_NE(pelo_rotulo, nullptr) << item.label;
+    EXPECT_EQ(pelo_rotulo->key, item.key) << item.label;
+    for (std::string_view s : item.synonyms) {
+      const BloodItem* pelo_sinonimo = reconhecer_analito(s);
+      ASSERT_NE(pelo_sinonimo, nullptr) << s;
+      EXPECT_EQ(pelo_sinonimo->key, item.key) << s;
+    }
+  }
+}
+
+// A name is the analyte only when every word beside its synonym just
+// qualifies it: a longer name that holds an analyte's name is another
+// analyte, and keeps its own name.
+TEST(CatalogoDeSangue, NomeQueContemOutroNaoEOOutro) {
+  const struct {
+    const char* nome;
+    const char* chave;  // null: outside the catalogue
+  } casos[] = {
+      // Names that hold a catalogue analyte's, and are another.
+      {"Índice de Castelli I (CT/HDL)", nullptr},
+      {"Relação Colesterol Total/HDL", nullptr},
+      {"Colesterol total / HDL", nullptr},
+      {"VLDL colesterol", nullptr},
+      {"Capacidade total de ligação do ferro", nullptr},
+      {"Hemoglobina Corpuscular Média", nullptr},
+      {"Concentração de Hemoglobina Corpuscular Média", nullptr},
+      {"Clearance de creatinina", nullptr},
+      {"Creatinina urinária", nullptr},
+      {"Relação albumina/creatinina", nullptr},
+      {"Relação proteína/creatinina urinária", nullptr},
+      {"Relação TGO/TGP", nullptr},
+      {"Hemoglobina (urina)", nullptr},
+      {"Glicose (urina)", nullptr},
+      {"Glicose urinária", nullptr},
+      {"Sódio urinário", nullptr},
+      {"Cálcio livre", nullptr},
+      {"Microalbuminúria", nullptr},
+      {"Pré-albumina", nullptr},
+      {"Pró-insulina", nullptr},
+      {"Fenilalanina", nullptr},
+      {"T4 total", nullptr},
+      {"Vitamina D3", nullptr},
+      {"Densidade óssea", nullptr},
+      {"Glicose 60 min 120 min", nullptr},  // two times: which?
+      {"Glicose 8 a 12 horas", nullptr},    // a span is no point of a curve
+      {"Glicose 1,5 h", nullptr},
+      // The names laboratories give the analyte itself.
+      {"HEMOGLOBINA", "hemoglobina"},
+      {"Hemoglobina (Hb)", "hemoglobina"},
+      {"Hemoglobina total", "hemoglobina"},
+      {"Hematócrito (Ht)", "hematocrito"},
+      {"Ferritina (soro)", "ferritina"},
+      {"Ferro sérico (Fe)", "ferro"},
+      {"Nível sérico de ferro", "ferro"},
+      {"Índice de saturação da transferrina", "saturacao_transferrina"},
+      {"Saturação de transferrina (IST)", "saturacao_transferrina"},
+      {"Vitamina B12 (cobalamina)", "vitamina_b12"},
+      {"25-OH Vitamina D", "vitamina_d"},
+      {"25(OH) Vitamina D", "vitamina_d"},
+      {"Vitamina D - 25 OH", "vitamina_d"},
+      {"Vitamina D (25-hidroxi)", "vitamina_d"},
+      {"25-Hidroxivitamina D", "vitamina_d"},
+      {"Vitamina D total", "vitamina_d"},
+      {"TSH - Hormônio tireoestimulante", "tsh"},
+      {"TSH 3ª geração", "tsh"},
+      {"Tiroxina livre (T4L)", "t4_livre"},
+      {"Glicose plasmática", "glicose"},
+      {"Glicemia de jejum", "glicose"},
+      {"Glicose em jejum", "glicose"},
+      {"Glicose (jejum de 8 horas)", "glicose"},
+      {"Glicemia (8 horas de jejum)", "glicose"},
+      {"Glicose (jejum de 8 a 12 horas)", "glicose"},
+      {"Glicose 60 min", "glicose"},
+      {"Glicose 2h", "glicose"},
+      {"Glicose 30'", "glicose"},
+      {"Glicemia 2 h pós-prandial", "glicose"},
+      {"Hemoglobina glicada A1c", "hba1c"},
+      {"Hemoglobina A1c", "hba1c"},
+      {"HbA1c", "hba1c"},
+      {"Insulina basal", "insulina"},
+      {"Insulina 2 horas", "insulina"},
+      {"Colesterol HDL", "hdl"},
+      {"HDL-C", "hdl"},
+      {"Colesterol - fração HDL", "hdl"},
+      {"LDL colesterol (calculado)", "ldl"},
+      {"Triglicerídeos", "triglicerides"},
+      {"Triglicérides sem jejum", "triglicerides"},
+      {"PCR ultrassensível", "pcr"},
+      {"Proteína C reativa (PCR) quantitativa", "pcr"},
+      {"Creatinina sérica", "creatinina"},
+      {"Creatinina (soro)", "creatinina"},
+      {"TFG estimada (CKD-EPI)", "tfg"},
+      {"Taxa de filtração glomerular estimada", "tfg"},
+      {"eGFR (CKD-EPI 2021)", "tfg"},
+      {"AST (TGO)", "tgo"},
+      {"Aspartato aminotransferase", "tgo"},
+      {"Alanina aminotransferase", "tgp"},
+      {"Ácido úrico sérico", "acido_urico"},
+      {"Albumina sérica", "albumina"},
+      {"Cálcio sérico", "calcio"},
+      {"Cálcio ionizado", "calcio_ionico"},
+      {"Fósforo inorgânico", "fosforo"},
+      {"Magnésio (Mg)", "magnesio"},
+      {"PTH intacto", "pth"},
+      {"PTH molécula intacta", "pth"},
+      {"Gama-GT", "ggt"},
+      {"Gamaglutamiltransferase", "ggt"},
+      {"Sódio (Na)", "sodio"},
+      {"Potássio (K)", "potassio"},
+      {"Folato sérico", "folato"},
+      {"Homocisteína total", "homocisteina"},
+      {"Densidade (urina)", "densidade_urinaria"},
+  };
+  for (const auto& c : casos) {
+    const BloodItem* item = reconhecer_analito(c.nome);
+    if (!c.chave) {
+      EXPECT_EQ(item, nullptr) << c.nome << " → " << item->key;
+      continue;
+    }
+    ASSERT_NE(item, nullptr) << c.nome;
+    EXPECT_EQ(item->key, std::string_view(c.chave)) << c.nome;
+  }
 }
 
 TEST(CatalogoDeSangue, ConverteUnidades) {
@@ -214,6 +347,14 @@ TEST(CatalogoDeSangue, TempoDaDosagemPeloNome) {
       {"Glicose pós-prandial", "pós-prandial", "_pos_prandial"},
       {"Glicemia 2 h pós-prandial", "2 h pós-prandial", "_pos_prandial_120_min"},
       {"Triglicérides sem jejum", "sem jejum", "_sem_jejum"},
+      // How long the fast was is no time of a curve.
+      {"Glicose (jejum de 8 horas)", "jejum", ""},
+      {"Glicose - jejum: 12 h", "jejum", ""},
+      {"Glicemia (8 horas de jejum)", "jejum", ""},
+      {"Glicose (jejum de 8 a 12 horas)", "jejum", ""},
+      {"Glicose 8 horas", "8 h", "_480_min"},
+      {"Glicose 60 min 120 min", nullptr, nullptr},
+      {"Glicose 8 a 12 horas", nullptr, nullptr},
       {"Glicose", nullptr, nullptr},
       {"TSH 3ª geração", nullptr, nullptr},
       {"Vitamina D 25-hidroxi", nullptr, nullptr},

@@ -92,7 +92,8 @@ Record exame(DataHora quando, std::vector<BloodResult> rs) {
 TEST(RegistroDeSangue, AlinhamentoDeAnalitosForaDoCatalogo) {
   const std::vector<Record> anteriores = {
       exame(coleta(2025, 3, 10), {resultado("", "Zinco sérico", 90, "µg/dL", "70 a 120"),
-                                  resultado("ferritina", "Ferritina", 40, "ng/mL")}),
+                                  resultado("ferritina", "Ferritina", 40, "ng/mL"),
+                                  resultado("glicose", "Glicose", 90, "mg/dL")}),
       exame(coleta(2025, 2, 10), {resultado("", "Zinco", 85, "µg/dL")}),  // later in the list
   };
 
@@ -112,6 +113,12 @@ TEST(RegistroDeSangue, AlinhamentoDeAnalitosForaDoCatalogo) {
       {"sem par igual fica", resultado("", "Cobre", 100, "µg/dL"), "sangue_cobre|Cobre|100.000000"},
       {"uma chave fora do catálogo também se alinha", resultado("zinco", "Zinco", 97, "µg/dL"),
        "sangue_zinco_serico|Zinco sérico|97.000000"},
+      // Cleaned, "Glicose (urina)" is "glicose": still no blood glucose.
+      {"um nome que o catálogo não conhece fica fora da série do catálogo",
+       resultado("", "Glicose (urina)", 100, "mg/dL"),
+       "sangue_glicose_(urina)|Glicose (urina)|100.000000"},
+      {"um nome que o catálogo conhece entra na série do catálogo",
+       resultado("", "Glicose sérica", 92, "mg/dL"), "sangue_glicose|Glicose|92.000000"},
   };
   for (const auto& c : casos) {
     Record novo = exame(coleta(2025, 5, 2), {c.novo});

@@ -1,6 +1,6 @@
 // The readers of files that come from other programs (the body-contour
-// measurements, the scale's memory card) fed with random mutations of real
-// samples. Nothing may crash or hang, and the sanitizer build watches every
+// measurements, the scale's memory card, a laboratory's lines as the model
+// answers them) fed with random mutations of real samples. Nothing may crash or hang, and the sanitizer build watches every
 // byte they touch. The mutations come from a fixed seed, so a failure repeats;
 // QUORLANE_RODADAS_DO_FUZZ sets the rounds of a longer run.
 
@@ -13,7 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include "core/imports/body_contour.hpp"
+#include "core/imports/reference_ranges.hpp"
+#include "core/llm/blood_reading.hpp"
 #include "core/imports/scale_card.hpp"
 #include "core/reports/evolution_series.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -130,6 +135,67 @@ TEST(FuzzDosArquivosDeFora, ArquivoDoCartao) {
     ASSERT_TRUE(para_json(leitura).has_value());
   }
   EXPECT_GT(pesagens, rodadas() / 50);
+}
+
+// The laboratory sample's values and references, mutated: nothing crashes,
+// a converted reference reads back, and a rating only comes from a text the
+// reader understood.
+TEST(FuzzDosArquivosDeFora, LinhasDoLaboratorio) {
+  std::vector<std::string> referencias, valores;
+  std::ifstream tabela(fs::path(QUORLANE_FIXTURES) / "lab_corpus" / "resultados.tsv");
+  std::string linha;
+  std::getline(tabela, linha);
+  while (std::getline(tabela, linha)) {
+    std::vector<std::string> c;
+    std::istringstream in(linha);
+    for (std::string campo; std::getline(in, campo, '\t');) c.push_back(campo);
+    if (c.size() < 5) continue;
+    valores.push_back(c[2]);
+    if (!c[4].empty()) referencias.push_back(c[4]);
+  }
+  ASSERT_GT(referencias.size(), 200u);
+  const std::vector<std::string> pedacos{
+      " a ", " - ", "-", "+", "\u2212", "\u2013", "<", ">", "<=", "\u2265", "\u2264", "Homens:", "Mulheres:", "H:",
+      "M:", "F:", "; ", " / ", "\n", "|", "(", ")", ":", "1/80", "1:160", "mg/dL", "mil/mm\u00B3", "x10\u00B3/\u00B5L",
+      "10^9/L", "1.000", "0,5", "4 000", "(o laudo trazia ", "anos", "8h", "1\u00AA", "Normal:", "Alto:", "jejum",
+      "Sem jejum:", "Fase l\u00fatea:", "Desej\u00e1vel:", "at\u00e9", "Inferior a", "ou mais", "1e999", "\xFF", "\xC3"};
+  Mutador mr(referencias, pedacos);
+  Mutador mv(valores, pedacos);
+  const char* const unidades[] = {"", "mg/dL", "/mm\u00B3", "milh\u00f5es/mm\u00B3", "g/dL", "t\u00edtulo", "%"};
+  const char* const chaves[] = {"", "sangue_hemoglobina", "sangue_creatinina", "sangue_glicose", "sangue_tfg"};
+  const std::optional<Sex> sexos[] = {std::nullopt, Sex::female, Sex::male};
+  const char* const marcas[] = {nullptr, "<", ">", "\u2264"};
+  std::size_t avaliados = 0;
+  const std::size_t n = rodadas() / 6;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::string r = mr.proximo();
+    const std::string_view unidade = unidades[k % std::size(unidades)];
+    const std::string_view chave = chaves[k % std::size(chaves)];
+    const auto sexo = sexos[k % 3];
+    const char* marca = marcas[k % std::size(marcas)];
+    const double valor = static_cast<double>(k % 4000) / 7.0 - 3;
+    const auto p = avaliar_resultado(
+        {valor, unidade, marca ? std::optional<std::string_view>(marca) : std::nullopt, chave}, r, sexo);
+    if (p) {
+      ++avaliados;
+      ASSERT_TRUE(*p == "below" || *p == "within" || *p == "above") << r;
+    }
+    (void)faixa_para_o_resultado(r, unidade, sexo, valor, chave);
+    (void)ponto_da_referencia(r);
+    (void)ler_titulo(r);
+    if (const auto convertida = convert_reference_text(r, "mmol/L", 18.016, 0, "mg/dL")) {
+      ASSERT_TRUE(referencia_entendida(*convertida) || !referencia_entendida(r)) << r << " → " << *convertida;
+    }
+    // The whole reading of one result, as the model could answer it.
+    const std::string resposta = escrever_compacto(Json::objeto().com(
+        "results", Json::lista().acrescentar(
+                       Json::objeto().com("name", "Hemoglobina").com("value", mv.proximo()).com("unit", std::string(unidade)).com("reference", r))));
+    const auto lida = ler_resposta_do_exame_de_sangue(resposta);
+    if (!lida) continue;
+    for (const auto& res : lida->results) ASSERT_TRUE(res.text || std::isfinite(res.value)) << resposta;
+  }
+  // Mutants must still reach a rating now and then, or the run proves little.
+  EXPECT_GT(avaliados, n / 200);
 }
 
 }  // namespace

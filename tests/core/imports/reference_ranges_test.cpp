@@ -31,17 +31,18 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
       {"> 30", true, 30, nenhum},
       {"Superior a 30", true, 30, nenhum},
       {"maior que 30", true, 30, nenhum},
-      {"menor que 10, maior risco acima", true, nenhum, 10},  // the upper marker wins
+      {"menor que 10, maior risco acima", false, nenhum, nenhum},  // words it does not know: no range
       {"30 ng/mL", false, nenhum, nenhum},
       // Ranges for one sex or the other cannot be told apart without the
       // patient: no range rather than a wrong one.
       {"Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", false, nenhum, nenhum},
-      // Thousands as a Brazilian laboratory prints them, read as the value is.
-      {"4.000 a 11.000", true, 4000, 11000},
-      {"150.000 a 450.000 /mm³", true, 150000, 450000},
+      // One point before three digits may group thousands or be decimal: the
+      // text alone does not tell (the result's size does, below).
+      {"4.000 a 11.000", false, nenhum, nenhum},
+      {"150.000 a 450.000 /mm³", false, nenhum, nenhum},
       {"4,000 a 11,000", true, 4, 11},  // a comma is always decimal
-      {"1.000 a 2000", true, 1000, 2000},
-      {"< 1.000", true, nenhum, 1000},
+      {"1.000 a 2000", false, nenhum, nenhum},
+      {"< 1.000", false, nenhum, nenhum},
       {"1.000,50 a 2", false, nenhum, nenhum},  // 1000.5, then a smaller 2
       {"< 1.000,50", true, nenhum, 1000.5},
       {"1.000.000 a 2.500.000", true, 1000000, 2500000},
@@ -56,6 +57,14 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
       {"3,5 a 5,000", true, 3.5, 5.0},
       {"Até 0,150", true, nenhum, 0.15},
       {"Homens: 4.500 a 11.000; crianças: 5,0 a 15,0", false, nenhum, nenhum},
+      {"- 3 a + 3", true, -3, 3},                 // a sign apart from its digits
+      {"4 000 a 11 000", true, 4000, 11000},      // a blank as the thousands mark
+      {"(-2) a (+2)", true, -2, 2},
+      {"12,0 à 16,0", true, 12, 16},
+      {"De 15 a 45", true, 15, 45},
+      {"8,6 até 10,3", true, 8.6, 10.3},
+      {"Até 41 U/L (1)", false, nenhum, nenhum},  // a number that is no limit
+      {"ver observação", false, nenhum, nenhum},
       {"< 2,5.", true, nenhum, 2.5},  // trailing point removed
       {"< ,5", true, nenhum, 0.5},    // a number written without its 0
       {"< .", false, nenhum, nenhum},
@@ -75,7 +84,8 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
 // References as Brazilian laboratories print them, each with a value a
 // physician would rate by it: the limit a reader sees, never the digits of a
 // unit, an ordinal or a condition; the category that applies; no range where
-// a reader could not tell which one applies.
+// a reader could not tell which one applies. The result's unit and key are
+// those the reading stores.
 TEST(FaixaDeReferencia, ComoOsLaboratoriosImprimem) {
   struct Caso {
     const char* texto;
@@ -84,6 +94,8 @@ TEST(FaixaDeReferencia, ComoOsLaboratoriosImprimem) {
     std::optional<double> high;
     double valor;
     std::optional<std::string_view> posicao;
+    const char* unidade = "";
+    const char* chave = "";
   };
   const std::optional<std::string_view> sem;
   const Caso casos[] = {
@@ -92,77 +104,256 @@ TEST(FaixaDeReferencia, ComoOsLaboratoriosImprimem) {
       {"-2,0 a +2,0", true, -2.0, 2.0, -0.5, "within"},
       {"-2,0 a +2,0", true, -2.0, 2.0, -2.5, "below"},
       {"\u22123 a +3", true, -3, 3, -0.5, "within"},
-      {"\u20133 a +3 mEq/L", true, -3, 3, 3.5, "above"},
+      {"\u20133 a +3 mEq/L", true, -3, 3, 3.5, "above", "mEq/L"},
       {"-2 - +2", true, -2, 2, 1, "within"},
-      {"Excesso de base: -2,0 a 2,0 mmol/L", true, -2.0, 2.0, -1, "within"},
+      {"- 3 a + 3", true, -3, 3, -3.5, "below"},
+      {"(-2) a (+2)", true, -2, 2, -0.4, "within", "mmol/L"},
+      // A label that names the result's own analyte says nothing more.
+      {"Excesso de base: -2,0 a 2,0 mmol/L", true, -2.0, 2.0, -1, "within", "mmol/L", "sangue_excesso_de_base"},
+      {"Vitamina B12: 211 a 911 pg/mL", true, 211, 911, 300, "within", "pg/mL", "sangue_vitamina_b12"},
+      {"Excesso de base: -2,0 a 2,0 mmol/L", false, nenhum, nenhum, -1, sem, "mmol/L"},  // whose name?
       {"3,5 - 5,0", true, 3.5, 5.0, 4, "within"},
       {"0.465 - 4.680", true, 0.465, 4.68, 2.35, "within"},
       // Signs of order.
       {"\u2265 40", true, 40, nenhum, 45, "within"},
       {"\u2264 5", true, nenhum, 5, 6, "above"},
-      {"Desejável: \u2265 40 mg/dL", true, 40, nenhum, 35, "below"},
+      {"Desejável: \u2265 40 mg/dL", true, 40, nenhum, 35, "below", "mg/dL"},
       {">= 60", true, 60, nenhum, 59, "below"},
       {"<= 1,2", true, nenhum, 1.2, 1.3, "above"},
       {"30 ou mais", true, 30, nenhum, 20, "below"},
       {"5,0 ou menos", true, nenhum, 5.0, 6, "above"},
       // The eGFR and the ESR: the digits of the unit are no limit.
-      {"> 60 mL/min/1,73m\u00B2", true, 60, nenhum, 85, "within"},
-      {"Superior a 60 mL/min/1,73 m2", true, 60, nenhum, 45, "below"},
-      {"Maior que 90 mL/min/1.73 m2", true, 90, nenhum, 85, "below"},
-      {"Até 20 mm/1ª hora", true, nenhum, 20, 12, "within"},
-      {"Até 20 mm na 1ª hora", true, nenhum, 20, 25, "above"},
-      {"4,0 a 11,0 x10\u00B3/\u00B5L", true, 4.0, 11.0, 7.2, "within"},
-      {"150 a 450 10^3/uL", true, 150, 450, 460, "above"},
-      {"Vitamina B12: 211 a 911 pg/mL", true, 211, 911, 300, "within"},
-      // Categories: the normal, optimal or desirable one.
+      {"> 60 mL/min/1,73m\u00B2", true, 60, nenhum, 85, "within", "mL/min", "sangue_tfg"},
+      {"Superior a 60 mL/min/1,73 m2", true, 60, nenhum, 45, "below", "mL/min", "sangue_tfg"},
+      {"Maior que 90 mL/min/1.73 m2", true, 90, nenhum, 85, "below", "mL/min", "sangue_tfg"},
+      {"Até 20 mm/1ª hora", true, nenhum, 20, 12, "within", "mm/1ª hora"},
+      {"Até 20 mm na 1ª hora", true, nenhum, 20, 25, "above", "mm"},
+      {"4,0 a 11,0 x10\u00B3/\u00B5L", true, 4.0, 11.0, 7.2, "within", "x10\u00B3/\u00B5L"},
+      {"150 a 450 10^3/uL", true, 150, 450, 460, "above", "10^3/uL"},
+      // Categories: the normal, optimal or desirable one; a value in any
+      // other category the laboratory names is outside it.
       {"Normal: inferior a 5,7%; Pré-diabetes: 5,7 a 6,4%; Diabetes: igual ou superior a 6,5%", true,
-       nenhum, 5.7, 5.2, "within"},
+       nenhum, 5.7, 5.2, "within", "%"},
       {"Normal: inferior a 5,7%; Pré-diabetes: 5,7 a 6,4%; Diabetes: igual ou superior a 6,5%", true,
-       nenhum, 5.7, 6.0, "above"},
+       nenhum, 5.7, 6.0, "above", "%"},
       {"Normal: < 5,7 %, Pré-diabetes: 5,7 a 6,4 %, Diabetes: >= 6,5 %", true, nenhum, 5.7, 5.2,
-       "within"},
+       "within", "%"},
       {"Ótimo: < 100; Desejável: 100 a 129; Limítrofe: 130 a 159", true, nenhum, 129, 90, "within"},
       {"Ótimo: < 100; Desejável: 100 a 129; Limítrofe: 130 a 159", true, nenhum, 129, 140, "above"},
+      {"Ótimo: < 100; Próximo do ótimo: 100 a 129; Limítrofe: 130 a 159", true, nenhum, 100, 110, "above"},
       {"Acima de 20 ng/mL: desejável para população geral saudável; Entre 30 e 60 ng/mL: "
        "recomendado para grupos de risco",
-       true, 20, nenhum, 45, "within"},
-      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", true, nenhum, 150, 100, "within"},
-      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", true, nenhum, 150, 160, "above"},
+       true, 20, nenhum, 45, "within", "ng/mL"},
+      {"Acima de 20 ng/mL: desejável para população geral saudável; 30 a 60 ng/mL: recomendado para grupos de "
+       "risco; Acima de 100 ng/mL: risco de toxicidade e hipercalcemia",
+       true, 20, nenhum, 118, "above", "ng/mL"},
+      {"Normal: < 100 mg/dL; Glicemia de jejum alterada: 100 a 125 mg/dL; Diabetes: ≥ 126 mg/dL", true, nenhum, 100,
+       118, "above", "mg/dL"},
+      {"Normal: < 100 mg/dL; Glicemia de jejum alterada: 100 a 125 mg/dL; Diabetes: ≥ 126 mg/dL", true, nenhum, 100,
+       87, "within", "mg/dL"},
       {"Desejável: < 190 mg/dL\nLimítrofe: 190 a 239 mg/dL\nAlto: > 240 mg/dL", true, nenhum, 190,
-       180, "within"},
+       180, "within", "mg/dL"},
       {"Deficiência: < 20, Insuficiência: 20 a 29, Suficiência: 30 a 100", true, 30, 100, 25,
        "below"},
+      {"Normal: ≥ 90; Levemente diminuída: 60 a 89", true, 90, nenhum, 71, "below"},
+      {"Negativo: < 1,0 ; Positivo: >= 1,0", true, nenhum, 1.0, 0.4, "within"},
       {"Adultos: 0,5 a 1,2 mg/dL; Crianças (1 a 12 anos): 0,3 a 0,7 mg/dL", true, 0.5, 1.2, 0.8,
-       "within"},
+       "within", "mg/dL"},
+      {"Não diabéticos: 4,0 a 5,6%", true, 4.0, 5.6, 7.8, "above", "%"},
+      // Fasting and not: rated only where both give one answer; no one band.
+      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", false, nenhum, nenhum, 100, "within", "mg/dL"},
+      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", false, nenhum, nenhum, 180, "above", "mg/dL"},
+      {"Com jejum: < 150 mg/dL; Sem jejum: < 175 mg/dL", false, nenhum, nenhum, 160, sem, "mg/dL"},
+      // Tables the program cannot choose in: risk targets, cycle phases, ages,
+      // pregnancy, times of day, children only.
       {"Baixo risco: < 130; Alto risco: < 70", false, nenhum, nenhum, 90, sem},
       {"Fase folicular: 2,4 a 12,6; Fase lútea: 1,0 a 11,4", false, nenhum, nenhum, 5, sem},
-      // A condition is no limit.
-      {"Inferior a 5,0 mg/L (adultos acima de 18 anos)", true, nenhum, 5.0, 10, "above"},
-      {"Inferior a 5,0 mg/L (adultos acima de 18 anos)", true, nenhum, 5.0, 3, "within"},
-      {"Desejável: < 190 mg/dL (acima de 20 anos)", true, nenhum, 190, 200, "above"},
+      {"Fase folicular: 3,5 a 12,5 / Fase ovulatória: 4,7 a 21,5 / Fase lútea: 1,7 a 7,7 / Pós-menopausa: 25,8 a 134,8",
+       false, nenhum, nenhum, 68.4, sem},
+      {"Mulheres 35 a 44 anos: 60,9 a 337; 45 a 54 anos: 35,4 a 256", false, nenhum, nenhum, 180, sem},
+      {"Manhã (8h): 6,2 a 19,4; Tarde (16h): 2,3 a 11,9", false, nenhum, nenhum, 14.3, sem},
+      {"1º trimestre: 0,1 a 2,5", false, nenhum, nenhum, 3, sem},
+      {"De 1 a 10 anos: 0,3 a 0,7", false, nenhum, nenhum, 0.5, sem},
+      // A condition every adult meets is no limit.
+      {"Inferior a 5,0 mg/L (adultos acima de 18 anos)", true, nenhum, 5.0, 10, "above", "mg/L"},
+      {"Inferior a 5,0 mg/L (adultos acima de 18 anos)", true, nenhum, 5.0, 3, "within", "mg/L"},
+      {"Desejável: < 190 mg/dL (acima de 20 anos)", true, nenhum, 190, 200, "above", "mg/dL"},
       {"Acima de 20 anos: inferior a 190", true, nenhum, 190, 150, "within"},
-      {"De 1 a 10 anos: 0,3 a 0,7", true, 0.3, 0.7, 0.5, "within"},
-      {"1º trimestre: 0,1 a 2,5", true, 0.1, 2.5, 3, "above"},
+      {"Acima de 60 anos: inferior a 190", false, nenhum, nenhum, 150, sem},
       // Titres: the dilution.
-      {"Não reagente (< 1/80)", true, nenhum, 80, 160, "above"},
-      {"Não reagente (< 1/80)", true, nenhum, 80, 40, "within"},
-      {"Inferior a 1:40", true, nenhum, 40, 40, "within"},
+      {"Não reagente (< 1/80)", true, nenhum, 80, 160, "above", "título"},
+      {"Não reagente (< 1/80)", true, nenhum, 80, 40, "within", "título"},
+      {"Não reagente: < 1/80", true, nenhum, 80, 80, "above", "título"},  // a strict limit
+      {"Inferior a 1:40", true, nenhum, 40, 40, "above", "título"},
+      {"Não reagente", false, nenhum, nenhum, 40, "above", "título"},  // a titre printed at all
       {"Não reagente", false, nenhum, nenhum, 40, sem},
-      // A range this program converted is read before its note.
-      {"até 1,30 (o laudo trazia < 115 µmol/L)", true, nenhum, 1.3, 1.50, "above"},
-      {"até 1,30 (o laudo trazia < 115 µmol/L)", true, nenhum, 1.3, 0.68, "within"},
-      {"até 6,54 (o laudo trazia < 48 mmol/mol mmol/mol)", true, nenhum, 6.54, 7.64, "above"},
-      {"4000 a 11000 (o laudo trazia 4,0 a 11,0 mil/mm³)", true, 4000, 11000, 6500, "within"},
+      {"< 1/80", false, nenhum, nenhum, 40, sem},  // a titre limit for a number that is none
+      // A range this program converted: the laboratory's own text where the
+      // program can bring it to the result's unit, else the one before it.
+      {"até 1,30 (o laudo trazia < 115 µmol/L)", true, nenhum, 115 * 0.0113, 1.50, "above", "mg/dL", "sangue_creatinina"},
+      {"até 1,30 (o laudo trazia < 115 µmol/L)", true, nenhum, 115 * 0.0113, 0.68, "within", "mg/dL", "sangue_creatinina"},
+      {"até 1,30 (o laudo trazia < 115 µmol/L)", true, nenhum, 115 * 0.0113, 115 * 0.0113, "above", "mg/dL", "sangue_creatinina"},
+      {"até 1,30 (o laudo trazia < 115 µmol/L)", true, nenhum, 1.3, 1.50, "above", "mg/dL"},
+      {"4000 a 11000 (o laudo trazia 4,0 a 11,0 mil/mm³)", true, 4000, 11000, 6500, "within", "/mm³"},
   };
   for (const auto& c : casos) {
-    const auto r = parse_reference_range(c.texto);
+    const std::string_view unidade = c.unidade;
+    const auto r = faixa_para_o_resultado(c.texto, unidade, std::nullopt, c.valor, c.chave);
     EXPECT_EQ(r.has_value(), c.faixa) << c.texto;
     if (r && c.faixa) {
       EXPECT_EQ(r->low, c.low) << c.texto;
       EXPECT_EQ(r->high, c.high) << c.texto;
     }
-    EXPECT_EQ(classificar_na_faixa(c.valor, c.texto), c.posicao) << c.valor << " " << c.texto;
+    EXPECT_EQ(avaliar_resultado({c.valor, unidade, std::nullopt, c.chave}, c.texto, std::nullopt), c.posicao)
+        << c.valor << " " << c.texto;
   }
+}
+
+// Ranges printed per sex, whatever joins them: rated against the patient's
+// own, and with her sex unknown, not at all.
+TEST(FaixaDeReferencia, PeloSexoDoPaciente) {
+  const char* const textos[] = {
+      "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL",
+      "Homens: 13,5 a 17,5 g/dL / Mulheres: 12,0 a 15,5 g/dL",
+      "Homens: 13,5 a 17,5 g/dL\nMulheres: 12,0 a 15,5 g/dL",
+      "Homens: 13,5 a 17,5 g/dL Mulheres: 12,0 a 15,5 g/dL",
+      "Masculino: 13,5 a 17,5 - Feminino: 12,0 a 15,5",
+      "H: 13,5 a 17,5 M: 12,0 a 15,5",
+      "M: 13,5 a 17,5; F: 12,0 a 15,5",
+      "Homens: 13,5 a 17,5, Mulheres: 12,0 a 15,5",
+      "Mulheres: 12,0 a 15,5 / Homens: 13,5 a 17,5",
+      "Homem 13,5 a 17,5 | Mulher 12,0 a 15,5",
+      "Homens: 13,5 a 17,5 g/dL (Mulheres: 12,0 a 15,5 g/dL)",
+      "Sexo masculino: 13,5 a 17,5; Sexo feminino: 12,0 a 15,5",
+      "Adultos - Homens: 13,5 a 17,5 Mulheres: 12,0 a 15,5",
+      "Homens 13,5 a 17,5 ou Mulheres 12,0 a 15,5",
+      "Homens: 13,5 a 17,5 e Mulheres: 12,0 a 15,5",
+      "Homem: 13,5 a 17,5 - Mulher: 12,0 a 15,5",
+  };
+  struct Caso {
+    double valor;
+    std::optional<Sex> sexo;
+    std::optional<std::string_view> posicao;
+  };
+  const Caso casos[] = {
+      {12.4, Sex::female, "within"}, {11.9, Sex::female, "below"}, {15.6, Sex::female, "above"},
+      {12.4, Sex::male, "below"},    {17.0, Sex::male, "within"},  {17.6, Sex::male, "above"},
+      {12.4, std::nullopt, std::nullopt}, {14.0, std::nullopt, std::nullopt},
+  };
+  for (const char* texto : textos)
+    for (const auto& c : casos)
+      EXPECT_EQ(avaliar_resultado({c.valor, "g/dL", std::nullopt, "sangue_hemoglobina"}, texto, c.sexo), c.posicao)
+          << texto << " · " << c.valor << " · " << (c.sexo ? nome_do_sexo(*c.sexo) : "?");
+  // "M" alone could be either.
+  EXPECT_EQ(avaliar_resultado({12.4, "g/dL", std::nullopt, {}}, "M: 12,0 a 15,5", Sex::female), std::nullopt);
+  // Phases of the cycle are hers: the man's range rates him, hers cannot be chosen.
+  const char* lh = "Homens: 1,7 a 8,6; Mulheres - fase folicular: 2,4 a 12,6; fase ovulatória: 14,0 a 95,6; "
+                   "fase lútea: 1,0 a 11,4; pós-menopausa: 7,7 a 58,5";
+  EXPECT_EQ(avaliar_resultado({5.1, "mUI/mL", std::nullopt, {}}, lh, Sex::male), "within");
+  EXPECT_EQ(avaliar_resultado({5.1, "mUI/mL", std::nullopt, {}}, lh, Sex::female), std::nullopt);
+  // Only the other sex's range printed.
+  EXPECT_EQ(avaliar_resultado({5.1, "", std::nullopt, {}}, "Homens: 1,7 a 8,6", Sex::female), std::nullopt);
+  EXPECT_EQ(avaliar_resultado({14.2, "ng/mL", std::nullopt, {}}, "Mulheres não grávidas: 4,8 a 23,3; Homens: 4,0 a 15,2",
+                              Sex::female),
+            "within");
+  // The band of the chart follows her too.
+  const auto faixa = faixa_para_o_resultado(textos[1], "g/dL", Sex::female, 12.4);
+  ASSERT_TRUE(faixa);
+  EXPECT_EQ(faixa->low, 12.0);
+  EXPECT_EQ(faixa->high, 15.5);
+  EXPECT_FALSE(faixa_para_o_resultado(textos[1], "g/dL", std::nullopt, 12.4));
+}
+
+// A strict limit leaves its value out; "até", "≤" and a range's ends hold theirs.
+TEST(FaixaDeReferencia, LimiteEstritoDeixaOValorDeFora) {
+  struct Caso {
+    double valor;
+    const char* texto;
+    std::optional<std::string_view> posicao;
+  };
+  const Caso casos[] = {
+      {100, "< 100", "above"},         {99.9, "< 100", "within"},        {5.7, "Inferior a 5,7", "above"},
+      {5.7, "< 5,7 %", "above"},       {100, "Até 100", "within"},       {100, "≤ 100", "within"},
+      {99, "70 a 99", "within"},       {70, "70 a 99", "within"},        {40, "> 40", "below"},
+      {40, "≥ 40", "within"},          {40, "Acima de 40", "below"},     {40, "Superior a 40", "below"},
+      {40, "igual ou superior a 40", "within"}, {60, "a partir de 60", "within"},
+      {190, "< 190", "above"},         {500, "Inferior a 500", "above"}, {1.3, "até 1,3", "within"},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(classificar_na_faixa(c.valor, c.texto), c.posicao) << c.valor << " " << c.texto;
+}
+
+// A reference printed in another unit than its result is brought to the
+// result's by the catalogue, or by the scale of a count; one whose unit
+// cannot be known or converted rates nothing.
+TEST(FaixaDeReferencia, ReferenciaEmOutraUnidade) {
+  struct Caso {
+    double valor;
+    const char* unidade;
+    const char* chave;
+    const char* texto;
+    std::optional<std::string_view> posicao;
+  };
+  const std::optional<std::string_view> sem;
+  const Caso casos[] = {
+      {13.1, "g/dL", "sangue_hemoglobina", "120 a 155 g/L", "within"},
+      {11.9, "g/dL", "sangue_hemoglobina", "120 a 155 g/L", "below"},
+      {88 * 0.0113, "mg/dL", "sangue_creatinina", "0,6 a 1,1 mg/dL", "within"},
+      {0.9944, "mg/dL", "sangue_creatinina", "62 a 106 µmol/L", "within"},
+      {5.4 * 18.016, "mg/dL", "sangue_glicose", "70 a 99 mg/dL", "within"},
+      {5.4 * 18.016, "mg/dL", "sangue_glicose", "3,9 a 5,5 mmol/L", "within"},
+      {2.35 * 4.008, "mg/dL", "sangue_calcio", "8,6 a 10,3 mg/dL", "within"},
+      {3.2, "µUI/mL", "sangue_tsh", "0,45 a 4,5 mUI/L", "within"},
+      {13.1, "g/dL", "", "120 a 155 g/L", sem},                  // no key: no conversion known
+      {13.1, "g/dL", "sangue_hemoglobina", "120 a 155 mg/L", sem},  // a unit the analyte has not
+      {13.1, "g/dL", "sangue_hemoglobina", "120 a 155 xyz/L", sem},
+      // Counts: the scale of each unit.
+      {6100, "/mm³", "", "3,6 a 11,0 mil/mm³", "within"},
+      {7900, "/mm³", "", "3.600 a 11.000 /mm³", "within"},
+      {4.9e6, "/mm³", "", "4,3 a 5,7 milhões/mm³", "within"},
+      {4.9, "milhões/mm³", "", "4.300.000 a 5.700.000 /mm³", "within"},
+      {3100, "/mm³", "", "4,0 a 10,0 x10³/µL", "below"},
+      {512000, "/mm³", "", "150 a 400 10^9/L", "above"},
+      // A count beside a reference without a unit: of its own scale only.
+      {6500, "/mm³", "", "4.000 a 11.000", "within"},
+      {6500, "/mm³", "", "4,0 a 11,0", sem},
+      {3.1, "x10³/µL", "", "4,0 a 10,0", "below"},
+      // A point that may be decimal or group thousands: the value's size tells.
+      {1.025, "", "", "1.005 a 1.030", "within"},
+      {1.032, "", "", "1.005 - 1.030", "above"},
+      {1250, "ng/mL", "", "Até 1.000 ng/mL", "above"},
+      {6500, "/mm³", "", "4.000 a 11.000", "within"},
+      {60, "", "", "1.000 a 2.000", sem},  // neither fits
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(avaliar_resultado({c.valor, std::string_view(c.unidade), std::nullopt, c.chave}, c.texto, std::nullopt),
+              c.posicao)
+        << c.valor << " " << c.unidade << " · " << c.texto;
+  // Without the result's unit, a reference that names one rates nothing.
+  EXPECT_EQ(avaliar_resultado({13.1, std::nullopt, std::nullopt, {}}, "12,0 a 15,5 g/dL", std::nullopt), std::nullopt);
+  EXPECT_EQ(avaliar_resultado({13.1, std::nullopt, std::nullopt, {}}, "12,0 a 15,5", std::nullopt), "within");
+}
+
+// A result printed as a bound is rated only where its mark decides.
+TEST(FaixaDeReferencia, ResultadoComMarca) {
+  struct Caso {
+    const char* marca;
+    double valor;
+    const char* texto;
+    std::optional<std::string_view> posicao;
+  };
+  const std::optional<std::string_view> sem;
+  const Caso casos[] = {
+      {"<", 0.5, "até 1,0", "within"},       {"<", 2.0, "2,0 a 25,0", "below"},  {"<", 5, "Inferior a 5,0", "within"},
+      {"<", 0.5, "Inferior a 5,0", "within"}, {"<", 3, "2,0 a 25,0", sem},       {"<", 0.01, "0,4 a 4,0", "below"},
+      {">", 2000, "197 a 771", "above"},      {">", 60, "> 60", "within"},         {">", 60, "≥ 60", "within"},
+      {">", 500, "197 a 771", sem},           {">", 1000, "Até 37", "above"},      {"≤", 0.4, "0,4 a 4,0", sem},
+      {"≥", 4.0, "0,4 a 4,0", sem},           {"≥", 771, "197 a 771", sem},        {"<", 1, "Negativo: < 1,0 ; Positivo: >= 1,0", "within"},
+      {"x", 1, "0,4 a 4,0", sem},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(avaliar_resultado({c.valor, "", std::string_view(c.marca), {}}, c.texto, std::nullopt), c.posicao)
+        << c.marca << " " << c.valor << " · " << c.texto;
 }
 
 TEST(FaixaDeReferencia, TituloComoOLaboratorioEscreve) {
@@ -188,6 +379,8 @@ TEST(FaixaDeReferencia, ClassificaUmValorNoLimiteComoDentro) {
       {10, "30 ng/mL", std::nullopt},
       {6500, "4.000 a 11.000", "within"},   {250000, "150.000 a 450.000", "within"},
       {3900, "4.000 a 11.000", "below"},    {460000, "150.000 a 450.000", "above"},
+      {7, "4.000 a 11.000", "within"},        // the decimal reading is the one of its size
+      {350, "4.000 a 11.000", std::nullopt},  // of neither reading's size
   };
   for (const auto& c : casos)
     EXPECT_EQ(classificar_na_faixa(c.valor, c.texto), c.posicao) << c.valor << " " << c.texto;
@@ -205,19 +398,24 @@ TEST(FaixaDeReferencia, NumeroDoLimiteComCasasPeloValorSemArredondar) {
 TEST(FaixaDeReferencia, ConverteOTextoParaAUnidadeDoCatalogo) {
   EXPECT_EQ(convert_reference_text("3,9 a 5,5", "mmol/L", 18.016, 0),
             "70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)");
+  // The bound's own words and strictness stay.
   EXPECT_EQ(convert_reference_text("  Inferior a 42 ", "mmol/mol", 0.09148, 2.152),
-            "até 5,99 (o laudo trazia Inferior a 42 mmol/mol)");
+            "Inferior a 5,99 (o laudo trazia Inferior a 42 mmol/mol)");
   EXPECT_EQ(convert_reference_text("Acima de 75", "nmol/L", 0.4006, 0),
-            "acima de 30,0 (o laudo trazia Acima de 75 nmol/L)");
+            "Acima de 30,0 (o laudo trazia Acima de 75 nmol/L)");
   EXPECT_EQ(convert_reference_text("30 nmol/L", "nmol/L", 0.4006, 0), std::nullopt);
-  // One bound stays one bound, and the unit the text already names is not
-  // written twice.
-  EXPECT_EQ(convert_reference_text("< 115 µmol/L", "µmol/L", 0.0113, 0),
-            "até 1,30 (o laudo trazia < 115 µmol/L)");
+  // The unit printed is replaced by the new one, and not written twice in the note.
+  EXPECT_EQ(convert_reference_text("< 115 µmol/L", "µmol/L", 0.0113, 0, "mg/dL"),
+            "< 1,30 mg/dL (o laudo trazia < 115 µmol/L)");
   EXPECT_EQ(convert_reference_text("< 48", "mmol/mol", 0.09148, 2.152),
-            "até 6,54 (o laudo trazia < 48 mmol/mol)");
+            "< 6,54 (o laudo trazia < 48 mmol/mol)");
   EXPECT_EQ(convert_reference_text("4,0 a 11,0", "mil/mm³", 1000, 0),
             "4000 a 11000 (o laudo trazia 4,0 a 11,0 mil/mm³)");
+  // Labels stay as printed: a reference per sex is still one per sex.
+  EXPECT_EQ(convert_reference_text("Homens: 62 a 106; Mulheres: 44 a 80 µmol/L", "µmol/L", 0.0113, 0, "mg/dL"),
+            "Homens: 0,70 a 1,20; Mulheres: 0,50 a 0,90 mg/dL (o laudo trazia Homens: 62 a 106; Mulheres: 44 a 80 "
+            "µmol/L)");
+  EXPECT_EQ(convert_reference_text("ver observação", "µmol/L", 0.0113, 0), std::nullopt);
 }
 
 TEST(FaixaDeReferencia, JsonComAsChavesEmOrdem) {

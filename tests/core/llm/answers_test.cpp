@@ -56,6 +56,9 @@ TEST(Respostas, NumerosEmTexto) {
       {R"("45 mm")", 45},
       {R"("  7 kg ")", 7},
       {R"("1.234.567")", 1234567},
+      {R"("12 300 g")", 12300},  // a blank as the thousands mark, as PDF text gives it
+      {R"("- 3,5")", -3.5},
+      {R"("1e999")", std::nullopt},  // no double: no number, never 1
       {R"("cerca de")", std::nullopt},
       {R"("  ")", std::nullopt},
       {R"("3-4")", std::nullopt},

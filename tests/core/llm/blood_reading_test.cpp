@@ -126,17 +126,17 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
                 R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":null,"text":null,"qualifier":null},)"
                 R"({"key":"calcio_ionico","label":"Cálcio iônico","value":)" + numero_json(1.2 * 4.008) +
                 R"(,"unit":"mg/dL","reference":null,"text":null,"qualifier":null},)"
-                R"x({"key":"tgp","label":"TGP (ALT)","value":30.0,"unit":"U/L","reference":null,"text":null,"qualifier":null},)x"
-                R"({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":null,"text":null,"qualifier":null},)"
+                R"x({"key":"","label":"TGO e TGP","value":30.0,"unit":"","reference":null,"text":null,"qualifier":null},)x"
+                R"x({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"ver observação (em g/L)","text":null,"qualifier":null},)x"
                 R"({"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":"15 a 150","text":null,"qualifier":null},)"
+                R"({"key":"","label":"HCG","value":null,"unit":"","reference":null,"text":"positivo","qualifier":null},)"
                 R"({"key":"ferritina","label":"Ferritina","value":50.0,"unit":"ng/mL","reference":null,"text":null,"qualifier":null}])");
   EXPECT_EQ(r->warnings,
             (std::vector<std::string>{
                 "Glicose: convertido de mmol/L para mg/dL.",
                 "Cálcio iônico: convertido de mmol/L para mg/dL.",
                 "Hemoglobina: convertido de g/L para g/dL.",
-                "Hemoglobina: a faixa do laboratório ficou de fora, estava em g/L.",
-                "HCG: sem valor numérico, não foi aproveitado",
+                "Hemoglobina: a faixa do laboratório ficou como impressa, em g/L.",
                 "Ferro: sem valor numérico, não foi aproveitado",
             }));
   EXPECT_EQ(r->collectedAt, "2025-03-05");
@@ -155,7 +155,7 @@ TEST(LeituraDeSangue, RespostasRecusadas) {
       {"\"results\" decides, even when it is no list",
        R"({"results":{"name":"Hb"},"exames":[{"name":"Hb","value":13}]})",
        "o modelo não devolveu a lista de resultados"},
-      {"every result dropped", R"({"results":[{"name":"HCG","value":"positivo"},{"value":3}]})",
+      {"every result dropped", R"({"results":[{"name":"HCG","value":null},{"value":3}]})",
        "o modelo não encontrou resultado nenhum no laudo"},
       {"an empty list", R"({"exames":[]})", "o modelo não encontrou resultado nenhum no laudo"},
   };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace quorlane {
 namespace {
 
@@ -413,6 +415,54 @@ TEST(SeriesDeSangue, UmValorPorConsulta) {
       EXPECT_EQ(valores(x), (std::vector<double>{90, 86}));
       EXPECT_EQ(x.change, -4);
     }
+}
+
+// Red cells printed in millions per mm³ one day and per mm³ another are one
+// series, in millions; the earlier value of a consultation converts too.
+TEST(SeriesDeSangue, HemaciasEmMilhoesEPorMm3NumaSerie) {
+  History h;
+  h.records = {
+      sangue("b", "2025-04-10T08:00:00", {m("sangue_hemacias", 4380000, "Hemácias", "/mm³")}),
+      sangue("a", "2025-03-10T08:00:00", {m("sangue_hemacias", 4.5, "Hemácias", "milhões/mm³")}),
+  };
+  const auto s = metric_series(h);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].unit, "milhões/mm³");
+  EXPECT_EQ(valores(s[0]), (std::vector<double>{4.5, 4.38}));
+  const auto consultas = list_consultations(h);
+  EXPECT_DOUBLE_EQ(*consultas[0].metrics[0].previous, 4500000);
+  EXPECT_DOUBLE_EQ(*consultas[0].metrics[0].change, -120000);
+}
+
+// A result printed as a bound keeps its mark in the series, the
+// consultation and the comparison, and no change is made up from it.
+TEST(SeriesDeSangue, LimiteSemVariacao) {
+  Metric abaixo = m("sangue_pcr", 0.5, "Proteína C reativa", "mg/L");
+  abaixo.qualifier = "<";
+  History h;
+  h.records = {
+      sangue("b", "2025-04-10T08:00:00", {m("sangue_pcr", 3, "Proteína C reativa", "mg/L")}),
+      sangue("a", "2025-03-10T08:00:00", {abaixo}),
+  };
+  const auto s = metric_series(h);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].points[0].qualifier, "<");
+  EXPECT_EQ(s[0].points[1].qualifier, std::nullopt);
+  EXPECT_TRUE(std::isnan(s[0].change));
+  EXPECT_EQ(s[0].changePercent, std::nullopt);
+  EXPECT_EQ(escrever_compacto(para_json(s[0].points[0])), R"({"at":"2025-03-10T08:00:00","value":0.5,"qualifier":"<"})");
+  const auto consultas = list_consultations(h);
+  const ConsultationMetric& hoje = consultas[0].metrics[0];
+  EXPECT_EQ(hoje.previous, 0.5);
+  EXPECT_EQ(hoje.previousQualifier, "<");
+  EXPECT_EQ(hoje.change, std::nullopt);
+  const auto comparacao = compare_consultations(h, dia("2025-03-10"), dia("2025-04-10"));
+  ASSERT_TRUE(comparacao);
+  EXPECT_EQ(comparacao->rows[0].fromQualifier, "<");
+  EXPECT_EQ(comparacao->rows[0].change, std::nullopt);
+  EXPECT_EQ(escrever_compacto(para_json(comparacao->rows[0])),
+            R"({"key":"sangue_pcr","label":"Proteína C reativa","unit":"mg/L","from":0.5,"to":3.0,"change":null,)"
+            R"("changePercent":null,"fromQualifier":"<"})");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ confere "2a: sangue_do_laudo" \
   '"Glicose (07:00:00)" "Glicose (07:00:59)" "Ferritina" "Glicose (07:00:00) (referência)" "Glicose (07:00:59) (referência)" "Ferritina (referência)"' \
   "$(chama sangue_do_laudo '{"nome":"Ana","data":"2025-03-14"}' | rotulos)"
 confere "2a: o resumo conta as duas coletas" \
-  "Exames de sangue de 14/03/2025: ferritina 80 ng/mL; glicose (07:00:59) 150 mg/dL (acima da referência); e mais 1 resultado." \
+  "Exames de sangue de 14/03/2025: ferritina 80 ng/mL; e mais 2 resultados." \
   "$(chama resumo_da_consulta '{"nome":"Ana","data":"2025-03-14"}' | sed 's/\\n/\n/g; s/"//g' | grep '^Exames de sangue')"
 
 # --- 2b: one collection, two glucose results ------------------------------------------
@@ -66,7 +66,7 @@ confere "planilha: cada resultado, cada um com a sua referência" \
   "$(sed '1s/^\xef\xbb\xbf//' "$planilha" | paste -sd'|')"
 export_ana="$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$raiz/Exportacoes\"}" | grep -o '"path":"[^"]*"' | sed 's/"path":"//; s/"$//')"
 confere "exportação: o resumo conta as duas coletas" \
-  "Exames de sangue de 14/03/2025: ferritina 80 ng/mL; glicose (07:00:59) 150 mg/dL (acima da referência); e mais 1 resultado." \
+  "Exames de sangue de 14/03/2025: ferritina 80 ng/mL; e mais 2 resultados." \
   "$(grep '^Exames de sangue' "$export_ana/resumos.txt")"
 # --- The summary gives each analyte's newest result of the day ---------------------------------
 hb() { echo "{\"key\":\"hemoglobina\",\"label\":\"Hemoglobina\",\"value\":$1,\"unit\":\"g/dL\",\"reference\":null}"; }

@@ -12,9 +12,9 @@ chama salvar_preferencias "{\"preferencias\":{\"patientsFolder\":\"$pacientes\"}
 
 # --- reference ranges with thousands -----------------------------------------------------
 confere "faixa_de_referencia: 4.000 a 11.000" '{"low":4000.0,"high":11000.0}' \
-  "$(chama faixa_de_referencia '{"texto":"4.000 a 11.000"}')"
+  "$(chama faixa_de_referencia '{"texto":"4.000 a 11.000","unidade":"/mm³","valor":6500}')"
 confere "faixa_de_referencia: 150.000 a 450.000" '{"low":150000.0,"high":450000.0}' \
-  "$(chama faixa_de_referencia '{"texto":"150.000 a 450.000 /mm³"}')"
+  "$(chama faixa_de_referencia '{"texto":"150.000 a 450.000 /mm³","unidade":"/mm³","valor":250000}')"
 confere "faixa_de_referencia: vírgula que o texto mostra decimal" '{"low":0.465,"high":4.68}' \
   "$(chama faixa_de_referencia '{"texto":"0,465 a 4,680"}')"
 confere "conferir_referencias: leucócitos e plaquetas normais, o baixo abaixo" \
