@@ -1,8 +1,8 @@
 // A blood record's results as the program stores them: the numbers are its
 // metrics (a bound with its mark, "qualifier"), the results in text are its
-// details labelled with the result's label, and each result's printed
-// reference is a detail "<label> (referência)". The page reads them as the
-// program's own reports do, and asks the program to rate the numbers.
+// details "<label> (resultado)", and each result's printed reference is a
+// detail "<label> (referência)". The page reads them as the program's own
+// reports do, and asks the program to rate the numbers.
 import type { Sexo } from "../bridge/types";
 
 export interface MetricaDeSangue {
@@ -30,6 +30,17 @@ export const SUFIXO_DA_REFERENCIA = " (referência)";
 export const rotuloDaReferencia = (rotulo: string) => `${rotulo}${SUFIXO_DA_REFERENCIA}`;
 
 export const ehReferencia = (d: DetalheDeSangue) => d.label.endsWith(SUFIXO_DA_REFERENCIA);
+
+export const SUFIXO_DO_RESULTADO_EM_TEXTO = " (resultado)";
+
+// The detail that holds a result in text: "Nitrito (resultado)".
+export const rotuloDoResultadoEmTexto = (rotulo: string) => `${rotulo}${SUFIXO_DO_RESULTADO_EM_TEXTO}`;
+
+// The result's own label of such a detail, or null for any other detail.
+function rotuloDoTexto(d: DetalheDeSangue): string | null {
+  const n = d.label.length - SUFIXO_DO_RESULTADO_EM_TEXTO.length;
+  return n > 0 && d.label.endsWith(SUFIXO_DO_RESULTADO_EM_TEXTO) ? d.label.slice(0, n) : null;
+}
 
 // Which detail of a blood record is each result's own reference: the k-th
 // result of a label owns the k-th detail of that label and " (referência)"
@@ -62,9 +73,10 @@ export interface ResultadoEmTexto {
   detalheDaReferencia: number | null;
 }
 
-// The results in text of a blood record, in order, each with its own
-// reference when it has one: the k-th text result of a label owns the k-th
-// reference of that label left over once the metrics of the label took theirs.
+// The results in text of a blood record (its details "… (resultado)"), in
+// order, each with its own reference when it has one: the k-th text result
+// of a label owns the k-th reference of that label left over once the
+// metrics of the label took theirs.
 export function resultadosEmTexto(registro: RegistroDeSangue): ResultadoEmTexto[] {
   const dasMetricas = new Set(referenciasDosResultados(registro));
   const sobras = new Map<string, number[]>();
@@ -74,13 +86,14 @@ export function resultadosEmTexto(registro: RegistroDeSangue): ResultadoEmTexto[
   const usadas = new Map<string, number>();
   const r: ResultadoEmTexto[] = [];
   registro.details.forEach((d, i) => {
-    if (ehReferencia(d)) return;
-    const suas = sobras.get(rotuloDaReferencia(d.label)) ?? [];
-    const k = usadas.get(d.label) ?? 0;
-    usadas.set(d.label, k + 1);
+    const rotulo = rotuloDoTexto(d);
+    if (rotulo === null) return;
+    const suas = sobras.get(rotuloDaReferencia(rotulo)) ?? [];
+    const k = usadas.get(rotulo) ?? 0;
+    usadas.set(rotulo, k + 1);
     const ref = k < suas.length ? suas[k] : null;
     r.push({
-      label: d.label,
+      label: rotulo,
       texto: d.value,
       referencia: ref === null ? null : registro.details[ref].value,
       detalhe: i,

@@ -156,7 +156,7 @@ describe("resultados de laboratório", () => {
   });
   test.each<[number, string, string | null, string]>([
     [0.5, "mg/L", "<", "< 0,5 mg/L"],
-    [2000, "U/L", ">", "> 2000 U/L"],
+    [2000, "U/L", ">", "> 2.000 U/L"],
     [5, "", "≤", "≤ 5"],
     [80, "título", "<", "< 1/80"],
     [0.5, "mg/L", null, "0,5 mg/L"],

@@ -266,10 +266,10 @@ export function LaudoDaConsulta({
               {linhasDaReferencia.map((l) => (
                 <tr key={l.key}>
                   <td>{l.label}</td>
-                  <td className="num">{formatarMedida(l.from as number, l.unit, l.key)}</td>
-                  <td className="num">{formatarMedida(l.to as number, l.unit, l.key)}</td>
+                  <td className="num">{formatarMedida(l.from as number, l.unit, l.key, l.fromQualifier)}</td>
+                  <td className="num">{formatarMedida(l.to as number, l.unit, l.key, l.toQualifier)}</td>
                   <td className="num partes">
-                    <EmPartes texto={variacaoDesdeReferencia(l)} />
+                    {l.change === null ? "—" : <EmPartes texto={variacaoDesdeReferencia(l)} />}
                   </td>
                 </tr>
               ))}

@@ -119,6 +119,8 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
       ["Glicose (referência)", "70 a 99"],
       ["Ferritina (referência)", "15 a 150 ng/mL"],
       ["Jejum", "12 horas"],
+      ["Urina - Nitrito (resultado)", "Negativo"],
+      ["Urina - Nitrito (referência)", "Negativo"],
     ]),
     sangue("s9", "09:00", ["Glicose"], [
       ["Glicose (referência)", "até 140"],
@@ -142,15 +144,16 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
 
   test("a tabela do dia leva as referências e os resultados em texto de cada coleta; o resto fica", () => {
     expect(textos(detalhesDaAvaliacao(registros, tabela("2025-03-05T09:00:00")))).toEqual([
+      "Jejum: 12 horas",
       "Glicose (referência): outra faixa",
       "Tipo: Tipo II",
       "Ferritina (referência): escrita à mão",
     ]);
   });
   test("sem tabela, ou com a tabela de outro dia, tudo é achado", () => {
-    expect(detalhesDaAvaliacao(registros, null)).toHaveLength(7);
-    expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(7);
-    expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(7);
+    expect(detalhesDaAvaliacao(registros, null)).toHaveLength(9);
+    expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(9);
+    expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(9);
   });
 });
 
@@ -165,7 +168,7 @@ describe("a tabela de sangue do laudo", () => {
       ...registro(
         [["Glicose", 92], ["Glicose", 150], ["PCR", 0.5, "<"]],
         [
-          ["Urina - Nitrito", "Negativo"],
+          ["Urina - Nitrito (resultado)", "Negativo"],
           ["Glicose (referência)", "70 a 99"],
           ["Glicose (referência)", "até 140"],
           ["PCR (referência)", "até 1,0"],
@@ -187,13 +190,14 @@ describe("a tabela de sangue do laudo", () => {
       measuredAt: "2025-03-14T07:00:00",
       source: null,
       note: null,
-      ...registro([["Glicose", 92], ["Glicose", 150]], [["Urina - Cor", "Amarelo citrino"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
+      ...registro([["Glicose", 92], ["Glicose", 150]], [["Urina - Cor (resultado)", "Amarelo citrino"], ["Jejum", "12 horas"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
     };
     const tabela = { measuredAt: r.measuredAt, metrics: r.metrics, details: r.details };
-    expect(detalhesDaAvaliacao([r], tabela)).toEqual([]);
+    expect(detalhesDaAvaliacao([r], tabela)).toEqual([{ label: "Jejum", value: "12 horas" }]);
     const soTextos = { ...r, metrics: [] };
     expect(temTabelaDoSangue({ ...tabela, metrics: [] })).toBe(true);
     expect(detalhesDaAvaliacao([soTextos], { ...tabela, metrics: [] }).map((d) => d.label)).toEqual([
+      "Jejum",
       "Glicose (referência)",
       "Glicose (referência)",
     ]);
@@ -273,12 +277,28 @@ describe("um resultado repetido só se compara com o seu igual do dia anterior",
       [100, 160],
     ],
     [
-      "uma curva hoje depois de um resultado só: nenhum lugar confere",
+      "duas coletas hoje depois de um resultado só: cada uma ao lado dele",
       [coleta("2025-03-10T09:00:00", [[100, "mg/dL"]])],
       [coleta("2025-03-20T07:00:00", [[92, "mg/dL"]]), coleta("2025-03-20T09:00:00", [[150, "mg/dL"]])],
       ["Glicose (07:00)", "Glicose (09:00)"],
       100,
-      [null, null],
+      [100, 100],
+    ],
+    [
+      "duas dosagens sem hora hoje depois de um resultado só: cada uma ao lado dele",
+      [coleta("2025-03-10T09:00:00", [[100, "mg/dL"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]])],
+      ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"],
+      100,
+      [100, 100],
+    ],
+    [
+      "o resultado só em outra unidade, como o programa o converteu",
+      [coleta("2025-03-10T09:00:00", [[5.5, "mmol/L"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]])],
+      ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"],
+      99,
+      [99, 99],
     ],
     [
       "um lugar em outra unidade não se compara",
@@ -301,6 +321,25 @@ describe("um resultado repetido só se compara com o seu igual do dia anterior",
       expect(l.previousAt === null).toBe(l.previous === null);
       if (l.previousAt) expect([l.previousAt.slice(0, 10), l.previousDays]).toEqual(["2025-03-10", 10]);
     }
+  });
+  test("um limite numa das pontas leva a sua marca e não dá variação", () => {
+    const antes = coleta("2025-03-10T09:00:00", [[0.5, "mg/dL"]]);
+    antes.metrics[0].qualifier = "<";
+    const hoje = coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]]);
+    hoje.metrics[1].qualifier = ">";
+    const linhas = linhasDeMedidas(
+      [{ ...linhaDoDia(150, 0.5), qualifier: ">", previousQualifier: "<", change: null }],
+      { ...doDia([hoje], ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"]) },
+      "2025-03-20",
+      [hoje, antes],
+    );
+    expect(linhas.map((l) => [l.label, l.qualifier ?? null, l.value, l.previousQualifier ?? null, l.previous, l.change])).toEqual([
+      ["Glicose (1ª dosagem)", null, 92, "<", 0.5, null],
+      ["Glicose (2ª dosagem)", ">", 150, "<", 0.5, null],
+    ]);
+    // One result each day: the row as the program gave it, marks and all.
+    const so = { ...linhaDoDia(92, 0.5), previousQualifier: "<", change: null };
+    expect(linhasDeMedidas([so], doDia([coleta("2025-03-20T07:00:00", [[92, "mg/dL"]])], ["Glicose"]), "2025-03-20", [antes])).toEqual([so]);
   });
   test("um resultado hoje depois de uma curva: não se sabe qual é o seu igual", () => {
     const anteriores = [coleta("2025-03-10T07:00:00", [[100, "mg/dL"]]), coleta("2025-03-10T09:00:00", [[160, "mg/dL"]])];

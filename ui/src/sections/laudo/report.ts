@@ -172,11 +172,13 @@ const ehDoSangue = (chave: string) => chave.startsWith("sangue_");
 // consultation keeps one row per key) gives a row for each of its results,
 // labelled as the blood table labels them: every result is listed. A result
 // repeated on either day (its own or the latest earlier day with the key)
-// is compared only with the earlier result at its place among the day's
-// results (collection order, then each collection's), when both days hold
-// as many of the key and in the same unit; else it has no earlier value.
-// `registros` are the history's records, where the earlier day's results
-// are found.
+// is set beside the earlier result at its place among the day's results
+// (collection order, then each collection's) when both days hold as many,
+// or beside the earlier day's one result when it had one (the day's untimed
+// repeats are each compared with the earlier visit's value, brought to
+// their unit as the program's row brings it); else it has no earlier value. A bound at either end ("< 0,5")
+// keeps its mark and makes no change. `registros` are the history's
+// records, where the earlier day's results are found.
 export function linhasDeMedidas(
   medidas: readonly MetricaDaConsulta[],
   sangue: SangueDoLaudo | null,
@@ -189,39 +191,44 @@ export function linhasDeMedidas(
     const hoje = doDia.filter((m) => m.key === l.key);
     const anterior = diaAnteriorDaChave(registros, dia, l.key);
     const antes = anterior ? resultadosDaChaveNoDia(registros, anterior, l.key) : [];
-    if (hoje.length < 2 && antes.length < 2)
-      return [comMarcas(l, hoje[0]?.qualifier, marcaDaColeta(registros, l.previousAt, l.key))];
+    if (hoje.length < 2 && antes.length < 2) return [l];
     const n = Math.max(hoje.length, 1);
     return Array.from({ length: n }, (_, k) => {
-      const deHoje = hoje.length >= 2 ? hoje[k] : hoje[0];
+      // The marks are this row's own, set below.
+      const base: MetricaDaConsulta = { ...l };
+      delete base.qualifier;
+      delete base.previousQualifier;
       const linha: MetricaDaConsulta =
-        hoje.length >= 2 ? { ...l, label: hoje[k].label, unit: hoje[k].unit, value: hoje[k].value } : { ...l };
-      const igual = antes.length === n && antes[k].metrica.unit === linha.unit ? antes[k] : null;
-      return comMarcas(
-        {
-          ...linha,
-          previous: igual ? igual.metrica.value : null,
-          previousAt: igual ? igual.coleta : null,
-          previousDays: igual ? diasEntre(igual.coleta.slice(0, 10), dia) : null,
-          change: igual ? linha.value - igual.metrica.value : null,
-        },
-        deHoje?.qualifier,
-        igual?.metrica.qualifier,
-      );
+        hoje.length >= 2
+          ? { ...base, label: hoje[k].label, unit: hoje[k].unit, value: hoje[k].value, ...marca("qualifier", hoje[k].qualifier) }
+          : { ...base, ...marca("qualifier", l.qualifier) };
+      const par = antes.length === n ? antes[k] : antes.length === 1 ? antes[0] : null;
+      const igual = par && par.metrica.unit === linha.unit ? par : null;
+      // The earlier day's one result in another unit: the program's row has
+      // it already brought to this unit.
+      const convertido =
+        !igual && antes.length === 1 && linha.unit === l.unit && l.previous !== null && l.previousAt?.slice(0, 10) === anterior;
+      const previo = igual
+        ? { valor: igual.metrica.value, coleta: igual.coleta, marca: igual.metrica.qualifier }
+        : convertido
+          ? { valor: l.previous as number, coleta: l.previousAt as string, marca: l.previousQualifier }
+          : null;
+      const semLimite = !linha.qualifier && !previo?.marca;
+      return {
+        ...linha,
+        previous: previo ? previo.valor : null,
+        previousAt: previo ? previo.coleta : null,
+        previousDays: previo ? diasEntre(previo.coleta.slice(0, 10), dia) : null,
+        change: previo && semLimite ? linha.value - previo.valor : null,
+        ...marca("previousQualifier", previo?.marca),
+      };
     });
   });
 }
 
-// The row with the marks of its two values where they are bounds.
-function comMarcas(l: MetricaDaConsulta, marca?: string | null, anterior?: string | null): MetricaDaConsulta {
-  return { ...l, ...(marca ? { qualifier: marca } : {}), ...(anterior ? { previousQualifier: anterior } : {}) };
-}
-
-// The bound's mark of the key's result in the blood collection of that time.
-function marcaDaColeta(registros: readonly RegistroDaConsulta[], coleta: string | null, chave: string): string | null {
-  if (!coleta) return null;
-  const r = registros.find((x) => x.kind === "blood" && x.measuredAt === coleta);
-  return r?.metrics.find((m) => m.key === chave)?.qualifier ?? null;
+// A bound's mark, as the replies carry it: only where there is one.
+function marca<K extends "qualifier" | "previousQualifier">(campo: K, valor?: string | null): { [C in K]?: string } {
+  return (valor ? { [campo]: valor } : {}) as { [C in K]?: string };
 }
 
 // Whole days from one "AAAA-MM-DD" to another.

@@ -118,11 +118,12 @@ function titulosDasColetas(horarios: readonly string[]): string[] {
 }
 
 // One column per stored collection, oldest first: two collections of a day
-// (07:00 and 10:00) are two columns. One row per analyte and unit in order
-// of first appearance, each collection's numbers before its texts: a result
-// in another unit (a ferritin in pmol/L beside ng/mL) is never set beside
-// the others, it has a row of its own; so has each result in text, by its
-// label. Each cell holds that collection's result with its own reference.
+// (07:00 and 10:00) are two columns, headed with their times. One row per
+// analyte and unit in order of first appearance, each collection's numbers
+// before its texts: a result in another unit (a ferritin in pmol/L beside
+// ng/mL) is never set beside the others, it has a row of its own; so has
+// each result in text, by its label. Each cell holds that collection's
+// result with its own reference: every stored result is in the table.
 export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDeAcompanhamento {
   const sangue = registros
     .filter((r) => r.kind === "blood")
@@ -143,20 +144,24 @@ export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDe
   };
   sangue.forEach((r, j) => {
     const referencias = referenciasDosResultados(r);
-    const vistas = new Set<LinhaDoAcompanhamento>();
+    // A collection that holds an analyte twice (two dosages with no time to
+    // tell them apart) shows the second on a row of its own, "(2ª dosagem)".
+    const vezes = new Map<string, number>();
+    const naOrdem = (id: string, rotulo: string) => {
+      const k = vezes.get(id) ?? 0;
+      vezes.set(id, k + 1);
+      return k === 0 ? { id, rotulo } : { id: `${id}|${k + 1}`, rotulo: `${rotulo} (${k + 1}ª dosagem)` };
+    };
     r.metrics.forEach((m, i) => {
       const unit = m.unit ?? "";
-      const l = linhaDe(`n|${m.key}|${unit}`, () => ({ key: m.key, label: m.label, unit, emTexto: false }));
-      // A collection that holds the analyte twice shows its first.
-      if (vistas.has(l)) return;
-      vistas.add(l);
+      const { id, rotulo } = naOrdem(`n|${m.key}|${unit}`, m.label);
+      const l = linhaDe(id, () => ({ key: m.key, label: rotulo, unit, emTexto: false }));
       const d = referencias[i];
       l.celulas[j] = { ...CELULA_VAZIA, value: m.value, qualifier: m.qualifier ?? null, reference: d === null ? "" : r.details[d].value };
     });
     for (const t of resultadosEmTexto(r)) {
-      const l = linhaDe(`t|${t.label}`, () => ({ key: "", label: t.label, unit: "", emTexto: true }));
-      if (vistas.has(l)) continue;
-      vistas.add(l);
+      const { id, rotulo } = naOrdem(`t|${t.label}`, t.label);
+      const l = linhaDe(id, () => ({ key: "", label: rotulo, unit: "", emTexto: true }));
       l.celulas[j] = { ...CELULA_VAZIA, texto: t.texto, reference: t.referencia ?? "" };
     }
   });
