@@ -4,6 +4,7 @@
 // detail "<label> (referência)". The page reads them as the program's own
 // reports do, and asks the program to rate the numbers.
 import type { Sexo } from "../bridge/types";
+import { useComando } from "./command_hooks";
 
 export interface MetricaDeSangue {
   key: string;
@@ -120,3 +121,18 @@ export function itemParaConferir(
 export const pedidoDeConferencia = (itens: readonly ItemParaConferir[], sexo: Sexo | null) => ({ itens, sexo });
 
 export type Classificacao = "below" | "within" | "above" | null;
+
+// The ratings of `itens` for her sex: one per item, or null while the answer
+// for exactly these items and this sex is on its way (`conferindo`) or the
+// rating failed. No rating read for another sex or other values ever shows.
+export function useConferencia(
+  itens: readonly ItemParaConferir[],
+  sexo: Sexo | null,
+): { notas: Classificacao[] | null; conferindo: boolean } {
+  const r = useComando<Classificacao[]>("conferir_referencias", pedidoDeConferencia(itens, sexo), {
+    pular: itens.length === 0,
+  });
+  if (itens.length === 0) return { notas: [], conferindo: false };
+  const certas = r.emDia && r.erro === null && r.dados?.length === itens.length;
+  return { notas: certas ? r.dados : null, conferindo: !r.emDia };
+}

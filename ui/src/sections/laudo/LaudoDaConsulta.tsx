@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 
 import type { ReportHeader, Sexo } from "../../bridge/types";
-import { itemParaConferir, pedidoDeConferencia, type Classificacao } from "../../kit/blood_results";
+import { itemParaConferir, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
@@ -132,20 +132,15 @@ export function LaudoDaConsulta({
   const linhasDeSangue = sangue ? linhasDoSangue(sangue) : [];
   // The numbers with a reference are rated for her; a result in text never is.
   const aConferir = linhasDeSangue.flatMap((l, i) => (l.metrica && l.referencia ? [i] : []));
-  const conferidas = useComando<Classificacao[]>(
-    "conferir_referencias",
-    pedidoDeConferencia(
-      aConferir.map((i) => itemParaConferir(linhasDeSangue[i].metrica!, linhasDeSangue[i].referencia!)),
-      sexo,
-    ),
-    { pular: aConferir.length === 0 },
+  const conferidas = useConferencia(
+    aConferir.map((i) => itemParaConferir(linhasDeSangue[i].metrica!, linhasDeSangue[i].referencia!)),
+    sexo,
   );
   const marcasDoSangue = new Map<number, string>();
-  if (conferidas.emDia && conferidas.dados?.length === aConferir.length)
-    aConferir.forEach((i, k) => {
-      const marca = MARCA_NO_LAUDO[conferidas.dados![k] ?? ""];
-      if (marca) marcasDoSangue.set(i, marca);
-    });
+  aConferir.forEach((i, k) => {
+    const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];
+    if (marca) marcasDoSangue.set(i, marca);
+  });
   const plano = consulta.plan ?? "";
   const temPlano = plano.trim() !== "";
   const nomeAparado = nome.trim();
@@ -308,7 +303,7 @@ export function LaudoDaConsulta({
 
       {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
-          <table className="segmentos">
+          <table className="segmentos" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>
                 <th>Exame</th>

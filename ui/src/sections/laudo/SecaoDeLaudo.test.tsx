@@ -258,11 +258,13 @@ describe("seção do laudo", () => {
       salvar_laudo_pdf: () => "/p/Ana/Laudo 2025-03-20.pdf",
       salvar_orientacoes_pdf: () => "/p/Ana/Orientacoes 2025-03-20.pdf",
     });
-    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo="female" nome="Ana" cabecalho={vazio} />);
     await assentar();
     fireEvent.click(screen.getByText("Salvar PDF na pasta"));
     await assentar();
     expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Laudo 2025-03-20.pdf");
+    // The report rates her blood results by the sex chosen at the top.
+    expect(chamadas.find((c) => c.nome === "salvar_laudo_pdf")?.argumentos).toEqual({ nome: "Ana", data: "2025-03-20", sexo: "female" });
     fireEvent.click(screen.getByText("Folha da paciente"));
     await assentar();
     expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Orientacoes 2025-03-20.pdf");
@@ -288,6 +290,8 @@ describe("seção do laudo", () => {
     await assentar();
     fireEvent.click(screen.getByText("Copiar resumo para o prontuário"));
     await assentar();
+    // Her sex not known is said as such: the summary then rates no result printed per sex.
+    expect(chamadas.find((c) => c.nome === "resumo_da_consulta")?.argumentos).toEqual({ nome: "Ana", data: "2025-03-20", sexo: null });
     expect(chamadas.find((c) => c.nome === "plugin:clipboard-manager|write_text")?.argumentos).toEqual({
       text: "Ana — consulta de 20/03/2025.",
     });

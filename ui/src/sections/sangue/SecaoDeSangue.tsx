@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { invocar } from "../../bridge/bridge";
 import type { Sexo } from "../../bridge/types";
 import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
-import { pedidoDeConferencia } from "../../kit/blood_results";
+import { useConferencia } from "../../kit/blood_results";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { hojeLocal } from "../../kit/dates";
@@ -26,6 +26,7 @@ import {
   notaDaLeitura,
   pedidoDaFaixa,
   referenciaDaSerie,
+  SEM_SEXO_SEM_MARCA,
   seriesOferecidas,
   tabelaDeAcompanhamento,
   textoDaCelula,
@@ -79,17 +80,14 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
     serie ? pedidoDaFaixa(referencia, serie, sexo) : { texto: "" },
     { pular: !serie || referencia === "" },
   );
-  const faixa = faixaLida.emDia ? faixaLida.dados : null;
+  const faixa = faixaLida.emDia && faixaLida.erro === null ? faixaLida.dados : null;
 
   const resultados = leitura?.results ?? [];
   // Ratings for her sex only: none shows while those of another are read again.
   const daLeitura = itensDaLeitura(resultados);
-  const conferidas = useComando<Classificacao[]>("conferir_referencias", pedidoDeConferencia(daLeitura.itens, sexo), {
-    pular: daLeitura.itens.length === 0,
-  });
+  const conferidas = useConferencia(daLeitura.itens, sexo);
   const notasDaLeitura: Classificacao[] = resultados.map(() => null);
-  if (conferidas.emDia && conferidas.dados?.length === daLeitura.itens.length)
-    daLeitura.posicoes.forEach((i, k) => (notasDaLeitura[i] = conferidas.dados![k]));
+  daLeitura.posicoes.forEach((i, k) => (notasDaLeitura[i] = conferidas.notas?.[k] ?? null));
   const emBranco = nome.trim() === "";
   const podeGuardar = resultados.length > 0 && !emBranco;
 
@@ -152,6 +150,8 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
           <LeituraDoLaboratorio
             leitura={leitura}
             notas={notasDaLeitura}
+            conferindo={conferidas.conferindo}
+            semSexo={sexo === null && daLeitura.itens.length > 0}
             dia={dia}
             aoMudarDia={setDia}
           />
@@ -207,11 +207,17 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
 function LeituraDoLaboratorio({
   leitura,
   notas,
+  conferindo,
+  semSexo,
   dia,
   aoMudarDia,
 }: {
   leitura: LeituraDeSangue;
-  notas: Classificacao[] | null;
+  notas: Classificacao[];
+  // While the ratings for her sex are read, none shows.
+  conferindo: boolean;
+  // Her sex is not known: the references printed per sex rate nothing.
+  semSexo: boolean;
   dia: string;
   aoMudarDia: (dia: string) => void;
 }) {
@@ -229,7 +235,7 @@ function LeituraDoLaboratorio({
         <span>Data da coleta</span>
         <input type="date" value={dia} onChange={(e) => aoMudarDia(e.target.value)} />
       </label>
-      <table className="segmentos">
+      <table className="segmentos" aria-busy={conferindo}>
         <thead>
           <tr>
             <th>Exame</th>
@@ -239,7 +245,7 @@ function LeituraDoLaboratorio({
         </thead>
         <tbody>
           {leitura.results.map((r, i) => {
-            const marca = MARCA_DA_LEITURA[notas?.[i] ?? ""];
+            const marca = MARCA_DA_LEITURA[notas[i] ?? ""];
             return (
               <tr key={i} className={marca ? "sugere" : undefined}>
                 <td>{r.label}</td>
@@ -253,6 +259,7 @@ function LeituraDoLaboratorio({
           })}
         </tbody>
       </table>
+      {semSexo && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <p className="rodape-tabela">
         Confira com o laudo antes de guardar: é leitura automática, e o que vale é o documento. Exame conhecido que vem
         em outra unidade é convertido para a unidade em que o app acompanha aquele exame — o aviso acima diz o que
@@ -264,14 +271,12 @@ function LeituraDoLaboratorio({
 
 function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; sexo: Sexo | null }) {
   const { posicoes, itens } = celulasParaConferir(tabela);
-  const { dados, emDia } = useComando<Classificacao[]>("conferir_referencias", pedidoDeConferencia(itens, sexo), {
-    pular: itens.length === 0,
-  });
+  const conferidas = useConferencia(itens, sexo);
   const notas = new Map<string, Classificacao>();
-  if (emDia && dados?.length === posicoes.length) posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, dados[k]));
+  posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, conferidas.notas?.[k] ?? null));
   return (
     <>
-      <table className="segmentos acompanhamento">
+      <table className="segmentos acompanhamento" aria-busy={conferidas.conferindo}>
         <thead>
           <tr>
             <th>Exame</th>
@@ -284,7 +289,7 @@ function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; se
         </thead>
         <tbody>
           {tabela.linhas.map((l, i) => (
-            <tr key={`${l.key}|${l.unit}`}>
+            <tr key={`${l.emTexto ? "t" : "n"}|${l.key}|${l.unit}|${l.label}`}>
               <td>
                 {l.label}
                 {l.unit && <small>{` (${l.unit})`}</small>}
@@ -308,6 +313,7 @@ function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; se
           ))}
         </tbody>
       </table>
+      {sexo === null && itens.length > 0 && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <p className="rodape-tabela">
         Uma coluna por coleta, da mais antiga para a mais recente. Exame que não veio naquela coleta fica em branco. A
         seta marca o que saiu da faixa que o próprio laboratório imprimiu naquele laudo — passe o mouse para ver a

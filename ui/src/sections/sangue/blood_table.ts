@@ -237,6 +237,10 @@ export function dataDaColeta(dia: string): string {
   return `${dia || hojeLocal()}T08:00:00`;
 }
 
+// Said under a table of results while the patient's sex is not known.
+export const SEM_SEXO_SEM_MARCA =
+  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
+
 export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = { below: " ↓ abaixo", above: " ↑ acima" };
 export const MARCA_DA_TABELA: Readonly<Record<string, string>> = { below: " ↓", above: " ↑" };
 
