@@ -322,7 +322,7 @@ export function LaudoDaConsulta({
                       {m ? resultadoComUnidade(m.value, m.unit, m.qualifier) : texto}
                       {marca}
                     </td>
-                    <td>{referencia || "—"}</td>
+                    <td className="referencia">{referencia || "—"}</td>
                   </tr>
                 );
               })}

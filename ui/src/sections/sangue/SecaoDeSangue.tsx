@@ -235,6 +235,7 @@ function LeituraDoLaboratorio({
         <span>Data da coleta</span>
         <input type="date" value={dia} onChange={(e) => aoMudarDia(e.target.value)} />
       </label>
+      {semSexo && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <table className="segmentos" aria-busy={conferindo}>
         <thead>
           <tr>
@@ -253,13 +254,12 @@ function LeituraDoLaboratorio({
                   {textoDoResultadoLido(r)}
                   {marca && <small>{marca}</small>}
                 </td>
-                <td>{r.reference || "—"}</td>
+                <td className="referencia">{r.reference || "—"}</td>
               </tr>
             );
           })}
         </tbody>
       </table>
-      {semSexo && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <p className="rodape-tabela">
         Confira com o laudo antes de guardar: é leitura automática, e o que vale é o documento. Exame conhecido que vem
         em outra unidade é convertido para a unidade em que o app acompanha aquele exame — o aviso acima diz o que
@@ -276,6 +276,7 @@ function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; se
   posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, conferidas.notas?.[k] ?? null));
   return (
     <>
+      {sexo === null && itens.length > 0 && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <table className="segmentos acompanhamento" aria-busy={conferidas.conferindo}>
         <thead>
           <tr>
@@ -313,7 +314,6 @@ function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; se
           ))}
         </tbody>
       </table>
-      {sexo === null && itens.length > 0 && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <p className="rodape-tabela">
         Uma coluna por coleta, da mais antiga para a mais recente. Exame que não veio naquela coleta fica em branco. A
         seta marca o que saiu da faixa que o próprio laboratório imprimiu naquele laudo — passe o mouse para ver a
