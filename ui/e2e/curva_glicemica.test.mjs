@@ -104,7 +104,8 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
       ["Insulina (1ª dosagem)", "6 µUI/mL", "2 a 25 µUI/mL"],
       ["Insulina (2ª dosagem)", "30 µUI/mL", "—"],
       ["Leucócitos", "6.900 /mm³", "—"],
-      ["Glicose (09:00)", "150 mg/dL", "até 140 mg/dL"],
+      // Above the range printed beside it, as the printed report says.
+      ["Glicose (09:00)", "150 mg/dL ↑", "até 140 mg/dL"],
     ]);
     // The glucose chart: two points a day, each day's date drawn once.
     const eixos = await esperar(() =>

@@ -327,3 +327,30 @@ test("sem queda da página, nenhum aviso de recarga", async () => {
   await assentar();
   expect(document.querySelector(".pagina-recarregada")).toBeNull();
 });
+
+test("o Feminino do início clicado, e o sexo escolhido antes de o nome ser aceito, ficam com a paciente", async () => {
+  vi.useFakeTimers();
+  montar({ mesmo_paciente: ({ a, b }) => a === b, ler_historico: () => ({ records: [] }) });
+  await assentar();
+  const marcado = () => document.querySelector<HTMLInputElement>(".sexo input:checked")?.value ?? null;
+  const aceitar = async (nome: string, clicar?: string) => {
+    fireEvent.change(nomeDigitado(), { target: { value: nome } });
+    await act(async () => nomeDigitado().blur());
+    // Chosen at once, before the field's pause accepts the name.
+    if (clicar) fireEvent.click(screen.getByLabelText(clicar));
+    await act(async () => vi.advanceTimersByTime(900));
+    await assentar();
+  };
+  // The start shows "Feminino" checked: clicking it is the clinician's choice.
+  expect(marcado()).toBe("female");
+  await aceitar("Ana Lima", "Feminino");
+  expect(document.querySelector(".conteudo")?.getAttribute("data-paciente")).toBe("Ana Lima");
+  expect(marcado()).toBe("female");
+  // The next patient, chosen while her name waits: hers, not Ana's.
+  await aceitar("Bia Reis", "Masculino");
+  expect(document.querySelector(".conteudo")?.getAttribute("data-paciente")).toBe("Bia Reis");
+  expect(marcado()).toBe("male");
+  // Nothing chosen: the next one starts unknown.
+  await aceitar("Carla Dias");
+  expect(marcado()).toBeNull();
+});

@@ -81,7 +81,11 @@ export function Aplicativo() {
   // The header's sex is the accepted patient's own (useSexoDoPaciente): a
   // weighing shown on the card for nobody or for the patient before never
   // decides her ratings.
-  const [sexo, setSexo] = useSexoDoPaciente(troca.aceito === "" ? null : troca.pessoa, troca.aceito);
+  const [sexo, setSexo, escolherSexo] = useSexoDoPaciente(
+    troca.aceito === "" ? null : troca.pessoa,
+    troca.aceito,
+    nome.trim(),
+  );
 
   // A print of the section shown goes out only once the typed name stands
   // accepted (the recall list and the settings print nothing of a patient).
@@ -241,7 +245,10 @@ export function Aplicativo() {
                 name="sexo"
                 value={valor}
                 checked={sexo === valor}
-                onChange={() => setSexo(valor)}
+                onChange={() => escolherSexo(valor)}
+                // The start's "Feminino" shows checked, yet it is no one's
+                // choice until clicked: a click on it counts too.
+                onClick={() => escolherSexo(valor)}
               />
               {rotulo}
             </label>
@@ -389,9 +396,9 @@ function AreaDaSecao({
     case "ficha":
       return <SecaoDeFicha nome={nome} cabecalho={cabecalho} />;
     case "laudo":
-      return <SecaoDeLaudo nome={nome} cabecalho={cabecalho} />;
+      return <SecaoDeLaudo nome={nome} cabecalho={cabecalho} sexo={sexo} />;
     case "prontuario":
-      return <SecaoDeProntuario nome={nome} cabecalho={cabecalho} />;
+      return <SecaoDeProntuario nome={nome} cabecalho={cabecalho} sexo={sexo} />;
     case "evorix":
       return <SecaoDeEvorix nome={nome} />;
     case "imc":
@@ -405,7 +412,7 @@ function AreaDaSecao({
     case "ultrassom":
       return <SecaoDeUltrassom nome={nome} />;
     case "sangue":
-      return <SecaoDeSangue nome={nome} />;
+      return <SecaoDeSangue nome={nome} sexo={sexo} />;
     case "fotos":
       return <SecaoDeFotos nome={nome} />;
     case "ferro":

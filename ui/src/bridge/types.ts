@@ -144,6 +144,10 @@ export interface LinhaDaComparacao {
   to: number | null;
   change: number | null;
   changePercent: number | null;
+  // The marks of a blood result printed as a bound ("< 0,5") at either end;
+  // with one there is no change.
+  fromQualifier?: string;
+  toQualifier?: string;
 }
 
 // `comparar_consultas`: one consultation day against another.

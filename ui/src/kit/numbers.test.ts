@@ -154,6 +154,16 @@ describe("resultados de laboratório", () => {
     expect(formatarMedida(72.456, "kg", "peso")).toBe("72,5 kg");
     expect(formatarResultado(2.35, "µUI/mL")).toBe("2,35");
   });
+  test.each<[number, string, string | null, string]>([
+    [0.5, "mg/L", "<", "< 0,5 mg/L"],
+    [2000, "U/L", ">", "> 2.000 U/L"],
+    [5, "", "≤", "≤ 5"],
+    [80, "título", "<", "< 1/80"],
+    [0.5, "mg/L", null, "0,5 mg/L"],
+  ])("o limite leva a sua marca: %j %j %j = %j", (valor, unidade, marca, esperado) => {
+    expect(resultadoComUnidade(valor, unidade, marca)).toBe(esperado);
+    expect(formatarMedida(valor, unidade, "sangue_pcr", marca)).toBe(esperado);
+  });
   test("a variação de sangue com as casas dos dois valores", () => {
     expect(casasDaMudancaDeSangue(1.015, 1.025)).toBe(3);
     expect(formatarMudanca({ change: 0.01, changePercent: null, unit: "" }, casasDaMudancaDeSangue(1.015, 1.025))).toBe(

@@ -105,25 +105,34 @@ export function casasDoLaboratorio(valor: number): number {
 }
 
 // A result as the laboratory wrote it: "2,35", "1,015", "6.500", a titre "1/160".
-export function formatarResultado(valor: number, unidade: string): string {
-  if (unidade === UNIDADE_DO_TITULO && Number.isFinite(valor)) return `1/${Math.round(valor)}`;
-  return formatarNumero(valor, casasDoLaboratorio(valor));
+// A bound keeps the mark it was printed with ("< 0,5").
+export function formatarResultado(valor: number, unidade: string, marca?: string | null): string {
+  const numero =
+    unidade === UNIDADE_DO_TITULO && Number.isFinite(valor)
+      ? `1/${Math.round(valor)}`
+      : formatarNumero(valor, casasDoLaboratorio(valor));
+  return marca ? `${marca} ${numero}` : numero;
 }
 
-// The same with its unit ("2,35 µUI/mL"); a titre has none.
-export function resultadoComUnidade(valor: number, unidade: string): string {
-  const texto = formatarResultado(valor, unidade);
+// The same with its unit ("2,35 µUI/mL", "< 0,5 mg/L"); a titre has none.
+export function resultadoComUnidade(valor: number, unidade: string, marca?: string | null): string {
+  const texto = formatarResultado(valor, unidade, marca);
   return unidade === "" || unidade === UNIDADE_DO_TITULO ? texto : `${texto} ${unidade}`;
 }
 
 // A measure of any kind as the reports print it: a blood result as its
 // laboratory wrote it, any other as formatarValor does.
-export function formatarMedida(valor: number, unidade: string, key: string): string {
-  return ehDeSangue(key) ? resultadoComUnidade(valor, unidade) : formatarValor(valor, unidade);
+export function formatarMedida(valor: number, unidade: string, key: string, marca?: string | null): string {
+  return ehDeSangue(key) ? resultadoComUnidade(valor, unidade, marca) : formatarValor(valor, unidade);
 }
 
-export function medidaOuTraco(valor: number | null | undefined, unidade: string, key: string): string {
-  return valor === null || valor === undefined ? "—" : formatarMedida(valor, unidade, key);
+export function medidaOuTraco(
+  valor: number | null | undefined,
+  unidade: string,
+  key: string,
+  marca?: string | null,
+): string {
+  return valor === null || valor === undefined ? "—" : formatarMedida(valor, unidade, key, marca);
 }
 
 // The decimals of a change between two blood results: the more of the two.

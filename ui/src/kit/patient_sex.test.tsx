@@ -72,3 +72,31 @@ test("sem sexo, uma pesagem guardada para ela o diz; o que a clínica escolheu n
   await act(async () => lido.resolver({ records: [pesagem("female")] }));
   expect(result.current[0]).toBe("male");
 });
+
+test("a escolha no topo com outro nome por aceitar é desse nome; a do histórico ou da pesagem, nunca", async () => {
+  instalarJanelaFalsa({ ler_historico: () => ({ records: [] }) });
+  const { result, rerender } = renderHook(({ pessoa, aceito, digitado }) => useSexoDoPaciente(pessoa, aceito, digitado), {
+    initialProps: { pessoa: 0 as number | null, aceito: "Ana", digitado: "Ana" },
+  });
+  await assentar();
+  // Chosen while "Bia" waits to be accepted: Bia's once she is.
+  rerender({ pessoa: 0, aceito: "Ana", digitado: "Bia" });
+  act(() => result.current[2]("male"));
+  expect(result.current[0]).toBe("male");
+  rerender({ pessoa: 1, aceito: "Bia", digitado: "Bia" });
+  await assentar();
+  expect(result.current[0]).toBe("male");
+  // Typed on after the choice: another name, unknown.
+  rerender({ pessoa: 1, aceito: "Bia", digitado: "Carla" });
+  act(() => result.current[2]("female"));
+  rerender({ pessoa: 2, aceito: "Carla Dias", digitado: "Carla Dias" });
+  await assentar();
+  expect(result.current[0]).toBeNull();
+  // Set by her weighing or history while the next name is typed: never the next one's.
+  act(() => result.current[1]("female"));
+  rerender({ pessoa: 2, aceito: "Carla Dias", digitado: "Dora" });
+  act(() => result.current[1]("female"));
+  rerender({ pessoa: 3, aceito: "Dora", digitado: "Dora" });
+  await assentar();
+  expect(result.current[0]).toBeNull();
+});

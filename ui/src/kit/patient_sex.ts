@@ -22,6 +22,9 @@ interface Estado {
   // Set by the clinician, a weighing she picked or the patient's history,
   // not the start's default.
   definido: boolean;
+  // The name typed and not yet accepted when the clinician set it: hers
+  // once that name is accepted.
+  para?: string;
 }
 
 // The sex of a patient's newest stored weighing (records come newest first).
@@ -37,25 +40,41 @@ export function sexoDoHistorico(h: { records?: { measurement?: { sex?: string } 
 // Whoever sets it last wins: the clinician, a weighing she picks, or the
 // patient's newest stored weighing, read when she is accepted and taken only
 // if nothing set the sex meanwhile; while it is unknown it is read again
-// after every store (the weighing just stored for her says it).
-export function useSexoDoPaciente(pessoa: number | null, aceito: string): [Sexo | null, (s: Sexo) => void] {
+// after every store (the weighing just stored for her says it). The third
+// element is the clinician's own choice at the top: made while another name
+// is typed (`digitado`, trimmed) and not yet accepted, it is that name's, the
+// next person's once she is accepted by that name.
+export function useSexoDoPaciente(
+  pessoa: number | null,
+  aceito: string,
+  digitado = "",
+): [Sexo | null, (s: Sexo) => void, (s: Sexo) => void] {
   const [estado, setEstado] = useState<Estado>({ pessoa: null, sexo: SEXO_DO_INICIO, definido: false });
   const herdado = estado.pessoa === null && pessoa === 0 && estado.definido;
-  const sexo = estado.pessoa === pessoa || herdado ? estado.sexo : null;
+  const adiantado =
+    estado.para !== undefined && estado.para === aceito && estado.pessoa !== null && pessoa === estado.pessoa + 1;
+  const sexo = estado.pessoa === pessoa || herdado || adiantado ? estado.sexo : null;
 
   const pessoaAgora = useRef(pessoa);
   pessoaAgora.current = pessoa;
   const sexoAgora = useRef(sexo);
   sexoAgora.current = sexo;
-  const mudancas = useRef(0);
-  const definir = useCallback((s: Sexo) => {
-    mudancas.current++;
-    sexoAgora.current = s;
-    setEstado({ pessoa: pessoaAgora.current, sexo: s, definido: true });
-  }, []);
-
   const aceitoAgora = useRef(aceito);
   aceitoAgora.current = aceito;
+  const digitadoAgora = useRef(digitado);
+  digitadoAgora.current = digitado;
+  const mudancas = useRef(0);
+  const marcar = useCallback((s: Sexo, para?: string) => {
+    mudancas.current++;
+    sexoAgora.current = s;
+    setEstado({ pessoa: pessoaAgora.current, sexo: s, definido: true, ...(para ? { para } : {}) });
+  }, []);
+  const definir = useCallback((s: Sexo) => marcar(s), [marcar]);
+  const escolher = useCallback(
+    (s: Sexo) => marcar(s, digitadoAgora.current !== aceitoAgora.current ? digitadoAgora.current : undefined),
+    [marcar],
+  );
+
   const versaoDosDados = useVersaoDosDados();
   // The person whose history has answered once since she was accepted.
   const respondida = useRef<number | null>(null);
@@ -83,5 +102,5 @@ export function useSexoDoPaciente(pessoa: number | null, aceito: string): [Sexo 
     };
   }, [pessoa, versaoDosDados, definir]);
 
-  return [sexo, definir];
+  return [sexo, definir, escolher];
 }

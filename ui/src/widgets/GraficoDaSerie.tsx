@@ -1,8 +1,11 @@
-import { ehContagem, formatarNumero } from "../kit/numbers";
+import { ehContagem, formatarNumero, resultadoComUnidade } from "../kit/numbers";
 
 export interface PontoDaSerie {
   at: string;
   value: number;
+  // A blood result printed as a bound ("< 0,5"): drawn at the bound, open,
+  // its mark named on the point.
+  qualifier?: string;
 }
 
 export interface Serie {
@@ -117,7 +120,13 @@ export function GraficoDaSerie({ serie, faixa }: { serie: Serie; faixa?: FaixaDe
       <polyline className="linha-evolucao" fill="none" points={g.pontos.map((p) => `${p.x},${p.y}`).join(" ")} />
       {g.pontos.map((p, i) => (
         <g key={i}>
-          <circle className="ponto" cx={p.x} cy={p.y} r={4} />
+          {serie.points[i].qualifier ? (
+            <circle className="ponto limite" cx={p.x} cy={p.y} r={4}>
+              <title>{resultadoComUnidade(serie.points[i].value, serie.unit, serie.points[i].qualifier)}</title>
+            </circle>
+          ) : (
+            <circle className="ponto" cx={p.x} cy={p.y} r={4} />
+          )}
           {p.comData && (
             <>
               <text className="eixo" x={p.x} y={238} textAnchor="middle">

@@ -96,8 +96,8 @@ export function PainelCompararConsultas({
             {dados.rows.map((l) => (
               <tr key={l.key}>
                 <td>{l.label}</td>
-                <td className="num">{medidaOuTraco(l.from, l.unit, l.key)}</td>
-                <td className="num">{medidaOuTraco(l.to, l.unit, l.key)}</td>
+                <td className="num">{medidaOuTraco(l.from, l.unit, l.key, l.fromQualifier)}</td>
+                <td className="num">{medidaOuTraco(l.to, l.unit, l.key, l.toQualifier)}</td>
                 <td className="num">
                   {formatarMudanca(l, ehDeSangue(l.key) ? casasDaMudancaDeSangue(l.from, l.to) : undefined)}
                 </td>

@@ -45,8 +45,8 @@ export function PainelEvolucao({ series }: { series: SerieDaEvolucao[] }) {
           {usadas.map((s) => (
             <tr key={s.key} className={s === atual ? "sugere" : undefined}>
               <td>{rotuloDaSerie(s)}</td>
-              <td className="num">{formatarMedida(s.first, s.unit, s.key)}</td>
-              <td className="num">{formatarMedida(s.last, s.unit, s.key)}</td>
+              <td className="num">{formatarMedida(s.first, s.unit, s.key, s.points[0]?.qualifier)}</td>
+              <td className="num">{formatarMedida(s.last, s.unit, s.key, s.points.at(-1)?.qualifier)}</td>
               <td className="num">
                 {formatarMudanca(
                   { change: s.change, changePercent: null, unit: s.unit },

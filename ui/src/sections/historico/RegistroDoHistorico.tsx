@@ -1,5 +1,6 @@
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora } from "../../kit/dates";
+import { resultadosEmTexto } from "../../kit/blood_results";
 import { formatarMedida } from "../../kit/numbers";
 import { textoDoAchado } from "./history_view";
 import type { Achado, Record as Registro } from "./types";
@@ -91,9 +92,16 @@ export function RegistroDoHistorico({
       <ul className="medidas">
         {registro.metrics.map((m) => (
           <li key={m.key}>
-            {m.label} <strong>{formatarMedida(m.value, m.unit, m.key)}</strong>
+            {m.label} <strong>{formatarMedida(m.value, m.unit, m.key, m.qualifier)}</strong>
           </li>
         ))}
+        {/* A blood result printed as no number, as the laboratory wrote it. */}
+        {registro.kind === "blood" &&
+          resultadosEmTexto({ metrics: registro.metrics, details: registro.details ?? [] }).map((t) => (
+            <li key={`texto-${t.detalhe}`}>
+              {t.label} <strong>{t.texto}</strong>
+            </li>
+          ))}
       </ul>
     </article>
   );

@@ -5,6 +5,8 @@ export interface Metric {
   label: string;
   value: number;
   unit: string;
+  // The mark of a blood result printed as a bound ("< 0,5").
+  qualifier?: string;
 }
 
 export interface Record {
@@ -14,6 +16,8 @@ export interface Record {
   source: string | null;
   note: string | null;
   metrics: Metric[];
+  // Among them a blood record's results in text and references.
+  details?: { label: string; value: string }[];
 }
 
 export interface Contact {
@@ -34,10 +38,12 @@ export interface SerieDaEvolucao {
   key: string;
   label: string;
   unit: string;
-  points: { at: string; value: number }[];
+  // A blood result printed as a bound keeps its mark ("<", ">", "≤", "≥").
+  points: { at: string; value: number; qualifier?: string }[];
   first: number;
   last: number;
-  change: number;
+  // Null when either end is a bound.
+  change: number | null;
   changePercent: number | null;
 }
 

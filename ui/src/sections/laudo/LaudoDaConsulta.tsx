@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 
-import type { ReportHeader } from "../../bridge/types";
+import type { ReportHeader, Sexo } from "../../bridge/types";
+import { itemParaConferir, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
@@ -18,6 +19,7 @@ import {
   linhasDeMedidas,
   linhasDoSangue,
   paresDeSintomas,
+  temTabelaDoSangue,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -51,7 +53,13 @@ export interface PropsDoLaudoDaConsulta {
   registros: readonly RegistroDaConsulta[];
   // The sentence that says what the report lacks, or null.
   nota: string | null;
+  // The accepted patient's sex, which chooses her range where the laboratory
+  // prints one per sex; null while unknown.
+  sexo: Sexo | null;
 }
+
+// The marks of a blood result outside the range its laboratory printed.
+const MARCA_NO_LAUDO: Readonly<Record<string, string>> = { below: " ↓", above: " ↑" };
 
 function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
   return (
@@ -103,6 +111,7 @@ export function LaudoDaConsulta({
   sangue,
   registros,
   nota,
+  sexo,
 }: PropsDoLaudoDaConsulta) {
   const metricas = consulta.metrics;
   // Readings of other scores (the day or the patient before) are not matched.
@@ -120,6 +129,18 @@ export function LaudoDaConsulta({
   const linhasDaReferencia = (desdeReferencia?.rows ?? []).filter((l) => l.from !== null && l.to !== null);
   const series = (evolucao ?? []).filter((s) => s.points.length >= 2).slice(0, GRAFICOS_NO_LAUDO);
   const detalhes = detalhesDaAvaliacao(consulta.records, sangue);
+  const linhasDeSangue = sangue ? linhasDoSangue(sangue) : [];
+  // The numbers with a reference are rated for her; a result in text never is.
+  const aConferir = linhasDeSangue.flatMap((l, i) => (l.metrica && l.referencia ? [i] : []));
+  const conferidas = useConferencia(
+    aConferir.map((i) => itemParaConferir(linhasDeSangue[i].metrica!, linhasDeSangue[i].referencia!)),
+    sexo,
+  );
+  const marcasDoSangue = new Map<number, string>();
+  aConferir.forEach((i, k) => {
+    const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];
+    if (marca) marcasDoSangue.set(i, marca);
+  });
   const plano = consulta.plan ?? "";
   const temPlano = plano.trim() !== "";
   const nomeAparado = nome.trim();
@@ -206,10 +227,10 @@ export function LaudoDaConsulta({
               // An analyte measured twice on the day has two rows of its key.
               <tr key={`${m.key}-${i}`}>
                 <td>{m.label}</td>
-                <td className="num">{formatarMedida(m.value, m.unit, m.key)}</td>
+                <td className="num">{formatarMedida(m.value, m.unit, m.key, m.qualifier)}</td>
                 {comVariacao && (
                   <td className="num partes">
-                    <Anterior m={m} texto={medidaOuTraco(m.previous, m.unit, m.key)} />
+                    <Anterior m={m} texto={medidaOuTraco(m.previous, m.unit, m.key, m.previousQualifier)} />
                   </td>
                 )}
                 {comVariacao && (
@@ -240,10 +261,10 @@ export function LaudoDaConsulta({
               {linhasDaReferencia.map((l) => (
                 <tr key={l.key}>
                   <td>{l.label}</td>
-                  <td className="num">{formatarMedida(l.from as number, l.unit, l.key)}</td>
-                  <td className="num">{formatarMedida(l.to as number, l.unit, l.key)}</td>
+                  <td className="num">{formatarMedida(l.from as number, l.unit, l.key, l.fromQualifier)}</td>
+                  <td className="num">{formatarMedida(l.to as number, l.unit, l.key, l.toQualifier)}</td>
                   <td className="num partes">
-                    <EmPartes texto={variacaoDesdeReferencia(l)} />
+                    {l.change === null ? "—" : <EmPartes texto={variacaoDesdeReferencia(l)} />}
                   </td>
                 </tr>
               ))}
@@ -280,9 +301,9 @@ export function LaudoDaConsulta({
         </Secao>
       )}
 
-      {sangue && sangue.metrics.length > 0 && (
+      {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
-          <table className="segmentos">
+          <table className="segmentos" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>
                 <th>Exame</th>
@@ -291,14 +312,20 @@ export function LaudoDaConsulta({
               </tr>
             </thead>
             <tbody>
-              {linhasDoSangue(sangue).map(({ metrica: m, referencia }, i) => (
+              {linhasDeSangue.map(({ rotulo, metrica: m, texto, referencia }, i) => {
                 // Two collections of one day may each hold the same analyte.
-                <tr key={i}>
-                  <td>{m.label}</td>
-                  <td className="num">{resultadoComUnidade(m.value, m.unit)}</td>
-                  <td>{referencia || "—"}</td>
-                </tr>
-              ))}
+                const marca = marcasDoSangue.get(i);
+                return (
+                  <tr key={i}>
+                    <td>{rotulo}</td>
+                    <td className={marca ? "num fora-da-faixa" : "num"}>
+                      {m ? resultadoComUnidade(m.value, m.unit, m.qualifier) : texto}
+                      {marca}
+                    </td>
+                    <td className="referencia">{referencia || "—"}</td>
+                  </tr>
+                );
+              })}
             </tbody>
           </table>
         </Secao>

@@ -95,7 +95,7 @@ const guardar = () => screen.getByText("Guardar conduta") as HTMLButtonElement;
 describe("seção do laudo", () => {
   test("um paciente sem nada guardado: só o texto do painel", async () => {
     instalarJanelaFalsa({ consultas: () => [] });
-    render(<SecaoDeLaudo nome="Zé" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Zé" cabecalho={vazio} />);
     await assentar();
     expect(texto(".painel .pendente")).toBe(SEM_CONSULTA);
     for (const css of ["button", ".abas-medidas", ".conduta", ".laudo"]) expect(document.querySelector(css)).toBeNull();
@@ -103,7 +103,7 @@ describe("seção do laudo", () => {
 
   test("o laudo do dia mais recente: sintomas, medidas, exame antigo, conduta, origem", async () => {
     janela();
-    render(<SecaoDeLaudo nome=" Ana " cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome=" Ana " cabecalho={vazio} />);
     await assentar();
     expect([...document.querySelectorAll(".abas-medidas button")].map((b) => [b.textContent, b.className])).toEqual([
       ["20/03/2025", "ativa"],
@@ -140,7 +140,7 @@ describe("seção do laudo", () => {
 
   test("um dia só de sintomas ainda mostra Medidas, com cabeçalho e sem linhas", async () => {
     janela();
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     fireEvent.click(aba("10/02/2025"));
     await assentar();
@@ -151,7 +151,7 @@ describe("seção do laudo", () => {
 
   test("conduta: modelo acrescentado, guardar só com mudança, outra aba troca o texto", async () => {
     const { chamadas } = janela();
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     expect(campo().value).toBe("");
     expect(guardar().disabled).toBe(true);
@@ -184,7 +184,7 @@ describe("seção do laudo", () => {
     janela();
     render(
       <main className="conteudo">
-        <SecaoDeLaudo nome="Ana" cabecalho={vazio} />
+        <SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />
       </main>,
     );
     await assentar();
@@ -210,7 +210,7 @@ describe("seção do laudo", () => {
         return { reference: null, followUpMonths: meses, records: [] };
       },
     });
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     const seletor = () => document.querySelector<HTMLSelectElement>(".retorno-da-folha select")!;
     const nota = () => texto(".retorno-da-folha .nota");
@@ -245,7 +245,7 @@ describe("seção do laudo", () => {
         throw "informe a pasta de pacientes em Configurações e o nome do paciente";
       },
     });
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     fireEvent.change(campo(), { target: { value: "x" } });
     fireEvent.click(guardar());
@@ -258,11 +258,13 @@ describe("seção do laudo", () => {
       salvar_laudo_pdf: () => "/p/Ana/Laudo 2025-03-20.pdf",
       salvar_orientacoes_pdf: () => "/p/Ana/Orientacoes 2025-03-20.pdf",
     });
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo="female" nome="Ana" cabecalho={vazio} />);
     await assentar();
     fireEvent.click(screen.getByText("Salvar PDF na pasta"));
     await assentar();
     expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Laudo 2025-03-20.pdf");
+    // The report rates her blood results by the sex chosen at the top.
+    expect(chamadas.find((c) => c.nome === "salvar_laudo_pdf")?.argumentos).toEqual({ nome: "Ana", data: "2025-03-20", sexo: "female" });
     fireEvent.click(screen.getByText("Folha da paciente"));
     await assentar();
     expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Orientacoes 2025-03-20.pdf");
@@ -284,10 +286,12 @@ describe("seção do laudo", () => {
   test("o resumo vai para a área de transferência e o botão avisa por 2,5 s", async () => {
     vi.useFakeTimers();
     const { chamadas } = janela({ resumo_da_consulta: () => "Ana — consulta de 20/03/2025." });
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     fireEvent.click(screen.getByText("Copiar resumo para o prontuário"));
     await assentar();
+    // Her sex not known is said as such: the summary then rates no result printed per sex.
+    expect(chamadas.find((c) => c.nome === "resumo_da_consulta")?.argumentos).toEqual({ nome: "Ana", data: "2025-03-20", sexo: null });
     expect(chamadas.find((c) => c.nome === "plugin:clipboard-manager|write_text")?.argumentos).toEqual({
       text: "Ana — consulta de 20/03/2025.",
     });
@@ -305,9 +309,9 @@ describe("seção do laudo", () => {
         return d.promessa;
       },
     });
-    const { rerender } = render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    const { rerender } = render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
-    rerender(<SecaoDeLaudo nome="Bia" cabecalho={vazio} />);
+    rerender(<SecaoDeLaudo sexo={null} nome="Bia" cabecalho={vazio} />);
     await assentar();
     respostas.get("Bia")!.resolver([]);
     await assentar();
@@ -362,7 +366,7 @@ test("referência de outro dia, gráficos até três, sangue com a referência d
     ],
     nota_do_laudo: () => "Nota do laudo.",
   });
-  render(<SecaoDeLaudo nome="Ana" cabecalho={{ ...vazio, clinic: "Clínica" }} />);
+  render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={{ ...vazio, clinic: "Clínica" }} />);
   await assentar();
   await assentar();
   expect(chamadas.filter((c) => c.nome === "comparar_consultas").at(-1)?.argumentos).toEqual({
@@ -420,7 +424,7 @@ describe("o laudo é sempre do nome digitado, e do que está guardado agora", ()
         return notaLenta.promessa;
       },
     });
-    render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     expect(texto(".conferencia li strong")).toBe("Consulta sem conduta escrita");
     expect(texto(".laudo .nota-laudo")).toBe(NOTA_SEM_CONDUTA);
@@ -454,14 +458,14 @@ describe("o laudo é sempre do nome digitado, e do que está guardado agora", ()
       conferir_laudo: (a) => (a.nome === "Paulo Quebrado" ? Promise.reject(ILEGIVEL) : [SEM_CONDUTA]),
       salvar_laudo_pdf: () => "/p/Ana/Laudo 2025-03-20.pdf",
     });
-    const { rerender } = render(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    const { rerender } = render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     fireEvent.click(screen.getByText("Salvar PDF na pasta"));
     await assentar();
     expect(campo().value).toBe("Meia da Ana.");
     expect(texto(".painel .nota")).toBe("Laudo salvo em /p/Ana/Laudo 2025-03-20.pdf");
 
-    rerender(<SecaoDeLaudo nome="Paulo Quebrado" cabecalho={vazio} />);
+    rerender(<SecaoDeLaudo sexo={null} nome="Paulo Quebrado" cabecalho={vazio} />);
     const nadaDaAna = () => {
       expect(document.querySelector(".laudo")).toBeNull();
       expect(document.querySelector(".conduta")).toBeNull();
@@ -476,12 +480,12 @@ describe("o laudo é sempre do nome digitado, e do que está guardado agora", ()
 
     // A patient with a consultation on the same day: his own (empty) plan,
     // not Ana's stored one; what is typed stays when the name is corrected.
-    rerender(<SecaoDeLaudo nome="Bia Nova" cabecalho={vazio} />);
+    rerender(<SecaoDeLaudo sexo={null} nome="Bia Nova" cabecalho={vazio} />);
     await assentar();
     expect(campo().value).toBe("");
     expect(texto(".painel .avisos")).toBeNull();
     fireEvent.change(campo(), { target: { value: "Drenagem." } });
-    rerender(<SecaoDeLaudo nome="Ana" cabecalho={vazio} />);
+    rerender(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     expect(campo().value).toBe("Drenagem.");
   });

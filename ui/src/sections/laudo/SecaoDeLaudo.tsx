@@ -2,7 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useConfirmarPaciente } from "../../kit/accepted_patient";
 import { invocar, mensagemDoErro } from "../../bridge/bridge";
-import type { Prefs, ReportHeader, Template } from "../../bridge/types";
+import type { Prefs, ReportHeader, Sexo, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { DURACAO_DO_AVISO_MS, useAcao, useComando } from "../../kit/command_hooks";
 import { useRascunho } from "../../kit/drafts";
@@ -26,7 +26,9 @@ import type {
 } from "./types";
 import { copiarTexto } from "../../kit/clipboard";
 
-export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader };
+// `sexo`: the accepted patient's (null while unknown); the blood results, the
+// summary and the PDF are rated by it.
+export type PropsDaSecaoDeLaudo = { nome: string; cabecalho: ReportHeader; sexo: Sexo | null };
 
 export const SEM_CONSULTA =
   "O laudo da consulta reúne o que foi guardado no histórico naquele dia. Guarde ao menos um exame para montá-lo.";
@@ -51,7 +53,7 @@ const nadaDigitado = (c: CondutasPorDia) => Object.values(c).every((d) => d.text
 // report on screen and its documents. Everything shown is the typed
 // patient's: a new name starts from nothing, and a store anywhere reads the
 // consultation again.
-export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
+export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
   const [escolhido, setEscolhido] = useState<string | null>(null);
   const [copiado, setCopiado] = useState(false);
   // The plans being written stay for the patient while other sections are
@@ -127,7 +129,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
     if (!dia) return;
     const paraQuem = await confirmarPaciente();
     if (paraQuem === null) return;
-    invocar<string>("resumo_da_consulta", { nome: paraQuem, data: dia })
+    invocar<string>("resumo_da_consulta", { nome: paraQuem, data: dia, sexo })
       .then(async (resumo) => {
         if (!resumo) return;
         await copiarTexto(resumo);
@@ -141,7 +143,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
     if (!dia) return;
     const paraQuem = await confirmarPaciente();
     if (paraQuem === null) return;
-    invocar<string>(comando, { nome: paraQuem, data: dia }).then(
+    invocar<string>(comando, comando === "salvar_laudo_pdf" ? { nome: paraQuem, data: dia, sexo } : { nome: paraQuem, data: dia }).then(
       (caminho) => {
         setUltimoPdf(caminho);
         mostrarNaPasta(caminho).catch(() => {});
@@ -288,6 +290,7 @@ export function SecaoDeLaudo({ nome, cabecalho }: PropsDaSecaoDeLaudo) {
           sangue={sangue.dados}
           registros={historico.dados?.records ?? []}
           nota={nota.dados}
+          sexo={sexo}
         />
       )}
     </div>

@@ -9,8 +9,8 @@ import {
   linhasDeMedidas,
   linhasDoSangue,
   paresDeSintomas,
-  referenciasDosResultados,
   retornoDaFolha,
+  temTabelaDoSangue,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
@@ -119,6 +119,8 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
       ["Glicose (referência)", "70 a 99"],
       ["Ferritina (referência)", "15 a 150 ng/mL"],
       ["Jejum", "12 horas"],
+      ["Urina - Nitrito (resultado)", "Negativo"],
+      ["Urina - Nitrito (referência)", "Negativo"],
     ]),
     sangue("s9", "09:00", ["Glicose"], [
       ["Glicose (referência)", "até 140"],
@@ -140,7 +142,7 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
   const textos = (d: { label: string; value: string }[]) => d.map((x) => `${x.label}: ${x.value}`);
   const tabela = (measuredAt: string) => ({ measuredAt, metrics: [{ key: "k", label: "Glicose (09:00)", value: 1, unit: "" }], details: [] });
 
-  test("a tabela do dia leva as referências de cada coleta; o resto fica", () => {
+  test("a tabela do dia leva as referências e os resultados em texto de cada coleta; o resto fica", () => {
     expect(textos(detalhesDaAvaliacao(registros, tabela("2025-03-05T09:00:00")))).toEqual([
       "Jejum: 12 horas",
       "Glicose (referência): outra faixa",
@@ -149,51 +151,57 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
     ]);
   });
   test("sem tabela, ou com a tabela de outro dia, tudo é achado", () => {
-    expect(detalhesDaAvaliacao(registros, null)).toHaveLength(7);
-    expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(7);
-    expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(7);
+    expect(detalhesDaAvaliacao(registros, null)).toHaveLength(9);
+    expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(9);
+    expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(9);
   });
 });
 
-describe("cada resultado de sangue com a sua referência", () => {
-  const registro = (metricas: [string, number][], detalhes: [string, string][]) => ({
-    metrics: metricas.map(([label, value]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL" })),
+describe("a tabela de sangue do laudo", () => {
+  const registro = (metricas: [string, number, string?][], detalhes: [string, string][]) => ({
+    metrics: metricas.map(([label, value, qualifier]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL", qualifier })),
     details: detalhes.map(([label, value]) => ({ label, value })),
   });
-  test.each<[string, ReturnType<typeof registro>, (number | null)[]]>([
-    ["um resultado, a primeira referência do rótulo", registro([["Glicose", 92]], [["Glicose (referência)", "a"], ["Glicose (referência)", "b"]]), [0]],
-    [
-      "dois do mesmo rótulo, cada um com a sua, em ordem",
-      registro([["Glicose", 92], ["Glicose", 150]], [["Jejum", "12 h"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
-      [1, 2],
-    ],
-    [
-      "dois do mesmo rótulo e uma referência só: de quem é não se sabe",
-      registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"]]),
-      [null, null],
-    ],
-    ["sem referência", registro([["Glicose", 92]], []), [null]],
-  ])("%s", (_, r, esperado) => {
-    expect(referenciasDosResultados(r)).toEqual(esperado);
-  });
-  test("a tabela põe cada referência ao lado do seu resultado", () => {
-    const r = { measuredAt: "2025-03-14T07:00:00", ...registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]) };
-    expect(linhasDoSangue(r).map((l) => [l.metrica.value, l.referencia])).toEqual([
-      [92, "70 a 99"],
-      [150, "até 140"],
+  test("cada número ao lado da sua referência, depois os resultados em texto com as suas", () => {
+    const r = {
+      measuredAt: "2025-03-14T07:00:00",
+      ...registro(
+        [["Glicose", 92], ["Glicose", 150], ["PCR", 0.5, "<"]],
+        [
+          ["Urina - Nitrito (resultado)", "Negativo"],
+          ["Glicose (referência)", "70 a 99"],
+          ["Glicose (referência)", "até 140"],
+          ["PCR (referência)", "até 1,0"],
+          ["Urina - Nitrito (referência)", "Negativo"],
+        ],
+      ),
+    };
+    expect(linhasDoSangue(r).map((l) => [l.rotulo, l.metrica?.value ?? l.texto, l.metrica?.qualifier ?? null, l.referencia])).toEqual([
+      ["Glicose", 92, null, "70 a 99"],
+      ["Glicose", 150, null, "até 140"],
+      ["PCR", 0.5, "<", "até 1,0"],
+      ["Urina - Nitrito", "Negativo", null, "Negativo"],
     ]);
   });
-  test("a avaliação clínica não repete nenhuma das duas", () => {
+  test("a avaliação clínica não repete nada da tabela; um registro só de textos também tem tabela", () => {
     const r: RegistroDaConsulta = {
       id: "s",
       kind: "blood",
       measuredAt: "2025-03-14T07:00:00",
       source: null,
       note: null,
-      ...registro([["Glicose", 92], ["Glicose", 150]], [["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
+      ...registro([["Glicose", 92], ["Glicose", 150]], [["Urina - Cor (resultado)", "Amarelo citrino"], ["Jejum", "12 horas"], ["Glicose (referência)", "70 a 99"], ["Glicose (referência)", "até 140"]]),
     };
     const tabela = { measuredAt: r.measuredAt, metrics: r.metrics, details: r.details };
-    expect(detalhesDaAvaliacao([r], tabela)).toEqual([]);
+    expect(detalhesDaAvaliacao([r], tabela)).toEqual([{ label: "Jejum", value: "12 horas" }]);
+    const soTextos = { ...r, metrics: [] };
+    expect(temTabelaDoSangue({ ...tabela, metrics: [] })).toBe(true);
+    expect(detalhesDaAvaliacao([soTextos], { ...tabela, metrics: [] }).map((d) => d.label)).toEqual([
+      "Jejum",
+      "Glicose (referência)",
+      "Glicose (referência)",
+    ]);
+    expect(temTabelaDoSangue({ ...tabela, metrics: [], details: [{ label: "Glicose (referência)", value: "x" }] })).toBe(false);
   });
 });
 
@@ -269,12 +277,28 @@ describe("um resultado repetido só se compara com o seu igual do dia anterior",
       [100, 160],
     ],
     [
-      "uma curva hoje depois de um resultado só: nenhum lugar confere",
+      "duas coletas hoje depois de um resultado só: cada uma ao lado dele",
       [coleta("2025-03-10T09:00:00", [[100, "mg/dL"]])],
       [coleta("2025-03-20T07:00:00", [[92, "mg/dL"]]), coleta("2025-03-20T09:00:00", [[150, "mg/dL"]])],
       ["Glicose (07:00)", "Glicose (09:00)"],
       100,
-      [null, null],
+      [100, 100],
+    ],
+    [
+      "duas dosagens sem hora hoje depois de um resultado só: cada uma ao lado dele",
+      [coleta("2025-03-10T09:00:00", [[100, "mg/dL"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]])],
+      ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"],
+      100,
+      [100, 100],
+    ],
+    [
+      "o resultado só em outra unidade, como o programa o converteu",
+      [coleta("2025-03-10T09:00:00", [[5.5, "mmol/L"]])],
+      [coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]])],
+      ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"],
+      99,
+      [99, 99],
     ],
     [
       "um lugar em outra unidade não se compara",
@@ -297,6 +321,25 @@ describe("um resultado repetido só se compara com o seu igual do dia anterior",
       expect(l.previousAt === null).toBe(l.previous === null);
       if (l.previousAt) expect([l.previousAt.slice(0, 10), l.previousDays]).toEqual(["2025-03-10", 10]);
     }
+  });
+  test("um limite numa das pontas leva a sua marca e não dá variação", () => {
+    const antes = coleta("2025-03-10T09:00:00", [[0.5, "mg/dL"]]);
+    antes.metrics[0].qualifier = "<";
+    const hoje = coleta("2025-03-20T07:00:00", [[92, "mg/dL"], [150, "mg/dL"]]);
+    hoje.metrics[1].qualifier = ">";
+    const linhas = linhasDeMedidas(
+      [{ ...linhaDoDia(150, 0.5), qualifier: ">", previousQualifier: "<", change: null }],
+      { ...doDia([hoje], ["Glicose (1ª dosagem)", "Glicose (2ª dosagem)"]) },
+      "2025-03-20",
+      [hoje, antes],
+    );
+    expect(linhas.map((l) => [l.label, l.qualifier ?? null, l.value, l.previousQualifier ?? null, l.previous, l.change])).toEqual([
+      ["Glicose (1ª dosagem)", null, 92, "<", 0.5, null],
+      ["Glicose (2ª dosagem)", ">", 150, "<", 0.5, null],
+    ]);
+    // One result each day: the row as the program gave it, marks and all.
+    const so = { ...linhaDoDia(92, 0.5), previousQualifier: "<", change: null };
+    expect(linhasDeMedidas([so], doDia([coleta("2025-03-20T07:00:00", [[92, "mg/dL"]])], ["Glicose"]), "2025-03-20", [antes])).toEqual([so]);
   });
   test("um resultado hoje depois de uma curva: não se sabe qual é o seu igual", () => {
     const anteriores = [coleta("2025-03-10T07:00:00", [[100, "mg/dL"]]), coleta("2025-03-10T09:00:00", [[160, "mg/dL"]])];

@@ -2,6 +2,7 @@
 // templates and the texts of the changes.
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia, somarMeses } from "../../kit/dates";
+import { referenciasDosResultados, resultadosEmTexto } from "../../kit/blood_results";
 import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
 import type {
   Consulta,
@@ -95,56 +96,47 @@ export function tiposDoDia(registros: readonly RegistroDaConsulta[]): string {
 // The day of a local date-time, as a pt-BR date.
 export const diaDoMomento = (momento: string) => formatarDia(momento.slice(0, 10));
 
-// The reference detail of a blood result: "Ferritina (referência)".
-export const rotuloDaReferencia = (rotulo: string) => `${rotulo} (referência)`;
-
-// Which detail of a blood record is each result's own reference: the k-th
-// result of a label owns the k-th detail of that label and " (referência)"
-// (references are stored in result order). When results share a label and
-// fewer references of it than results are stored, whose is which cannot be
-// told, and none of them is tied. One entry per metric: the detail's index,
-// or null.
-export function referenciasDosResultados(registro: {
-  metrics: readonly MetricaDoRegistro[];
-  details: readonly DetalheDoRegistro[];
-}): (number | null)[] {
-  const r: (number | null)[] = registro.metrics.map(() => null);
-  const porRotulo = new Map<string, number[]>();
-  registro.metrics.forEach((m, i) => porRotulo.set(m.label, [...(porRotulo.get(m.label) ?? []), i]));
-  for (const [rotulo, indices] of porRotulo) {
-    const suas = registro.details.flatMap((d, i) => (d.label === rotuloDaReferencia(rotulo) ? [i] : []));
-    if (indices.length > 1 && suas.length < indices.length) continue;
-    indices.forEach((m, k) => {
-      if (k < suas.length) r[m] = suas[k];
-    });
-  }
-  return r;
+// A row of the report's blood table: a number (a bound with its mark) or a
+// result in text, beside its own reference (null when it has none).
+export interface LinhaDoSangue {
+  rotulo: string;
+  metrica: MetricaDoRegistro | null;
+  texto: string | null;
+  referencia: string | null;
 }
 
-// The blood table's rows: each result beside its own reference (null when
-// it has none).
-export function linhasDoSangue(sangue: SangueDoLaudo): { metrica: MetricaDoRegistro; referencia: string | null }[] {
+// The blood table's rows: the numbers, then the results in text.
+export function linhasDoSangue(sangue: SangueDoLaudo): LinhaDoSangue[] {
   const referencias = referenciasDosResultados(sangue);
-  return sangue.metrics.map((metrica, i) => {
-    const d = referencias[i];
-    return { metrica, referencia: d === null ? null : sangue.details[d].value };
-  });
+  return [
+    ...sangue.metrics.map((metrica, i) => {
+      const d = referencias[i];
+      return { rotulo: metrica.label, metrica, texto: null, referencia: d === null ? null : sangue.details[d].value };
+    }),
+    ...resultadosEmTexto(sangue).map((t) => ({ rotulo: t.label, metrica: null, texto: t.texto, referencia: t.referencia })),
+  ];
 }
+
+// Whether the report shows a blood table for the record.
+export const temTabelaDoSangue = (sangue: SangueDoLaudo | null): sangue is SangueDoLaudo =>
+  sangue !== null && (sangue.metrics.length > 0 || resultadosEmTexto(sangue).length > 0);
 
 // The "Avaliação clínica" lines: every detail of the day's records, less the
-// references the blood table prints beside their results. That table holds
-// every collection of its day (`sangue_do_laudo`), so the references left out
-// are those of the day's blood records of that day, each tied to its own
-// result.
+// results in text and the references the blood table prints. That table
+// holds every collection of its day (`sangue_do_laudo`), so the details left
+// out are those of the day's blood records of that day, each reference tied
+// to its own result.
 export function detalhesDaAvaliacao(
   registros: readonly RegistroDaConsulta[],
   sangue: SangueDoLaudo | null,
 ): DetalheDoRegistro[] {
-  const diaDoSangue = sangue && sangue.metrics.length > 0 ? sangue.measuredAt.slice(0, 10) : null;
+  const diaDoSangue = temTabelaDoSangue(sangue) ? sangue.measuredAt.slice(0, 10) : null;
   return registros.flatMap((r) => {
     const naTabela = new Set<number | null>();
-    if (r.kind === "blood" && r.measuredAt.slice(0, 10) === diaDoSangue)
+    if (r.kind === "blood" && r.measuredAt.slice(0, 10) === diaDoSangue) {
       for (const i of referenciasDosResultados(r)) naTabela.add(i);
+      for (const t of resultadosEmTexto(r)) naTabela.add(t.detalhe).add(t.detalheDaReferencia);
+    }
     return r.details.filter((_, i) => !naTabela.has(i));
   });
 }
@@ -180,11 +172,13 @@ const ehDoSangue = (chave: string) => chave.startsWith("sangue_");
 // consultation keeps one row per key) gives a row for each of its results,
 // labelled as the blood table labels them: every result is listed. A result
 // repeated on either day (its own or the latest earlier day with the key)
-// is compared only with the earlier result at its place among the day's
-// results (collection order, then each collection's), when both days hold
-// as many of the key and in the same unit; else it has no earlier value.
-// `registros` are the history's records, where the earlier day's results
-// are found.
+// is set beside the earlier result at its place among the day's results
+// (collection order, then each collection's) when both days hold as many,
+// or beside the earlier day's one result when it had one (the day's untimed
+// repeats are each compared with the earlier visit's value, brought to
+// their unit as the program's row brings it); else it has no earlier value. A bound at either end ("< 0,5")
+// keeps its mark and makes no change. `registros` are the history's
+// records, where the earlier day's results are found.
 export function linhasDeMedidas(
   medidas: readonly MetricaDaConsulta[],
   sangue: SangueDoLaudo | null,
@@ -200,18 +194,41 @@ export function linhasDeMedidas(
     if (hoje.length < 2 && antes.length < 2) return [l];
     const n = Math.max(hoje.length, 1);
     return Array.from({ length: n }, (_, k) => {
+      // The marks are this row's own, set below.
+      const base: MetricaDaConsulta = { ...l };
+      delete base.qualifier;
+      delete base.previousQualifier;
       const linha: MetricaDaConsulta =
-        hoje.length >= 2 ? { ...l, label: hoje[k].label, unit: hoje[k].unit, value: hoje[k].value } : { ...l };
-      const igual = antes.length === n && antes[k].metrica.unit === linha.unit ? antes[k] : null;
+        hoje.length >= 2
+          ? { ...base, label: hoje[k].label, unit: hoje[k].unit, value: hoje[k].value, ...marca("qualifier", hoje[k].qualifier) }
+          : { ...base, ...marca("qualifier", l.qualifier) };
+      const par = antes.length === n ? antes[k] : antes.length === 1 ? antes[0] : null;
+      const igual = par && par.metrica.unit === linha.unit ? par : null;
+      // The earlier day's one result in another unit: the program's row has
+      // it already brought to this unit.
+      const convertido =
+        !igual && antes.length === 1 && linha.unit === l.unit && l.previous !== null && l.previousAt?.slice(0, 10) === anterior;
+      const previo = igual
+        ? { valor: igual.metrica.value, coleta: igual.coleta, marca: igual.metrica.qualifier }
+        : convertido
+          ? { valor: l.previous as number, coleta: l.previousAt as string, marca: l.previousQualifier }
+          : null;
+      const semLimite = !linha.qualifier && !previo?.marca;
       return {
         ...linha,
-        previous: igual ? igual.metrica.value : null,
-        previousAt: igual ? igual.coleta : null,
-        previousDays: igual ? diasEntre(igual.coleta.slice(0, 10), dia) : null,
-        change: igual ? linha.value - igual.metrica.value : null,
+        previous: previo ? previo.valor : null,
+        previousAt: previo ? previo.coleta : null,
+        previousDays: previo ? diasEntre(previo.coleta.slice(0, 10), dia) : null,
+        change: previo && semLimite ? linha.value - previo.valor : null,
+        ...marca("previousQualifier", previo?.marca),
       };
     });
   });
+}
+
+// A bound's mark, as the replies carry it: only where there is one.
+function marca<K extends "qualifier" | "previousQualifier">(campo: K, valor?: string | null): { [C in K]?: string } {
+  return (valor ? { [campo]: valor } : {}) as { [C in K]?: string };
 }
 
 // Whole days from one "AAAA-MM-DD" to another.

@@ -6,6 +6,8 @@ export interface MetricaDoRegistro {
   label: string;
   value: number;
   unit: string;
+  // The mark of a blood result printed as a bound ("<", ">", "≤", "≥").
+  qualifier?: string | null;
 }
 
 export interface DetalheDoRegistro {
@@ -33,6 +35,10 @@ export interface MetricaDaConsulta {
   previousAt: string | null;
   previousDays: number | null;
   change: number | null;
+  // The marks of a blood result and of its previous value printed as bounds,
+  // found by the page in the records they came from.
+  qualifier?: string | null;
+  previousQualifier?: string | null;
 }
 
 // One element of `consultas`.

@@ -46,7 +46,7 @@ function Secao({ inicial }: { inicial: string }) {
   useEffect(() => {
     trocarNome = setNome;
   }, []);
-  return <SecaoDeProntuario nome={nome} cabecalho={CABECALHO} />;
+  return <SecaoDeProntuario sexo="female" nome={nome} cabecalho={CABECALHO} />;
 }
 
 function montar(respostas: Record<string, Responder>, nome = "Ana Lima") {
@@ -270,7 +270,7 @@ test("trazer as medidas: o resumo entra no Objetivo; sem nada guardado, o aviso"
   fireEvent.click(botao("Trazer as medidas de hoje")!);
   await assentar();
   expect(screen.getByText("Nada guardado no histórico para trazer.").className).toBe("nota");
-  expect(chamadas.find((c) => c.nome === "resumo_da_consulta")?.argumentos).toEqual({ nome: "Ana Lima", data: null });
+  expect(chamadas.find((c) => c.nome === "resumo_da_consulta")?.argumentos).toEqual({ nome: "Ana Lima", data: null, sexo: "female" });
 
   resumo = "Peso 72,4 kg\n";
   digitar(campo("Objetivo"), "edema\n");

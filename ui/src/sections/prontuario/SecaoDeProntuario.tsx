@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type SetStateAction } from "react";
 
 import { invocar } from "../../bridge/bridge";
-import type { ReportHeader } from "../../bridge/types";
+import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
@@ -29,7 +29,9 @@ import {
 } from "./soap";
 import type { Chart, Entry, NewEntry, TextosDoSoap } from "./types";
 
-export type PropsDaSecaoDeProntuario = { nome: string; cabecalho: ReportHeader };
+// `sexo`: the accepted patient's (null while unknown), by which the summary
+// brought in rates her blood results.
+export type PropsDaSecaoDeProntuario = { nome: string; cabecalho: ReportHeader; sexo: Sexo | null };
 
 export const NADA_PARA_TRAZER = "Nada guardado no histórico para trazer.";
 // With a range that leaves every evolution out there is nothing to print, so
@@ -38,7 +40,7 @@ export const NADA_NO_PERIODO = "Nenhum atendimento entre essas datas: nada a imp
 
 // The visit note in SOAP form and the patient's printable chart. Stored notes
 // are never changed: a correction goes in as an addendum under its evolution.
-export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario) {
+export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDeProntuario) {
   const { termo } = useAvisoDeUso();
   const { rascunho, levarAoProntuario } = useGravacao();
   const { executar, estado } = useAcao();
@@ -125,7 +127,7 @@ export function SecaoDeProntuario({ nome, cabecalho }: PropsDaSecaoDeProntuario)
     executar(NADA_PARA_TRAZER, async () => {
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
-      const resumo = await invocar<string | null>("resumo_da_consulta", { nome: paraQuem, data: null });
+      const resumo = await invocar<string | null>("resumo_da_consulta", { nome: paraQuem, data: null, sexo });
       if (resumo === null || emBranco(resumo)) return NADA_PARA_TRAZER;
       setForm((f) => ({ ...f, objective: acrescentarAoCampo(f.objective, resumo) }));
       return null;

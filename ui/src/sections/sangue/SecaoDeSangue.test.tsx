@@ -56,7 +56,7 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
     ler_exame_de_sangue: () => LEITURA,
     guardar_sangue: () => ({ records: [] }),
   });
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   expect(chamadas.find((c) => c.nome === "plugin:dialog|open")?.argumentos).toMatchObject({
     title: "PDF do laudo de laboratório",
@@ -85,6 +85,52 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
   expect(screen.queryByText("Guardar no histórico")).toBeNull();
 });
 
+test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um limite aparecem como escritos", async () => {
+  const adiadas: ReturnType<typeof adiada<(string | null)[]>>[] = [];
+  const { chamadas } = janela({
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => ({
+      ...LEITURA,
+      results: [
+        { key: "hemoglobina", label: "Hemoglobina", value: 12.4, unit: "g/dL", reference: "Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5", text: null, qualifier: null },
+        { key: "", label: "Urina - Hemoglobina", value: null, unit: "", reference: "Negativo", text: "+/4+", qualifier: null },
+        { key: "pcr", label: "PCR", value: 2, unit: "mg/L", reference: "2,0 a 25,0", text: null, qualifier: "<" },
+      ],
+    }),
+    // Each sex's answer comes when the test says.
+    conferir_referencias: () => {
+      const d = adiada<(string | null)[]>();
+      adiadas.push(d);
+      return d.promessa;
+    },
+  });
+  const { rerender } = render(<SecaoDeSangue sexo={null} nome="Ana" />);
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  const valores = () => [...document.querySelectorAll(".segmentos tbody tr")].map((tr) => tr.querySelectorAll("td")[1].textContent);
+  await act(async () => adiadas.at(-1)!.resolver([null, "below"]));
+  expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  // The text is never sent; the bound goes with its mark and unit.
+  const pedido = chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)!.argumentos;
+  expect(pedido).toEqual({
+    itens: [
+      [12.4, "Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5", "g/dL", null, "sangue_hemoglobina"],
+      [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
+    ],
+    sexo: null,
+  });
+
+  rerender(<SecaoDeSangue sexo="male" nome="Ana" />);
+  await act(async () => {});
+  // Until the answer for him comes, no rating of another sex shows.
+  expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L"]);
+  await act(async () => adiadas.at(-1)!.resolver(["below", "below"]));
+  expect(valores()).toEqual(["12,4 g/dL ↓ abaixo", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  rerender(<SecaoDeSangue sexo="female" nome="Ana" />);
+  await act(async () => adiadas.at(-1)!.resolver(["within", "below"]));
+  expect(chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)!.argumentos.sexo).toBe("female");
+  expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L ↓ abaixo"]);
+});
+
 test("a coleta guardada entra no acompanhamento sem trocar de paciente", async () => {
   const guardados: ReturnType<typeof registro>[] = [registro("2025-01-05T08:00:00", 90, "mg/dL")];
   janela({
@@ -96,7 +142,7 @@ test("a coleta guardada entra no acompanhamento sem trocar de paciente", async (
       return { records: guardados };
     },
   });
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => {});
   const dias = () => [...document.querySelectorAll(".acompanhamento th")].map((th) => th.textContent);
   expect(dias()).toEqual(["Exame", "05/01/2025"]);
@@ -105,7 +151,7 @@ test("a coleta guardada entra no acompanhamento sem trocar de paciente", async (
   expect(dias()).toEqual(["Exame", "05/01/2025", "05/03/2025"]);
 });
 
-test("acompanhamento: uma coluna por dia, seta fora da faixa, outra unidade numa linha à parte; a planilha revelada", async () => {
+test("acompanhamento: uma coluna por coleta, seta fora da faixa, outra unidade numa linha à parte; a planilha revelada", async () => {
   const { chamadas } = janela({
     ler_historico: () => ({
       records: [
@@ -122,29 +168,50 @@ test("acompanhamento: uma coluna por dia, seta fora da faixa, outra unidade numa
     salvar_planilha_de_sangue: () => "/p/Ana/Exames de sangue.csv",
     "plugin:opener|reveal_item_in_dir": () => null,
   });
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo="female" nome="Ana" />);
   await act(async () => {});
   expect(document.querySelector(".colunas-empilhadas > ul.avisos")?.textContent).toBe(
     "Exame de sangue vencido. Pedir coleta nova nesta consulta deixa a próxima comparação em dia.",
   );
   const tabela = document.querySelector(".acompanhamento")!;
-  expect([...tabela.querySelectorAll("th")].map((th) => th.textContent)).toEqual(["Exame", "05/01/2025", "05/03/2025"]);
+  // The day's two collections are two columns, headed with their times.
+  expect([...tabela.querySelectorAll("th")].map((th) => th.textContent)).toEqual([
+    "Exame",
+    "05/01/2025 08:00",
+    "05/01/2025 16:00",
+    "05/03/2025",
+  ]);
   const celulas = [...tabela.querySelectorAll("tbody td")];
   expect(celulas.map((td) => [td.textContent, td.className, td.getAttribute("title")])).toEqual([
     ["Glicose (mg/dL)", "", null],
     ["120 ↑", "num fora-da-faixa", "Referência: 70 a 99"],
+    ["80", "num", "Referência: 70 a 99"],
     ["—", "num", null],
     ["Glicose (mmol/L)", "", null],
     ["—", "num", null],
+    ["—", "num", null],
     ["5", "num", "Referência: 3,9 a 5,5"],
   ]);
+  expect(chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)?.argumentos).toEqual({
+    itens: [
+      [120, "70 a 99", "mg/dL", null, "sangue_glicose"],
+      [80, "70 a 99", "mg/dL", null, "sangue_glicose"],
+      [5, "3,9 a 5,5", "mmol/L", null, "sangue_glicose"],
+    ],
+    sexo: "female",
+  });
   // Only the series with two points is offered, with the band last printed
   // in its own unit.
   expect([...document.querySelectorAll(".abas-medidas button")].map((b) => [b.textContent, b.className])).toEqual([
     ["Glicose", "ativa"],
   ]);
   expect(document.querySelector(".faixa-de-referencia")).toBeTruthy();
-  expect(chamadas.filter((c) => c.nome === "faixa_de_referencia").at(-1)?.argumentos).toEqual({ texto: "70 a 99" });
+  expect(chamadas.filter((c) => c.nome === "faixa_de_referencia").at(-1)?.argumentos).toEqual({
+    texto: "70 a 99",
+    sexo: "female",
+    unidade: "mg/dL",
+    valor: 90,
+  });
   expect(screen.getByText(/^Faixa de referência do último laudo \(70 a 99\) desenhada ao fundo\./)).toBeTruthy();
 
   await act(async () => fireEvent.click(screen.getByText("Salvar planilha na pasta")));
@@ -162,10 +229,10 @@ test("nome em branco pede o nome; a falha da planilha aparece no painel", async 
       throw "não há exame de sangue guardado para este paciente";
     },
   });
-  const { rerender } = render(<SecaoDeSangue nome="  " />);
+  const { rerender } = render(<SecaoDeSangue sexo={null} nome="  " />);
   await act(async () => {});
   expect(document.querySelector(".pendente")?.textContent).toBe("Digite o nome do paciente no topo da janela.");
-  rerender(<SecaoDeSangue nome="Ana" />);
+  rerender(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => {});
   expect(document.querySelector(".pendente")).toBeNull();
   expect(document.querySelector(".abas-medidas")).toBeNull();
@@ -182,7 +249,7 @@ function sobAGuarda(
 ) {
   return (
     <ContextoDoPacienteAceito.Provider value={aceito}>
-      <SecaoDeSangue nome={nome} />
+      <SecaoDeSangue sexo={null} nome={nome} />
     </ContextoDoPacienteAceito.Provider>
   );
 }
@@ -242,7 +309,7 @@ test("uma coleta com data depois de hoje pergunta antes de guardar; Cancelar dei
     guardar_sangue: () => ({ records: [] }),
   });
   const guardados = () => chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos.data);
-  render(<SecaoDeSangue nome="Ana" />);
+  render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
   expect(perguntaAberta()).toMatchObject({

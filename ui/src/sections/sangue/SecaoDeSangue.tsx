@@ -1,11 +1,12 @@
 import { useRef, useState } from "react";
 
 import { invocar } from "../../bridge/bridge";
+import type { Sexo } from "../../bridge/types";
 import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
+import { useConferencia } from "../../kit/blood_results";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
-import { formatarDia, hojeLocal } from "../../kit/dates";
-import { formatarResultado, resultadoComUnidade } from "../../kit/numbers";
+import { hojeLocal } from "../../kit/dates";
 import { useRascunho } from "../../kit/drafts";
 import { mostrarNaPasta } from "../../kit/opener";
 import { Aviso } from "../../widgets/Aviso";
@@ -19,12 +20,17 @@ import {
   dataDaColeta,
   dicaDaCelula,
   EXTENSOES_DO_LAUDO_DE_SANGUE,
+  itensDaLeitura,
   MARCA_DA_LEITURA,
   MARCA_DA_TABELA,
   notaDaLeitura,
+  pedidoDaFaixa,
   referenciaDaSerie,
+  SEM_SEXO_SEM_MARCA,
   seriesOferecidas,
   tabelaDeAcompanhamento,
+  textoDaCelula,
+  textoDoResultadoLido,
   type Classificacao,
   type LeituraDeSangue,
   type Registro,
@@ -32,12 +38,14 @@ import {
   type TabelaDeAcompanhamento,
 } from "./blood_table";
 
-export type PropsDaSecaoDeSangue = { nome: string };
+// `sexo`: the accepted patient's (null while unknown), which chooses her range
+// where the laboratory prints one per sex.
+export type PropsDaSecaoDeSangue = { nome: string; sexo: Sexo | null };
 
 export const PACIENTE_MUDOU_DURANTE_A_LEITURA =
   "O paciente mudou enquanto o laudo era lido: a leitura não foi guardada para ninguém. Leia o laudo de novo.";
 
-export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
+export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
   // A reading not stored yet belongs to the patient it was read for: it is
   // kept for that patient while other sections are used, a change of
   // patient asks about it, and it goes with "Limpar tudo".
@@ -67,15 +75,19 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
   const serie = series.find((s) => s.key === escolhida) ?? series[0] ?? null;
   const referencia = serie ? referenciaDaSerie(tabela, serie) : "";
   // The band of the reference shown now, never of the one read before it.
-  const faixaLida = useComando<{ low: number | null; high: number | null } | null>("faixa_de_referencia", {
-    texto: referencia,
-  });
-  const faixa = faixaLida.emDia ? faixaLida.dados : null;
+  const faixaLida = useComando<{ low: number | null; high: number | null } | null>(
+    "faixa_de_referencia",
+    serie ? pedidoDaFaixa(referencia, serie, sexo) : { texto: "" },
+    { pular: !serie || referencia === "" },
+  );
+  const faixa = faixaLida.emDia && faixaLida.erro === null ? faixaLida.dados : null;
 
   const resultados = leitura?.results ?? [];
-  const { dados: notasDaLeitura } = useComando<Classificacao[]>("conferir_referencias", {
-    itens: resultados.map((r) => [r.value, r.reference ?? ""]),
-  });
+  // Ratings for her sex only: none shows while those of another are read again.
+  const daLeitura = itensDaLeitura(resultados);
+  const conferidas = useConferencia(daLeitura.itens, sexo);
+  const notasDaLeitura: Classificacao[] = resultados.map(() => null);
+  daLeitura.posicoes.forEach((i, k) => (notasDaLeitura[i] = conferidas.notas?.[k] ?? null));
   const emBranco = nome.trim() === "";
   const podeGuardar = resultados.length > 0 && !emBranco;
 
@@ -137,13 +149,15 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
         {leitura && (
           <LeituraDoLaboratorio
             leitura={leitura}
-            notas={notasDaLeitura?.length === resultados.length ? notasDaLeitura : null}
+            notas={notasDaLeitura}
+            conferindo={conferidas.conferindo}
+            semSexo={sexo === null && daLeitura.itens.length > 0}
             dia={dia}
             aoMudarDia={setDia}
           />
         )}
       </Painel>
-      {tabela.datas.length > 0 && (
+      {tabela.coletas.length > 0 && (
         <Painel
           titulo="Acompanhamento"
           largo
@@ -156,7 +170,7 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
           }
         >
           <Aviso estado={planilha.estado} />
-          <TabelaDasColetas tabela={tabela} />
+          <TabelaDasColetas tabela={tabela} sexo={sexo} />
         </Painel>
       )}
       {serie && (
@@ -193,11 +207,17 @@ export function SecaoDeSangue({ nome }: PropsDaSecaoDeSangue) {
 function LeituraDoLaboratorio({
   leitura,
   notas,
+  conferindo,
+  semSexo,
   dia,
   aoMudarDia,
 }: {
   leitura: LeituraDeSangue;
-  notas: Classificacao[] | null;
+  notas: Classificacao[];
+  // While the ratings for her sex are read, none shows.
+  conferindo: boolean;
+  // Her sex is not known: the references printed per sex rate nothing.
+  semSexo: boolean;
   dia: string;
   aoMudarDia: (dia: string) => void;
 }) {
@@ -215,7 +235,8 @@ function LeituraDoLaboratorio({
         <span>Data da coleta</span>
         <input type="date" value={dia} onChange={(e) => aoMudarDia(e.target.value)} />
       </label>
-      <table className="segmentos">
+      {semSexo && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
+      <table className="segmentos" aria-busy={conferindo}>
         <thead>
           <tr>
             <th>Exame</th>
@@ -225,15 +246,15 @@ function LeituraDoLaboratorio({
         </thead>
         <tbody>
           {leitura.results.map((r, i) => {
-            const marca = MARCA_DA_LEITURA[notas?.[i] ?? ""];
+            const marca = MARCA_DA_LEITURA[notas[i] ?? ""];
             return (
               <tr key={i} className={marca ? "sugere" : undefined}>
                 <td>{r.label}</td>
                 <td className="num">
-                  {resultadoComUnidade(r.value, r.unit)}
+                  {textoDoResultadoLido(r)}
                   {marca && <small>{marca}</small>}
                 </td>
-                <td>{r.reference || "—"}</td>
+                <td className="referencia">{r.reference || "—"}</td>
               </tr>
             );
           })}
@@ -248,33 +269,34 @@ function LeituraDoLaboratorio({
   );
 }
 
-function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
+function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; sexo: Sexo | null }) {
   const { posicoes, itens } = celulasParaConferir(tabela);
-  const { dados } = useComando<Classificacao[]>("conferir_referencias", { itens });
+  const conferidas = useConferencia(itens, sexo);
   const notas = new Map<string, Classificacao>();
-  if (dados?.length === posicoes.length) posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, dados[k]));
+  posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, conferidas.notas?.[k] ?? null));
   return (
     <>
-      <table className="segmentos acompanhamento">
+      {sexo === null && itens.length > 0 && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
+      <table className="segmentos acompanhamento" aria-busy={conferidas.conferindo}>
         <thead>
           <tr>
             <th>Exame</th>
-            {tabela.datas.map((d) => (
-              <th key={d} className="num">
-                {formatarDia(d)}
+            {tabela.coletas.map((c) => (
+              <th key={c.measuredAt} className="num">
+                {c.titulo}
               </th>
             ))}
           </tr>
         </thead>
         <tbody>
           {tabela.linhas.map((l, i) => (
-            <tr key={`${l.key}|${l.unit}`}>
+            <tr key={`${l.emTexto ? "t" : "n"}|${l.key}|${l.unit}|${l.label}`}>
               <td>
                 {l.label}
                 {l.unit && <small>{` (${l.unit})`}</small>}
               </td>
               {l.celulas.map((c, j) => {
-                if (c.value === null)
+                if (c.value === null && c.texto === null)
                   return (
                     <td key={j} className="num">
                       —
@@ -283,7 +305,7 @@ function TabelaDasColetas({ tabela }: { tabela: TabelaDeAcompanhamento }) {
                 const marca = MARCA_DA_TABELA[notas.get(`${i}-${j}`) ?? ""];
                 return (
                   <td key={j} className={marca ? "num fora-da-faixa" : "num"} title={dicaDaCelula(c)}>
-                    {formatarResultado(c.value, l.unit)}
+                    {textoDaCelula(c, l.unit)}
                     {marca}
                   </td>
                 );

@@ -4,11 +4,16 @@ import {
   celulasParaConferir,
   dataDaColeta,
   dicaDaCelula,
+  itensDaLeitura,
   notaDaLeitura,
+  pedidoDaFaixa,
   referenciaDaSerie,
   seriesOferecidas,
   tabelaDeAcompanhamento,
+  textoDaCelula,
+  textoDoResultadoLido,
   type Registro,
+  type ResultadoLido,
 } from "./blood_table";
 
 const coleta = (measuredAt: string, valores: [string, string, number, string, string?][]): Registro => ({
@@ -20,15 +25,15 @@ const coleta = (measuredAt: string, valores: [string, string, number, string, st
     .map(([, label, , , ref]) => ({ label: `${label} (referência)`, value: ref! })),
 });
 
-test("uma coluna por dia, a primeira coleta do dia vence; uma linha por exame e unidade, na ordem em que aparecem", () => {
+test("uma coluna por coleta, com a hora quando o dia tem duas; uma linha por exame e unidade, na ordem em que aparecem", () => {
   const registros: Registro[] = [
     coleta("2025-03-05T08:00:00", [["sangue_glicose", "Glicose", 5, "mmol/L"], ["sangue_tsh", "TSH", 2.1, "µUI/mL", "0,4 a 4"]]),
     { kind: "tape", measuredAt: "2025-02-01T10:00:00", metrics: [{ key: "fita_cintura", label: "Cintura", value: 80, unit: "cm" }], details: [] },
     coleta("2025-01-05T08:00:00", [["sangue_glicose", "Glicose", 90, "mg/dL", "70 a 99"], ["sangue_hemoglobina", "Hemoglobina", 11.2, "g/dL", "12 a 16"]]),
-    coleta("2025-03-05T15:00:00", [["sangue_glicose", "Glicose", 200, "mg/dL"]]),
+    coleta("2025-03-05T10:00:00", [["sangue_glicose", "Glicose", 250, "mg/dL", "70 a 99"]]),
   ];
   const t = tabelaDeAcompanhamento(registros);
-  expect(t.datas).toEqual(["2025-01-05", "2025-03-05"]);
+  expect(t.coletas.map((c) => c.titulo)).toEqual(["05/01/2025", "05/03/2025 08:00", "05/03/2025 10:00"]);
   // A glucose in mmol/L is never set beside one in mg/dL.
   expect(t.linhas.map((l) => [l.key, l.unit])).toEqual([
     ["sangue_glicose", "mg/dL"],
@@ -36,25 +41,84 @@ test("uma coluna por dia, a primeira coleta do dia vence; uma linha por exame e 
     ["sangue_glicose", "mmol/L"],
     ["sangue_tsh", "µUI/mL"],
   ]);
-  expect(t.linhas[0].celulas).toEqual([
-    { value: 90, reference: "70 a 99" },
-    { value: null, reference: "" },
+  // The second collection of the day is in the table too.
+  expect(t.linhas[0].celulas.map((c) => [c.value, c.reference])).toEqual([
+    [90, "70 a 99"],
+    [null, ""],
+    [250, "70 a 99"],
   ]);
-  expect(t.linhas[2].celulas).toEqual([
-    { value: null, reference: "" },
-    { value: 5, reference: "" },
-  ]);
+  expect(t.linhas[2].celulas.map((c) => c.value)).toEqual([null, 5, null]);
   expect(dicaDaCelula(t.linhas[0].celulas[0])).toBe("Referência: 70 a 99");
   expect(dicaDaCelula(t.linhas[1].celulas[1])).toBeUndefined();
-  // Only cells with a value and a reference are rated.
+  // Only cells with a value and a reference are rated, with unit, mark and key.
   expect(celulasParaConferir(t)).toEqual({
-    posicoes: [[0, 0], [1, 0], [3, 1]],
-    itens: [[90, "70 a 99"], [11.2, "12 a 16"], [2.1, "0,4 a 4"]],
+    posicoes: [[0, 0], [0, 2], [1, 0], [3, 1]],
+    itens: [
+      [90, "70 a 99", "mg/dL", null, "sangue_glicose"],
+      [250, "70 a 99", "mg/dL", null, "sangue_glicose"],
+      [11.2, "12 a 16", "g/dL", null, "sangue_hemoglobina"],
+      [2.1, "0,4 a 4", "µUI/mL", null, "sangue_tsh"],
+    ],
   });
   expect(referenciaDaSerie(t, { key: "sangue_tsh", unit: "µUI/mL" })).toBe("0,4 a 4");
   expect(referenciaDaSerie(t, { key: "sangue_glicose", unit: "mg/dL" })).toBe("70 a 99");
   expect(referenciaDaSerie(t, { key: "sangue_glicose@mmol/L", unit: "mmol/L" })).toBe("");
   expect(referenciaDaSerie(t, { key: "sangue_ferritina", unit: "ng/mL" })).toBe("");
+});
+
+test("dois do mesmo minuto levam os segundos; duas dosagens numa coleta, duas linhas", () => {
+  const t = tabelaDeAcompanhamento([
+    coleta("2025-03-05T07:00:59", [["sangue_glicose", "Glicose", 150, "mg/dL"]]),
+    coleta("2025-03-05T07:00:00", [["sangue_glicose", "Glicose", 92, "mg/dL"], ["sangue_glicose", "Glicose", 110, "mg/dL"]]),
+  ]);
+  expect(t.coletas.map((c) => c.titulo)).toEqual(["05/03/2025 07:00:00", "05/03/2025 07:00:59"]);
+  expect(t.linhas.map((l) => [l.label, ...l.celulas.map((c) => c.value)])).toEqual([
+    ["Glicose", 92, 150],
+    ["Glicose (2ª dosagem)", 110, null],
+  ]);
+});
+
+test("um limite mostra a sua marca e é conferido com ela; um resultado em texto é mostrado e nunca conferido", () => {
+  const r = coleta("2025-03-05T08:00:00", [["sangue_pcr", "PCR", 0.5, "mg/L", "até 1,0"]]);
+  r.metrics[0].qualifier = "<";
+  r.details.unshift({ label: "Urina - Hemoglobina (resultado)", value: "+/4+" }, { label: "Jejum", value: "12 horas" });
+  r.details.push({ label: "Urina - Hemoglobina (referência)", value: "Negativo" });
+  const t = tabelaDeAcompanhamento([r]);
+  expect(t.linhas.map((l) => [l.label, l.emTexto, textoDaCelula(l.celulas[0], l.unit), l.celulas[0].reference])).toEqual([
+    ["PCR", false, "< 0,5", "até 1,0"],
+    ["Urina - Hemoglobina", true, "+/4+", "Negativo"],
+  ]);
+  expect(celulasParaConferir(t).itens).toEqual([[0.5, "até 1,0", "mg/L", "<", "sangue_pcr"]]);
+});
+
+test("a leitura: um texto é mostrado como foi escrito e não vai para a conferência", () => {
+  const lidos: ResultadoLido[] = [
+    { key: "hemoglobina", label: "Hemoglobina", value: 12.4, unit: "g/dL", reference: "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5" },
+    { key: "", label: "Urina - Hemoglobina", value: null, unit: "", reference: "Negativo", text: "+/4+", qualifier: null },
+    { key: "pcr", label: "PCR", value: 2, unit: "mg/L", reference: "2,0 a 25,0", text: null, qualifier: "<" },
+    { key: "tsh", label: "TSH", value: 2.1, unit: "µUI/mL", reference: null },
+    { key: null, label: "Zinco", value: 90, unit: "µg/dL", reference: "70 a 120" },
+  ];
+  expect(lidos.map(textoDoResultadoLido)).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L", "2,1 µUI/mL", "90 µg/dL"]);
+  expect(itensDaLeitura(lidos)).toEqual({
+    posicoes: [0, 2, 4],
+    itens: [
+      [12.4, "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", "g/dL", null, "sangue_hemoglobina"],
+      [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
+      [90, "70 a 120", "µg/dL", null, null],
+    ],
+  });
+});
+
+test("a faixa do gráfico é pedida para o sexo dela, na unidade da série, com o último valor", () => {
+  const serie = { unit: "g/dL", points: [{ value: 13 }, { value: 12.4 }] };
+  expect(pedidoDaFaixa("Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5", serie, "female")).toEqual({
+    texto: "Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5",
+    sexo: "female",
+    unidade: "g/dL",
+    valor: 12.4,
+  });
+  expect(pedidoDaFaixa("70 a 99", { unit: "mg/dL", points: [] }, null)).toEqual({ texto: "70 a 99", sexo: null, unidade: "mg/dL" });
 });
 
 test("só séries de sangue com dois pontos ou mais", () => {

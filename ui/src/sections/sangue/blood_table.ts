@@ -1,29 +1,38 @@
 // The blood-test section's pure parts: the follow-up table built from the
 // stored collections, the decimals of a result, and the texts of a reading.
-import { hojeLocal } from "../../kit/dates";
-import { formatarNumero } from "../../kit/numbers";
+import {
+  itemParaConferir,
+  referenciasDosResultados,
+  resultadosEmTexto,
+  type DetalheDeSangue,
+  type ItemParaConferir,
+  type MetricaDeSangue,
+  type RegistroDeSangue,
+} from "../../kit/blood_results";
+import { formatarDia, hojeLocal } from "../../kit/dates";
+import { formatarNumero, formatarResultado, resultadoComUnidade } from "../../kit/numbers";
+import type { Sexo } from "../../bridge/types";
 import type { Serie } from "../../widgets/GraficoDaSerie";
 
-export interface Metrica {
-  key: string;
-  label: string;
-  value: number;
-  unit: string;
-}
+export type { Classificacao } from "../../kit/blood_results";
 
-export interface Registro {
+export interface Registro extends RegistroDeSangue {
   kind: string;
   measuredAt: string;
-  metrics: Metrica[];
-  details: { label: string; value: string }[];
+  metrics: MetricaDeSangue[];
+  details: DetalheDeSangue[];
 }
 
+// One result of `ler_exame_de_sangue`: a number (a bound with its mark), or
+// a result in text kept as written, whose value is then null.
 export interface ResultadoLido {
-  key?: string;
+  key?: string | null;
   label: string;
-  value: number;
+  value: number | null;
   unit: string;
   reference: string | null;
+  text?: string | null;
+  qualifier?: string | null;
 }
 
 export interface LeituraDeSangue {
@@ -37,14 +46,44 @@ export interface LeituraDeSangue {
   sentCharacters: number;
 }
 
-export type Classificacao = "below" | "within" | "above" | null;
-
 export interface SerieDoExame extends Serie {
   key: string;
 }
 
+// A reading's result as it shows: the text as written, or the number with
+// the decimals and the mark the laboratory gave.
+export function textoDoResultadoLido(r: ResultadoLido): string {
+  if (typeof r.text === "string") return r.unit ? `${r.text} ${r.unit}` : r.text;
+  return r.value === null ? "—" : resultadoComUnidade(r.value, r.unit, r.qualifier);
+}
+
+// The reading's numbers that have a reference, by their place in the
+// reading, and what is sent to rate them; a result in text is never rated.
+export function itensDaLeitura(resultados: readonly ResultadoLido[]): { posicoes: number[]; itens: ItemParaConferir[] } {
+  const posicoes: number[] = [];
+  const itens: ItemParaConferir[] = [];
+  resultados.forEach((r, i) => {
+    if (typeof r.text === "string" || r.value === null || !r.reference) return;
+    posicoes.push(i);
+    itens.push(
+      itemParaConferir({ value: r.value, unit: r.unit, qualifier: r.qualifier, key: r.key ? `sangue_${r.key}` : null }, r.reference),
+    );
+  });
+  return { posicoes, itens };
+}
+
+// One stored collection: its time and the column's heading.
+export interface ColetaDoAcompanhamento {
+  measuredAt: string;
+  titulo: string;
+}
+
+// A number (with its bound's mark) or a text; both null where the
+// collection did not bring the result.
 export interface CelulaDoAcompanhamento {
   value: number | null;
+  qualifier: string | null;
+  texto: string | null;
   reference: string;
 }
 
@@ -52,60 +91,105 @@ export interface LinhaDoAcompanhamento {
   key: string;
   label: string;
   unit: string;
+  // A row of results in text, by their label: never rated nor charted.
+  emTexto: boolean;
   celulas: CelulaDoAcompanhamento[];
 }
 
 export interface TabelaDeAcompanhamento {
-  datas: string[];
+  coletas: ColetaDoAcompanhamento[];
   linhas: LinhaDoAcompanhamento[];
 }
 
-export const SUFIXO_DA_REFERENCIA = " (referência)";
+const CELULA_VAZIA: CelulaDoAcompanhamento = { value: null, qualifier: null, texto: null, reference: "" };
 
-// One column per collection day, oldest first; one row per analyte and unit
-// in order of first appearance: a result in another unit (a ferritin in
-// pmol/L beside ng/mL) is never set beside the others, it has a row of its
-// own. Where a day has two collections the first one counts.
+// The headings of the collections: the day, and where the day has more than
+// one collection its time (to the second where two share the minute).
+function titulosDasColetas(horarios: readonly string[]): string[] {
+  const doDia = (i: number) => horarios.filter((h) => h.slice(0, 10) === horarios[i].slice(0, 10));
+  return horarios.map((h, i) => {
+    const dia = formatarDia(h.slice(0, 10));
+    const mesmoDia = doDia(i);
+    if (mesmoDia.length < 2) return dia;
+    const minuto = h.slice(11, 16);
+    const repetido = mesmoDia.filter((x) => x.slice(11, 16) === minuto).length > 1;
+    return `${dia} ${repetido ? h.slice(11, 19) : minuto}`;
+  });
+}
+
+// One column per stored collection, oldest first: two collections of a day
+// (07:00 and 10:00) are two columns, headed with their times. One row per
+// analyte and unit in order of first appearance, each collection's numbers
+// before its texts: a result in another unit (a ferritin in pmol/L beside
+// ng/mL) is never set beside the others, it has a row of its own; so has
+// each result in text, by its label. Each cell holds that collection's
+// result with its own reference: every stored result is in the table.
 export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDeAcompanhamento {
   const sangue = registros
     .filter((r) => r.kind === "blood")
     .sort((a, b) => (a.measuredAt < b.measuredAt ? -1 : a.measuredAt > b.measuredAt ? 1 : 0));
-  const primeiroDoDia = new Map<string, Registro>();
-  for (const r of sangue) {
-    const dia = r.measuredAt.slice(0, 10);
-    if (!primeiroDoDia.has(dia)) primeiroDoDia.set(dia, r);
-  }
-  const datas = [...primeiroDoDia.keys()];
+  const titulos = titulosDasColetas(sangue.map((r) => r.measuredAt));
+  const coletas = sangue.map((r, i) => ({ measuredAt: r.measuredAt, titulo: titulos[i] }));
+
   const linhas: LinhaDoAcompanhamento[] = [];
-  const daLinha = (l: LinhaDoAcompanhamento, m: Metrica) => l.key === m.key && l.unit === (m.unit ?? "");
-  for (const r of sangue)
-    for (const m of r.metrics)
-      if (!linhas.some((l) => daLinha(l, m))) linhas.push({ key: m.key, label: m.label, unit: m.unit ?? "", celulas: [] });
-  for (const linha of linhas) {
-    linha.celulas = datas.map((dia) => {
-      const r = primeiroDoDia.get(dia)!;
-      const m = r.metrics.find((x) => daLinha(linha, x));
-      if (!m) return { value: null, reference: "" };
-      const ref = r.details.find((d) => d.label === m.label + SUFIXO_DA_REFERENCIA);
-      return { value: m.value, reference: ref?.value ?? "" };
+  const porChave = new Map<string, LinhaDoAcompanhamento>();
+  const linhaDe = (id: string, nova: () => Omit<LinhaDoAcompanhamento, "celulas">) => {
+    let l = porChave.get(id);
+    if (!l) {
+      l = { ...nova(), celulas: sangue.map(() => CELULA_VAZIA) };
+      porChave.set(id, l);
+      linhas.push(l);
+    }
+    return l;
+  };
+  sangue.forEach((r, j) => {
+    const referencias = referenciasDosResultados(r);
+    // A collection that holds an analyte twice (two dosages with no time to
+    // tell them apart) shows the second on a row of its own, "(2ª dosagem)".
+    const vezes = new Map<string, number>();
+    const naOrdem = (id: string, rotulo: string) => {
+      const k = vezes.get(id) ?? 0;
+      vezes.set(id, k + 1);
+      return k === 0 ? { id, rotulo } : { id: `${id}|${k + 1}`, rotulo: `${rotulo} (${k + 1}ª dosagem)` };
+    };
+    r.metrics.forEach((m, i) => {
+      const unit = m.unit ?? "";
+      const { id, rotulo } = naOrdem(`n|${m.key}|${unit}`, m.label);
+      const l = linhaDe(id, () => ({ key: m.key, label: rotulo, unit, emTexto: false }));
+      const d = referencias[i];
+      l.celulas[j] = { ...CELULA_VAZIA, value: m.value, qualifier: m.qualifier ?? null, reference: d === null ? "" : r.details[d].value };
     });
-  }
-  return { datas, linhas };
+    for (const t of resultadosEmTexto(r)) {
+      const { id, rotulo } = naOrdem(`t|${t.label}`, t.label);
+      const l = linhaDe(id, () => ({ key: "", label: rotulo, unit: "", emTexto: true }));
+      l.celulas[j] = { ...CELULA_VAZIA, texto: t.texto, reference: t.referencia ?? "" };
+    }
+  });
+  return { coletas, linhas };
+}
+
+// What a cell shows: the text as written, or the number with its mark.
+export function textoDaCelula(c: CelulaDoAcompanhamento, unidade: string): string {
+  if (c.texto !== null) return c.texto;
+  return c.value === null ? "—" : formatarResultado(c.value, unidade, c.qualifier);
 }
 
 export function dicaDaCelula(c: CelulaDoAcompanhamento): string | undefined {
   return c.reference ? `Referência: ${c.reference}` : undefined;
 }
 
-// The cells that can be rated, as [row, column] pairs, and what is sent for them.
-export function celulasParaConferir(tabela: TabelaDeAcompanhamento): { posicoes: [number, number][]; itens: [number, string][] } {
+// The numbers that can be rated, as [row, column] pairs, and what is sent for them.
+export function celulasParaConferir(tabela: TabelaDeAcompanhamento): {
+  posicoes: [number, number][];
+  itens: ItemParaConferir[];
+} {
   const posicoes: [number, number][] = [];
-  const itens: [number, string][] = [];
+  const itens: ItemParaConferir[] = [];
   tabela.linhas.forEach((l, i) =>
     l.celulas.forEach((c, j) => {
-      if (c.value !== null && c.reference !== "") {
+      if (!l.emTexto && c.value !== null && c.reference !== "") {
         posicoes.push([i, j]);
-        itens.push([c.value, c.reference]);
+        itens.push(itemParaConferir({ value: c.value, unit: l.unit, qualifier: c.qualifier, key: l.key }, c.reference));
       }
     }),
   );
@@ -123,10 +207,22 @@ export const chaveDaMetrica = (chaveDaSerie: string) => chaveDaSerie.split("@")[
 // The most recent reference the laboratory printed for the series' analyte,
 // in the series' unit.
 export function referenciaDaSerie(tabela: TabelaDeAcompanhamento, serie: { key: string; unit: string }): string {
-  const linha = tabela.linhas.find((l) => l.key === chaveDaMetrica(serie.key) && l.unit === serie.unit);
+  const linha = tabela.linhas.find((l) => !l.emTexto && l.key === chaveDaMetrica(serie.key) && l.unit === serie.unit);
   if (!linha) return "";
   for (let j = linha.celulas.length - 1; j >= 0; j--) if (linha.celulas[j].reference) return linha.celulas[j].reference;
   return "";
+}
+
+// What `faixa_de_referencia` draws the chart's band from: the reference in
+// the series' unit, for her sex, the series' newest value settling a point
+// that could be a decimal one or a thousands mark.
+export function pedidoDaFaixa(
+  referencia: string,
+  serie: { unit: string; points: readonly { value: number }[] },
+  sexo: Sexo | null,
+): { texto: string; sexo: Sexo | null; unidade: string; valor?: number } {
+  const ultimo = serie.points[serie.points.length - 1];
+  return { texto: referencia, sexo, unidade: serie.unit, ...(ultimo ? { valor: ultimo.value } : {}) };
 }
 
 export function notaDaLeitura(l: LeituraDeSangue): string {
@@ -140,6 +236,10 @@ export function notaDaLeitura(l: LeituraDeSangue): string {
 export function dataDaColeta(dia: string): string {
   return `${dia || hojeLocal()}T08:00:00`;
 }
+
+// Said under a table of results while the patient's sex is not known.
+export const SEM_SEXO_SEM_MARCA =
+  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
 
 export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = { below: " ↓ abaixo", above: " ↑ acima" };
 export const MARCA_DA_TABELA: Readonly<Record<string, string>> = { below: " ↓", above: " ↑" };
