@@ -185,10 +185,10 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
       vistos.push(await focoNaPergunta());
     }
     assert.deepEqual(vistos, [
-      "Manter: é a mesma pessoa, só corrigi o nome",
+      `Manter os dados na tela para ${ANA}`,
       "Limpar tudo",
       `Voltar para ${MARIA}`,
-      "Manter: é a mesma pessoa, só corrigi o nome",
+      `Manter os dados na tela para ${ANA}`,
     ]);
     await sessao.teclar("Tab");
     await sessao.teclar("Tab");
