@@ -305,9 +305,9 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
     const { sessao } = janela;
     await escolherPaciente(CARLA);
     for (const [secao, campos] of [
-      ["IMC", ["70", "170"]],
+      ["IMC", []],
       ["Volume de perna", ["100"]],
-      ["Reposição de ferro", ["70"]],
+      ["Reposição de ferro", []],
     ]) {
       await irParaSecao(sessao, secao);
       assert.deepEqual(

@@ -420,7 +420,7 @@ function AreaDaSecao({
     case "evorix":
       return <SecaoDeEvorix nome={nome} />;
     case "imc":
-      return <SecaoDeImc sexo={sexo} />;
+      return <SecaoDeImc sexo={sexo} nome={nome} />;
     case "fita":
       return <SecaoDeFita sexo={sexo} nome={nome} />;
     case "volume":
