@@ -54,7 +54,8 @@ const lerDoDisco = (nome) =>
   JSON.parse(readFileSync(join(janela.dados, "Pacientes", nome, "historico-quorlane.json"), "utf8"));
 
 const PAINEL = ".colunas-empilhadas > .painel:first-child";
-const opcoes = () => textosDe(janela.sessao, `${PAINEL} select option`);
+// The folders the merge may take from ("Juntar a pasta").
+const opcoes = () => textosDe(janela.sessao, `${PAINEL} label:first-child select option`);
 const contato = () =>
   janela.sessao.executar('return [...document.querySelectorAll(".contato-do-paciente input")].map((i) => i.value)');
 const botoesDoContato = () => textosDe(janela.sessao, ".contato-do-paciente button");
