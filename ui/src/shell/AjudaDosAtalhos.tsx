@@ -27,6 +27,8 @@ export function AjudaDosAtalhos({ aoFechar }: { aoFechar: () => void }) {
   const lugar = useTecladoDoDialogo(caixa, aoFechar, {
     titulo: "Atalhos de teclado",
     ajuda: true,
+    // Opened by the clinician's own key: an Enter at once closes it.
+    ignorarAoAbrir: false,
     aoTeclar: (e) => {
       if (!fechaAAjuda(e)) return false;
       aoFechar();

@@ -1,5 +1,7 @@
 import { useLayoutEffect, useRef, useSyncExternalStore, type RefObject } from "react";
 
+import { ehTeclaDeAtalho } from "../shell/shortcuts";
+
 // How long after a question opens an Enter or a Space is taken as typing
 // that went on, not as an answer: the question opens after a pause in the
 // typing, and the next key may already be on its way.
@@ -54,6 +56,9 @@ export interface OpcoesDoTeclado {
   ajuda?: boolean;
   // A key the layer itself answers before anything else (true: taken).
   aoTeclar?: (e: KeyboardEvent) => boolean;
+  // Whether an Enter or a Space as it opens answers nothing (false for a
+  // layer the clinician's own key opened, which no typing can run into).
+  ignorarAoAbrir?: boolean;
 }
 
 // Where a layer stands: its place in the drawing order and the question
@@ -73,7 +78,7 @@ export interface LugarDaCamada {
 export function useTecladoDoDialogo(
   caixa: RefObject<HTMLElement | null>,
   aoEsc: () => void,
-  { titulo, ajuda = false, aoTeclar }: OpcoesDoTeclado,
+  { titulo, ajuda = false, aoTeclar, ignorarAoAbrir = true }: OpcoesDoTeclado,
 ): LugarDaCamada {
   const aoEscAgora = useRef(aoEsc);
   aoEscAgora.current = aoEsc;
@@ -105,9 +110,12 @@ export function useTecladoDoDialogo(
         e.target.matches("input, textarea, select, [contenteditable]")
       );
     // What the page behind must not see: every key of the question, and a
-    // shortcut wherever the focus is.
+    // shortcut wherever the focus is. A window shortcut's key does not do
+    // what the browser would do with it either (Ctrl+/ selects the whole
+    // page in WebKitGTK).
     const guardar = (e: KeyboardEvent) => {
       if (dentro(e) || e.ctrlKey || e.metaKey || e.altKey) e.stopPropagation();
+      if ((e.ctrlKey || e.metaKey) && ehTeclaDeAtalho(e.key)) e.preventDefault();
     };
     const aoDescer = (e: KeyboardEvent) => {
       if (abertas.at(-1) !== camada) return;
@@ -131,7 +139,7 @@ export function useTecladoDoDialogo(
       }
       guardar(e);
       if ((e.key !== "Enter" && e.key !== " ") || !dentro(e)) return;
-      if (e.repeat || performance.now() - aberta < TECLAS_IGNORADAS_AO_ABRIR_MS) {
+      if (e.repeat || (ignorarAoAbrir && performance.now() - aberta < TECLAS_IGNORADAS_AO_ABRIR_MS)) {
         engolir(e);
         return;
       }
