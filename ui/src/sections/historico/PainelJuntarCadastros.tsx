@@ -9,6 +9,7 @@ import { Painel } from "../../widgets/Painel";
 import type { PastaDoPaciente } from "../fotos/types";
 import { pastasDaJuncao, type PastaDaJuncao } from "./history_view";
 import { contar } from "../../kit/numbers";
+import { chaveDoPaciente } from "../../kit/patient_search";
 
 const comExames = (p: PastaDaJuncao) => `${p.name} (${contar(p.records, "exame", "exames")})`;
 
@@ -32,7 +33,10 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
     { lerDeNovoAoGuardar: false, versao: juntados.length },
   );
   const pastaConhecida = propria.dados !== null || (propria.emDia && propria.erro === null);
-  const { executar, estado } = useAcao();
+  const acao = useAcao();
+  // The account of a merge is shown under the patient it was made for only.
+  const [deQuem, setDeQuem] = useState<string | null>(null);
+  const estado = deQuem === chaveDoPaciente(nome) ? acao.estado : null;
   const [escolhidas, setEscolhidas] = useState<{ de: string | null; para: string | null }>({ de: null, para: null });
   const [confirmacao, setConfirmacao] = useState("");
   const confirmarPaciente = useConfirmarPaciente(nome);
@@ -52,8 +56,11 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const escolherPara = (nomeDaPasta: string) =>
     setEscolhidas({ para: nomeDaPasta, de: nomeDaPasta === de.name ? para.name : de.name });
 
+  const pedido = `Digite ${de.name} para confirmar`;
+
   const juntar = () =>
-    executar("Cadastros juntados.", async () => {
+    acao.executar("Cadastros juntados.", async () => {
+      setDeQuem(chaveDoPaciente(nome));
       if ((await confirmarPaciente()) === null) return null;
       const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: para.name, confirmacao });
       setConfirmacao("");
@@ -95,7 +102,9 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
         <input
           type="text"
           value={confirmacao}
-          placeholder={`Digite ${de.name} para confirmar`}
+          placeholder={pedido}
+          // Wide enough for the whole request, whatever the name's length.
+          size={pedido.length}
           autoComplete="off"
           onChange={(e) => setConfirmacao(e.target.value)}
         />
