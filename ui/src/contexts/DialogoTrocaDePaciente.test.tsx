@@ -168,4 +168,8 @@ test("com duas perguntas abertas, só a mais nova responde ao teclado", () => {
   expect(document.activeElement?.closest("[role=alertdialog]")?.textContent).toContain("Bia");
   fireEvent.keyDown(document.activeElement!, { key: "Escape" });
   expect(respostas).toEqual(["Bia"]);
+  // Answered, it goes: the one under it has the keys again, on the button it had.
+  tela.rerender(<>{pergunta("Ana")}</>);
+  expect(focado()).toBe("Voltar para Ana");
+  expect(document.querySelector(".pergunta-de-baixo")).toBeNull();
 });

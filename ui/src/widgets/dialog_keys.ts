@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useSyncExternalStore, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 
 import { ehTeclaDeAtalho } from "../shell/shortcuts";
 
@@ -86,6 +86,11 @@ export function useTecladoDoDialogo(
   aoTeclarAgora.current = aoTeclar;
   const camadas = useCamadasAbertas();
   const esta = useRef<Camada | null>(null);
+  // What had the focus as this layer came, read as it is first drawn (the
+  // layer then puts the focus on a button of its own): over another
+  // question, one of that question's buttons, which gets it back when this
+  // one goes.
+  const [focoDeAntes] = useState(() => document.activeElement);
   // Listening from the commit that draws the question: a key pressed the
   // moment it shows already finds it.
   useLayoutEffect(() => {
@@ -168,8 +173,17 @@ export function useTecladoDoDialogo(
     window.addEventListener("keypress", aoApertar, true);
     window.addEventListener("keyup", aoSubir, true);
     return () => {
+      const eraADeCima = abertas.at(-1) === camada;
       abertas.splice(abertas.indexOf(camada), 1);
       mudaramAsCamadas();
+      // The question under this one takes the keys again where they were:
+      // on the button of it that had the focus (its "Cancelar", say), not
+      // on the first of its buttons that a Tab from nowhere would reach.
+      const agora = document.activeElement;
+      const focoPerdido = agora === null || agora === document.body || caixa.current?.contains(agora) === true;
+      const naPerguntaDeBaixo =
+        focoDeAntes instanceof HTMLElement && focoDeAntes.isConnected && focoDeAntes.closest("[aria-modal=true]") !== null;
+      if (eraADeCima && abertas.length > 0 && focoPerdido && naPerguntaDeBaixo) focoDeAntes.focus();
       window.removeEventListener("mousedown", aoApertarOMouse, true);
       window.removeEventListener("keydown", aoDescer, true);
       window.removeEventListener("keypress", aoApertar, true);
