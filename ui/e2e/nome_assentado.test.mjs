@@ -3,8 +3,9 @@
 // and its suggestions stay closed, so the first click on the section bar
 // changes the section and picks no patient. A name typed and Enter pressed is
 // taken at once and its list closes: a waist typed 300 ms later is the new
-// patient's, stored under her name without a question, however late the
-// program says whether the two names are one patient (held 3 s here). With
+// patient's, stored under her name without a question; the program is not
+// even asked whether the two names are one patient (its answer is held 3 s
+// here, so a question it brought would come late). With
 // something typed for the patient before, Enter asks at once, and "Manter"
 // keeps what is on the screen, and the sex the clinician chose, for the new
 // name.
@@ -16,7 +17,7 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 
 import { guardarCaptura, janelaParaOsTestes, pastaComPacientes, textoDe, textosDe } from "./section_session.mjs";
-import { esperar } from "./webdriver.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { TecladoDoX } from "./x_keyboard.mjs";
 
 const BEATRIZ = "Beatriz Nogueira";
@@ -42,7 +43,7 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
   const janela = janelaParaOsTestes({
     agora: "2026-12-10T15:00:00",
     preparar: prepararPacientes,
-    argumentos: ["--segurar-resposta=mesmo_paciente:3000"],
+    argumentos: ["--segurar-resposta=mesmo_paciente:3000", "--registrar-comandos"],
   });
   let x;
   const registrosDe = (nome) => {
@@ -55,6 +56,9 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     `[...document.querySelectorAll(".grade-campos input")].find((i) => i.closest("label").textContent.startsWith(${JSON.stringify(rotulo)}))`;
   const campoDaCintura = campo("Cintura");
   const sexo = () => janela.sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
+  // How many times the page has asked the program whether two names are one patient.
+  const perguntasAoPrograma = () =>
+    linhasDoRegistro(janela.registro).filter((l) => l.startsWith('comando {"nome":"mesmo_paciente"')).length;
 
   before(async () => {
     // Every question that ever opens is counted.
@@ -99,6 +103,7 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     assert.equal((await estado(sessao)).sugestoes, 0);
 
     // Carla over Beatriz, nothing typed on the screen: Enter takes her at once.
+    const pedidas = perguntasAoPrograma();
     await x.teclar("ctrl+k");
     await x.digitar(CARLA);
     await x.teclar("Return");
@@ -109,14 +114,16 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     await x.digitar("81");
     await x.clicar(campo("Quadril"));
     await x.digitar("100");
-    // Past the guard's pause and the program's answer: no question comes.
-    await new Promise((r) => setTimeout(r, 3500));
+    // The program was never asked about her: no answer of it, however late,
+    // can bring a question about the waist.
+    assert.equal(perguntasAoPrograma(), pedidas);
     assert.deepEqual(await perguntas(), []);
     await sessao.clicarNaPagina('[...document.querySelectorAll(".painel-cabecalho button")].find((b) => b.textContent === "Guardar no histórico")');
     assert.equal(await esperar(() => cinturasDe(CARLA).length === 1), true);
     assert.deepEqual(cinturasDe(CARLA), [81]);
     assert.deepEqual(cinturasDe(BEATRIZ), []);
     assert.deepEqual(await perguntas(), []);
+    assert.equal(perguntasAoPrograma(), pedidas);
     await guardarCaptura(sessao, "nome-assentado-com-enter.png");
   });
 
@@ -127,6 +134,7 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     await x.digitar("90");
     await x.clicar('document.querySelector(".sexo input[value=female]")');
     assert.equal(await sexo(), "female");
+    const pedidas = perguntasAoPrograma();
     await x.teclar("ctrl+k");
     await x.digitar(DORA);
     await x.teclar("Return");
@@ -137,6 +145,8 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
       `Manter os dados na tela para ${DORA}`,
       "Limpar tudo",
     ]);
+    // Asked once, on the Enter.
+    assert.equal(perguntasAoPrograma(), pedidas + 1);
     await guardarCaptura(sessao, "nome-pergunta-com-enter.png");
     await x.clicar('[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))');
     assert.equal(await esperar(async () => (await estado(sessao)).aceito === DORA), true);

@@ -366,6 +366,9 @@ test("assentar: sem nada digitado aceita na hora; com algo digitado, pergunta se
   act(() => troca.assentar("Duda Reis"));
   await assentar();
   expect(troca.pendente).toBeNull();
+  // The pause of the typing passes while the program answers: it is asked once.
+  await esperarMs(3000);
+  expect(troca.pendente).toBeNull();
   await act(async () => mesmo.resolver(false));
   expect(troca.pendente).toEqual({ de: "CARLA NUNES", para: "Duda Reis" });
   expect(chamadas.filter((c) => c.nome === "mesmo_paciente")).toHaveLength(1);

@@ -490,8 +490,12 @@ export function useTrocaDePaciente(
     const digitado = nome.trim();
     if (digitado === "" || pendente || digitado === aceito || assentando.current === digitado) return;
     let atual = true;
+    // The name settled at once after this pause began (an Enter) is already
+    // being decided: the program is asked once.
     const relogio = setTimeout(
-      () => void decidir(aceito, digitado, () => atual),
+      () => {
+        if (assentando.current !== digitado) void decidir(aceito, digitado, () => atual);
+      },
       focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
     );
     return () => {
