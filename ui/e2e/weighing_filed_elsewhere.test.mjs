@@ -3,7 +3,8 @@
 // then picked again for Rosa (whose history has no weighing, so no height to
 // compare): the screen names Roberto's history, storing asks first, and
 // Cancelar stores nothing; her sex does not follow the doubted weighing;
-// printing it under her name asks the same, and Cancelar prints nothing.
+// printing it under her name asks the same, Cancelar prints nothing, and
+// the answer for her prints it once, with her name.
 // The slip at the scale: the next name typed and "Guardar no histórico"
 // clicked at once asks whether the patient changed (the pick was work done
 // for Roberto), then, kept, asks again naming Roberto's history; nothing is
@@ -16,6 +17,7 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 import { janelaComOCartao } from "./scale_card_window.mjs";
 import { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
@@ -158,6 +160,14 @@ describe("a pesagem do Roberto escolhida de novo para a Rosa", () => {
     await clicarEm(sessao, ".pergunta button", "Cancelar");
     assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
     assert.equal(impressoes(), antes);
+    // Answered for her, it prints once, under her name.
+    const impressao = await guardarImpressao(sessao, janela.registro, "tanita-pesagem-de-outro-paciente", async () => {
+      await clicarEm(sessao, ".tanita .acoes button", "Imprimir ou salvar PDF");
+      assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Imprimir esta pesagem mesmo assim?");
+      await clicarEm(sessao, ".pergunta button", `Imprimir para ${ROSA}`);
+    });
+    assert.match(impressao.texto, new RegExp(`PACIENTE ${ROSA}`));
+    assert.equal(await sessao.executar('return document.querySelector(".pergunta") === null'), true);
   });
 });
 
