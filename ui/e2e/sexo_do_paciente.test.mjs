@@ -181,6 +181,11 @@ describe("o histórico responde logo", () => {
     );
     assert.equal(await esperar(async () => (await aceito(sessao)) === NOVA), true);
     assert.equal(await sexo(sessao), null);
+    // She has no weighing: IMC starts empty, and computes from what is typed.
+    const imc = '[...document.querySelectorAll(".conteudo .campo input")]';
+    assert.deepEqual(await sessao.executar(`return ${imc}.map((i) => i.value)`), ["", ""]);
+    await preencherOAchado(sessao, `${imc}[0]`, "70");
+    await preencherOAchado(sessao, `${imc}[1]`, "170");
     const formulas = () =>
       sessao.executar(
         `const l = [...document.querySelectorAll(".linha-laudo")].find((l) => l.textContent.startsWith("Outras fórmulas"));
