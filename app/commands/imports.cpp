@@ -78,7 +78,9 @@ Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
                                                         [&](const Record& r) { return e_a_mesma_pesagem(r, *exame); });
     if (!outros.empty()) return escrever_suspeita_de_identidade(pesagem_de_outro_paciente(*exame, outros));
   }
-  const auto suspeita = conferir_altura_com_historico(*exame, historico);
+  // Then her own weighings: another sex is surer than another height.
+  auto suspeita = conferir_sexo_com_historico(*exame, historico);
+  if (!suspeita) suspeita = conferir_altura_com_historico(*exame, historico);
   return suspeita ? escrever_suspeita_de_identidade(*suspeita) : Json();
 }
 

@@ -319,19 +319,19 @@ Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
 
 namespace {
 
-// The folder to merge from: the one named exactly `de` when there is one, so
-// that a look-alike folder spelt with accents or another letter case (made
-// by hand, or synced from another computer) is reached as itself; otherwise
-// the folder the name resolves to.
-std::optional<PastaDoPaciente> resolver_pasta_de_origem(const std::optional<std::string>& pasta_de_pacientes,
-                                                         const std::string& de) {
+// A folder of the merge, from or into: the one named exactly `nome` when
+// there is one, so that a look-alike folder spelt with accents or another
+// letter case (made by hand, or synced from another computer) is reached as
+// itself, as the page names it; otherwise the folder the name resolves to.
+std::optional<PastaDoPaciente> resolver_pasta_nomeada(const std::optional<std::string>& pasta_de_pacientes,
+                                                       const std::string& nome) {
   const auto base = ler_pasta_de_pacientes(pasta_de_pacientes);
   // Only a plain folder name of the patients folder, never a path.
-  if (base && pode_ser_paciente(de) && de.find_first_of("/\\") == std::string::npos) {
+  if (base && pode_ser_paciente(nome) && nome.find_first_of("/\\") == std::string::npos) {
     std::error_code ec;
-    if (std::filesystem::is_directory(*base / de, ec)) return PastaDoPaciente{*base / de, true, de};
+    if (std::filesystem::is_directory(*base / nome, ec)) return PastaDoPaciente{*base / nome, true, nome};
   }
-  return resolver_pasta_em(pasta_de_pacientes, de);
+  return resolver_pasta_em(pasta_de_pacientes, nome);
 }
 
 bool mesma_pasta(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -349,12 +349,13 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   if (!names_match(confirmacao, de)) return falha("digite o nome do cadastro que será juntado");
   // One read of the preferences serves both names.
   const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
-  const auto fonte = resolver_pasta_de_origem(pasta_de_pacientes, de);
+  const auto fonte = resolver_pasta_nomeada(pasta_de_pacientes, de);
+  const auto nomeada = resolver_pasta_nomeada(pasta_de_pacientes, para);
   // Names that differ only in letter case or accents name one folder on the
   // clinic's PC; only a look-alike that really is a second folder goes on.
   if (names_match(de, para)) {
-    const auto alvo = resolver_pasta_em(pasta_de_pacientes, para);
-    const bool duas = fonte && fonte->exists && alvo && alvo->exists && !mesma_pasta(fonte->path, alvo->path);
+    const bool duas =
+        fonte && fonte->exists && nomeada && nomeada->exists && !mesma_pasta(fonte->path, nomeada->path);
     if (!duas) return falha("os dois nomes apontam para a mesma pasta");
   }
   if (!fonte) return falha("cadastro de origem sem pasta");
@@ -365,8 +366,15 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   // What is left of the source may go to the archive: an archive that leads
   // elsewhere is refused before anything changes, the target folder included.
   QL_VERIFICAR(conferir_pasta_do_arquivo(pacientes));
+  // Into the folder named as the page names it when it is there (checked
+  // as any folder written into), else the one the name leads to, made if missing.
   std::filesystem::path alvo;
-  QL_TENTAR(alvo, garantir_pasta_em(pasta_de_pacientes, para));
+  if (nomeada && nomeada->exists) {
+    QL_VERIFICAR(conferir_pasta_real(pacientes, nomeada->path));
+    alvo = nomeada->path;
+  } else {
+    QL_TENTAR(alvo, garantir_pasta_em(pasta_de_pacientes, para));
+  }
   std::string texto;
   QL_TENTAR(texto, juntar_pastas_dos_pacientes(app, *fonte, alvo, para, relogio::hoje()));
   return Json(std::move(texto));

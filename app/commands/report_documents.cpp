@@ -117,10 +117,13 @@ Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) 
   if (pasta) QL_TENTAR(historico, carregar_historico(*pasta));
   Consultation consulta;
   QL_TENTAR(consulta, escolher_consulta(historico, data));
+  // A return the plan names counts where none was set for the patient: the
+  // handout never contradicts what it prints under "O que combinamos hoje".
+  const auto da_conduta = consulta.plan ? intervalo_da_conduta(*consulta.plan) : std::nullopt;
   OrientacoesDaConsulta orientacoes;
   QL_TENTAR(orientacoes,
             montar_orientacoes(historico, consulta,
-                               intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths),
+                               intervalo_da_folha(historico.followUpMonths, da_conduta, prefs.followUpMonths),
                                relogio::hoje()));
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_orientacoes_pdf(*pasta, nome, prefs.reportHeader, orientacoes));

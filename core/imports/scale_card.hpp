@@ -59,7 +59,7 @@ struct RowError {
 struct IdentityCheck {
   std::uint8_t slot = 0;
   std::string suspicion;  // sexDiffers, heightDiffers, ageImpossible, heightDiffersFromHistory,
-                          // storedForAnotherPatient
+                          // sexDiffersFromHistory, storedForAnotherPatient
   std::string detail;     // shown as written: decimals with a comma, as the page writes them
   std::vector<std::uint64_t> ids;
 };

@@ -72,6 +72,20 @@ std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pe
   return std::nullopt;
 }
 
+std::optional<IdentityCheck> conferir_sexo_com_historico(const Measurement& pesagem, const History& historico) {
+  const auto sexo = [](Sex s) { return std::string(s == Sex::male ? "masculino" : "feminino"); };
+  for (const Record& r : historico.records) {
+    if (r.kind != RecordKind::bioimpedance || !r.measurement || r.measurement->sex == pesagem.sex) continue;
+    return IdentityCheck{pesagem.slot,
+                         "sexDiffersFromHistory",
+                         "a pesagem é de sexo " + sexo(pesagem.sex) + " e as consultas guardadas são de sexo " +
+                             sexo(r.measurement->sex) + " (consulta de " +
+                             formatar_data_hora(r.measuredAt, "%d/%m/%Y") + ")",
+                         {pesagem.id}};
+  }
+  return std::nullopt;
+}
+
 bool e_a_mesma_pesagem(const Record& registro, const Measurement& pesagem) {
   if (registro.kind != RecordKind::bioimpedance || !registro.measurement) return false;
   const Measurement& guardada = *registro.measurement;

@@ -24,6 +24,14 @@ namespace quorlane {
 std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pesagem,
                                                            const History& historico);
 
+// --- Sex against the history ------------------------------------------------------
+
+// The newest stored weighing whose sex differs from this one's gives a
+// "sexDiffersFromHistory" check (slot and id of the weighing): "a pesagem é
+// de sexo masculino e as consultas guardadas são de sexo feminino (consulta
+// de 01/02/2026)". None when every stored weighing has its sex, or there is none.
+std::optional<IdentityCheck> conferir_sexo_com_historico(const Measurement& pesagem, const History& historico);
+
 // --- The weighing in another patient's history ---------------------------------------
 
 // Whether a stored record is this very weighing of the card: a bioimpedance

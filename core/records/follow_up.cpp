@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/common/text.hpp"
+#include "core/records/patient_name.hpp"
 #include "core/records/record_inputs.hpp"
 
 namespace quorlane {
@@ -52,6 +53,108 @@ std::uint32_t intervalo_de_retorno(std::optional<std::uint32_t> do_historico,
   if (do_historico) return *do_historico;
   if (das_preferencias) return *das_preferencias;
   return 6;
+}
+
+namespace {
+
+// The plan's words, folded (no accents, lower case), letters and digits only.
+std::vector<std::string> palavras_da_conduta(std::string_view conduta) {
+  const std::string dobrado = minusculas(normalize_name(conduta));
+  std::vector<std::string> palavras;
+  std::string atual;
+  for (const char c : dobrado) {
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+      atual += c;
+    } else if (!atual.empty()) {
+      palavras.push_back(std::move(atual));
+      atual.clear();
+    }
+  }
+  if (!atual.empty()) palavras.push_back(std::move(atual));
+  return palavras;
+}
+
+bool palavra_de_retorno(std::string_view p) {
+  constexpr std::array<std::string_view, 13> kRetorno{
+      "retorno", "retornar", "retorne", "retornara", "volta",     "voltar",    "volte",
+      "voltara", "reavaliacao", "reavaliar", "reavalie", "revisao", "reconsulta"};
+  return std::find(kRetorno.begin(), kRetorno.end(), p) != kRetorno.end();
+}
+
+std::optional<std::uint32_t> quantidade(std::string_view p) {
+  constexpr std::array<std::pair<std::string_view, std::uint32_t>, 14> kNumeros{{
+      {"um", 1}, {"uma", 1}, {"dois", 2}, {"duas", 2}, {"tres", 3}, {"quatro", 4}, {"cinco", 5},
+      {"seis", 6}, {"sete", 7}, {"oito", 8}, {"nove", 9}, {"dez", 10}, {"onze", 11}, {"doze", 12}}};
+  for (const auto& [palavra, n] : kNumeros)
+    if (p == palavra) return n;
+  if (p.empty() || p.size() > 3 || p.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(std::string(p)));
+}
+
+// Months in one of the unit's words ("meses" 1, "anos" 12), 0 for a unit the
+// handout cannot count (days, weeks), none for a word that is no unit.
+std::optional<std::uint32_t> meses_da_unidade(std::string_view p) {
+  if (p == "mes" || p == "meses") return 1;
+  if (p == "ano" || p == "anos") return 12;
+  if (p == "semestre" || p == "semestres") return 6;
+  if (p == "trimestre" || p == "trimestres") return 3;
+  if (p == "bimestre" || p == "bimestres") return 2;
+  if (p == "dia" || p == "dias" || p == "semana" || p == "semanas") return 0;
+  return std::nullopt;
+}
+
+std::optional<std::uint32_t> meses_do_adjetivo(std::string_view p) {
+  if (p == "mensal") return 1;
+  if (p == "bimestral") return 2;
+  if (p == "trimestral") return 3;
+  if (p == "semestral") return 6;
+  if (p == "anual") return 12;
+  return std::nullopt;
+}
+
+// Beyond five years a "return" is no follow-up interval (a year misread, say).
+constexpr std::uint32_t kMaisMesesNumaConduta = 60;
+
+bool palavra_de_ligacao(std::string_view p) {
+  constexpr std::array<std::string_view, 11> kLigacao{"em",   "de",     "daqui", "a",    "para", "apos",
+                                                       "com", "dentro", "cerca", "entre", "no"};
+  return std::find(kLigacao.begin(), kLigacao.end(), p) != kLigacao.end();
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> intervalo_da_conduta(std::string_view conduta) {
+  const std::vector<std::string> p = palavras_da_conduta(conduta);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const bool nova_consulta = p[i] == "consulta" && i > 0 && (p[i - 1] == "nova" || p[i - 1] == "proxima");
+    if (!palavra_de_retorno(p[i]) && !nova_consulta) continue;
+    std::size_t j = i + 1;
+    if (j < p.size())
+      if (const auto adjetivo = meses_do_adjetivo(p[j])) return adjetivo;
+    // A few linking words ("em", "daqui a"), then a count and its unit.
+    for (int ligacoes = 0; j < p.size() && ligacoes < 3 && palavra_de_ligacao(p[j]); ++ligacoes) ++j;
+    if (j + 1 >= p.size()) continue;
+    const auto n = quantidade(p[j]);
+    if (!n) continue;  // "retorno" said of something else: look further
+    const auto unidade = meses_da_unidade(p[j + 1]);
+    // A return in days or weeks, or a span ("3 a 4 meses", "3 ou 4"), names
+    // no whole number of months: the first return named still decides.
+    const bool intervalo = p[j + 1] == "a" || p[j + 1] == "ou" || p[j + 1] == "e";
+    if (intervalo || (unidade && *unidade == 0)) return std::nullopt;
+    if (!unidade) continue;
+    const std::uint32_t meses = *n * *unidade;
+    if (meses == 0 || meses > kMaisMesesNumaConduta) return std::nullopt;
+    return meses;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t intervalo_da_folha(std::optional<std::uint32_t> do_historico,
+                                 std::optional<std::uint32_t> da_conduta,
+                                 std::optional<std::uint32_t> das_preferencias) {
+  if (do_historico) return *do_historico;
+  if (da_conduta) return *da_conduta;
+  return intervalo_de_retorno(std::nullopt, das_preferencias);
 }
 
 std::optional<Dia> somar_meses(Dia dia, std::uint32_t meses) {

@@ -8,6 +8,7 @@
 
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/records/follow_up.hpp"
 
 namespace quorlane {
 
@@ -340,7 +341,8 @@ Json para_json(const Consultation& c) {
   o.com("date", para_json(c.date))
       .com("records", std::move(registros))
       .com("metrics", std::move(metricas))
-      .com("plan", valor_ou_nulo(c.plan));
+      .com("plan", valor_ou_nulo(c.plan))
+      .com("planReturnMonths", valor_ou_nulo(c.plan ? intervalo_da_conduta(*c.plan) : std::nullopt));
   return o;
 }
 

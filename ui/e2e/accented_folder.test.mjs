@@ -65,7 +65,11 @@ async function fotografar(sessao, arquivo) {
 }
 const contagem = (sessao) => textoDe(sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota");
 const titulos = (sessao) => textosDe(sessao, ".conteudo .painel-cabecalho h2");
-const opcoesDeJuntar = (sessao) => textosDe(sessao, ".colunas-empilhadas > .painel:first-child select option");
+// The merge's two choices: the folder that goes and the folder that stays.
+const opcoesDeJuntar = (sessao) =>
+  sessao.executar(
+    `return [...document.querySelectorAll(".colunas-empilhadas > .painel:first-child select")].map((s) => s.selectedOptions[0]?.textContent)`,
+  );
 const guardarNaSecao = (sessao, css) =>
   sessao.clicarNaPagina(
     `[...document.querySelectorAll(${JSON.stringify(css)})].find((b) => b.textContent === "Guardar no histórico")`,
@@ -131,11 +135,14 @@ test("duas pastas da mesma paciente: as duas grafias leem uma e oferecem juntar 
   for (const grafia of [CELIA, CELIA_SEM_ACENTO, "célia  ramos"]) {
     await trocarONome(sessao, grafia);
     // The folder named as the program names it ("Celia Ramos") is read; the
-    // hand-made one is offered to merge into it.
+    // other is offered to merge, into the folder spelt as typed when there
+    // is one, else into the one read.
     assert.equal(await esperar(async () => ((await contagem(sessao)) === "2 registros" ? true : null), 15000), true, grafia);
+    const esperado =
+      grafia === CELIA ? [`${CELIA_SEM_ACENTO} (2 exames)`, `${CELIA} (1 exame)`] : [`${CELIA} (1 exame)`, `${CELIA_SEM_ACENTO} (2 exames)`];
     assert.deepEqual(
       await esperar(async () => ((await opcoesDeJuntar(sessao)).length > 0 ? opcoesDeJuntar(sessao) : null), 15000),
-      [`${CELIA} (1 exame)`],
+      esperado,
       grafia,
     );
   }

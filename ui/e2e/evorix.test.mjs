@@ -260,10 +260,17 @@ describe("Evorix, ficha clínica, IMC e fita métrica", () => {
     await guardarCaptura(sessao, "ficha-reaberta.png");
   });
 
-  test("IMC: os valores de partida e uma paciente de 150 kg", async () => {
+  test("IMC: sem pesagem os campos começam vazios; 70 kg e 170 cm, e uma paciente de 150 kg", async () => {
     const { sessao } = janela;
     await irParaSecao(sessao, "IMC");
-    // The patient accepted has no sex of her own yet: the clinician sets it.
+    // The patient accepted has no weighing: nothing is computed from numbers
+    // that are no one's until the clinician types hers.
+    assert.equal(await esperar(() => textoDe(sessao, ".conteudo .pendente")), "Informe o peso e a altura.");
+    assert.deepEqual(await sessao.executar('return [...document.querySelectorAll(".conteudo input")].map((i) => i.value)'), ["", ""]);
+    assert.deepEqual(await linhas(sessao), []);
+    await preencher(sessao, "Peso", "70");
+    await preencher(sessao, "Altura", "170");
+    // Nor does she have a sex of her own yet: the clinician sets it.
     await sessao.executar('document.querySelector(".sexo input[value=female]").click(); return true');
     assert.deepEqual(
       await esperar(async () => ((await linhas(sessao)).length === 3 ? linhas(sessao) : null)),

@@ -33,7 +33,19 @@ const COLETAS = [
   details: [],
 }));
 
-const janela = janelaDoArquivo({ "Eva Rocha": COLETAS });
+// Her weighing of the same day, where the plan's weight comes from.
+const PESAGEM = {
+  id: "bioimpedancia-20250305T083000",
+  kind: "bioimpedance",
+  measuredAt: "2025-03-05T08:30:00",
+  note: null,
+  source: null,
+  metrics: [{ key: "peso", label: "Peso", value: 70, unit: "kg" }],
+  details: [],
+  measurement: { id: 0, slot: 1, measuredAt: "2025-03-05T08:30:00", sex: "female", ageYears: 44, heightCm: 165, weightKg: 70 },
+};
+
+const janela = janelaDoArquivo({ "Eva Rocha": [PESAGEM, ...COLETAS] });
 
 test("a última hemoglobina guardada dá o plano de 1508 mg; a impressão leva só o plano", async () => {
   const { sessao, registro } = janela;
@@ -48,6 +60,9 @@ test("a última hemoglobina guardada dá o plano de 1508 mg; a impressão leva s
     }),
     "Exame de sangue de 05/03/2025: Hb 9,0 g/dL · ferritina 8 ng/mL · deficiência de ferro (ferritina abaixo de 15 ng/mL) · com anemia",
   );
+  // The weight is her newest weighing's, said under the field.
+  assert.equal(await esperar(() => sessao.executar('return document.querySelectorAll(".conteudo .campo input")[0].value || null')), "70");
+  assert.equal(await textoDe(sessao, ".conteudo .origem-campo"), "da pesagem de 05/03/2025");
   assert.equal(await clicarNoBotao(sessao, "Usar esta hemoglobina"), true);
   await sessao.esperarElemento(".laudo .linha-laudo");
   assert.equal(await sessao.executar('return document.querySelectorAll(".conteudo .campo input")[1].value'), "9,0");

@@ -1,13 +1,15 @@
 // End-to-end: the return the patient handout prints, seen and set beside the
-// plan in "Laudo da consulta". Ana's plan says "Retorno em 3 meses" while
-// the clinic's interval is 6 months: the section shows what the handout
-// will print, the interval is set there, and the handout then agrees with
-// the plan; made from the tab of an earlier consultation whose return has
-// already passed, it counts from the day it is made, never a day gone.
+// plan in "Laudo da consulta". Ana's plan says "Retorno em 3 meses" and she
+// has no interval of her own, while the clinic's is 6 months: the handout
+// counts the plan's 3 months, as the section says. Set to 6 months there,
+// the two disagree: the page says so under the plan and asks before the
+// handout is made; set to 3, they agree again. Made from the tab of an
+// earlier consultation whose return has already passed, it counts from the
+// day it is made, never a day gone.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/handout_return.test.mjs
 import assert from "node:assert/strict";
-import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
 
@@ -62,39 +64,67 @@ describe("o retorno da folha da paciente, ao lado da conduta", () => {
        return s && { escolhido: s.selectedOptions[0].textContent, nota: document.querySelector(".retorno-da-folha .nota")?.textContent ?? null };`,
     );
   const naFolha = (linha) => `Na folha da paciente: “${linha}”`;
-  // Makes the handout of the tab shown and answers its text, its pages drawn.
-  async function folha(arquivo, nome) {
+  // Makes the handout of the tab shown and answers its text, its pages drawn
+  // (`pergunta`: its button was pressed already, and its question answered).
+  async function folha(arquivo, nome, { pergunta = false } = {}) {
     const caminho = join(pasta(), arquivo);
-    assert.equal(await clicarNoBotao(janela.sessao, "Folha da paciente"), true);
+    if (!pergunta) assert.equal(await clicarNoBotao(janela.sessao, "Folha da paciente"), true);
     assert.equal(await esperar(() => textoDe(janela.sessao, ".painel > .nota")), `Laudo salvo em ${caminho}`);
     return guardarPdfFeito(caminho, nome).texto;
   }
 
-  test("hoje: a folha diria 6 meses; o retorno posto em 3 meses ali mesmo sai na folha junto com a conduta", async () => {
+  test("hoje: sem retorno combinado, a folha sai com os 3 meses da conduta; combinado outro, a página diz e pergunta", async () => {
     const { sessao } = janela;
     await sessao.esperarElemento(".retorno-da-folha select", 15000);
-    assert.deepEqual(await retorno(), {
-      escolhido: "como nas configurações (6 meses)",
-      nota: naFolha("Voltar em 24/06/2027 — 6 meses a partir de hoje."),
-    });
+    const daConduta = "Voltar em 24/03/2027 — 3 meses a partir de hoje.";
+    assert.deepEqual(await retorno(), { escolhido: "como na conduta (3 meses)", nota: naFolha(daConduta) });
     assert.equal(await sessao.executar('return document.querySelector(".conduta textarea").value'), PLANO);
-    await guardarCaptura(sessao, "folha-retorno-antes.png");
-
-    await preencherOAchado(sessao, 'document.querySelector(".retorno-da-folha select")', "3");
-    assert.equal(await esperar(() => textoDe(sessao, ".conduta > p.nota")), "Intervalo de reavaliação guardado.");
-    const visto = await esperar(async () => {
-      const r = await retorno();
-      return r?.escolhido === "3 meses" ? r : null;
-    });
-    const linha = "Voltar em 24/03/2027 — 3 meses a partir de hoje.";
-    assert.deepEqual(visto, { escolhido: "3 meses", nota: naFolha(linha) });
-    assert.equal(JSON.parse(readFileSync(join(pasta(), "historico-quorlane.json"), "utf8")).followUpMonths, 3);
+    assert.equal(await textoDe(sessao, ".retorno-que-discorda"), null);
     await sessao.executar("document.activeElement.blur(); return true");
-    await guardarCaptura(sessao, "folha-retorno-3-meses.png");
-
-    const papel = await folha("Orientacoes 2026-12-24.pdf", "folha-retorno-hoje");
+    await guardarCaptura(sessao, "folha-retorno-da-conduta.png");
+    let papel = await folha("Orientacoes 2026-12-24.pdf", "folha-retorno-da-conduta");
     assert.ok(papel.includes(PLANO), papel);
-    assert.ok(papel.includes(`Seu retorno ${linha}`), papel);
+    assert.ok(papel.includes(`Seu retorno ${daConduta}`), papel);
+
+    // Six months set for her: the page says the two disagree, and asks.
+    await preencherOAchado(sessao, 'document.querySelector(".retorno-da-folha select")', "6");
+    assert.equal(await esperar(() => textoDe(sessao, ".conduta > p.nota")), "Intervalo de reavaliação guardado.");
+    const discorda =
+      "A conduta fala em retorno em 3 meses, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. " +
+      "Mude o “Retorno combinado” ou a conduta para que digam o mesmo.";
+    assert.equal(await esperar(() => textoDe(sessao, ".retorno-que-discorda")), discorda);
+    const seis = "Voltar em 24/06/2027 — 6 meses a partir de hoje.";
+    assert.deepEqual(await retorno(), { escolhido: "6 meses", nota: naFolha(seis) });
+    await sessao.executar("document.activeElement.blur(); return true");
+    await guardarCaptura(sessao, "folha-retorno-discorda.png");
+    const arquivo = join(pasta(), "Orientacoes 2026-12-24.pdf");
+    rmSync(arquivo);
+    assert.equal(await clicarNoBotao(sessao, "Folha da paciente"), true);
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Fazer a folha com outro retorno que o da conduta?");
+    assert.equal(await textoDe(sessao, ".pergunta p"), discorda);
+    assert.equal(await textoDe(sessao, ".pergunta p.nota"), naFolha(seis));
+    await guardarCaptura(sessao, "folha-retorno-pergunta.png");
+    assert.equal(await clicarNoBotao(sessao, "Cancelar"), true);
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
+    assert.equal(existsSync(arquivo), false);
+    assert.equal(await clicarNoBotao(sessao, "Folha da paciente"), true);
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Fazer a folha com outro retorno que o da conduta?");
+    assert.equal(await clicarNoBotao(sessao, "Fazer a folha assim"), true);
+    assert.equal(await esperar(() => existsSync(arquivo)), true);
+    papel = await folha("Orientacoes 2026-12-24.pdf", "folha-retorno-seis-meses", { pergunta: true });
+    assert.ok(papel.includes(`Seu retorno ${seis}`), papel);
+
+    // Three months set: they agree, nothing is said, nothing asked.
+    await preencherOAchado(sessao, 'document.querySelector(".retorno-da-folha select")', "3");
+    assert.deepEqual(
+      await esperar(async () => {
+        const r = await retorno();
+        return r?.escolhido === "3 meses" ? r : null;
+      }),
+      { escolhido: "3 meses", nota: naFolha(daConduta) },
+    );
+    assert.equal(await textoDe(sessao, ".retorno-que-discorda"), null);
+    assert.equal(JSON.parse(readFileSync(join(pasta(), "historico-quorlane.json"), "utf8")).followUpMonths, 3);
 
     // Histórico shows the same interval.
     await irParaSecao(sessao, "Histórico");

@@ -279,7 +279,7 @@ describe("o histórico de um paciente com várias consultas", () => {
 
   test("juntar o cadastro parecido traz o exame dele", async () => {
     const { sessao, dados } = janela;
-    assert.deepEqual(await textosDe(sessao, ".painel:first-child select option"), [`${PARECIDO} (1 exame)`]);
+    assert.deepEqual(await textosDe(sessao, ".painel:first-child label:first-child select option"), [`${PARECIDO} (1 exame)`]);
     assert.equal(await clicarNoBotao(sessao, ".painel:first-child .acoes", "Juntar"), true);
     assert.equal(
       await sessao.executar('return document.querySelector(".painel:first-child .acoes button").disabled'),

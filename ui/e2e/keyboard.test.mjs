@@ -149,7 +149,7 @@ describe("o teclado da janela, tecla por tecla no servidor X", () => {
     assert.equal(await textoDe(sessao, ".sugestoes"), null);
     const vistos = await tecladoPreso("Trocou de paciente?", MARIA, "teclado-pergunta-troca.png");
     const limpar = "Limpar tudo";
-    const manter = "Manter: é a mesma pessoa, só corrigi o nome";
+    const manter = `Manter os dados na tela para ${MARIA}`;
     const voltar = `Voltar para ${ROBERTO}`;
     assert.deepEqual(vistos, [limpar, manter, voltar, limpar, manter, voltar, limpar, manter]);
 

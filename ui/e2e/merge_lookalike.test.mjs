@@ -32,6 +32,8 @@ const CONTATO = { phone: "(21) 97777-6666", note: "só de manhã" };
 const LUIZA = "Luíza Andrade";
 const LUIZA_NA_PASTA = "Luiza Andrade";
 const LUIZA_OUTRA = "Luiza andrade";
+const CONCEICAO = "Conceição Araújo";
+const CONCEICAO_SEM_ACENTO = "Conceicao Araujo";
 
 function prepararPacientes(dados) {
   const pacientes = join(dados, "Pacientes");
@@ -45,6 +47,10 @@ function prepararPacientes(dados) {
   // Luíza's own folder drops the accent; another spelling is a real look-alike.
   escrever(LUIZA_NA_PASTA, { records: [fita("2026-01-12", 79)] });
   escrever(LUIZA_OUTRA, { records: [fita("2024-06-03", 83)] });
+  // Conceição's folder as she writes her name, made by hand, beside the
+  // program's own without accents.
+  escrever(CONCEICAO, { records: [fita("2026-02-02", 92)] });
+  escrever(CONCEICAO_SEM_ACENTO, { records: [fita("2025-06-02", 94), fita("2024-06-03", 95)] });
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
 }
 
@@ -54,7 +60,8 @@ const lerDoDisco = (nome) =>
   JSON.parse(readFileSync(join(janela.dados, "Pacientes", nome, "historico-quorlane.json"), "utf8"));
 
 const PAINEL = ".colunas-empilhadas > .painel:first-child";
-const opcoes = () => textosDe(janela.sessao, `${PAINEL} select option`);
+// The folders the merge may take from ("Juntar a pasta").
+const opcoes = () => textosDe(janela.sessao, `${PAINEL} label:first-child select option`);
 const contato = () =>
   janela.sessao.executar('return [...document.querySelectorAll(".contato-do-paciente input")].map((i) => i.value)');
 const botoesDoContato = () => textosDe(janela.sessao, ".contato-do-paciente button");
@@ -126,4 +133,52 @@ test("um nome com acento não é oferecido para juntar à própria pasta; a outr
   await guardarCaptura(sessao, "juntar-cadastros-com-acento.png");
   // Her own folder is there, untouched.
   assert.equal(existsSync(join(dados, "Pacientes", LUIZA_NA_PASTA, "historico-quorlane.json")), true);
+});
+
+test("o nome digitado como ela escreve: cada pasta com o seu nome e os seus exames, e fica a da grafia digitada", async () => {
+  const { sessao, dados } = janela;
+  await irParaSecao(sessao, "Histórico");
+  await preencherOAchado(sessao, 'document.querySelector(".paciente input")', CONCEICAO);
+  await sessao.executar("document.activeElement.blur(); return true");
+  // The name leads to the folder without accents: its two records are read.
+  assert.ok(await esperar(async () => (await registros()) === "2 registros", 20000));
+  const escolhas = () =>
+    sessao.executar(
+      `return [...document.querySelectorAll(arguments[0] + " select")].map((s) => s.selectedOptions[0]?.textContent)`,
+      [PAINEL],
+    );
+  assert.deepEqual(await esperar(async () => ((await escolhas()).length === 2 ? escolhas() : null), 20000), [
+    `${CONCEICAO_SEM_ACENTO} (2 exames)`,
+    `${CONCEICAO} (1 exame)`,
+  ]);
+  // Rita's merge told here a moment ago is hers: it is not shown under Conceição.
+  assert.deepEqual(await textosDe(sessao, `${PAINEL} > p.nota`), [
+    `Há outro cadastro parecido com este nome, em outra pasta. Juntar traz exames, fotos e laudos da pasta ${CONCEICAO_SEM_ACENTO} (2 exames) para a pasta ${CONCEICAO} (1 exame), que fica; a pasta ${CONCEICAO_SEM_ACENTO} sai da lista, vazia é apagada e com sobra vai para “Arquivados”.`,
+  ]);
+  await sessao.executar('document.querySelector(".paciente input").focus(); return true');
+  await sessao.teclar("Escape");
+  await sessao.executar('document.activeElement.blur(); document.querySelector(".conteudo").scrollTop = 0; return true');
+  await guardarCaptura(sessao, "juntar-cadastros-nomes.png");
+
+  await preencherOAchado(sessao, `document.querySelector(${JSON.stringify(`${PAINEL} input[type=text]`)})`, CONCEICAO);
+  await vigiarTextos(sessao, `${PAINEL} > p.nota`);
+  assert.ok(
+    await esperar(() =>
+      sessao.executar(
+        `const b = [...document.querySelectorAll(arguments[0] + " button")].find((b) => b.textContent === "Juntar");
+         if (!b || b.disabled) return false;
+         b.click();
+         return true;`,
+        [PAINEL],
+      ),
+    ),
+  );
+  await esperarVisto(sessao, `3 exames e 0 arquivos agora estão em ${CONCEICAO}; a pasta antiga foi apagada.`);
+  assert.equal(existsSync(join(dados, "Pacientes", CONCEICAO_SEM_ACENTO)), false);
+  assert.deepEqual(
+    lerDoDisco(CONCEICAO).records.map((r) => r.id),
+    ["fita-20260202T100000", "fita-20250602T100000", "fita-20240603T100000"],
+  );
+  // The name typed now leads to the folder kept, with all three.
+  assert.ok(await esperar(async () => (await registros()) === "3 registros", 20000));
 });

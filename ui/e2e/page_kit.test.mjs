@@ -144,9 +144,12 @@ describe("as peças da página no tema claro", () => {
   test("sugestões do paciente a partir da pasta de pacientes", async () => {
     const { sessao } = janela;
     const campo = await sessao.esperarElemento(".paciente input");
-    // The patient field takes the focus on mount; its list opens on focus
-    // with the most overdue first.
+    // The patient field takes the focus on mount; its list opens on ↓ (or
+    // as the clinician types), never on the focus alone, with the most
+    // overdue first.
     await sessao.clicar(campo);
+    assert.equal(await sessao.executar('return document.querySelector(".sugestoes")'), null);
+    await sessao.teclar("ArrowDown");
     const nomes = async () => (await sessao.textos(".sugestoes button > span")).join(" | ");
     assert.equal(await esperar(async () => (await nomes()) || null), "Açaí Um | Carla Souza | Bom Açaí");
     const atraso = await sessao.textos(".sugestoes button .atrasado");

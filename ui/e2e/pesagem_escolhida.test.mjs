@@ -7,8 +7,8 @@
 // newest. A pick made with the name blank while Ana stands accepted is hers
 // until "Manter" gives it to the name typed, and "Manter" (the same person
 // under a corrected name) keeps it. The header's sex follows only the
-// weighings the clinician picks, never the card's own pick nor the pick
-// brought back on coming to the section.
+// weighings the clinician picks that the card does not flag, never the
+// card's own pick nor the pick brought back on coming to the section.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_escolhida.test.mjs
 import assert from "node:assert/strict";
@@ -75,13 +75,18 @@ test("a escolha da Maria volta com ela; ao voltar, o sexo do cabeçalho não é 
   await mostrando(sessao, MAIS_NOVA);
   assert.equal(await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [MARIA])), true);
   assert.equal(await sexo(sessao), null);
-  // Each weighing the clinician picks sets it.
+  // A weighing the clinician picks sets it, unless the card flags it: the
+  // man's of slot 3 (the slot changes sex) may be anyone's.
   await escolher(sessao, "10/01/2025 00:00");
   await mostrando(sessao, DO_HOMEM);
-  assert.equal(await esperar(async () => (await sexo(sessao)) === "male"), true);
   await escolher(sessao, "15/03/2024 14:05");
   await mostrando(sessao, DELA);
   assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
+  await escolher(sessao, "10/01/2025 00:00");
+  await mostrando(sessao, DO_HOMEM);
+  assert.equal(await sexo(sessao), "female");
+  await escolher(sessao, "15/03/2024 14:05");
+  await mostrando(sessao, DELA);
 
   // Elsewhere the clinician sets the sex by hand; coming back brings her
   // pick and leaves the sex as set.

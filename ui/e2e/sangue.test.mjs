@@ -172,7 +172,7 @@ test("a leitura da Maria não vai para a Sonia: guardar com outro nome pergunta 
   assert.equal(await esperar(() => textoDe(sessao, ".troca-de-paciente p")), perguntaDaTroca);
   assert.deepEqual(
     await textosDe(sessao, ".troca-de-paciente button"),
-    ["Voltar para Maria Souza", "Manter: é a mesma pessoa, só corrigi o nome", "Limpar tudo"],
+    ["Voltar para Maria Souza", "Manter os dados na tela para Sonia Ribeiro", "Limpar tudo"],
   );
   assert.equal(await sessao.executar("return document.activeElement?.textContent"), "Voltar para Maria Souza");
   await guardarCaptura(sessao, "sangue-leitura-outro-paciente.png");

@@ -5,9 +5,9 @@
 // says the cut-off depends on it, until the clinician sets it. Beatriz, a
 // returning woman, takes the sex of her own stored weighing (0,88 against
 // the women's 0,85); Marta, another, opening Bioimpedância on the card's
-// man (the screen doubts it for her) stays "Feminino". The order of the two
-// answers (her history and the identity check of a weighing picked for her)
-// is forced both ways: whoever set the sex last wins.
+// man (the screen doubts it for her: another sex than hers) stays
+// "Feminino". The order of the two answers (her history and the identity
+// check of the man picked for her) is forced both ways: he never turns her.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/sexo_do_paciente.test.mjs
 import assert from "node:assert/strict";
@@ -154,15 +154,19 @@ describe("o histórico responde logo", () => {
     await irParaSecao(sessao, "Bioimpedância");
     await sessao.esperarElemento(".tanita .laudo h1", 15000);
     assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "05/04/2025 10:00conferir84 kg");
+    // Another sex than her stored weighing's: doubted before any height.
     const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
-    assert.match(duvida, /^Confira o paciente: a pesagem tem 172/);
+    assert.equal(
+      duvida,
+      "Confira o paciente: a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 10/01/2025). Se for outra pessoa, guardar esta pesagem misturaria os prontuários.",
+    );
     assert.equal(await sexo(sessao), "female");
     await fotografar(sessao, "sexo-marta-na-bioimpedancia.png");
     // Picked by the clinician, the weighing the check doubts for her still
     // leaves her sex alone.
     await escolher(sessao, "10/01/2025 00:00");
     assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "10/01/2025 00:00conferir84,6 kg");
-    assert.match(await esperar(() => textoDe(sessao, ".laudo-area > p.avisos")), /^Confira o paciente: a pesagem tem 172/);
+    assert.match(await esperar(() => textoDe(sessao, ".laudo-area > p.avisos")), /^Confira o paciente: a pesagem é de sexo masculino/);
     assert.equal(await sexo(sessao), "female");
   });
 
@@ -177,6 +181,11 @@ describe("o histórico responde logo", () => {
     );
     assert.equal(await esperar(async () => (await aceito(sessao)) === NOVA), true);
     assert.equal(await sexo(sessao), null);
+    // She has no weighing: IMC starts empty, and computes from what is typed.
+    const imc = '[...document.querySelectorAll(".conteudo .campo input")]';
+    assert.deepEqual(await sessao.executar(`return ${imc}.map((i) => i.value)`), ["", ""]);
+    await preencherOAchado(sessao, `${imc}[0]`, "70");
+    await preencherOAchado(sessao, `${imc}[1]`, "170");
     const formulas = () =>
       sessao.executar(
         `const l = [...document.querySelectorAll(".linha-laudo")].find((l) => l.textContent.startsWith("Outras fórmulas"));
@@ -192,10 +201,10 @@ describe("o histórico responde logo", () => {
   });
 });
 
-// Whoever answers last decides nothing by itself: the sex is the one set
-// last. The history is held 3 s and a weighing picked for her meanwhile
-// wins; or the identity check of the pick is held 3 s, her history sets
-// the sex first, and the pick, once checked, wins.
+// Whoever answers last, the card's man picked for Beatriz (the card flags
+// him, and he is of another sex than her stored weighing) never makes her
+// "Masculino": her history is held 3 s while he is picked, or the identity
+// check of the pick is held 3 s after her history has set her sex.
 for (const [segurada, quando] of [
   ["ler_historico", "o histórico responde depois da pesagem escolhida"],
   ["conferir_pesagem", "a pesagem escolhida é conferida depois do histórico"],
@@ -203,7 +212,7 @@ for (const [segurada, quando] of [
   describe(quando, () => {
     const janela = janelaComOCartao(prepararPacientes, [`--segurar-resposta=${segurada}:3000`, "--registrar-comandos"]);
 
-    test("a pesagem escolhida para ela depois da troca fica; a resposta atrasada do histórico não a desfaz", async () => {
+    test("o homem do cartão escolhido para ela não a torna Masculino", async () => {
       const { sessao, registro: comandos } = janela;
       await sessao.esperarElemento(".tanita .laudo h1", 20000);
       assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "20/03/2025 09:3078,4 kg");
@@ -217,12 +226,12 @@ for (const [segurada, quando] of [
       }
       // The card's man picked for her (nothing in her history tells her height).
       await escolher(sessao, "10/01/2025 00:00");
-      if (segurada === "conferir_pesagem") assert.equal(await sexo(sessao), "female");
-      assert.equal(await esperar(async () => (await sexo(sessao)) === "male", 10000), true);
       // Anything asked now is held as long, so once it answers every answer
-      // asked before it has reached the page; the sex is still the weighing's.
+      // asked before it has reached the page.
       assert.equal((await sessao.invocar(segurada, { nome: BEATRIZ })).ok, true);
-      assert.equal(await sexo(sessao), "male");
+      assert.equal(await esperar(async () => (await sexo(sessao)) === "female", 10000), true);
+      assert.match(await esperar(() => textoDe(sessao, ".laudo-area > p.avisos")), /^Confira o paciente: a pesagem é de sexo masculino/);
+      assert.equal(await sexo(sessao), "female");
     });
   });
 }

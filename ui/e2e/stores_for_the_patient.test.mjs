@@ -185,10 +185,10 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
       vistos.push(await focoNaPergunta());
     }
     assert.deepEqual(vistos, [
-      "Manter: é a mesma pessoa, só corrigi o nome",
+      `Manter os dados na tela para ${ANA}`,
       "Limpar tudo",
       `Voltar para ${MARIA}`,
-      "Manter: é a mesma pessoa, só corrigi o nome",
+      `Manter os dados na tela para ${ANA}`,
     ]);
     await sessao.teclar("Tab");
     await sessao.teclar("Tab");
@@ -305,9 +305,9 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
     const { sessao } = janela;
     await escolherPaciente(CARLA);
     for (const [secao, campos] of [
-      ["IMC", ["70", "170"]],
+      ["IMC", []],
       ["Volume de perna", ["100"]],
-      ["Reposição de ferro", ["70"]],
+      ["Reposição de ferro", []],
     ]) {
       await irParaSecao(sessao, secao);
       assert.deepEqual(

@@ -87,15 +87,15 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   // The 2.5 s notices are caught as they come: a loaded machine may not
   // look twice in that time.
   await vigiarTextos(sessao, ".tanita .acoes .nota");
-  // The identity check doubts this weighing: storing asks first, naming the
-  // doubt; Cancelar stores nothing.
+  // The identity check doubts this weighing, and the card flags it: storing
+  // asks first, naming both; Cancelar stores nothing.
   const registrosGuardados = async () =>
     (await sessao.invocar("ler_historico", { nome: PACIENTE })).valor.records.map((r) => [r.kind, r.measuredAt]);
   await clicarNoBotao(sessao, "Guardar no histórico");
   await sessao.esperarElemento(".pergunta");
   assert.deepEqual(await textosDe(sessao, ".pergunta h2, .pergunta p, .pergunta button"), [
     "Guardar esta pesagem mesmo assim?",
-    `${duvida.replace(/ Se for outra pessoa, guardar esta pesagem misturaria os prontuários\.$/, "")} Se for outra pessoa, guardar esta pesagem no histórico de ${PACIENTE} misturaria os prontuários.`,
+    `${duvida.replace(/\. Se for outra pessoa, guardar esta pesagem misturaria os prontuários\.$/, "")}; o cartão marca esta pesagem: a idade não bate com o tempo entre as pesagens — idade de 29 anos onde a primeira pesagem indicaria cerca de 31. Se for outra pessoa, guardar esta pesagem no histórico de ${PACIENTE} misturaria os prontuários.`,
     "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
     `Guardar em ${PACIENTE}`,
     "Cancelar",
@@ -130,10 +130,13 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
   assert.ok(await esperar(() => linhasDoRegistro(registro).includes(copia)), linhasDoRegistro(registro).join("\n"));
   await esperarVisto(sessao, "Copiado.");
 
-  // The report prints alone.
-  const impressao = await guardarImpressao(sessao, registro, "tanita-laudo", () =>
-    clicarNoBotao(sessao, "Imprimir ou salvar PDF"),
-  );
+  // The report prints alone, once the clinician says this weighing is hers:
+  // printing asks what storing asks.
+  const impressao = await guardarImpressao(sessao, registro, "tanita-laudo", async () => {
+    await clicarNoBotao(sessao, "Imprimir ou salvar PDF");
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Imprimir esta pesagem mesmo assim?");
+    await clicarNoBotao(sessao, `Imprimir para ${PACIENTE}`);
+  });
   const pdf = impressao.paginas.join("\n");
   assert.match(pdf, /Composição corporal por bioimpedância/);
   assert.doesNotMatch(pdf, /Abrir pasta TANITA/);

@@ -2,7 +2,9 @@
 // for another with no word. Roberto's weighing, picked and stored for him,
 // then picked again for Rosa (whose history has no weighing, so no height to
 // compare): the screen names Roberto's history, storing asks first, and
-// Cancelar stores nothing; her sex does not follow the doubted weighing.
+// Cancelar stores nothing; her sex does not follow the doubted weighing;
+// printing it under her name asks the same, Cancelar prints nothing, and
+// the answer for her prints it once, with her name.
 // The slip at the scale: the next name typed and "Guardar no histórico"
 // clicked at once asks whether the patient changed (the pick was work done
 // for Roberto), then, kept, asks again naming Roberto's history; nothing is
@@ -15,15 +17,19 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
+import { guardarImpressao } from "./printed_sheets.mjs";
 import { janelaComOCartao } from "./scale_card_window.mjs";
 import { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
-import { esperar } from "./webdriver.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const ROBERTO = "Roberto Alves";
 const ROSA = "Rosa Teixeira";
 const PAULA = "Paula Nunes";
 const DO_ROBERTO = "10/01/2025 00:00conferir84,6 kg";
 const NO_HISTORICO_DELE = `esta pesagem já está no histórico de ${ROBERTO}`;
+// The card's own flag on his weighing (the slot changes sex, height and age).
+const MARCA_DO_CARTAO =
+  "o cartão marca esta pesagem: a idade não bate com o tempo entre as pesagens — idade de 29 anos onde a primeira pesagem indicaria cerca de 31";
 
 // Rosa: a tape and nothing else.
 function prepararRosa(dados) {
@@ -66,17 +72,21 @@ const registros = async (sessao, nome) =>
 const sexo = (sessao) => sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
 const perguntaDaPesagem = (sessao) => textosDe(sessao, ".pergunta h2, .pergunta p, .pergunta button");
 
-// Roberto typed, his weighing picked and stored for him.
+// Roberto typed, "Masculino" set, his weighing picked and stored for him
+// (the card flags it, so storing asks first).
 async function guardarParaORoberto(sessao) {
   await sessao.esperarElemento(".tanita .laudo h1", 15000);
   await trocarONome(sessao, ROBERTO);
+  await sessao.clicarNaPagina('document.querySelector(".sexo input[value=male]")');
   await escolher(sessao, "10/01/2025 00:00");
   assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), DO_ROBERTO);
-  assert.equal(await esperar(async () => (await sexo(sessao)) === "male"), true);
   await vigiarTextos(sessao, ".tanita .acoes .nota");
   await guardar(sessao);
+  assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Guardar esta pesagem mesmo assim?");
+  await clicarEm(sessao, ".pergunta button", `Guardar em ${ROBERTO}`);
   await esperarVisto(sessao, "Guardado no histórico.");
   assert.deepEqual(await registros(sessao, ROBERTO), ["bioimpedancia-20250110T000000"]);
+  assert.equal(await sexo(sessao), "male");
 }
 
 describe("a pesagem do Roberto escolhida de novo para a Rosa", () => {
@@ -116,7 +126,7 @@ describe("a pesagem do Roberto escolhida de novo para a Rosa", () => {
     await sessao.esperarElemento(".pergunta");
     assert.deepEqual(await perguntaDaPesagem(sessao), [
       "Guardar esta pesagem mesmo assim?",
-      `Confira o paciente: ${NO_HISTORICO_DELE}. Se for outra pessoa, guardar esta pesagem no histórico de ${ROSA} misturaria os prontuários.`,
+      `Confira o paciente: ${NO_HISTORICO_DELE}; ${MARCA_DO_CARTAO}. Se for outra pessoa, guardar esta pesagem no histórico de ${ROSA} misturaria os prontuários.`,
       "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
       `Guardar em ${ROSA}`,
       "Cancelar",
@@ -128,6 +138,36 @@ describe("a pesagem do Roberto escolhida de novo para a Rosa", () => {
     assert.deepEqual(await registros(sessao, ROSA), ["fita-20260110T100000"]);
     assert.deepEqual(await registros(sessao, ROBERTO), ["bioimpedancia-20250110T000000"]);
     assert.equal(await sexo(sessao), null);
+
+    // Printing his weighing under her name asks the same; Cancelar prints nothing.
+    const impressoes = () => linhasDoRegistro(janela.registro).filter((l) => l.startsWith("print ")).length;
+    const antes = impressoes();
+    await clicarEm(sessao, ".tanita .acoes button", "Imprimir ou salvar PDF");
+    await sessao.esperarElemento(".pergunta");
+    assert.deepEqual(await perguntaDaPesagem(sessao), [
+      "Imprimir esta pesagem mesmo assim?",
+      `Confira o paciente: ${NO_HISTORICO_DELE}; ${MARCA_DO_CARTAO}. Se for outra pessoa, imprimir esta pesagem com o nome de ${ROSA} misturaria os prontuários.`,
+      "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de imprimir.",
+      `Imprimir para ${ROSA}`,
+      "Cancelar",
+    ]);
+    await guardarCaptura(sessao, "pesagem-de-outro-paciente-impressao.png");
+    await clicarEm(sessao, ".pergunta button", "Cancelar");
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
+    // Ctrl+P asks too.
+    await sessao.teclar("p", { ctrl: true });
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Imprimir esta pesagem mesmo assim?");
+    await clicarEm(sessao, ".pergunta button", "Cancelar");
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
+    assert.equal(impressoes(), antes);
+    // Answered for her, it prints once, under her name.
+    const impressao = await guardarImpressao(sessao, janela.registro, "tanita-pesagem-de-outro-paciente", async () => {
+      await clicarEm(sessao, ".tanita .acoes button", "Imprimir ou salvar PDF");
+      assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Imprimir esta pesagem mesmo assim?");
+      await clicarEm(sessao, ".pergunta button", `Imprimir para ${ROSA}`);
+    });
+    assert.match(impressao.texto, new RegExp(`PACIENTE ${ROSA}`));
+    assert.equal(await sessao.executar('return document.querySelector(".pergunta") === null'), true);
   });
 });
 
@@ -158,7 +198,7 @@ describe("o nome da próxima paciente digitado e Guardar no histórico logo em s
     await sessao.esperarElemento(".pergunta");
     assert.deepEqual((await perguntaDaPesagem(sessao)).slice(0, 2), [
       "Guardar esta pesagem mesmo assim?",
-      `Confira o paciente: ${NO_HISTORICO_DELE}. Se for outra pessoa, guardar esta pesagem no histórico de ${PAULA} misturaria os prontuários.`,
+      `Confira o paciente: ${NO_HISTORICO_DELE}; ${MARCA_DO_CARTAO}. Se for outra pessoa, guardar esta pesagem no histórico de ${PAULA} misturaria os prontuários.`,
     ]);
     await semNadaDela();
     await clicarEm(sessao, ".pergunta button", "Cancelar");

@@ -1,7 +1,8 @@
 // Keys pressed on the X server (xdotool, through XTEST), as a keyboard
-// gives them to the window: GTK and WebKit turn them into the page's key
-// events themselves, Shift+Tab as X's ISO_Left_Tab among them. WebDriver's
-// keys are made inside WebKit and never take that road.
+// gives them to the window, and clicks of its pointer, as a mouse does:
+// GTK and WebKit turn them into the page's events themselves, Shift+Tab as
+// X's ISO_Left_Tab among them. WebDriver's keys are made inside WebKit and
+// never take that road.
 import { execFileSync } from "node:child_process";
 
 import { esperar } from "./webdriver.mjs";
@@ -27,11 +28,29 @@ export class TecladoDoX {
     await sessao.executar(ANOTAR);
     const janela = xdotool("search", "--onlyvisible", "--name", "^Quorlane Tools$").split("\n")[0];
     xdotool("windowfocus", "--sync", janela);
-    return new TecladoDoX(sessao);
+    return new TecladoDoX(sessao, janela);
   }
 
-  constructor(sessao) {
+  constructor(sessao, janela) {
     this.sessao = sessao;
+    this.janela = janela;
+  }
+
+  // A click of the X pointer at the middle of what the expression (a script
+  // expression over `arguments`) finds, as a mouse gives it: whatever is
+  // drawn there gets it. Answers what the page saw the click land on.
+  async clicar(expressao, args = []) {
+    const [x, y] = await this.sessao.executar(
+      `window.__cliqueDoX = null;
+       window.addEventListener("click", (e) => (window.__cliqueDoX = e.target.closest("button")?.textContent ?? e.target.tagName), { capture: true, once: true });
+       const r = (${expressao}).getBoundingClientRect();
+       return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`,
+      args,
+    );
+    xdotool("mousemove", "--window", this.janela, String(x), String(y), "click", "1");
+    const visto = await esperar(() => this.sessao.executar("return window.__cliqueDoX"), 5000);
+    if (!visto) throw new Error("a página não recebeu o clique");
+    return visto;
   }
 
   // How many keys other than modifiers the page has seen let go.

@@ -188,6 +188,54 @@ test("o que foi digitado na Fita volta com a seção; outro paciente pergunta, m
   expect(cintura().value).toBe("");
 });
 
+// What holds the keyboard is on top: the help takes the keys while it
+// shows, a question that comes meanwhile takes its place, and the help never
+// opens over a question.
+test("a ajuda guarda o teclado; a pergunta que chega a fecha; sobre uma pergunta, a ajuda não abre", async () => {
+  vi.useFakeTimers();
+  montar({ mesmo_paciente: ({ a, b }) => String(a).toLowerCase() === String(b).toLowerCase() });
+  await assentar();
+  fireEvent.change(nomeDigitado(), { target: { value: "Ana Lima" } });
+  fireEvent.keyDown(nomeDigitado(), { key: "Enter" });
+  await assentar();
+  ctrl("8");
+  fireEvent.change(document.querySelector<HTMLInputElement>(".grade-campos input")!, { target: { value: "81" } });
+
+  act(() => nomeDigitado().focus());
+  fireEvent.change(nomeDigitado(), { target: { value: "Bia Reis" } });
+  ctrl("/", nomeDigitado());
+  const ajuda = () => screen.queryByRole("dialog", { name: "Atalhos de teclado" });
+  expect(ajuda()).toBeTruthy();
+  // Its button has the focus, and Tab stays on it; the shortcuts wait.
+  expect(document.activeElement?.textContent).toBe("Fechar");
+  fireEvent.keyDown(document.activeElement!, { key: "Tab" });
+  expect(document.activeElement?.textContent).toBe("Fechar");
+  ctrl("2", document.activeElement!);
+  expect(titulo()).toBe("Fita métrica");
+
+  // The question comes while it shows: the help goes, the question has the keys.
+  await act(async () => vi.advanceTimersByTime(900));
+  await assentar();
+  expect(ajuda()).toBeNull();
+  expect(document.querySelector(".troca-de-paciente h2")?.textContent).toBe("Trocou de paciente?");
+  expect(document.activeElement?.textContent).toBe("Voltar para Ana Lima");
+  for (const alvo of [document.activeElement!, document.body]) {
+    ctrl("/", alvo);
+    fireEvent.keyDown(alvo, { key: "?" });
+  }
+  fireEvent.click(screen.getByText("Atalhos"));
+  expect(ajuda()).toBeNull();
+  fireEvent.click(screen.getByText("Voltar para Ana Lima"));
+  await assentar();
+  expect((nomeDigitado() as HTMLInputElement).value).toBe("Ana Lima");
+  // Answered, the help opens again; "?" closes it.
+  fireEvent.keyDown(document.body, { key: "?" });
+  expect(ajuda()).toBeTruthy();
+  fireEvent.keyDown(document.activeElement!, { key: "?" });
+  expect(ajuda()).toBeNull();
+  vi.useRealTimers();
+});
+
 test("Ctrl+↓ e Ctrl+↑ num texto longo ficam com o texto; fora dele, e Ctrl+número sempre, trocam de seção", async () => {
   montar({ ler_prontuario: () => ({ entries: [] }) });
   await assentar();

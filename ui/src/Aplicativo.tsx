@@ -37,6 +37,7 @@ import { NotaDaNuvem } from "./shell/NotaDaNuvem";
 import { PAGINA_DE_RECOMENDADOS, rotuloDaSecao, SECOES, type IdDaSecao } from "./shell/sections";
 import { dicaDaSecao, rotuloDoAtalho, useAtalhos } from "./shell/shortcuts";
 import { CampoDoPaciente } from "./widgets/CampoDoPaciente";
+import { haPerguntaAberta, useCamadasAbertas } from "./widgets/dialog_keys";
 import { FaltaHoje } from "./widgets/FaltaHoje";
 
 export const DURACAO_DO_RECADO_MS = 3000;
@@ -81,11 +82,12 @@ export function Aplicativo() {
   // The header's sex is the accepted patient's own (useSexoDoPaciente): a
   // weighing shown on the card for nobody or for the patient before never
   // decides her ratings.
-  const [sexo, setSexo, escolherSexo] = useSexoDoPaciente(
+  const [sexo, setSexo, escolherSexo, controlesDoSexo] = useSexoDoPaciente(
     troca.aceito === "" ? null : troca.pessoa,
     troca.aceito,
     nome.trim(),
   );
+  const sexoDaPesagem = useCallback((s: Sexo) => setSexo(s), [setSexo]);
 
   // A print of the section shown goes out only once the typed name stands
   // accepted (the recall list and the settings print nothing of a patient).
@@ -188,10 +190,20 @@ export function Aplicativo() {
     if (conteudo.current) conteudo.current.scrollTop = 0;
   }, [secao]);
 
+  // The help never opens over a question, and a question that opens while
+  // it shows takes its place: what holds the keyboard is what is on top.
+  const perguntaAberta = useCamadasAbertas().some((c) => !c.ajuda);
+  useEffect(() => {
+    if (perguntaAberta) setAjudaAberta(false);
+  }, [perguntaAberta]);
+  const alternarAjuda = () => {
+    if (!haPerguntaAberta()) setAjudaAberta((a) => !a);
+  };
+
   useAtalhos({
     secao,
     irPara,
-    alternarAjuda: () => setAjudaAberta((a) => !a),
+    alternarAjuda,
     fecharAjuda: () => setAjudaAberta(false),
     irParaNome: () => {
       campo.current?.focus();
@@ -206,7 +218,13 @@ export function Aplicativo() {
   return (
     <div className="app">
       <header className="paciente">
-        <CampoDoPaciente nome={nome} aoMudar={setNome} versaoDaPasta={versaoDaPasta} campo={campo} />
+        <CampoDoPaciente
+          nome={nome}
+          aoMudar={setNome}
+          versaoDaPasta={versaoDaPasta}
+          campo={campo}
+          aoAssentar={troca.assentar}
+        />
         <NotaDaNuvem nome={nome} />
         <FaltaHoje nome={nome} />
         <button
@@ -289,7 +307,7 @@ export function Aplicativo() {
             ■ Gravação parou sozinha
           </button>
         )}
-        <button type="button" className="ajuda" onClick={() => setAjudaAberta(true)}>
+        <button type="button" className="ajuda" onClick={alternarAjuda}>
           Atalhos <kbd>?</kbd>
         </button>
         <button
@@ -320,7 +338,8 @@ export function Aplicativo() {
                 nome={nome}
                 sexo={sexo}
                 cabecalho={prefs.reportHeader}
-                aoDetectarSexo={setSexo}
+                aoDetectarSexo={sexoDaPesagem}
+                aoGuardarPesagemDuvidosa={controlesDoSexo.naoLerMaisDoHistorico}
                 aoIrParaProntuario={irParaProntuario}
                 aoMudarPrefs={mudarPrefs}
                 pesagem={pesagem}
@@ -343,14 +362,17 @@ export function Aplicativo() {
           para={troca.pendente.para}
           gravando={gravacao.gravando}
           aoLimpar={troca.limpar}
-          aoManter={troca.manter}
+          aoManter={() => {
+            controlesDoSexo.levarEscolhaDoClinico();
+            troca.manter();
+          }}
           aoVoltar={() => {
             troca.voltar();
             campo.current?.focus();
           }}
         />
       )}
-      {ajudaAberta && <AjudaDosAtalhos aoFechar={() => setAjudaAberta(false)} />}
+      {ajudaAberta && !perguntaAberta && <AjudaDosAtalhos aoFechar={() => setAjudaAberta(false)} />}
       {recado && <p className="recado">{recado}</p>}
     </div>
   );
@@ -363,6 +385,7 @@ interface PropsDaArea {
   sexo: Sexo | null;
   cabecalho: ReportHeader;
   aoDetectarSexo: (s: Sexo) => void;
+  aoGuardarPesagemDuvidosa: () => void;
   aoIrParaProntuario: () => void;
   aoMudarPrefs: (p: Prefs) => void;
   pesagem: PesagemEscolhida | null;
@@ -375,6 +398,7 @@ function AreaDaSecao({
   sexo,
   cabecalho,
   aoDetectarSexo,
+  aoGuardarPesagemDuvidosa,
   aoIrParaProntuario,
   aoMudarPrefs,
   pesagem,
@@ -386,6 +410,7 @@ function AreaDaSecao({
         <SecaoDeBioimpedancia
           nome={nome}
           aoDetectarSexo={aoDetectarSexo}
+          aoGuardarPesagemDuvidosa={aoGuardarPesagemDuvidosa}
           cabecalho={cabecalho}
           pesagem={pesagem}
           aoEscolherPesagem={aoEscolherPesagem}
@@ -402,7 +427,7 @@ function AreaDaSecao({
     case "evorix":
       return <SecaoDeEvorix nome={nome} />;
     case "imc":
-      return <SecaoDeImc sexo={sexo} />;
+      return <SecaoDeImc sexo={sexo} nome={nome} />;
     case "fita":
       return <SecaoDeFita sexo={sexo} nome={nome} />;
     case "volume":

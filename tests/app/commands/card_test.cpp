@@ -197,9 +197,10 @@ class PesagemEscolhida : public teste::ComPacientes {
     ASSERT_TRUE(pasta);
     ASSERT_TRUE(gravar_registro(*app_, nome, *pasta, std::move(r)));
   }
-  static std::string exame(double altura) {
-    return R"({"id":5,"slot":2,"measuredAt":"2025-03-20T09:30:00","sex":"female","ageYears":46,"heightCm":)" +
-           std::to_string(altura) + R"(,"weightKg":78.4})";
+  static std::string exame(double altura, std::string_view sexo = "female",
+                           std::string_view quando = "2025-03-20T09:30:00") {
+    return R"({"id":5,"slot":2,"measuredAt":")" + std::string(quando) + R"(","sex":")" + std::string(sexo) +
+           R"(","ageYears":46,"heightCm":)" + std::to_string(altura) + R"(,"weightKg":78.4})";
   }
 };
 
@@ -219,6 +220,22 @@ TEST_F(PesagemEscolhida, ConferirContraAUltimaPesagemGuardada) {
   EXPECT_EQ(chamar("conferir_pesagem", R"({"nome":"Ana"})").json, "null");
   EXPECT_EQ(chamar("conferir_pesagem", R"({"nome":"Ninguém","exame":)" + exame(172) + "}").json,
             "null");
+}
+
+// A man's weighing at her height is doubted for a woman whose stored
+// weighings are a woman's: the height alone would let it through.
+TEST_F(PesagemEscolhida, OutroSexoQueOdasPesagensGuardadas) {
+  const auto r = chamar("guardar_exame", R"({"nome":"Rosa Lima","exame":)" + exame(160, "female") + "}");
+  ASSERT_TRUE(r.sucesso) << r.json;
+  const auto conferir = [&](std::string_view sexo) {
+    return chamar("conferir_pesagem",
+                  R"({"nome":"rosa lima","exame":)" + exame(160.5, sexo, "2026-03-10T08:00:00") + "}")
+        .json;
+  };
+  EXPECT_EQ(conferir("male"),
+            R"j({"slot":2,"suspicion":"sexDiffersFromHistory","detail":"a pesagem é de sexo masculino e as )j"
+            R"j(consultas guardadas são de sexo feminino (consulta de 20/03/2025)","ids":[5]})j");
+  EXPECT_EQ(conferir("female"), "null");
 }
 
 // A weighing filed for one patient is named for anyone else, whatever their

@@ -584,6 +584,33 @@ TEST_F(DocumentosDaConsulta, OrientacoesRetornoERecusa) {
             texto_json("informe a pasta de pacientes em Configurações e o nome do paciente"));
 }
 
+// A return the plan names counts where none was set for the patient, so the
+// handout's "Seu retorno" agrees with its "O que combinamos hoje"; one set
+// for the patient still decides (the page says so before printing).
+TEST_F(DocumentosDaConsulta, OrientacoesComORetornoDaConduta) {
+  mudar_historico([](History& h) { h.plans[kDia4] = "Meia de compressão. Retorno em 3 meses."; });
+  auto lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(lido);
+  EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/06/2025 — 3 meses a partir de hoje."));
+  // The consultation as the page reads it carries the plan's interval.
+  const auto consultas = chamar("consultas", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(consultas.sucesso) << consultas.json;
+  EXPECT_EQ(escrever_compacto(*ler_json(consultas.json)->elementos().front().membro("planReturnMonths")), "3");
+
+  mudar_historico([](History& h) { h.followUpMonths = 12; });
+  lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(lido);
+  EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/03/2026 — 12 meses a partir de hoje."));
+  // A plan in days names no months: the settings' interval, as before.
+  mudar_historico([](History& h) {
+    h.followUpMonths.reset();
+    h.plans[kDia4] = "Retorno em 15 dias.";
+  });
+  lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(lido);
+  EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/09/2025 — 6 meses a partir de hoje."));
+}
+
 // Every word between the word `de` and the word `ate`, in reading order,
 // joined by one space, less the words in `fora` (a table's repeated header).
 std::string palavras_entre(const teste::PalavrasDoPdf& pdf, std::string_view de,

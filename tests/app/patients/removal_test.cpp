@@ -317,29 +317,54 @@ TEST_F(RemocaoEJuncao, OrigemSoComHistoricoEApagada) {
 }
 
 // A folder spelt with accents (made by hand beside the program's own) or in
-// another letter case is a second folder of the same patient: it is merged
-// from by its exact name. One folder under two spellings still is refused.
+// another letter case is a second folder of the same patient: each side of
+// the merge is the folder named exactly as the page names it, so either can
+// be kept. One folder under two spellings still is refused.
 TEST_F(RemocaoEJuncao, PastaParecidaComOutraGrafiaEJuntadaPeloNomeExato) {
   for (const std::string parecida : {"Joana Três", "joana tres"}) {
-    SCOPED_TRACE(parecida);
-    fs::remove_all(pacientes_);
-    const fs::path para = paciente("Joana Tres", historico_com({{"a1"}}));
-    const fs::path de = paciente(parecida, historico_com({{"f1"}}));
-    escrever_arquivo(de / "foto.jpg", "fonte");
+    for (const bool fica_a_parecida : {false, true}) {
+      SCOPED_TRACE(parecida + (fica_a_parecida ? " fica" : " sai"));
+      fs::remove_all(pacientes_);
+      fs::remove(raiz_ / "dados" / "medidas.sqlite3");
+      const fs::path da_chave = paciente("Joana Tres", historico_com({{"a1"}}));
+      const fs::path outra = paciente(parecida, historico_com({{"f1"}}));
+      escrever_arquivo(outra / "foto.jpg", "fonte");
+      const std::string de = fica_a_parecida ? "Joana Tres" : parecida;
+      const std::string para = fica_a_parecida ? parecida : "Joana Tres";
+      const fs::path fica = fica_a_parecida ? outra : da_chave, sai = fica_a_parecida ? da_chave : outra;
 
-    EXPECT_EQ(juntar(parecida, "Joana Três", "joana tres"),
-              texto("2 exames e 1 arquivo agora estão em Joana Três; a pasta antiga foi apagada."));
-    EXPECT_FALSE(fs::exists(de));
-    EXPECT_EQ(ids(para), (std::vector<std::string>{"a1", "f1"}));
-    EXPECT_TRUE(fs::exists(para / "foto.jpg"));
-    EXPECT_EQ(juntar("Joana Tres", "Joana Três", "joana tres"),
-              recusa("os dois nomes apontam para a mesma pasta"));
+      EXPECT_EQ(juntar(de, para, "joana tres"),
+                texto("2 exames e " + std::string(fica_a_parecida ? "0 arquivos" : "1 arquivo") +
+                      " agora estão em " + para + "; a pasta antiga foi apagada."));
+      EXPECT_FALSE(fs::exists(sai));
+      EXPECT_EQ(ids(fica), (std::vector<std::string>{"a1", "f1"}));
+      EXPECT_TRUE(fs::exists(fica / "foto.jpg"));
+      EXPECT_EQ(indice(), (std::map<std::string, std::int64_t>{{para, 2}}));
+      EXPECT_EQ(juntar(para, "Joana Três", "joana tres"), recusa("os dois nomes apontam para a mesma pasta"));
+    }
   }
   // A name that is a path is never taken as a folder name.
   paciente("Outra", historico_com({{"o"}}));
   EXPECT_EQ(juntar("../Pacientes/Outra", "Joana Tres", "../Pacientes/Outra"),
             recusa("cadastro de origem sem pasta"));
   EXPECT_TRUE(fs::exists(pacientes_ / "Outra" / "historico-quorlane.json"));
+}
+
+// The name typed as she writes it ("Conceição Araújo") leads to the folder
+// without accents, the program's own; the folder spelt as typed is kept when
+// the page merges the other into it, as it does unless told otherwise.
+TEST_F(RemocaoEJuncao, AGrafiaDigitadaFicaComOsExamesDaOutra) {
+  const fs::path digitada = paciente("Conceição Araújo", historico_com({{"c1"}}));
+  const fs::path da_chave = paciente("Conceicao Araujo", historico_com({{"k1"}, {"k2"}}));
+  EXPECT_EQ(*ler_json(chamar("pasta_do_paciente", R"({"nome":"Conceição Araújo"})"))->membro("folderName"),
+            Json("Conceicao Araujo"));
+  EXPECT_EQ(juntar("Conceicao Araujo", "Conceição Araújo", "Conceição Araújo"),
+            texto("3 exames e 0 arquivos agora estão em Conceição Araújo; a pasta antiga foi apagada."));
+  EXPECT_FALSE(fs::exists(da_chave));
+  EXPECT_EQ(ids(digitada), (std::vector<std::string>{"c1", "k1", "k2"}));
+  // The one folder left is where the name leads now.
+  EXPECT_EQ(*ler_json(chamar("pasta_do_paciente", R"({"nome":"Conceição Araújo"})"))->membro("folderName"),
+            Json("Conceição Araújo"));
 }
 
 // The merge panel offers look-alike folders of the typed name, never the one

@@ -59,6 +59,47 @@ TEST(AlturaContraOHistorico, TresCentimetrosExatosNaoBastamESemRegistroNada) {
   EXPECT_FALSE(conferir_altura_com_historico(pesagem_de(172), History{}));
 }
 
+// Another sex than her stored weighings' is doubted whatever the height;
+// records without a weighing (a DEXA, an old record of metrics alone) say
+// nothing of it.
+TEST(SexoContraOHistorico, APesagemGuardadaMaisNovaDeOutroSexo) {
+  const auto pesada = [](Dia dia, Sex sexo, RecordKind tipo = RecordKind::bioimpedance) {
+    Record r = registro(tipo, dia, {{"peso", "Peso", 60, "kg"}, {"imc", "IMC", 23.4, "kg/m²"}});
+    Measurement m = pesagem_de(160);
+    m.sex = sexo;
+    r.measurement = m;
+    return r;
+  };
+  Measurement homem = pesagem_de(160.5);
+  homem.sex = Sex::male;
+  Measurement mulher = pesagem_de(160.5);
+  mulher.sex = Sex::female;
+
+  History dela;
+  dela.records = {registro(RecordKind::bioimpedance, Dia{2026, 3, 1}, {{"peso", "Peso", 60, "kg"}}),
+                  pesada(Dia{2026, 2, 1}, Sex::female), pesada(Dia{2025, 8, 1}, Sex::female)};
+  const auto c = conferir_sexo_com_historico(homem, dela);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(
+      escrever_compacto(escrever_suspeita_de_identidade(*c)),
+      R"j({"slot":3,"suspicion":"sexDiffersFromHistory","detail":"a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 01/02/2026)","ids":[7]})j");
+  EXPECT_FALSE(conferir_sexo_com_historico(mulher, dela));
+  // Her height fits: the height alone raised nothing.
+  EXPECT_FALSE(conferir_altura_com_historico(homem, dela));
+
+  // A history of both sexes doubts either, naming the newest that differs.
+  History misto;
+  misto.records = {pesada(Dia{2026, 2, 1}, Sex::male), pesada(Dia{2025, 8, 1}, Sex::female)};
+  EXPECT_NE(conferir_sexo_com_historico(mulher, misto)->detail.find("(consulta de 01/02/2026)"), std::string::npos);
+  EXPECT_NE(conferir_sexo_com_historico(homem, misto)->detail.find("(consulta de 01/08/2025)"), std::string::npos);
+
+  History sem_pesagem;
+  sem_pesagem.records = {pesada(Dia{2026, 2, 1}, Sex::female, RecordKind::dexa),
+                         registro(RecordKind::bioimpedance, Dia{2025, 1, 1}, {{"peso", "Peso", 60, "kg"}})};
+  EXPECT_FALSE(conferir_sexo_com_historico(homem, sem_pesagem));
+  EXPECT_FALSE(conferir_sexo_com_historico(homem, History{}));
+}
+
 TEST(NumeroAparado, SeisCasasSemZerosNoFim) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -238,3 +238,51 @@ TEST(FichaDeAcompanhamento, LinhaSoComValoresDoTipoDoMaisNovo) {
 
 }  // namespace
 }  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// The return a plan names, as a clinician writes it; none where the handout
+// could not count it in whole months.
+TEST(RetornoDaConduta, ComoAConsultaEscreve) {
+  const struct {
+    const char* conduta;
+    std::optional<std::uint32_t> meses;
+  } casos[] = {
+      {"Retorno em 3 meses", 3},
+      {"Meia de compressão 20-30 mmHg. Retorno em 3 meses com exames.", 3},
+      {"retorno: 6 meses", 6},
+      {"Voltar daqui a 6 meses", 6},
+      {"RETORNO EM 1 MÊS", 1},
+      {"Reavaliação em seis meses", 6},
+      {"Retorno em 1 ano", 12},
+      {"retornar em 2 anos", 24},
+      {"Retorno semestral", 6},
+      {"retorno anual, drenagem 2x por semana", 12},
+      {"Nova consulta em 4 meses", 4},
+      {"Orientada sobre o retorno. Volte em 3 meses.", 3},
+      {"Retorno em 3 meses; se piorar, voltar em 1 mês", 3},
+      {"Drenagem 2x por semana por 3 meses", std::nullopt},
+      {"Retorno em 15 dias", std::nullopt},
+      {"Retorno em 2 semanas, depois em 3 meses", std::nullopt},
+      {"Retorno em 3 a 4 meses", std::nullopt},
+      {"Retorno em 3 ou 4 meses", std::nullopt},
+      {"Retorno em 0 meses", std::nullopt},
+      {"Retorno em 120 meses", std::nullopt},
+      {"Retorno", std::nullopt},
+      {"", std::nullopt},
+      {"Manter meia, compressão e exercícios", std::nullopt},
+  };
+  for (const auto& c : casos) EXPECT_EQ(intervalo_da_conduta(c.conduta), c.meses) << c.conduta;
+}
+
+TEST(RetornoDaConduta, AFolhaContaComODoHistoricoDepoisODaConduta) {
+  EXPECT_EQ(intervalo_da_folha(12, 3, 6), 12u);
+  EXPECT_EQ(intervalo_da_folha(0, 3, 6), 0u);  // the reminder turned off stays off
+  EXPECT_EQ(intervalo_da_folha(std::nullopt, 3, 12), 3u);
+  EXPECT_EQ(intervalo_da_folha(std::nullopt, std::nullopt, 12), 12u);
+  EXPECT_EQ(intervalo_da_folha(std::nullopt, std::nullopt, std::nullopt), 6u);
+}
+
+}  // namespace
+}  // namespace quorlane

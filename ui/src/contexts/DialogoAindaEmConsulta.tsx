@@ -1,6 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 
 import { useTecladoDoDialogo } from "../widgets/dialog_keys";
+import { PerguntaDeBaixo } from "../widgets/PerguntaDeBaixo";
+
+export const TITULO_DA_PERGUNTA_DO_TEMPO = "Ainda em consulta?";
 
 // The core stops an unanswered recording by itself after this long.
 export const SEGUNDOS_ATE_PARAR = 180;
@@ -24,7 +27,7 @@ export function DialogoAindaEmConsulta({
   const [restante, setRestante] = useState(SEGUNDOS_ATE_PARAR);
   const caixa = useRef<HTMLDivElement>(null);
   const continuar = useRef<HTMLButtonElement>(null);
-  useTecladoDoDialogo(caixa, aoContinuar);
+  const lugar = useTecladoDoDialogo(caixa, aoContinuar, { titulo: TITULO_DA_PERGUNTA_DO_TEMPO });
   useEffect(() => {
     continuar.current?.focus();
     const aberto = Date.now();
@@ -35,7 +38,7 @@ export function DialogoAindaEmConsulta({
     return () => clearInterval(relogio);
   }, []);
   return (
-    <div className="cortina">
+    <div className="cortina" style={{ zIndex: lugar.z }}>
       <div
         ref={caixa}
         className="ajuda-atalhos troca-de-paciente"
@@ -43,11 +46,12 @@ export function DialogoAindaEmConsulta({
         aria-modal="true"
         aria-labelledby="titulo-ainda"
       >
-        <h2 id="titulo-ainda">Ainda em consulta?</h2>
+        <h2 id="titulo-ainda">{TITULO_DA_PERGUNTA_DO_TEMPO}</h2>
         <p>
           A gravação está aberta há {minutos} minutos. Se ninguém responder, ela para sozinha em{" "}
           <strong>{contagemEmTexto(restante)}</strong>, guardando o que já foi escrito.
         </p>
+        <PerguntaDeBaixo titulo={lugar.debaixo} />
         <div className="acoes">
           <button type="button" ref={continuar} onClick={aoContinuar}>
             Continuar (mais 30 minutos)

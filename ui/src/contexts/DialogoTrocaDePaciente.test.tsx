@@ -45,7 +45,7 @@ test("abre com o foco em Voltar; Enter e Espaço ao abrir não respondem, depois
   expect(screen.getByRole("alertdialog", { name: "Trocou de paciente?" })).toBeTruthy();
   expect([...document.querySelectorAll("button")].map((b) => b.textContent)).toEqual([
     "Voltar para Maria Souza",
-    "Manter: é a mesma pessoa, só corrigi o nome",
+    "Manter os dados na tela para Maria Sou",
     "Limpar tudo",
   ]);
   teclar(" ");
@@ -65,7 +65,7 @@ test("Tab e Shift+Tab giram entre os botões da pergunta; Esc responde Voltar", 
     fireEvent.keyDown(document.activeElement!, { key: "Tab" });
     vistos.push(focado());
   }
-  expect(vistos).toEqual(["Manter: é a mesma pessoa, só corrigi o nome", "Limpar tudo", "Voltar para Maria Souza"]);
+  expect(vistos).toEqual(["Manter os dados na tela para Maria Sou", "Limpar tudo", "Voltar para Maria Souza"]);
   fireEvent.keyDown(document.activeElement!, { key: "Tab", shiftKey: true });
   expect(focado()).toBe("Limpar tudo");
   // From outside the question (only a script puts the focus there), Tab comes back in.
@@ -109,7 +109,7 @@ test("Shift+Tab como a janela o entrega gira entre os botões, e nenhum atalho c
   }
   expect(vistos).toEqual([
     "Limpar tudo",
-    "Manter: é a mesma pessoa, só corrigi o nome",
+    "Manter os dados na tela para Maria Sou",
     "Voltar para Maria Souza",
     "Limpar tudo",
   ]);
@@ -155,9 +155,21 @@ test("com duas perguntas abertas, só a mais nova responde ao teclado", () => {
     </>,
   );
   expect(focado()).toBe("Voltar para Bia");
+  // The newest is drawn over the other and says it waits under it.
+  const [ana, bia] = [...document.querySelectorAll<HTMLElement>(".cortina")];
+  expect(Number(bia.style.zIndex)).toBeGreaterThan(Number(ana.style.zIndex));
+  expect(Number(ana.style.zIndex)).toBeGreaterThanOrEqual(40);
+  expect(bia.querySelector(".pergunta-de-baixo")?.textContent).toBe(
+    "Por baixo desta, a pergunta “Trocou de paciente?” continua aberta e volta assim que esta for respondida.",
+  );
+  expect(ana.querySelector(".pergunta-de-baixo")).toBeNull();
   fireEvent.keyDown(document.activeElement!, { key: "Tab" });
-  expect(focado()).toBe("Manter: é a mesma pessoa, só corrigi o nome");
+  expect(focado()).toBe("Manter os dados na tela para Outra");
   expect(document.activeElement?.closest("[role=alertdialog]")?.textContent).toContain("Bia");
   fireEvent.keyDown(document.activeElement!, { key: "Escape" });
   expect(respostas).toEqual(["Bia"]);
+  // Answered, it goes: the one under it has the keys again, on the button it had.
+  tela.rerender(<>{pergunta("Ana")}</>);
+  expect(focado()).toBe("Voltar para Ana");
+  expect(document.querySelector(".pergunta-de-baixo")).toBeNull();
 });

@@ -333,6 +333,47 @@ test("campos preenchidos contam, menos em Configurações e Retornos; sem nada, 
   expect(troca.pendente).toEqual({ de: "Caio", para: "Duda" });
 });
 
+// Enter, a choice or the focus leaving the field settle the name at once:
+// with nothing typed, whoever it is is taken before anything else can be
+// typed, without waiting for the program's answer; with something typed,
+// the program is asked and the question comes at once.
+test("assentar: sem nada digitado aceita na hora; com algo digitado, pergunta sem esperar a pausa", async () => {
+  const mesmo = adiada<boolean>();
+  const { digitar, chamadas } = montarGuarda({ mesmo_paciente: () => mesmo.promessa });
+  await digitar("Beatriz Nogueira");
+  act(() => troca.assentar("Beatriz Nogueira"));
+  expect(troca.aceito).toBe("Beatriz Nogueira");
+  expect(troca.identidade).toBe(0);
+
+  await digitar("Carla Nunes");
+  act(() => troca.assentar("Carla Nunes"));
+  expect(troca.aceito).toBe("Carla Nunes");
+  expect(troca.identidade).toBe(1);
+  // A value typed right after is hers: no question, however late the program answers.
+  fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "81" } });
+  await esperarMs(3000);
+  expect(troca.pendente).toBeNull();
+  // A new spelling of her is no other person.
+  await digitar("CARLA NUNES");
+  fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "" } });
+  act(() => troca.assentar("CARLA NUNES"));
+  expect([troca.aceito, troca.identidade]).toEqual(["CARLA NUNES", 1]);
+  expect(chamadas.filter((c) => c.nome === "mesmo_paciente")).toEqual([]);
+
+  // Something typed: the program decides, and the question comes with its answer.
+  fireEvent.change(screen.getByLabelText("campo da seção"), { target: { value: "90" } });
+  await digitar("Duda Reis");
+  act(() => troca.assentar("Duda Reis"));
+  await assentar();
+  expect(troca.pendente).toBeNull();
+  // The pause of the typing passes while the program answers: it is asked once.
+  await esperarMs(3000);
+  expect(troca.pendente).toBeNull();
+  await act(async () => mesmo.resolver(false));
+  expect(troca.pendente).toEqual({ de: "CARLA NUNES", para: "Duda Reis" });
+  expect(chamadas.filter((c) => c.nome === "mesmo_paciente")).toHaveLength(1);
+});
+
 test("o que está guardado do paciente mostrado não conta como digitado; o que difere dele conta", async () => {
   const { digitar } = montarGuarda();
   await digitar("Ana");

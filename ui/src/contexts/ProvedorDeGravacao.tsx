@@ -348,6 +348,10 @@ export interface TrocaDePaciente {
   // included (what is on screen goes on with her, but nothing else of the
   // patient before, her sex say, is hers). Not by the first name typed.
   pessoa: number;
+  // The name in the field is settled at once (Enter, a patient chosen from
+  // the list, the focus leaving the field): `nome` is what the field holds
+  // by then.
+  assentar: (nome: string) => void;
   // Settles the name in the field now, as the guard would once the typing
   // stops: the name to act for once it stands accepted (the question asked
   // first when it is another patient and something is typed), or null when
@@ -478,12 +482,20 @@ export function useTrocaDePaciente(
     return true;
   };
 
+  // The name being settled at once while the program says whether it is
+  // the same patient: the pause of the typing decides nothing meanwhile.
+  const assentando = useRef<string | null>(null);
+
   useEffect(() => {
     const digitado = nome.trim();
-    if (digitado === "" || pendente || digitado === aceito) return;
+    if (digitado === "" || pendente || digitado === aceito || assentando.current === digitado) return;
     let atual = true;
+    // The name settled at once after this pause began (an Enter) is already
+    // being decided: the program is asked once.
     const relogio = setTimeout(
-      () => void decidir(aceito, digitado, () => atual),
+      () => {
+        if (assentando.current !== digitado) void decidir(aceito, digitado, () => atual);
+      },
       focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
     );
     return () => {
@@ -495,6 +507,33 @@ export function useTrocaDePaciente(
   }, [nome, aceito, pendente, secao, focado]);
 
   const esperarResposta = () => new Promise<string | null>((r) => esperando.current.push(r));
+
+  // With nothing typed on the screen the name is taken at once, whoever it
+  // is (the name keys tell whether it is another person): what is typed
+  // next is the new name's, never asked about as the one before's. With
+  // something typed, the program is asked, as when the typing pauses.
+  const assentar = useCallback((escrito: string) => {
+    const digitado = escrito.trim();
+    const { aceito: jaAceito, pendente: aberta } = agora.current;
+    if (digitado === "" || aberta || digitado === jaAceito) return;
+    if (jaAceito === "") {
+      aceitar(digitado, false);
+      return;
+    }
+    if (!temDados()) {
+      aceitar(digitado, chaveDoPaciente(jaAceito) !== chaveDoPaciente(digitado));
+      return;
+    }
+    assentando.current = digitado;
+    void decidir(jaAceito, digitado, () => {
+      const depois = agora.current;
+      return !depois.pendente && depois.aceito === jaAceito && depois.nome.trim() === digitado;
+    }).finally(() => {
+      if (assentando.current === digitado) assentando.current = null;
+    });
+    // The helpers read the guard's refs only.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
 
   const confirmar = useCallback(async (): Promise<string | null> => {
     for (;;) {
@@ -549,6 +588,7 @@ export function useTrocaDePaciente(
     limpar: () => void limpar(),
     manter,
     voltar,
+    assentar,
     versao,
     aceito,
     identidade,

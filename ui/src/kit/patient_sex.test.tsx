@@ -8,10 +8,51 @@ import { sexoDoHistorico, useSexoDoPaciente } from "./patient_sex";
 const assentar = () => act(async () => {});
 const pesagem = (sex: string) => ({ measurement: { sex } });
 
-test("o sexo do histórico é o da pesagem guardada mais nova", () => {
-  expect(sexoDoHistorico({ records: [{}, pesagem("male"), pesagem("female")] })).toBe("male");
+test("o sexo do histórico é o da maioria das pesagens guardadas; empate não diz", () => {
+  expect(sexoDoHistorico({ records: [{}, pesagem("male")] })).toBe("male");
+  // A man's weighing filed among hers does not turn her, even as the newest.
+  expect(sexoDoHistorico({ records: [pesagem("male"), pesagem("female"), {}, pesagem("female")] })).toBe("female");
+  expect(sexoDoHistorico({ records: [pesagem("male"), pesagem("female")] })).toBeNull();
   expect(sexoDoHistorico({ records: [{ measurement: null }] })).toBeNull();
   expect(sexoDoHistorico({})).toBeNull();
+});
+
+test("Manter leva o sexo que a clínica escolheu, contra o histórico da outra; o de uma pesagem, não", async () => {
+  const historicos: Record<string, unknown> = { Carla: { records: [pesagem("male")] }, Nina: { records: [] } };
+  instalarJanelaFalsa({ ler_historico: ({ nome }) => historicos[String(nome)] ?? { records: [] } });
+  const { result, rerender } = renderHook(({ pessoa, aceito }) => useSexoDoPaciente(pessoa, aceito), {
+    initialProps: { pessoa: 1 as number | null, aceito: "Beatriz" },
+  });
+  await assentar();
+  act(() => result.current[2]("female"));
+  // "Manter": the choice goes on with the next person, her history notwithstanding.
+  act(() => result.current[3].levarEscolhaDoClinico());
+  rerender({ pessoa: 2, aceito: "Carla" });
+  await assentar();
+  expect(result.current[0]).toBe("female");
+  // And no further: the person after that starts unknown.
+  rerender({ pessoa: 3, aceito: "Nina" });
+  await assentar();
+  expect(result.current[0]).toBeNull();
+  // A weighing's sex is no choice of the clinician's: it stays behind.
+  act(() => result.current[1]("male"));
+  act(() => result.current[3].levarEscolhaDoClinico());
+  rerender({ pessoa: 4, aceito: "Nina" });
+  await assentar();
+  expect(result.current[0]).toBeNull();
+});
+
+test("depois de guardar uma pesagem duvidosa, o histórico não diz mais o sexo dela", async () => {
+  let historico: unknown = { records: [] };
+  instalarJanelaFalsa({ ler_historico: () => historico, guardar_exame: () => ({ records: [] }) });
+  const { result } = renderHook(() => useSexoDoPaciente(5, "Rosa"));
+  await assentar();
+  expect(result.current[0]).toBeNull();
+  act(() => result.current[3].naoLerMaisDoHistorico());
+  historico = { records: [pesagem("male")] };
+  await act(async () => void (await invocar("guardar_exame", {})));
+  await assentar();
+  expect(result.current[0]).toBeNull();
 });
 
 test("outra pessoa começa sem sexo; a primeira aceita fica com o que a clínica escolheu antes do nome", async () => {

@@ -1,6 +1,6 @@
 // The header's sex, which the ratings that depend on it read: the accepted
 // patient's own, or unknown (null) until something of hers says it.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import { invocar } from "../bridge/bridge";
 import type { Sexo } from "../bridge/types";
@@ -22,15 +22,37 @@ interface Estado {
   // Set by the clinician, a weighing she picked or the patient's history,
   // not the start's default.
   definido: boolean;
+  // Chosen by the clinician at the top (not by a weighing or the history).
+  peloClinico: boolean;
+  // The clinician's choice goes on with the next person ("Manter").
+  levar: boolean;
   // The name typed and not yet accepted when the clinician set it: hers
   // once that name is accepted.
   para?: string;
 }
 
-// The sex of a patient's newest stored weighing (records come newest first).
+// What else the shell tells the header's sex.
+export interface ControlesDoSexo {
+  // "Manter": what is on the screen goes on as the new name's, and so does
+  // the sex the clinician chose for it.
+  levarEscolhaDoClinico: () => void;
+  // A weighing stored over a doubt (another sex, another person's) says
+  // nothing of hers: her history is not read for the sex again this time.
+  naoLerMaisDoHistorico: () => void;
+}
+
+// The sex most of a patient's stored weighings have; none when they are
+// as many of each, or there is none. A weighing of the other sex filed
+// among hers (over a doubt) never turns her.
 export function sexoDoHistorico(h: { records?: { measurement?: { sex?: string } | null }[] }): Sexo | null {
-  const sexo = h.records?.find((r) => r.measurement?.sex)?.measurement?.sex;
-  return sexo === "male" || sexo === "female" ? sexo : null;
+  let mulher = 0;
+  let homem = 0;
+  for (const r of h.records ?? []) {
+    if (r.measurement?.sex === "female") mulher++;
+    else if (r.measurement?.sex === "male") homem++;
+  }
+  if (mulher === homem) return null;
+  return mulher > homem ? "female" : "male";
 }
 
 // The sex for `pessoa`, the guard's count of persons accepted (null before
@@ -40,39 +62,62 @@ export function sexoDoHistorico(h: { records?: { measurement?: { sex?: string } 
 // Whoever sets it last wins: the clinician, a weighing she picks, or the
 // patient's newest stored weighing, read when she is accepted and taken only
 // if nothing set the sex meanwhile; while it is unknown it is read again
-// after every store (the weighing just stored for her says it). The third
-// element is the clinician's own choice at the top: made while another name
-// is typed (`digitado`, trimmed) and not yet accepted, it is that name's, the
-// next person's once she is accepted by that name.
+// after every store (the weighing just stored for her says it).
+// The clinician's choice also stands against her history when "Manter"
+// carried it over; and a weighing stored over a doubt stops the history
+// being read for her sex (ControlesDoSexo). The third element is the
+// clinician's own choice at the top: made while another name is typed
+// (`digitado`, trimmed) and not yet accepted, it is that name's, the next
+// person's once she is accepted by that name.
 export function useSexoDoPaciente(
   pessoa: number | null,
   aceito: string,
   digitado = "",
-): [Sexo | null, (s: Sexo) => void, (s: Sexo) => void] {
-  const [estado, setEstado] = useState<Estado>({ pessoa: null, sexo: SEXO_DO_INICIO, definido: false });
+): [Sexo | null, (s: Sexo) => void, (s: Sexo) => void, ControlesDoSexo] {
+  const [estado, setEstado] = useState<Estado>({
+    pessoa: null,
+    sexo: SEXO_DO_INICIO,
+    definido: false,
+    peloClinico: false,
+    levar: false,
+  });
   const herdado = estado.pessoa === null && pessoa === 0 && estado.definido;
+  // The clinician's choice carried to the person accepted next stands as hers.
+  const levado = estado.levar && estado.peloClinico && estado.pessoa !== pessoa;
+  if (levado) setEstado({ ...estado, pessoa, levar: false });
   const adiantado =
     estado.para !== undefined && estado.para === aceito && estado.pessoa !== null && pessoa === estado.pessoa + 1;
-  const sexo = estado.pessoa === pessoa || herdado || adiantado ? estado.sexo : null;
+  const sexo = estado.pessoa === pessoa || herdado || levado || adiantado ? estado.sexo : null;
 
   const pessoaAgora = useRef(pessoa);
   pessoaAgora.current = pessoa;
   const sexoAgora = useRef(sexo);
   sexoAgora.current = sexo;
+  const mudancas = useRef(0);
+  // The persons whose history no longer says their sex: a choice carried
+  // over by "Manter", or a doubted weighing stored for them.
+  const semHistorico = useRef(new Set<number | null>());
+  if (levado) semHistorico.current.add(pessoa);
   const aceitoAgora = useRef(aceito);
   aceitoAgora.current = aceito;
   const digitadoAgora = useRef(digitado);
   digitadoAgora.current = digitado;
-  const mudancas = useRef(0);
-  const marcar = useCallback((s: Sexo, para?: string) => {
+  const marcar = useCallback((s: Sexo, peloClinico: boolean, para?: string) => {
     mudancas.current++;
     sexoAgora.current = s;
-    setEstado({ pessoa: pessoaAgora.current, sexo: s, definido: true, ...(para ? { para } : {}) });
+    setEstado({ pessoa: pessoaAgora.current, sexo: s, definido: true, peloClinico, levar: false, ...(para ? { para } : {}) });
   }, []);
-  const definir = useCallback((s: Sexo) => marcar(s), [marcar]);
+  const definir = useCallback((s: Sexo) => marcar(s, false), [marcar]);
   const escolher = useCallback(
-    (s: Sexo) => marcar(s, digitadoAgora.current !== aceitoAgora.current ? digitadoAgora.current : undefined),
+    (s: Sexo) => marcar(s, true, digitadoAgora.current !== aceitoAgora.current ? digitadoAgora.current : undefined),
     [marcar],
+  );
+  const controles = useMemo<ControlesDoSexo>(
+    () => ({
+      levarEscolhaDoClinico: () => setEstado((e) => (e.pessoa === pessoaAgora.current ? { ...e, levar: true } : e)),
+      naoLerMaisDoHistorico: () => void semHistorico.current.add(pessoaAgora.current),
+    }),
+    [],
   );
 
   const versaoDosDados = useVersaoDosDados();
@@ -80,7 +125,7 @@ export function useSexoDoPaciente(
   const respondida = useRef<number | null>(null);
   useEffect(() => {
     const quem = aceitoAgora.current;
-    if (pessoa === null || quem === "") return;
+    if (pessoa === null || quem === "" || semHistorico.current.has(pessoa)) return;
     const primeira = respondida.current !== pessoa;
     if (!primeira && sexoAgora.current !== null) return;
     const antes = mudancas.current;
@@ -89,6 +134,7 @@ export function useSexoDoPaciente(
       (h) => {
         if (!atual) return;
         respondida.current = pessoa;
+        if (semHistorico.current.has(pessoa)) return;
         if (mudancas.current !== antes || (!primeira && sexoAgora.current !== null)) return;
         const doHistorico = sexoDoHistorico(h);
         if (doHistorico) definir(doHistorico);
@@ -102,5 +148,5 @@ export function useSexoDoPaciente(
     };
   }, [pessoa, versaoDosDados, definir]);
 
-  return [sexo, definir, escolher];
+  return [sexo, definir, escolher, controles];
 }

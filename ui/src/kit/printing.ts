@@ -19,6 +19,23 @@ export function definirAntesDeImprimir(perguntar: () => Promise<boolean>): () =>
   };
 }
 
+// Asked after that, by the section shown, about what its own sheet holds
+// (the bioimpedance report of a weighing that may be another person's).
+let daSecao: (() => Promise<boolean>) | null = null;
+export function definirConferenciaDaSecao(perguntar: () => Promise<boolean>): () => void {
+  daSecao = perguntar;
+  return () => {
+    if (daSecao === perguntar) daSecao = null;
+  };
+}
+
+// Both as they stand when the print is asked for.
+function podeImprimir(): Promise<boolean> {
+  const doShell = antesDeImprimir;
+  const daSecaoAgora = daSecao;
+  return (async () => (await doShell()) && (daSecaoAgora ? daSecaoAgora() : true))();
+}
+
 // Prints the page's report on A4, on its side when `deitada`. The window
 // draws the pages a moment after it is asked, from the page as it is then:
 // the landscape type stays on the body until the window says this print is
@@ -26,7 +43,7 @@ export function definirAntesDeImprimir(perguntar: () => Promise<boolean>): () =>
 // nor the type of one print ever reaches another.
 export function imprimir({ deitada = false }: { deitada?: boolean } = {}): Promise<void> {
   pedidas++;
-  const pode = antesDeImprimir();
+  const pode = podeImprimir();
   const esta = anterior.then(async () => {
     try {
       if (!(await pode)) return;

@@ -50,6 +50,12 @@ export const ATALHOS: readonly { teclas: string; descricao: string }[] = [
   { teclas: "Esc", descricao: "Fechar a lista" },
 ];
 
+// The keys the window's shortcuts take with the modifier.
+const TECLAS_DE_ATALHO = ["ArrowDown", "ArrowUp", ",", "k", "K", "o", "O", "p", "P", "/"];
+export function ehTeclaDeAtalho(tecla: string): boolean {
+  return (tecla.length === 1 && tecla >= "1" && tecla <= "9") || TECLAS_DE_ATALHO.includes(tecla);
+}
+
 // What a key press with the modifier does, or null to leave it to the browser.
 function acaoComModificador(tecla: string, a: AcoesDosAtalhos): (() => void) | null {
   if (tecla >= "1" && tecla <= "9") return () => a.irPara(SECOES[Number(tecla) - 1].id);

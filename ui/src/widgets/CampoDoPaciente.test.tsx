@@ -1,17 +1,28 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { useState } from "react";
-import { expect, test } from "vitest";
+import { beforeEach, expect, test } from "vitest";
 
 import type { PacienteDaLista } from "../bridge/types";
 import { instalarJanelaFalsa } from "../test_support/fake_window";
 import { paciente } from "../test_support/patients";
 import { CampoDoPaciente } from "./CampoDoPaciente";
 
+// The names the field settled, in order.
+let assentados: string[] = [];
+beforeEach(() => {
+  assentados = [];
+});
+
 function Campo({ versao = 0, inicial = "" }: { versao?: number; inicial?: string }) {
   const [nome, setNome] = useState(inicial);
   return (
     <>
-      <CampoDoPaciente nome={nome} aoMudar={setNome} versaoDaPasta={versao} />
+      <CampoDoPaciente
+        nome={nome}
+        aoMudar={setNome}
+        versaoDaPasta={versao}
+        aoAssentar={(n) => assentados.push(n)}
+      />
       <p data-testid="fora">{nome}</p>
     </>
   );
@@ -41,7 +52,10 @@ test("sugestões ao digitar, com registros, última consulta e retorno", async (
   expect(screen.getByLabelText("Paciente")).toBe(campo);
   await act(async () => {});
 
-  // Focused on mount, so open: the most urgent first.
+  // Focused on mount but closed: its list would lie over the section bar.
+  // ↓ opens it, the most urgent first.
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  fireEvent.keyDown(campo, { key: "ArrowDown" });
   expect(sugestoes()).toEqual([
     "Açaí Um | 3 registros · 10/07/2023 | atrasado: retorno atrasado 3 meses",
     "Carla | sem registros | a-vencer: retorno em 1 dia",
@@ -56,6 +70,8 @@ test("sugestões ao digitar, com registros, última consulta e retorno", async (
   fireEvent.click(screen.getByText("Bom Açaí"));
   expect(screen.getByTestId("fora").textContent).toBe("Bom Açaí");
   expect(document.querySelector(".sugestoes")).toBeNull();
+  // The choice settles the name at once.
+  expect(assentados).toEqual(["Bom Açaí"]);
 });
 
 test("um histórico não lido diz por quê, no lugar de registros e retorno", async () => {
@@ -65,15 +81,17 @@ test("um histórico não lido diz por quê, no lugar de registros e retorno", as
   });
   render(<Campo />);
   await act(async () => {});
+  fireEvent.keyDown(screen.getByPlaceholderText("Nome do paciente"), { key: "ArrowDown" });
   expect(sugestoes()).toEqual(["Ana | atrasado: histórico não lido", "Bia | sem registros"]);
   expect(document.querySelector(".sugestoes .atrasado")?.getAttribute("title")).toBe(motivo);
 });
 
-test("Esc e um clique fora fecham; focar abre de novo", async () => {
+test("Esc e um clique fora fecham; focar não abre, digitar abre", async () => {
   instalarJanelaFalsa({ listar_pacientes: () => LISTA });
   render(<Campo />);
   await act(async () => {});
   const campo = screen.getByPlaceholderText("Nome do paciente");
+  fireEvent.change(campo, { target: { value: "a" } });
   expect(document.querySelector(".sugestoes")).toBeTruthy();
   fireEvent.keyDown(campo, { key: "Escape" });
   expect(document.querySelector(".sugestoes")).toBeNull();
@@ -84,7 +102,9 @@ test("Esc e um clique fora fecham; focar abre de novo", async () => {
   fireEvent.mouseDown(screen.getByTestId("fora"));
   expect(document.querySelector(".sugestoes")).toBeNull();
   fireEvent.focus(campo);
-  expect(document.querySelector(".sugestoes")).toBeTruthy();
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  fireEvent.change(campo, { target: { value: "bo" } });
+  expect(sugestoes()).toHaveLength(1);
 });
 
 test("a grafia que já está no prontuário aparece com a lista fechada e troca o nome", async () => {
@@ -92,6 +112,7 @@ test("a grafia que já está no prontuário aparece com a lista fechada e troca 
   render(<Campo inicial="acai  um" />);
   await act(async () => {});
   const campo = screen.getByPlaceholderText("Nome do paciente");
+  fireEvent.keyDown(campo, { key: "ArrowDown" });
   expect(document.querySelector(".sugestao-nome")).toBeNull(); // the list is open
   fireEvent.keyDown(campo, { key: "Escape" });
   const dica = document.querySelector<HTMLButtonElement>(".sugestao-nome")!;
@@ -100,6 +121,7 @@ test("a grafia que já está no prontuário aparece com a lista fechada e troca 
   fireEvent.click(dica);
   expect(screen.getByTestId("fora").textContent).toBe("Açaí Um");
   expect(document.querySelector(".sugestao-nome")).toBeNull();
+  expect(assentados).toEqual(["Açaí Um"]);
 });
 
 test("a lista é pedida de novo quando a versão da pasta muda; uma falha mantém a anterior", async () => {
@@ -117,6 +139,7 @@ test("a lista é pedida de novo quando a versão da pasta muda; uma falha manté
   rerender(<Campo versao={1} />);
   await act(async () => {});
   expect(chamadas.map((c) => c.nome)).toEqual(["listar_pacientes", "listar_pacientes"]);
+  fireEvent.keyDown(screen.getByPlaceholderText("Nome do paciente"), { key: "ArrowDown" });
   expect(sugestoes()).toHaveLength(3);
 });
 
@@ -135,6 +158,10 @@ test("↓ e ↑ marcam uma sugestão e Enter leva a marcada; sem marca, Enter de
   expect(screen.getByTestId("fora").textContent).toBe("Rob");
   expect(marcada()).toBeNull();
   expect(campo.getAttribute("aria-activedescendant")).toBeNull();
+  // Enter closes the list and settles the name as typed.
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  expect(assentados).toEqual(["Rob"]);
+  fireEvent.change(campo, { target: { value: "Rob" } });
 
   const vistas: (string | null)[] = [];
   for (const k of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowUp"]) {
@@ -150,6 +177,7 @@ test("↓ e ↑ marcam uma sugestão e Enter leva a marcada; sem marca, Enter de
   expect(tecla("Enter")).toBe(false);
   expect(screen.getByTestId("fora").textContent).toBe("Roberto Alves");
   expect(document.querySelector(".sugestoes")).toBeNull();
+  expect(assentados).toEqual(["Rob", "Roberto Alves"]);
 
   // A new letter leaves nothing marked; ↑ above the first goes back to the typing.
   fireEvent.change(campo, { target: { value: "Ro" } });
@@ -169,27 +197,35 @@ test("↓ e ↑ marcam uma sugestão e Enter leva a marcada; sem marca, Enter de
   expect(screen.getByTestId("fora").textContent).toBe("Ro");
 });
 
-test("o foco que sai do campo e da lista (para uma pergunta que o tomou) leva a lista junto; para a lista, não", async () => {
+test("o foco que sai do campo e da lista leva a lista junto e assenta o nome; para a lista, para uma pergunta ou a ajuda, não assenta", async () => {
   instalarJanelaFalsa({ listar_pacientes: () => LISTA });
   render(
     <>
       <Campo />
-      <button type="button">Voltar</button>
+      <button type="button">Cintura</button>
+      <div role="alertdialog">
+        <button type="button">Voltar</button>
+      </div>
     </>,
   );
   await act(async () => {});
   const campo = screen.getByPlaceholderText("Nome do paciente");
+  const abrir = () => fireEvent.keyDown(campo, { key: "ArrowDown" });
+  abrir();
   const primeira = document.querySelector<HTMLButtonElement>(".sugestoes button")!;
   fireEvent.blur(campo, { relatedTarget: primeira });
   expect(document.querySelector(".sugestoes")).toBeTruthy();
   fireEvent.blur(campo, { relatedTarget: screen.getByText("Voltar") });
   expect(document.querySelector(".sugestoes")).toBeNull();
+  expect(assentados).toEqual([]);
   // From a suggestion reached with Tab, out of the list, the same.
-  fireEvent.focus(campo);
+  abrir();
   const segunda = document.querySelectorAll<HTMLButtonElement>(".sugestoes button")[1];
   fireEvent.blur(campo, { relatedTarget: segunda });
-  fireEvent.blur(segunda, { relatedTarget: screen.getByText("Voltar") });
+  fireEvent.blur(segunda, { relatedTarget: screen.getByText("Cintura") });
   expect(document.querySelector(".sugestoes")).toBeNull();
-  fireEvent.focus(campo);
-  expect(document.querySelector(".sugestoes")).toBeTruthy();
+  expect(assentados).toEqual([""]);
+  fireEvent.change(campo, { target: { value: "Carla" } });
+  fireEvent.blur(campo, { relatedTarget: null });
+  expect(assentados).toEqual(["", "Carla"]);
 });

@@ -59,19 +59,25 @@ function Sugestao({
 }
 
 // The shell's patient field: the typed name, suggestions from the patients
-// folder, and the spelling already in the records. ↓ and ↑ mark a
-// suggestion and Enter takes the one marked; with none marked, Enter leaves
-// the name as typed.
+// folder, and the spelling already in the records. The suggestions open as
+// the clinician types or presses ↓, never just because the field has the
+// focus (at start their list lies over the section bar, where a click meant
+// for a section would pick a patient). ↓ and ↑ mark a suggestion and Enter
+// takes the one marked; with none marked, Enter leaves the name as typed.
+// Enter, a patient chosen and the focus leaving the field settle the name
+// at once (`aoAssentar`, with the name the field then holds).
 export function CampoDoPaciente({
   nome,
   aoMudar,
   versaoDaPasta,
   campo,
+  aoAssentar = () => {},
 }: {
   nome: string;
   aoMudar: (nome: string) => void;
   versaoDaPasta: number;
   campo?: Ref<HTMLInputElement>;
+  aoAssentar?: (nome: string) => void;
 }) {
   const id = useId();
   const bloco = useRef<HTMLDivElement>(null);
@@ -111,6 +117,7 @@ export function CampoDoPaciente({
     aoMudar(escolhido);
     setAberta(false);
     setMarca(null);
+    aoAssentar(escolhido);
   };
   const aoTeclar = (e: KeyboardEvent<HTMLInputElement>) => {
     // With a modifier the arrows change section (the window's shortcuts).
@@ -128,9 +135,15 @@ export function CampoDoPaciente({
       // Above the first, back to the name as typed.
       e.preventDefault();
       setMarca(marcada === 0 ? null : { nome, indice: marcada - 1 });
-    } else if (e.key === "Enter" && marcada !== null) {
-      e.preventDefault();
-      escolher(mostradas[marcada].name);
+    } else if (e.key === "Enter") {
+      if (marcada !== null) {
+        e.preventDefault();
+        escolher(mostradas[marcada].name);
+        return;
+      }
+      setAberta(false);
+      setMarca(null);
+      aoAssentar(nome);
     }
   };
 
@@ -139,9 +152,13 @@ export function CampoDoPaciente({
       className="campo nome"
       ref={bloco}
       // The focus gone out of the field and its list (to a question that
-      // took it, another field) takes the list along.
+      // took it, another field) takes the list along; leaving for anything
+      // but a question or the help settles the name.
       onBlur={(e) => {
-        if (!(e.relatedTarget instanceof Node && bloco.current?.contains(e.relatedTarget))) setAberta(false);
+        const para = e.relatedTarget;
+        if (para instanceof Node && bloco.current?.contains(para)) return;
+        setAberta(false);
+        if (!(para instanceof Element && para.closest("[role=dialog], [role=alertdialog]"))) aoAssentar(nome);
       }}
     >
       <label htmlFor={id}>Paciente</label>
@@ -161,7 +178,6 @@ export function CampoDoPaciente({
         aria-expanded={mostradas.length > 0}
         aria-controls={`${id}-sugestoes`}
         aria-activedescendant={marcada === null ? undefined : `${id}-sugestao-${marcada}`}
-        onFocus={() => setAberta(true)}
         onKeyDown={aoTeclar}
       />
       {mostradas.length > 0 && (
@@ -189,7 +205,10 @@ export function CampoDoPaciente({
           type="button"
           className="sugestao-nome"
           title="Usar a grafia que já está no prontuário evita dividir o histórico em dois nomes."
-          onClick={() => aoMudar(grafia)}
+          onClick={() => {
+            aoMudar(grafia);
+            aoAssentar(grafia);
+          }}
         >
           Já existe “{grafia}”. Usar esse nome?
         </button>

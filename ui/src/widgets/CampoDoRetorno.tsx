@@ -7,17 +7,20 @@ export function rotuloDoIntervalo(meses: number): string {
 }
 
 // The patient's own follow-up interval (null: the settings' one, `padrao`
-// when known). An interval stored that the list does not offer is shown as
-// it is, so the field never reads as something else.
+// when known, or the plan's when `daConduta`). An interval stored that the
+// list does not offer is shown as it is, so the field never reads as
+// something else.
 export function CampoDoRetorno({
   rotulo,
   meses,
   padrao,
+  daConduta = false,
   aoMudar,
 }: {
   rotulo: string;
   meses: number | null;
   padrao?: number;
+  daConduta?: boolean;
   aoMudar: (meses: number | null) => void;
 }) {
   const opcoes: readonly OpcaoDeRetorno[] =
@@ -32,7 +35,8 @@ export function CampoDoRetorno({
         onChange={(e) => aoMudar(e.target.value === "" ? null : Number(e.target.value))}
       >
         <option value="">
-          como nas configurações{padrao === undefined ? "" : ` (${rotuloDoIntervalo(padrao)})`}
+          {daConduta ? "como na conduta" : "como nas configurações"}
+          {padrao === undefined ? "" : ` (${rotuloDoIntervalo(padrao)})`}
         </option>
         {opcoes.map((o) => (
           <option key={o.valor} value={o.valor}>

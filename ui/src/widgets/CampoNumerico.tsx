@@ -10,7 +10,8 @@ import { AjudaDaMedida } from "./AjudaDaMedida";
 // sends it reads it with the same unit. A field that starts with a value
 // (`inicial`) selects it whole when it takes the focus while it still holds
 // it, so typing replaces it ("40", not "10040"); while it holds just that, it
-// is nothing typed for the change-of-patient question.
+// is nothing typed for the change-of-patient question. `origem` says,
+// under the field, where the value shown came from (the patient's weighing).
 export function CampoNumerico({
   rotulo,
   unidade,
@@ -22,6 +23,7 @@ export function CampoNumerico({
   medida,
   ajuda,
   inicial,
+  origem,
 }: {
   rotulo: string;
   unidade?: string;
@@ -33,6 +35,7 @@ export function CampoNumerico({
   medida?: string;
   ajuda?: string;
   inicial?: string;
+  origem?: string;
 }) {
   const id = useId();
   // The click that gave the focus would put the caret back in the text.
@@ -71,6 +74,7 @@ export function CampoNumerico({
         {...(inicial !== undefined && { [ATRIBUTO_DO_GUARDADO]: inicial })}
       />
       {mensagem && <small className="erro-campo">{mensagem}</small>}
+      {origem && <small className="origem-campo">{origem}</small>}
     </label>
   );
 }

@@ -4,6 +4,7 @@ import { createPortal } from "react-dom";
 import { depoisDeHoje, formatarDia, hojeLocal } from "../kit/dates";
 import type { ValorForaDoEsperado } from "../kit/ranges";
 import { useTecladoDoDialogo } from "./dialog_keys";
+import { PerguntaDeBaixo } from "./PerguntaDeBaixo";
 
 // A question asked before something that cannot be taken back: what it is
 // about, and the label of the button that goes ahead. "Cancelar" always
@@ -33,9 +34,9 @@ export function DialogoDePergunta({
   const caixa = useRef<HTMLDivElement>(null);
   const cancelar = useRef<HTMLButtonElement>(null);
   useLayoutEffect(() => cancelar.current?.focus(), []);
-  useTecladoDoDialogo(caixa, aoCancelar);
+  const lugar = useTecladoDoDialogo(caixa, aoCancelar, { titulo: pergunta.titulo });
   return createPortal(
-    <div className="cortina">
+    <div className="cortina" style={{ zIndex: lugar.z }}>
       <div
         ref={caixa}
         className="ajuda-atalhos pergunta"
@@ -47,6 +48,7 @@ export function DialogoDePergunta({
         <h2 id={`${id}-titulo`}>{pergunta.titulo}</h2>
         <p id={`${id}-texto`}>{pergunta.texto}</p>
         {pergunta.nota && <p className="nota">{pergunta.nota}</p>}
+        <PerguntaDeBaixo titulo={lugar.debaixo} />
         <div className="acoes">
           <button type="button" onClick={aoConfirmar}>
             {pergunta.confirmar}

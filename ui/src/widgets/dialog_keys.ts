@@ -1,4 +1,6 @@
-import { useLayoutEffect, useRef, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, useSyncExternalStore, type RefObject } from "react";
+
+import { ehTeclaDeAtalho } from "../shell/shortcuts";
 
 // How long after a question opens an Enter or a Space is taken as typing
 // that went on, not as an answer: the question opens after a pause in the
@@ -12,8 +14,59 @@ export function ehTab(e: KeyboardEvent): boolean {
   return e.key === "Tab" || e.code === "Tab" || e.keyCode === 9;
 }
 
-// The questions open now, the newest last: only the newest answers keys.
-const abertas: object[] = [];
+// What is open over the page: a question (titled) or the shortcut help.
+export interface Camada {
+  titulo: string;
+  ajuda: boolean;
+}
+
+// The layers open now, the newest last: only the newest answers keys and the
+// pointer, and it is drawn over the others (camadaEmZ).
+const abertas: Camada[] = [];
+let vistas: readonly Camada[] = [];
+const ouvintes = new Set<() => void>();
+function mudaramAsCamadas() {
+  vistas = [...abertas];
+  for (const ouvinte of [...ouvintes]) ouvinte();
+}
+function inscrever(ouvinte: () => void): () => void {
+  ouvintes.add(ouvinte);
+  return () => {
+    ouvintes.delete(ouvinte);
+  };
+}
+const lerCamadas = () => vistas;
+
+// The layers open now, oldest first.
+export function useCamadasAbertas(): readonly Camada[] {
+  return useSyncExternalStore(inscrever, lerCamadas, lerCamadas);
+}
+
+// Whether any question (not the help) is open now.
+export const haPerguntaAberta = (): boolean => abertas.some((c) => !c.ajuda);
+
+// Over the balloons (30) and the suggestions (20), each layer over the one before.
+export const Z_DA_PRIMEIRA_CAMADA = 40;
+export const camadaEmZ = (posicao: number): number => Z_DA_PRIMEIRA_CAMADA + posicao;
+
+export interface OpcoesDoTeclado {
+  // What the layer is, for those drawn over it to name.
+  titulo: string;
+  // The shortcut help rather than a question.
+  ajuda?: boolean;
+  // A key the layer itself answers before anything else (true: taken).
+  aoTeclar?: (e: KeyboardEvent) => boolean;
+  // Whether an Enter or a Space as it opens answers nothing (false for a
+  // layer the clinician's own key opened, which no typing can run into).
+  ignorarAoAbrir?: boolean;
+}
+
+// Where a layer stands: its place in the drawing order and the question
+// right under it, which goes on waiting for its answer (null when none).
+export interface LugarDaCamada {
+  z: number;
+  debaixo: string | null;
+}
 
 // The keyboard of a question over the page: Tab and Shift+Tab go round its
 // own buttons only (from outside, to its first), Esc answers `aoEsc`, and an
@@ -22,14 +75,29 @@ const abertas: object[] = [];
 // shortcuts (the name field, the folder, the sections, printing) wait for
 // the answer. Only keys meant for a field outside the question that holds
 // the focus (only a script can put it there) are left to that field.
-export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc: () => void) {
+export function useTecladoDoDialogo(
+  caixa: RefObject<HTMLElement | null>,
+  aoEsc: () => void,
+  { titulo, ajuda = false, aoTeclar, ignorarAoAbrir = true }: OpcoesDoTeclado,
+): LugarDaCamada {
   const aoEscAgora = useRef(aoEsc);
   aoEscAgora.current = aoEsc;
+  const aoTeclarAgora = useRef(aoTeclar);
+  aoTeclarAgora.current = aoTeclar;
+  const camadas = useCamadasAbertas();
+  const esta = useRef<Camada | null>(null);
+  // What had the focus as this layer came, read as it is first drawn (the
+  // layer then puts the focus on a button of its own): over another
+  // question, one of that question's buttons, which gets it back when this
+  // one goes.
+  const [focoDeAntes] = useState(() => document.activeElement);
   // Listening from the commit that draws the question: a key pressed the
   // moment it shows already finds it.
   useLayoutEffect(() => {
-    const esta = {};
-    abertas.push(esta);
+    const camada: Camada = { titulo, ajuda };
+    esta.current = camada;
+    abertas.push(camada);
+    mudaramAsCamadas();
     const aberta = performance.now();
     const apertadas = new Set<string>();
     const botoes = () => [...(caixa.current?.querySelectorAll<HTMLElement>("button:not([disabled])") ?? [])];
@@ -47,12 +115,19 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
         e.target.matches("input, textarea, select, [contenteditable]")
       );
     // What the page behind must not see: every key of the question, and a
-    // shortcut wherever the focus is.
+    // shortcut wherever the focus is. A window shortcut's key does not do
+    // what the browser would do with it either (Ctrl+/ selects the whole
+    // page in WebKitGTK).
     const guardar = (e: KeyboardEvent) => {
       if (dentro(e) || e.ctrlKey || e.metaKey || e.altKey) e.stopPropagation();
+      if ((e.ctrlKey || e.metaKey) && ehTeclaDeAtalho(e.key)) e.preventDefault();
     };
     const aoDescer = (e: KeyboardEvent) => {
-      if (abertas.at(-1) !== esta) return;
+      if (abertas.at(-1) !== camada) return;
+      if (aoTeclarAgora.current?.(e)) {
+        engolir(e);
+        return;
+      }
       if (e.key === "Escape" && dentro(e)) {
         engolir(e);
         aoEscAgora.current();
@@ -69,7 +144,7 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
       }
       guardar(e);
       if ((e.key !== "Enter" && e.key !== " ") || !dentro(e)) return;
-      if (e.repeat || performance.now() - aberta < TECLAS_IGNORADAS_AO_ABRIR_MS) {
+      if (e.repeat || (ignorarAoAbrir && performance.now() - aberta < TECLAS_IGNORADAS_AO_ABRIR_MS)) {
         engolir(e);
         return;
       }
@@ -77,18 +152,20 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
     };
     // A Space answers when it is let go: only one pressed here counts.
     const aoSubir = (e: KeyboardEvent) => {
-      if (abertas.at(-1) !== esta) return;
+      if (abertas.at(-1) !== camada) return;
       guardar(e);
       if ((e.key !== "Enter" && e.key !== " ") || !dentro(e)) return;
       if (!apertadas.delete(e.key)) engolir(e);
     };
     const aoApertar = (e: KeyboardEvent) => {
-      if (abertas.at(-1) !== esta) return;
+      if (abertas.at(-1) !== camada) return;
       guardar(e);
       if ((e.key === "Enter" || e.key === " ") && dentro(e) && !apertadas.has(e.key)) engolir(e);
     };
-    // A click on the backdrop leaves the focus where it was.
+    // A click on the backdrop leaves the focus where it was. A layer drawn
+    // over this one takes its own clicks.
     const aoApertarOMouse = (e: MouseEvent) => {
+      if (abertas.at(-1) !== camada) return;
       if (e.target instanceof Node && caixa.current?.contains(e.target) !== true) e.preventDefault();
     };
     window.addEventListener("mousedown", aoApertarOMouse, true);
@@ -96,11 +173,30 @@ export function useTecladoDoDialogo(caixa: RefObject<HTMLElement | null>, aoEsc:
     window.addEventListener("keypress", aoApertar, true);
     window.addEventListener("keyup", aoSubir, true);
     return () => {
-      abertas.splice(abertas.indexOf(esta), 1);
+      const eraADeCima = abertas.at(-1) === camada;
+      abertas.splice(abertas.indexOf(camada), 1);
+      mudaramAsCamadas();
+      // The question under this one takes the keys again where they were:
+      // on the button of it that had the focus (its "Cancelar", say), not
+      // on the first of its buttons that a Tab from nowhere would reach.
+      const agora = document.activeElement;
+      const focoPerdido = agora === null || agora === document.body || caixa.current?.contains(agora) === true;
+      const naPerguntaDeBaixo =
+        focoDeAntes instanceof HTMLElement && focoDeAntes.isConnected && focoDeAntes.closest("[aria-modal=true]") !== null;
+      if (eraADeCima && abertas.length > 0 && focoPerdido && naPerguntaDeBaixo) focoDeAntes.focus();
       window.removeEventListener("mousedown", aoApertarOMouse, true);
       window.removeEventListener("keydown", aoDescer, true);
       window.removeEventListener("keypress", aoApertar, true);
       window.removeEventListener("keyup", aoSubir, true);
     };
+    // The title is what the layer is: it does not change while it is open.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [caixa]);
+
+  const posicao = esta.current ? camadas.indexOf(esta.current) : -1;
+  const debaixo = posicao > 0 ? camadas[posicao - 1] : undefined;
+  return {
+    z: camadaEmZ(posicao < 0 ? camadas.length : posicao),
+    debaixo: debaixo && !debaixo.ajuda ? debaixo.titulo : null,
+  };
 }

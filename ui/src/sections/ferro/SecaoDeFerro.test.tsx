@@ -30,8 +30,15 @@ const ultimo = {
   ],
 };
 
-test("sem hemoglobina não há plano; o exame guardado preenche 12,3 e a nota da reserva baixa", async () => {
+// A man weighed at 90,1 kg today.
+const pesado = () => ({
+  records: [{ measuredAt: "2026-03-10T08:30:00", measurement: { weightKg: 90.1, heightCm: 178 } }],
+});
+const semPesagem = () => ({ records: [] });
+
+test("sem hemoglobina não há plano; o exame guardado preenche 12,3 e a nota da reserva baixa; o peso é o da pesagem", async () => {
   const { chamadas } = instalarJanelaFalsa({
+    ler_historico: pesado,
     ultimo_exame_de_sangue: () => ultimo,
     ler_reserva_de_ferro: () => ({ stores: "low", anemia: false }),
     calcular_ferro: calcular,
@@ -49,16 +56,19 @@ test("sem hemoglobina não há plano; o exame guardado preenche 12,3 e a nota da
   );
   expect(screen.getByText(/^Ferritina abaixo de 50 ng\/mL sem anemia/)).toBeTruthy();
 
+  expect((screen.getByLabelText(/^Peso/) as HTMLInputElement).value).toBe("90,1");
+  expect(document.querySelector(".origem-campo")?.textContent).toBe("da pesagem de 10/03/2026");
   await act(async () => fireEvent.click(screen.getByText("Usar esta hemoglobina")));
   expect((screen.getByLabelText(/^Hemoglobina atual/) as HTMLInputElement).value).toBe("12,3");
   expect(chamadas.filter((c) => c.nome === "calcular_ferro").at(-1)?.argumentos).toEqual({
-    entrada: { weightKg: 70, hemoglobinGdl: 12.3, targetHemoglobinGdl: null, ironStoresMg: null },
+    entrada: { weightKg: 90.1, hemoglobinGdl: 12.3, targetHemoglobinGdl: null, ironStoresMg: null },
   });
   expect(document.querySelector(".laudo h1")?.textContent).toBe("Reposição de ferro endovenoso");
 });
 
 test("sem o sexo da paciente, a reserva é lida para os dois e a anemia só é dita quando os dois concordam", async () => {
   const { chamadas } = instalarJanelaFalsa({
+    ler_historico: semPesagem,
     ultimo_exame_de_sangue: () => ultimo,
     ler_reserva_de_ferro: ({ sexo }) => ({ stores: "low", anemia: sexo === "male" }),
     calcular_ferro: calcular,
@@ -75,6 +85,7 @@ test("sem o sexo da paciente, a reserva é lida para os dois e a anemia só é d
 
 test("o plano impresso: identificação, déficit, uma aplicação; sem déficit não imprime", async () => {
   instalarJanelaFalsa({
+    ler_historico: semPesagem,
     ultimo_exame_de_sangue: () => null,
     ler_reserva_de_ferro: () => ({ stores: null, anemia: false }),
     calcular_ferro: calcular,
@@ -127,7 +138,11 @@ test("a falha do cálculo aparece em Dados e o último plano fica", async () => 
     },
   });
   render(<SecaoDeFerro nome="" cabecalho={CABECALHO} sexo="male" />);
+  // No patient, no weighing: the weight starts empty and nothing is computed.
+  expect((screen.getByLabelText(/^Peso/) as HTMLInputElement).value).toBe("");
   await act(async () => fireEvent.change(screen.getByLabelText(/^Hemoglobina atual/), { target: { value: "9" } }));
+  expect(document.querySelector(".pendente")?.textContent).toBe("Informe o peso e a hemoglobina atual.");
+  await act(async () => fireEvent.change(screen.getByLabelText(/^Peso/), { target: { value: "70" } }));
   expect(document.querySelector(".linha-laudo .valor")?.textContent).toBe("1.508 mg");
   falhar = true;
   await act(async () => fireEvent.change(screen.getByLabelText(/^Peso/), { target: { value: "900" } }));

@@ -13,6 +13,7 @@ import {
   CAMPOS_DO_FERRO,
   entradaDoFerro,
   FERRO_INICIAL,
+  formularioDoFerro,
   intervaloDaDose,
   juntarLeituras,
   linhaDoExame,
@@ -23,16 +24,25 @@ import {
   type FormularioDoFerro,
   type LeituraDaReserva,
   type PlanoDeFerro,
+  type RascunhoDoFerro,
 } from "./iron_plan";
+import { numeroDaPesagem, origemDaPesagem, usePesagemDoPaciente } from "../../kit/patient_weighing";
 
 // `sexo` null: unknown, and anemia is told only where both sexes agree.
 export type PropsDaSecaoDeFerro = { nome: string; cabecalho: ReportHeader; sexo: Sexo | null };
 
 export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
-  // Kept for the accepted patient while other sections are used; the
-  // starting weight alone is nothing typed.
-  const [form, setForm] = useRascunho<FormularioDoFerro>("ferro", FERRO_INICIAL);
-  const mudar = (campo: keyof FormularioDoFerro) => (texto: string) => setForm((f) => ({ ...f, [campo]: texto }));
+  // Kept for the accepted patient while other sections are used. The weight
+  // starts from her newest weighing (said under it), empty with none: a
+  // weight that is no one's never makes a plan; as it starts it is nothing typed.
+  const [rascunho, setRascunho] = useRascunho<RascunhoDoFerro>("ferro", FERRO_INICIAL);
+  const pesagem = usePesagemDoPaciente(nome);
+  const pesoDaPesagem = pesagem ? numeroDaPesagem(pesagem.pesoKg) : "";
+  const form = formularioDoFerro(rascunho, pesoDaPesagem);
+  const mudar = (campo: keyof FormularioDoFerro) => (texto: string) => setRascunho((f) => ({ ...f, [campo]: texto }));
+  const inicialDe = (campo: keyof FormularioDoFerro) => (campo === "peso" ? pesoDaPesagem : "") || undefined;
+  const origemDe = (campo: keyof FormularioDoFerro) =>
+    campo === "peso" && pesagem && rascunho.peso === null ? origemDaPesagem(pesagem) : undefined;
 
   const { dados: exame } = useComando<ExameDeSangue | null>("ultimo_exame_de_sangue", { nome });
   const hemoglobina = valorDoExame(exame, "sangue_hemoglobina");
@@ -79,7 +89,8 @@ export function SecaoDeFerro({ nome, cabecalho, sexo }: PropsDaSecaoDeFerro) {
             medida={c.medida}
             dica={c.dica}
             valor={form[c.campo]}
-            inicial={FERRO_INICIAL[c.campo] || undefined}
+            inicial={inicialDe(c.campo)}
+            origem={origemDe(c.campo)}
             aoMudar={mudar(c.campo)}
           />
         ))}

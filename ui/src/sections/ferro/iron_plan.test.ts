@@ -1,9 +1,25 @@
 import { expect, test } from "vitest";
 
-import { entradaDoFerro, FERRO_INICIAL, intervaloDaDose, juntarLeituras, linhaDoExame, notaDoDeficit } from "./iron_plan";
+import {
+  entradaDoFerro,
+  FERRO_INICIAL,
+  formularioDoFerro,
+  intervaloDaDose,
+  juntarLeituras,
+  linhaDoExame,
+  notaDoDeficit,
+} from "./iron_plan";
 
 test("o que vai para o cálculo: peso e hemoglobina inválidos contam 0, meta e reserva em branco vão nulas", () => {
-  expect(entradaDoFerro(FERRO_INICIAL)).toEqual({ weightKg: 70, hemoglobinGdl: 0, targetHemoglobinGdl: null, ironStoresMg: null });
+  // The weight not typed is the weighing's, and with none it is no weight at all.
+  expect(entradaDoFerro(formularioDoFerro(FERRO_INICIAL, ""))).toEqual({
+    weightKg: 0,
+    hemoglobinGdl: 0,
+    targetHemoglobinGdl: null,
+    ironStoresMg: null,
+  });
+  expect(entradaDoFerro(formularioDoFerro(FERRO_INICIAL, "90,1")).weightKg).toBe(90.1);
+  expect(entradaDoFerro(formularioDoFerro({ ...FERRO_INICIAL, peso: "" }, "90,1")).weightKg).toBe(0);
   expect(entradaDoFerro({ peso: "setenta", hemoglobina: "9,5", meta: "14", reserva: "x" })).toEqual({
     weightKg: 0,
     hemoglobinGdl: 9.5,

@@ -44,7 +44,16 @@ export const CAMPOS_DO_FERRO: readonly {
   },
 ];
 
-export const FERRO_INICIAL: FormularioDoFerro = { peso: "70", hemoglobina: "", meta: "", reserva: "" };
+// The form as kept for the patient: the weight is null until typed, and
+// shows the patient's newest weighing meanwhile (empty with none).
+export type RascunhoDoFerro = Omit<FormularioDoFerro, "peso"> & { peso: string | null };
+
+export const FERRO_INICIAL: RascunhoDoFerro = { peso: null, hemoglobina: "", meta: "", reserva: "" };
+
+export const formularioDoFerro = (r: RascunhoDoFerro, pesoDaPesagem: string): FormularioDoFerro => ({
+  ...r,
+  peso: r.peso ?? pesoDaPesagem,
+});
 
 export interface DoseDeFerro {
   day: number;

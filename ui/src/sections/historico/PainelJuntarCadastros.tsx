@@ -7,45 +7,65 @@ import { useAcao, useComando } from "../../kit/command_hooks";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import type { PastaDoPaciente } from "../fotos/types";
-import { cadastrosParecidos } from "./history_view";
+import { pastasDaJuncao, type PastaDaJuncao } from "./history_view";
 import { contar } from "../../kit/numbers";
+import { chaveDoPaciente } from "../../kit/patient_search";
 
-// Look-alike folders of the current patient, and the merge into this one.
-// The list is read when the panel is mounted (the shell mounts it when a
-// name is typed) and again after each merge, which took a folder off it;
-// until that read answers, the folders merged are left out. What the merge
-// brought is read again by every answer about the patient, as after any store.
+const comExames = (p: PastaDaJuncao) => `${p.name} (${contar(p.records, "exame", "exames")})`;
+
+// Look-alike folders of the current patient, and the merge of one into
+// another, each named as it is on the disk with its records. The folder
+// spelt as typed is kept unless the clinician picks the other. The list is
+// read when the panel is mounted (the shell mounts it when a name is typed)
+// and again after each merge, which took a folder off it; until that read
+// answers, the folders merged are left out. What the merge brought is read
+// again by every answer about the patient, as after any store.
 export function PainelJuntarCadastros({ nome }: { nome: string }) {
   const [juntados, setJuntados] = useState<string[]>([]);
   const lista = useComando<PacienteDaLista[]>("listar_pacientes", {}, { versao: juntados.length });
   const dados = lista.emDia ? lista.dados : lista.dados?.filter((p) => !juntados.includes(p.name));
   // The folder this name leads to is never a candidate: nothing is offered
-  // until the program has said which one it is for this patient. A store
-  // never changes which folder a name leads to, so it is not asked again.
-  const propria = useComando<PastaDoPaciente | null>("pasta_do_paciente", { nome }, { lerDeNovoAoGuardar: false });
+  // until the program has said which one it is for this patient. Only a
+  // merge changes which folder a name leads to.
+  const propria = useComando<PastaDoPaciente | null>(
+    "pasta_do_paciente",
+    { nome },
+    { lerDeNovoAoGuardar: false, versao: juntados.length },
+  );
   const pastaConhecida = propria.dados !== null || (propria.emDia && propria.erro === null);
-  const { executar, estado } = useAcao();
-  const [escolhido, setEscolhido] = useState<string | null>(null);
+  const acao = useAcao();
+  // The account of a merge is shown under the patient it was made for only.
+  const [deQuem, setDeQuem] = useState<string | null>(null);
+  const estado = deQuem === chaveDoPaciente(nome) ? acao.estado : null;
+  const [escolhidas, setEscolhidas] = useState<{ de: string | null; para: string | null }>({ de: null, para: null });
   const [confirmacao, setConfirmacao] = useState("");
   const confirmarPaciente = useConfirmarPaciente(nome);
 
-  const candidatos = pastaConhecida ? cadastrosParecidos(dados ?? [], nome, propria.dados) : [];
+  const { pastas, fica } = pastaConhecida ? pastasDaJuncao(dados ?? [], nome, propria.dados) : { pastas: [], fica: null };
   // The account of the merge that took the last candidate stays until it goes.
-  if (candidatos.length === 0)
+  if (pastas.length < 2 || !fica)
     return estado ? (
       <Painel titulo="Juntar cadastros">
         <Aviso estado={estado} />
       </Painel>
     ) : null;
-  const de = candidatos.find((c) => c.name === escolhido) ?? candidatos[0];
+  const para = pastas.find((p) => p.name === escolhidas.para) ?? fica;
+  const outras = pastas.filter((p) => p !== para);
+  const de = outras.find((p) => p.name === escolhidas.de) ?? outras[0];
+  // Keeping the folder that was to go sends the one that was to stay.
+  const escolherPara = (nomeDaPasta: string) =>
+    setEscolhidas({ para: nomeDaPasta, de: nomeDaPasta === de.name ? para.name : de.name });
+
+  const pedido = `Digite ${de.name} para confirmar`;
 
   const juntar = () =>
-    executar("Cadastros juntados.", async () => {
-      const paraQuem = await confirmarPaciente();
-      if (paraQuem === null) return null;
-      const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: paraQuem, confirmacao });
+    acao.executar("Cadastros juntados.", async () => {
+      setDeQuem(chaveDoPaciente(nome));
+      if ((await confirmarPaciente()) === null) return null;
+      const texto = await invocar<string>("juntar_pacientes", { de: de.name, para: para.name, confirmacao });
       setConfirmacao("");
       setJuntados((j) => [...j, de.name]);
+      setEscolhidas({ de: null, para: null });
       return texto;
     });
 
@@ -53,17 +73,28 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
     <Painel titulo="Juntar cadastros">
       <Aviso estado={estado} />
       <p className="nota">
-        Há {candidatos.length === 1 ? "outro cadastro parecido" : "outros cadastros parecidos"} com este nome. Juntar
-        traz exames, fotos e laudos para <strong>{nome.trim()}</strong>; a pasta antiga sai da lista, vazia é apagada e
-        com sobra vai para “Arquivados”.
+        Há {outras.length === 1 ? "outro cadastro parecido" : "outros cadastros parecidos"} com este nome, em{" "}
+        {outras.length === 1 ? "outra pasta" : "outras pastas"}. Juntar traz exames, fotos e laudos da pasta{" "}
+        <strong>{comExames(de)}</strong> para a pasta <strong>{comExames(para)}</strong>, que fica; a pasta{" "}
+        {de.name} sai da lista, vazia é apagada e com sobra vai para “Arquivados”.
       </p>
       <div className="acoes">
         <label className="campo linha-retorno">
-          <span>Juntar o cadastro</span>
-          <select value={de.name} onChange={(e) => setEscolhido(e.target.value)}>
-            {candidatos.map((c) => (
-              <option key={c.name} value={c.name}>
-                {c.name} ({contar(c.records, "exame", "exames")})
+          <span>Juntar a pasta</span>
+          <select value={de.name} onChange={(e) => setEscolhidas({ para: para.name, de: e.target.value })}>
+            {outras.map((p) => (
+              <option key={p.name} value={p.name}>
+                {comExames(p)}
+              </option>
+            ))}
+          </select>
+        </label>
+        <label className="campo linha-retorno">
+          <span>na pasta</span>
+          <select value={para.name} onChange={(e) => escolherPara(e.target.value)}>
+            {pastas.map((p) => (
+              <option key={p.name} value={p.name}>
+                {comExames(p)}
               </option>
             ))}
           </select>
@@ -71,7 +102,9 @@ export function PainelJuntarCadastros({ nome }: { nome: string }) {
         <input
           type="text"
           value={confirmacao}
-          placeholder={`Digite ${de.name} para confirmar`}
+          placeholder={pedido}
+          // Wide enough for the whole request, whatever the name's length.
+          size={pedido.length}
           autoComplete="off"
           onChange={(e) => setConfirmacao(e.target.value)}
         />

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { expect, test } from "vitest";
 
 import type { ReportHeader } from "../../bridge/types";
@@ -318,9 +318,13 @@ test("um cadastro parecido: juntar manda a confirmação e recarrega o históric
   await esperarRespostas();
   expect(titulos()[0]).toBe("Juntar cadastros");
   expect(document.querySelector(".painel .nota")?.textContent).toBe(
-    "Há outro cadastro parecido com este nome. Juntar traz exames, fotos e laudos para paciente  tres; a pasta antiga sai da lista, vazia é apagada e com sobra vai para “Arquivados”.",
+    "Há outro cadastro parecido com este nome, em outra pasta. Juntar traz exames, fotos e laudos da pasta Paciente Três (2 exames) para a pasta paciente  tres (0 exames), que fica; a pasta Paciente Três sai da lista, vazia é apagada e com sobra vai para “Arquivados”.",
   );
-  expect(screen.getByText("Paciente Três (2 exames)")).toBeTruthy();
+  expect([...document.querySelectorAll(".painel:first-child option")].map((o) => o.textContent)).toEqual([
+    "Paciente Três (2 exames)",
+    "paciente  tres (0 exames)",
+    "Paciente Três (2 exames)",
+  ]);
   const confirmar = screen.getByPlaceholderText("Digite Paciente Três para confirmar") as HTMLInputElement;
   const juntar = screen.getByText("Juntar") as HTMLButtonElement;
   expect(juntar.disabled).toBe(true);
@@ -385,7 +389,7 @@ test("depois de juntar: o telefone que veio aparece sem Guardar contato, e a pas
   const { chamadas } = pastasParecidas(listas);
   render(<SecaoDeHistorico nome="Joana Tres" cabecalho={CABECALHO} />);
   await esperarRespostas();
-  const opcoes = () => [...document.querySelectorAll(".painel:first-child select option")].map((o) => o.textContent);
+  const opcoes = () => [...document.querySelectorAll(".painel:first-child label:first-child select option")].map((o) => o.textContent);
   expect(opcoes()).toEqual(["Joana Três (1 exame)", "Joana Trés (0 exames)"]);
   expect(telefoneERecado()).toEqual(["", ""]);
   expect(screen.queryByText("Guardar contato")).toBeNull();
@@ -419,6 +423,54 @@ test("depois de juntar, o campo do contato que foi digitado fica como digitado; 
   await esperarRespostas();
   expect(telefoneERecado()).toEqual(["(21) 97777-6666", "ligar depois das 14h"]);
   expect(screen.getByText("Guardar contato")).toBeTruthy();
+});
+
+// "Conceição Araújo" typed as she writes it leads to the folder without
+// accents; the folder spelt as typed is the one kept unless the clinician
+// picks the other, and both are named as they are on the disk.
+test("a pasta com a grafia digitada fica, cada pasta com o seu nome e os seus exames; escolher a outra troca as duas", async () => {
+  const janela = instalarJanelaFalsa({
+    ler_historico: () => ({ records: [], reference: null, followUpMonths: null, contact: null }),
+    listar_pacientes: () => [paciente("Conceicao Araujo", {}, { records: 2 }), paciente("Conceição Araújo", {}, { records: 1 })],
+    pasta_do_paciente: () => ({ path: "/pacientes/Conceicao Araujo", exists: true, folderName: "Conceicao Araujo" }),
+    juntar_pacientes: () => "3 exames e 0 arquivos agora estão em Conceição Araújo; a pasta antiga foi apagada.",
+  });
+  render(<SecaoDeHistorico nome="Conceição Araújo" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  const escolhas = () =>
+    [...document.querySelectorAll<HTMLSelectElement>(".painel:first-child select")].map((s) => [
+      s.closest("label")?.querySelector("span")?.textContent,
+      s.selectedOptions[0]?.textContent,
+      [...s.options].map((o) => o.textContent),
+    ]);
+  expect(escolhas()).toEqual([
+    ["Juntar a pasta", "Conceicao Araujo (2 exames)", ["Conceicao Araujo (2 exames)"]],
+    ["na pasta", "Conceição Araújo (1 exame)", ["Conceicao Araujo (2 exames)", "Conceição Araújo (1 exame)"]],
+  ]);
+  expect(document.querySelector(".painel .nota")?.textContent).toBe(
+    "Há outro cadastro parecido com este nome, em outra pasta. Juntar traz exames, fotos e laudos da pasta Conceicao Araujo (2 exames) para a pasta Conceição Araújo (1 exame), que fica; a pasta Conceicao Araujo sai da lista, vazia é apagada e com sobra vai para “Arquivados”.",
+  );
+  fireEvent.change(screen.getByPlaceholderText("Digite Conceicao Araujo para confirmar"), { target: { value: "Conceição Araújo" } });
+  fireEvent.click(screen.getByText("Juntar"));
+  await esperarRespostas();
+  expect(nomes(janela.chamadas, "juntar_pacientes")[0].argumentos).toEqual({
+    de: "Conceicao Araujo",
+    para: "Conceição Araújo",
+    confirmacao: "Conceição Araújo",
+  });
+
+  // The other kept: the two change places.
+  cleanup();
+  render(<SecaoDeHistorico nome="Conceição Araújo" cabecalho={CABECALHO} />);
+  await esperarRespostas();
+  fireEvent.change(document.querySelectorAll<HTMLSelectElement>(".painel:first-child select")[1], {
+    target: { value: "Conceicao Araujo" },
+  });
+  expect(escolhas()).toEqual([
+    ["Juntar a pasta", "Conceição Araújo (1 exame)", ["Conceição Araújo (1 exame)"]],
+    ["na pasta", "Conceicao Araujo (2 exames)", ["Conceicao Araujo (2 exames)", "Conceição Araújo (1 exame)"]],
+  ]);
+  expect(screen.getByPlaceholderText("Digite Conceição Araújo para confirmar")).toBeTruthy();
 });
 
 test("a pasta do próprio nome, sem o acento que o nome da pasta perde, não é oferecida para juntar", async () => {

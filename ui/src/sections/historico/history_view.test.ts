@@ -5,6 +5,7 @@ import {
   agruparAchados,
   ajustarDias,
   cadastrosParecidos,
+  pastasDaJuncao,
   diaCurto,
   diasDasConsultas,
   diasPadrao,
@@ -123,4 +124,27 @@ test("o texto de um achado de medida se escreve como as medidas do registro", ()
     ["detail", "0.5", "0.5"],
   ];
   for (const [campo, texto, esperado] of casos) expect(textoDoAchado(achado(campo, texto)), texto).toBe(esperado);
+});
+
+test("as pastas de uma junção: a do nome primeiro, cada uma com os seus exames; fica a da grafia digitada", () => {
+  const duas = [paciente("Conceicao Araujo", {}, { records: 2 }), paciente("Conceição Araújo", {}, { records: 1 })];
+  const daChave = { path: "/pacientes/Conceicao Araujo", folderName: "Conceicao Araujo" };
+  expect(pastasDaJuncao(duas, "Conceição Araújo", daChave)).toEqual({
+    pastas: [
+      { name: "Conceicao Araujo", records: 2 },
+      { name: "Conceição Araújo", records: 1 },
+    ],
+    fica: { name: "Conceição Araújo", records: 1 },
+  });
+  // Typed in another spelling than both: the folder the name leads to stays.
+  expect(pastasDaJuncao(duas, "conceicao araujo", daChave).fica).toEqual({ name: "Conceicao Araujo", records: 2 });
+  // Without a folder of its own yet, the name as typed is where they go.
+  expect(pastasDaJuncao([paciente("Rita Conceição", {}, { records: 1 })], "Rita Conceicao", null)).toEqual({
+    pastas: [
+      { name: "Rita Conceicao", records: 0 },
+      { name: "Rita Conceição", records: 1 },
+    ],
+    fica: { name: "Rita Conceicao", records: 0 },
+  });
+  expect(pastasDaJuncao([paciente("Ana")], "Ana", null)).toEqual({ pastas: [], fica: null });
 });

@@ -109,6 +109,30 @@ export function cadastrosParecidos(
   );
 }
 
+// A folder a merge may take from or into, as it is on the disk: its name and
+// its records (a folder not made yet has none).
+export interface PastaDaJuncao {
+  name: string;
+  records: number;
+}
+
+// The folders of what is likely this one patient, for the merge: the one
+// the name leads to (or, when it has no folder yet, the name as typed) and
+// its look-alikes. `fica` is the one kept unless the clinician picks
+// another: the folder spelt exactly as typed, else the one the name leads to.
+export function pastasDaJuncao(
+  pacientes: readonly PacienteDaLista[],
+  nome: string,
+  pastaPropria: Pick<PastaDoPaciente, "path" | "folderName"> | null,
+): { pastas: PastaDaJuncao[]; fica: PastaDaJuncao | null } {
+  const parecidas = cadastrosParecidos(pacientes, nome, pastaPropria);
+  if (parecidas.length === 0) return { pastas: [], fica: null };
+  const propria = pastaPropria && pacientes.find((p) => p.path === pastaPropria.path);
+  const daqui: PastaDaJuncao = propria ?? { name: nome.trim(), records: 0 };
+  const pastas = [daqui, ...parecidas].map(({ name, records }) => ({ name, records }));
+  return { pastas, fica: pastas.find((p) => p.name === nome.trim()) ?? pastas[0] };
+}
+
 // Prints the follow-up sheet on a landscape A4 page in the smaller type.
 export function imprimirFolhaDeitada(): void {
   imprimir({ deitada: true }).catch((e: unknown) => console.error("impressão:", mensagemDoErro(e)));

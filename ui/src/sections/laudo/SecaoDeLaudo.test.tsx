@@ -239,6 +239,64 @@ describe("seção do laudo", () => {
     vi.useRealTimers();
   });
 
+  test("o retorno que a conduta diz vale sem outro combinado; combinado outro, a página diz e pergunta antes da folha", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2025, 2, 24, 10, 0, 0));
+    let meses: number | null = null;
+    const { chamadas } = janela({
+      consultas: () => consultas("Meia de compressão. Retorno em 3 meses.").map((c, i) => (i === 0 ? { ...c, planReturnMonths: 3 } : c)),
+      ler_historico: () => ({ reference: null, followUpMonths: meses, records: [] }),
+      ler_preferencias: () => ({ followUpMonths: 6 }),
+      definir_retorno: (a) => {
+        meses = a.meses as number | null;
+        return { reference: null, followUpMonths: meses, records: [] };
+      },
+      salvar_orientacoes_pdf: () => "/p/Ana/Orientacoes 2025-03-20.pdf",
+      "plugin:opener|reveal_item_in_dir": () => null,
+    });
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    const seletor = () => document.querySelector<HTMLSelectElement>(".retorno-da-folha select")!;
+    const nota = () => texto(".retorno-da-folha .nota");
+    expect(seletor().options[0].textContent).toBe("como na conduta (3 meses)");
+    expect(nota()).toBe("Na folha da paciente: “Voltar em 20/06/2025 — 3 meses a partir de hoje.”");
+    expect(document.querySelector(".retorno-que-discorda")).toBeNull();
+    const folha = () => screen.getByText("Folha da paciente");
+    fireEvent.click(folha());
+    await assentar();
+    expect(document.querySelector("[role=alertdialog]")).toBeNull();
+    expect(chamadas.filter((c) => c.nome === "salvar_orientacoes_pdf")).toHaveLength(1);
+
+    fireEvent.change(seletor(), { target: { value: "6" } });
+    await assentar();
+    expect(nota()).toBe("Na folha da paciente: “Voltar em 20/09/2025 — 6 meses a partir de hoje.”");
+    const discorda =
+      "A conduta fala em retorno em 3 meses, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. " +
+      "Mude o “Retorno combinado” ou a conduta para que digam o mesmo.";
+    expect(texto(".retorno-que-discorda")).toBe(discorda);
+    fireEvent.click(folha());
+    await assentar();
+    expect(texto("[role=alertdialog] h2")).toBe("Fazer a folha com outro retorno que o da conduta?");
+    expect(texto("[role=alertdialog] p")).toBe(discorda);
+    fireEvent.click(screen.getByText("Cancelar"));
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "salvar_orientacoes_pdf")).toHaveLength(1);
+    fireEvent.click(folha());
+    await assentar();
+    fireEvent.click(screen.getByText("Fazer a folha assim"));
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "salvar_orientacoes_pdf")).toHaveLength(2);
+
+    // No reminder set: the handout has no return at all, and says so.
+    fireEvent.change(seletor(), { target: { value: "0" } });
+    await assentar();
+    expect(texto(".retorno-que-discorda")).toBe(
+      "A conduta fala em retorno em 3 meses, mas o retorno combinado está sem lembrete, e a folha sai sem data de retorno. " +
+        "Mude o “Retorno combinado” ou a conduta para que digam o mesmo.",
+    );
+    vi.useRealTimers();
+  });
+
   test("a conduta recusada aparece no bloco da conduta", async () => {
     janela({
       definir_conduta: () => {

@@ -15,7 +15,8 @@ import { CampoDoRetorno } from "../../widgets/CampoDoRetorno";
 import { Painel } from "../../widgets/Painel";
 import "./laudo.css";
 import { LaudoDaConsulta } from "./LaudoDaConsulta";
-import { acrescentarModelo, consultaMostrada, retornoDaFolha } from "./report";
+import { acrescentarModelo, consultaMostrada, intervaloDaFolha, retornoDaFolha, retornoQueDiscorda } from "./report";
+import { usePergunta } from "../../widgets/DialogoDePergunta";
 import type {
   Comparacao,
   Consulta,
@@ -79,6 +80,10 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
 
   const mostrada = consultaMostrada(lista, escolhido);
   const dia = mostrada?.date ?? null;
+  // A return the stored plan names counts where none is set for her; when
+  // one is set and differs, the page says so, and asks before the handout.
+  const daConduta = mostrada?.planReturnMonths ?? null;
+  const antesDaFolha = usePergunta(paciente);
   // The field follows the shown consultation's day: a day not yet written in
   // shows its stored plan, and a stored plan that changes (another spelling's
   // patient, a store read again) takes the place of text not typed; text
@@ -110,11 +115,13 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
     records: RegistroDaConsulta[];
   }>("ler_historico", { nome });
   // The interval the handout counts its return with: the patient's own, else
-  // the settings', else 6 months, as the program reads it.
+  // the plan's, else the settings', else 6 months, as the program reads it.
   const preferencias = useComando<Prefs>("ler_preferencias", {});
-  const padrao = preferencias.dados ? (preferencias.dados.followUpMonths ?? 6) : undefined;
+  const dasConfiguracoes = preferencias.dados ? (preferencias.dados.followUpMonths ?? 6) : undefined;
   const meses = historico.dados?.followUpMonths ?? null;
-  const intervalo = meses ?? padrao;
+  const padrao = daConduta ?? dasConfiguracoes;
+  const intervalo = intervaloDaFolha(meses, daConduta, dasConfiguracoes);
+  const discorda = retornoQueDiscorda(meses, daConduta);
   const referencia = historico.dados?.reference ?? null;
   const desdeReferencia = useComando<Comparacao | null>("comparar_consultas", {
     nome,
@@ -143,6 +150,16 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
     if (!dia) return;
     const paraQuem = await confirmarPaciente();
     if (paraQuem === null) return;
+    if (comando === "salvar_orientacoes_pdf" && discorda && meses !== null) {
+      const linha = retornoDaFolha(dia, meses, hojeLocal());
+      const sim = await antesDaFolha.perguntar({
+        titulo: "Fazer a folha com outro retorno que o da conduta?",
+        texto: discorda,
+        nota: linha === null ? "A folha da paciente sai sem data de retorno." : `Na folha da paciente: “${linha}”`,
+        confirmar: "Fazer a folha assim",
+      });
+      if (!sim) return;
+    }
     invocar<string>(comando, comando === "salvar_laudo_pdf" ? { nome: paraQuem, data: dia, sexo } : { nome: paraQuem, data: dia }).then(
       (caminho) => {
         setUltimoPdf(caminho);
@@ -240,7 +257,13 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
             {/* The return the handout prints, beside the plan that may name it too. */}
             {historico.dados && (
               <div className="acoes retorno-da-folha">
-                <CampoDoRetorno rotulo="Retorno combinado" meses={meses} padrao={padrao} aoMudar={guardarRetorno} />
+                <CampoDoRetorno
+                  rotulo="Retorno combinado"
+                  meses={meses}
+                  padrao={padrao}
+                  daConduta={daConduta !== null}
+                  aoMudar={guardarRetorno}
+                />
                 {intervalo !== undefined && (
                   <span className="nota">
                     {textoDoRetornoNaFolha(retornoDaFolha(mostrada.date, intervalo, hojeLocal()))}
@@ -248,9 +271,11 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
                 )}
               </div>
             )}
+            {historico.dados && discorda && <p className="avisos retorno-que-discorda">{discorda}</p>}
             <Aviso estado={acaoDoRetorno.estado} />
           </div>
         )}
+        {antesDaFolha.dialogo}
         {lista.length > 0 && (
           <div className="abas-medidas dias-da-consulta">
             {lista.map((c) => (

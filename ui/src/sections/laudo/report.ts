@@ -35,6 +35,31 @@ export function retornoDaFolha(dia: string, meses: number, hoje: string): string
   return `Voltar em ${formatarDia(volta)} — ${meses} ${meses === 1 ? "mês" : "meses"} a partir de hoje.`;
 }
 
+// The interval the handout counts its return with, as the program does:
+// the patient's own, else the one the plan names, else the settings' (6
+// when they hold none); undefined while the settings are not read.
+export function intervaloDaFolha(
+  doPaciente: number | null,
+  daConduta: number | null | undefined,
+  padrao: number | undefined,
+): number | undefined {
+  return doPaciente ?? daConduta ?? padrao;
+}
+
+const emMeses = (meses: number) => (meses === 1 ? "1 mês" : `${meses} meses`);
+
+// What the page says when the return set for the patient is not the one the
+// plan names, since the handout prints both: null when they agree or the
+// plan names none.
+export function retornoQueDiscorda(doPaciente: number | null, daConduta: number | null | undefined): string | null {
+  if (doPaciente === null || daConduta === null || daConduta === undefined || doPaciente === daConduta) return null;
+  const combinado =
+    doPaciente === 0
+      ? "o retorno combinado está sem lembrete, e a folha sai sem data de retorno"
+      : `o retorno combinado é de ${emMeses(doPaciente)}, e a folha sai com ${emMeses(doPaciente)}`;
+  return `A conduta fala em retorno em ${emMeses(daConduta)}, mas ${combinado}. Mude o “Retorno combinado” ou a conduta para que digam o mesmo.`;
+}
+
 export function acrescentarModelo(texto: string, modelo: string): string {
   const aparado = texto.trim();
   return aparado === "" ? modelo : `${aparado} ${modelo}`;

@@ -47,6 +47,8 @@ export interface Consulta {
   records: RegistroDaConsulta[];
   metrics: MetricaDaConsulta[];
   plan: string | null;
+  // The return interval, in months, that the plan names ("Retorno em 3 meses").
+  planReturnMonths?: number | null;
 }
 
 export interface SerieDaEvolucao extends Serie {

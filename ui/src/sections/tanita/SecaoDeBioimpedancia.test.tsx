@@ -7,6 +7,7 @@ import type { ReportHeader } from "../../bridge/types";
 import { adiada, type Chamada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { ContextoDoPacienteAceito, type PacienteAceito } from "../../kit/accepted_patient";
 import { chaveDoPaciente } from "../../kit/patient_search";
+import { instalarImpressao } from "../../kit/printing";
 import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
 import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
 import type { Cartao, LocalDoCartao, Measurement, PesagemEscolhida } from "./types";
@@ -41,6 +42,7 @@ function montar(
     ...respostas,
   });
   const aoDetectarSexo = vi.fn();
+  const aoGuardarPesagemDuvidosa = vi.fn();
   const aoEscolherPesagem = (p: SetStateAction<PesagemEscolhida | null>) => {
     lembrada.atual = p instanceof Function ? p(lembrada.atual) : p;
   };
@@ -49,6 +51,7 @@ function montar(
       <SecaoDeBioimpedancia
         nome={n}
         aoDetectarSexo={aoDetectarSexo}
+        aoGuardarPesagemDuvidosa={aoGuardarPesagemDuvidosa}
         cabecalho={SEM_CABECALHO}
         pesagem={lembrada.atual}
         aoEscolherPesagem={aoEscolherPesagem}
@@ -58,7 +61,7 @@ function montar(
   };
   const tela = render(secao(nome));
   const rerender = (outroNome: string) => tela.rerender(secao(outroNome));
-  return { ...janela, aoDetectarSexo, lembrada, rerender, unmount: tela.unmount };
+  return { ...janela, aoDetectarSexo, aoGuardarPesagemDuvidosa, lembrada, rerender, unmount: tela.unmount };
 }
 
 const assentar = () => act(async () => {});
@@ -106,12 +109,17 @@ test("o único cartão abre sozinho: slots, a pesagem mais nova escolhida, marca
   expect(aoDetectarSexo).not.toHaveBeenCalled();
   expect(chamadasDe(chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: M1 });
 
-  // A man's weighing picked, and the check finds nothing against it: the sex follows it.
+  // The man's weighing the card flags (its slot changes sex), picked: it may
+  // be anyone's, and the sex stays.
   fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
-  expect(aoDetectarSexo.mock.calls).toEqual([["male"]]);
-  expect(chamadasDe(chamadas, "conferir_pesagem").at(-1)?.argumentos).toEqual({ nome: "Maria", exame: M3 });
+  expect(aoDetectarSexo).not.toHaveBeenCalled();
   expect(chamadasDe(chamadas, "tela_do_paciente").at(-1)?.argumentos).toEqual({ nome: "Maria", exame: M3 });
+  // One the card does not flag, and the check finds nothing against it: the sex follows it.
+  fireEvent.click(screen.getByText("15/03/2024 14:05"));
+  await assentar();
+  expect(aoDetectarSexo.mock.calls).toEqual([["female"]]);
+  expect(chamadasDe(chamadas, "conferir_pesagem").at(-1)?.argumentos).toEqual({ nome: "Maria", exame: M0 });
 });
 
 test("o sexo segue só a pesagem escolhida que a conferência do paciente aceito não põe em dúvida", async () => {
@@ -149,7 +157,7 @@ test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer
   await assentar();
   fireEvent.click(screen.getByText("10/01/2025 00:00"));
   await assentar();
-  expect(primeira.aoDetectarSexo.mock.calls).toEqual([["male"]]);
+  expect(primeira.aoDetectarSexo).not.toHaveBeenCalled();
   expect(primeira.lembrada.atual).toEqual({
     dataDir: SDB.dataDir,
     id: M3.id,
@@ -294,7 +302,7 @@ test("o cartão tirado e posto de volta abre na pesagem mais nova", async () => 
   expect(lembrada.atual).toBeNull();
   await cartoesAlterados([SDB]);
   expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
-  expect(aoDetectarSexo.mock.calls).toEqual([["male"]]);
+  expect(aoDetectarSexo).not.toHaveBeenCalled();
 });
 
 test("o cartão removido some da tela com o aviso; de volta, abre de novo", async () => {
@@ -387,6 +395,67 @@ test("copiar, guardar e o aviso de quando guardar falha", async () => {
   await assentar();
   expect(textos(".tanita > p.avisos")).toEqual(["informe a pasta de pacientes em Configurações e o nome do paciente"]);
   expect(textos(".acoes .nota")).toEqual(["Copiado com cabeçalho."]);
+});
+
+// The card's flag holds whoever the weighing is for, as the identity check's
+// doubt does: both are named in one question before it is stored or printed.
+test("a pesagem que o cartão marca, ou de que a conferência duvida, pergunta antes de guardar e de imprimir", async () => {
+  instalarImpressao();
+  const m = montar({
+    conferir_pesagem: ({ exame }) =>
+      (exame as Measurement).id === M3.id
+        ? { slot: 3, suspicion: "sexDiffersFromHistory", detail: "a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 01/02/2026)", ids: [3] }
+        : null,
+    guardar_exame: () => ({ records: [] }),
+    "plugin:window|print": () => null,
+  });
+  await assentar();
+  fireEvent.click(screen.getByText("10/01/2025 00:00"));
+  await assentar();
+  const pergunta = () => document.querySelector("[role=alertdialog]");
+  const responder = async (botao: string) => {
+    fireEvent.click(screen.getByText(botao));
+    await assentar();
+  };
+
+  fireEvent.click(screen.getByText("Guardar no histórico"));
+  await assentar();
+  expect(pergunta()?.querySelector("h2")?.textContent).toBe("Guardar esta pesagem mesmo assim?");
+  expect(pergunta()?.querySelector("p")?.textContent).toBe(
+    "Confira o paciente: a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 01/02/2026); " +
+      "o cartão marca esta pesagem: a idade não bate com o tempo entre as pesagens — idade de 29 anos onde a primeira pesagem indicaria cerca de 31. " +
+      "Se for outra pessoa, guardar esta pesagem no histórico de Maria misturaria os prontuários.",
+  );
+  await responder("Cancelar");
+  expect(chamadasDe(m.chamadas, "guardar_exame")).toEqual([]);
+  fireEvent.click(screen.getByText("Guardar no histórico"));
+  await assentar();
+  await responder("Guardar em Maria");
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([{ nome: "Maria", exame: M3 }]);
+  // Stored over the doubt: it says nothing of her sex.
+  expect(m.aoGuardarPesagemDuvidosa).toHaveBeenCalledTimes(1);
+
+  // Printing asks the same.
+  fireEvent.click(screen.getByText("Imprimir ou salvar PDF"));
+  await assentar();
+  expect(pergunta()?.querySelector("h2")?.textContent).toBe("Imprimir esta pesagem mesmo assim?");
+  await responder("Cancelar");
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toEqual([]);
+  fireEvent.click(screen.getByText("Imprimir ou salvar PDF"));
+  await assentar();
+  await responder("Imprimir para Maria");
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toHaveLength(1);
+
+  // A weighing neither flags nor doubts is stored and printed without a word.
+  fireEvent.click(screen.getByText("15/03/2024 14:05"));
+  await assentar();
+  fireEvent.click(screen.getByText("Guardar no histórico"));
+  fireEvent.click(screen.getByText("Imprimir ou salvar PDF"));
+  await assentar();
+  expect(pergunta()).toBeNull();
+  expect(chamadasDe(m.chamadas, "guardar_exame")).toHaveLength(2);
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toHaveLength(2);
+  expect(m.aoGuardarPesagemDuvidosa).toHaveBeenCalledTimes(1);
 });
 
 test("uma cópia que falha não mostra nada", async () => {

@@ -35,10 +35,13 @@ import type {
 } from "./types";
 import { copiarTexto } from "../../kit/clipboard";
 import { abrirDialogoDePasta } from "../../kit/dialog";
+import { definirConferenciaDaSecao } from "../../kit/printing";
 
 export type PropsDaSecaoDeBioimpedancia = {
   nome: string;
   aoDetectarSexo: (s: Sexo) => void;
+  // Told before a weighing is stored over a doubt: it says nothing of her sex.
+  aoGuardarPesagemDuvidosa?: () => void;
   cabecalho: ReportHeader;
   // The weighing shown when the section was last left, and where the one
   // shown now is kept; without them each visit starts at the card's newest.
@@ -98,6 +101,7 @@ export const EVENTO_DE_CARTOES = "cartoes-alterados";
 export function SecaoDeBioimpedancia({
   nome,
   aoDetectarSexo,
+  aoGuardarPesagemDuvidosa,
   cabecalho,
   pesagem = null,
   aoEscolherPesagem,
@@ -291,19 +295,33 @@ export function SecaoDeBioimpedancia({
       }
     });
 
+  // What may make the weighing another person's, for the patient settled:
+  // the identity check asked again for her and this weighing (neither an
+  // answer on its way nor one for the name before decides it), and the
+  // card's own flag on it (a slot that changes sex, height or age), which
+  // holds whoever it is stored for. Empty when nothing does.
+  const duvidasDaPesagem = async (paraQuem: string, m: Measurement): Promise<string[]> => {
+    const conferida = await invocar<DuvidaDaPesagem | null>("conferir_pesagem", { nome: paraQuem, exame: m });
+    const doCartao = marcasDasPesagens(cartaoAberto.current?.checks ?? []).get(m.id);
+    return [...(conferida ? [conferida.detail] : []), ...(doCartao ? [`o cartão marca esta pesagem: ${doCartao}`] : [])];
+  };
+  const duvidasAgora = useRef(duvidasDaPesagem);
+  duvidasAgora.current = duvidasDaPesagem;
+
   // The weighing goes to the patient whose name stands accepted, and a
-  // weighing the identity check doubts (another sex, height or weight than
-  // this patient's) is stored only once the clinician says so. The check is
-  // asked again for the name settled and this weighing, so neither an answer
-  // on its way nor one for the name before decides it.
+  // weighing that may be another person's (duvidasDaPesagem) is stored only
+  // once the clinician says so; it then says nothing of her sex.
   const guardar = () =>
     guarda.executar("Guardado no histórico.", async () => {
       if (!exame) return null;
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
       try {
-        const conferida = await invocar<DuvidaDaPesagem | null>("conferir_pesagem", { nome: paraQuem, exame });
-        if (conferida && !(await antesDeGuardar.perguntar(perguntaDaDuvida(paraQuem, conferida)))) return null;
+        const duvidas = await duvidasDaPesagem(paraQuem, exame);
+        if (duvidas.length > 0) {
+          if (!(await antesDeGuardar.perguntar(perguntaDaDuvida(paraQuem, duvidas, "guardar")))) return null;
+          aoGuardarPesagemDuvidosa?.();
+        }
         await invocar("guardar_exame", { nome: paraQuem, exame });
         return true;
       } catch (e) {
@@ -311,6 +329,33 @@ export function SecaoDeBioimpedancia({
         return null;
       }
     });
+
+  // Printing the report asks what storing it asks: on paper the weighing
+  // carries her name and her sex as the weighing gives it.
+  const exameAgora = useRef(exame);
+  exameAgora.current = exame;
+  const perguntarAgora = useRef(antesDeGuardar.perguntar);
+  perguntarAgora.current = antesDeGuardar.perguntar;
+  const confirmarAgora = useRef(confirmarPaciente);
+  confirmarAgora.current = confirmarPaciente;
+  useEffect(
+    () =>
+      definirConferenciaDaSecao(async () => {
+        const m = exameAgora.current;
+        if (!m) return true;
+        const paraQuem = await confirmarAgora.current();
+        if (paraQuem === null) return false;
+        let duvidas: string[];
+        try {
+          duvidas = await duvidasAgora.current(paraQuem, m);
+        } catch (e) {
+          if (vivo.current) setErro(mensagemDoErro(e));
+          return false;
+        }
+        return duvidas.length === 0 || perguntarAgora.current(perguntaDaDuvida(paraQuem, duvidas, "imprimir"));
+      }),
+    [],
+  );
 
   // The header's sex follows a weighing the clinician picks, once the
   // identity check finds nothing against it for the patient it is for; the
@@ -321,6 +366,8 @@ export function SecaoDeBioimpedancia({
     escolhidoAgora.current = p.id;
     setEscolhido(p.id);
     aoEscolherPesagem?.(lembrar(cartao, p, quem, true));
+    // A weighing the card flags may be anyone's.
+    if (marcas.has(p.id)) return;
     const paraQuem = sexoParaQuem.current;
     const identidadeAgora = quem.identidade;
     invocar<DuvidaDaPesagem | null>("conferir_pesagem", { nome: paraQuem, exame: p }).then(
@@ -481,18 +528,23 @@ export function SecaoDeBioimpedancia({
   );
 }
 
-// The question before storing a weighing that may be someone else's.
-export function perguntaDaDuvida(nome: string, duvida: DuvidaDaPesagem): Pergunta {
+// The question before storing or printing a weighing that may be someone
+// else's, with each reason for the doubt.
+export function perguntaDaDuvida(nome: string, duvidas: readonly string[], acao: "guardar" | "imprimir"): Pergunta {
   const quem = nome.trim();
+  const guardar = acao === "guardar";
   return {
-    titulo: "Guardar esta pesagem mesmo assim?",
+    titulo: guardar ? "Guardar esta pesagem mesmo assim?" : "Imprimir esta pesagem mesmo assim?",
     texto: (
       <>
-        Confira o paciente: {duvida.detail}. Se for outra pessoa, guardar esta pesagem no histórico de{" "}
+        Confira o paciente: {duvidas.join("; ")}. Se for outra pessoa,{" "}
+        {guardar ? "guardar esta pesagem no histórico de " : "imprimir esta pesagem com o nome de "}
         <strong>{quem}</strong> misturaria os prontuários.
       </>
     ),
-    nota: "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
-    confirmar: `Guardar em ${quem}`,
+    nota: `Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de ${
+      guardar ? "guardar" : "imprimir"
+    }.`,
+    confirmar: guardar ? `Guardar em ${quem}` : `Imprimir para ${quem}`,
   };
 }
