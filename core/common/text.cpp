@@ -162,6 +162,21 @@ std::string de_caracteres(std::u32string_view caracteres) {
   return saida;
 }
 
+std::vector<std::string> palavras_ascii(std::string_view texto) {
+  std::vector<std::string> palavras;
+  std::string atual;
+  for (const char c : texto) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      atual += c;
+    } else if (!atual.empty()) {
+      palavras.push_back(std::move(atual));
+      atual.clear();
+    }
+  }
+  if (!atual.empty()) palavras.push_back(std::move(atual));
+  return palavras;
+}
+
 std::string juntar_palavras(std::string_view texto) {
   std::string saida;
   saida.reserve(texto.size());

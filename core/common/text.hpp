@@ -42,6 +42,11 @@ std::vector<std::string_view> dividir_em_linhas(std::string_view texto);
 // (line breaks included), empty pieces dropped.
 std::vector<std::string_view> dividir_em_palavras(std::string_view texto);
 
+// The runs of ASCII letters and digits of a text, everything else between
+// them: the words of a text already folded to plain letters ("jejum de 8h"
+// gives "jejum", "de", "8h").
+std::vector<std::string> palavras_ascii(std::string_view texto);
+
 // The number of characters (Unicode scalar values) of a UTF-8 text.
 std::size_t contar_caracteres(std::string_view texto);
 

@@ -640,20 +640,7 @@ using NomesDoExame = std::vector<std::vector<std::string>>;
 NomesDoExame nomes_do_exame(std::string_view chave) {
   NomesDoExame r;
   if (!chave.starts_with("sangue_")) return r;
-  const auto palavras_de = [](std::string_view texto) {
-    std::vector<std::string> ws;
-    std::string w;
-    for (char c : fold_text(texto)) {
-      if (digito(c) || letra_ascii(c)) {
-        w += c;
-      } else if (!w.empty()) {
-        ws.push_back(std::move(w));
-        w.clear();
-      }
-    }
-    if (!w.empty()) ws.push_back(std::move(w));
-    return ws;
-  };
+  const auto palavras_de = [](std::string_view texto) { return palavras_ascii(fold_text(texto)); };
   if (const BloodItem* item = item_da_metrica(chave)) {
     r.push_back(palavras_de(item->label));
     for (std::string_view s : item->synonyms) r.push_back(palavras_de(s));

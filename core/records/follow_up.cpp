@@ -59,19 +59,7 @@ namespace {
 
 // The plan's words, folded (no accents, lower case), letters and digits only.
 std::vector<std::string> palavras_da_conduta(std::string_view conduta) {
-  const std::string dobrado = minusculas(normalize_name(conduta));
-  std::vector<std::string> palavras;
-  std::string atual;
-  for (const char c : dobrado) {
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      atual += c;
-    } else if (!atual.empty()) {
-      palavras.push_back(std::move(atual));
-      atual.clear();
-    }
-  }
-  if (!atual.empty()) palavras.push_back(std::move(atual));
-  return palavras;
+  return palavras_ascii(minusculas(normalize_name(conduta)));
 }
 
 bool palavra_de_retorno(std::string_view p) {

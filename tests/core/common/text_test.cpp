@@ -34,6 +34,13 @@ TEST(Texto, DivideEmPalavras) {
   EXPECT_EQ(dividir_em_palavras(""), V{});
 }
 
+TEST(Texto, PalavrasAscii) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(palavras_ascii("jejum de 8h: 70-99 (Vitamina B12)"), (V{"jejum", "de", "8h", "70", "99", "Vitamina", "B12"}));
+  EXPECT_EQ(palavras_ascii("relação µg/dL"), (V{"rela", "o", "g", "dL"}));  // only plain letters count
+  EXPECT_EQ(palavras_ascii(" -/ "), V{});
+}
+
 TEST(Texto, JuntaPalavrasComUmEspaco) {
   struct Caso {
     const char* entrada;
