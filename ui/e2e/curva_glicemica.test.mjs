@@ -74,15 +74,24 @@ function preparar(dados) {
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes, reportHeader: CABECALHO }));
 }
 
+// The rows of a section of the report once it is drawn and its ratings are
+// in (a table being rated is aria-busy); null until then.
 const linhasDaSecao = (sessao, titulo) =>
   sessao.executar(
     `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2").textContent === arguments[0]);
-     return s ? [...s.querySelectorAll("tbody tr")].map((l) => [...l.children].map((c) => c.textContent)) : null;`,
+     if (!s || s.querySelector("table[aria-busy=true]")) return null;
+     return [...s.querySelectorAll("tbody tr")].map((l) => [...l.children].map((c) => c.textContent));`,
     [titulo],
   );
 
 describe("o laudo da página com uma curva glicêmica de dois dias", () => {
-  const janela = janelaParaOsTestes({ agora: "2025-03-25T10:00:00", preparar, paciente: PACIENTE });
+  const janela = janelaParaOsTestes({
+    agora: "2025-03-25T10:00:00",
+    preparar,
+    paciente: PACIENTE,
+    // The ratings come late, as on a busy machine: the report is read once they are in.
+    argumentos: ["--segurar-resposta=conferir_referencias:1500"],
+  });
 
   test("cada resultado repetido ao lado do seu igual do dia anterior, na tela", async () => {
     const { sessao } = janela;
@@ -99,7 +108,7 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
       ["Insulina (2ª dosagem)", "30 µUI/mL", "40 µUI/mL 10/03/2025", "-10 µUI/mL (-25,0 %)"],
       ["Leucócitos", "6.900 /mm³", "—", "—"],
     ]);
-    assert.deepEqual(await linhasDaSecao(sessao, "Exames de sangue (20/03/2025)"), [
+    assert.deepEqual(await esperar(() => linhasDaSecao(sessao, "Exames de sangue (20/03/2025)")), [
       ["Glicose (07:00)", "92 mg/dL", "70 a 99 mg/dL"],
       ["Insulina (1ª dosagem)", "6 µUI/mL", "2 a 25 µUI/mL"],
       ["Insulina (2ª dosagem)", "30 µUI/mL", "—"],
