@@ -162,7 +162,8 @@ Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   Json avaliacoes = Json::lista();
   for (const auto& i : itens)
     avaliacoes.acrescentar(
-        valor_ou_nulo(avaliar_resultado({i.valor, vista(i.unidade), vista(i.qualificador), i.chave}, i.referencia, sexo)));
+        valor_ou_nulo(nome_da_avaliacao(
+            avaliar_com_criticos({i.valor, vista(i.unidade), vista(i.qualificador), i.chave}, i.referencia, sexo))));
   return avaliacoes;
 }
 

@@ -641,3 +641,81 @@ std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view 
 }
 
 }  // namespace quorlane
+
+// --- What an analyte's categories mean ---------------------------------------------
+
+namespace quorlane {
+
+namespace {
+
+// The words of the name a metric key carries: "sangue_anti-hbs" → anti, hbs.
+std::vector<std::string> palavras_da_metrica(std::string_view chave) {
+  constexpr std::string_view kPrefixo = "sangue_";
+  if (chave.starts_with(kPrefixo)) chave.remove_prefix(kPrefixo.size());
+  std::string nome(chave);
+  std::replace(nome.begin(), nome.end(), '_', ' ');
+  const std::string dobrado = fold_text(nome);
+  std::vector<std::string> r;
+  for (std::string_view p : palavras(dobrado)) {
+    // "Antimúsculo liso", "anti-HBs" and "antiHBs" alike.
+    if (p.size() > 4 && p.starts_with("anti") && !p.starts_with("anticorpo") && !p.starts_with("antigeno")) {
+      r.emplace_back("anti");
+      p.remove_prefix(4);
+    }
+    r.emplace_back(p);
+  }
+  return r;
+}
+
+bool tem(const std::vector<std::string>& ws, std::string_view p) { return std::ranges::find(ws, p) != ws.end(); }
+
+bool tem_seguidas(const std::vector<std::string>& ws, std::string_view a, std::string_view b) {
+  for (std::size_t i = 0; i + 1 < ws.size(); ++i)
+    if (ws[i] == a && ws[i + 1] == b) return true;
+  return false;
+}
+
+}  // namespace
+
+std::optional<LadoSaudavel> lado_saudavel_do_reagente(std::string_view chave) {
+  const std::vector<std::string> ws = palavras_da_metrica(chave);
+  if (ws.empty()) return std::nullopt;
+  const auto algum = [&](std::initializer_list<std::string_view> ps) {
+    return std::ranges::any_of(ps, [&](std::string_view p) { return tem(ws, p); });
+  };
+  // An IgM, an antigen, a lasting infection's marker or an autoantibody is
+  // healthy when absent, whatever else the name holds.
+  const bool igm = algum({"igm"});
+  const bool antigeno = algum({"hbsag", "hbeag", "antigeno", "ag", "ns1", "p24"}) &&
+                        !(tem(ws, "anti") || algum({"anticorpo", "anticorpos"}));
+  const bool infeccao_duradoura =
+      algum({"hcv", "hiv", "htlv", "hbc", "hbcag", "vdrl", "fta", "sifilis", "treponema", "treponemico", "chagas",
+             "cruzi"}) ||
+      tem_seguidas(ws, "hepatite", "c");
+  const bool autoanticorpo =
+      algum({"fan", "nuclear", "nucleares", "nucleo", "mitocondria", "anca", "ccp", "endomisio",
+             "transglutaminase", "gliadina", "reumatoide", "lupico", "cardiolipina"}) ||
+      tem_seguidas(ws, "musculo", "liso") || (tem(ws, "anti") && algum({"dna", "sm", "ro", "la", "scl", "jo"}));
+  const bool triagem = algum({"microalbumina", "microalbuminuria", "urina", "urinaria", "oculto", "nitrito",
+                              "cetonas", "cetona", "drogas"});
+  if (igm || antigeno || infeccao_duradoura || autoanticorpo || triagem) return LadoSaudavel::nao_reagente;
+  if (algum({"avidez"})) return std::nullopt;
+  // The antibodies of immunity: hepatitis B's surface antibody, and the
+  // IgG of the infections that leave it (or whose vaccine does).
+  const bool anti_hbs = (tem(ws, "anti") && tem(ws, "hbs")) || algum({"hbsab"}) ||
+                        (tem(ws, "hbs") && tem(ws, "ab"));
+  if (anti_hbs) return LadoSaudavel::reagente;
+  const bool igg = algum({"igg"});
+  const bool hepatite_a = tem_seguidas(ws, "hepatite", "a") || algum({"hav"});
+  if (hepatite_a && (igg || algum({"total"}))) return LadoSaudavel::reagente;
+  if (igg && algum({"rubeola", "sarampo", "caxumba", "varicela", "zoster", "toxoplasma", "toxoplasmose", "toxo"}))
+    return LadoSaudavel::reagente;
+  return std::nullopt;
+}
+
+bool alto_e_desejavel(std::string_view chave) {
+  if (const BloodItem* item = item_da_metrica(chave)) return item->key == "hdl";
+  return false;
+}
+
+}  // namespace quorlane

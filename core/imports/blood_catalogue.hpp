@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -165,5 +166,25 @@ struct ConversaoEntreUnidades {
 };
 std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave_da_metrica,
                                                                std::string_view de, std::string_view para);
+
+}  // namespace quorlane
+
+// --- What an analyte's categories mean ---------------------------------------------
+
+namespace quorlane {
+
+// Which side of a reagent / non-reagent reference ("Não reagente: < 10;
+// Reagente: ≥ 10") is the healthy one for the analyte a metric key names
+// ("sangue_anti-hbs", "sangue_rubeola_igg", or a catalogue key): present
+// for the antibodies of immunity and vaccine response (anti-HBs, the IgG of
+// rubella, measles, mumps, varicella, toxoplasma, hepatitis A), absent for
+// antigens, IgM, the markers of a lasting infection and autoantibodies.
+// None where the program does not know, and the reference is then not rated.
+enum class LadoSaudavel : std::uint8_t { reagente, nao_reagente };
+std::optional<LadoSaudavel> lado_saudavel_do_reagente(std::string_view chave_da_metrica);
+
+// Whether a category the laboratory calls high ("Alto: ≥ 60") is a
+// desirable one for the analyte: HDL's.
+bool alto_e_desejavel(std::string_view chave_da_metrica);
 
 }  // namespace quorlane

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -201,6 +202,19 @@ std::optional<std::size_t> unidade_em(std::string_view t, std::size_t i,
   const std::size_t fim = fim_da_corrida(t, i);
   if (fim == i) return std::nullopt;
   std::vector<std::size_t> fins{fim};
+  // Blanks around a unit's bar: "mg / dL", "mg /dL", "U/ L".
+  {
+    std::size_t barra = std::string_view::npos;
+    if (t[fim - 1] == '/')
+      barra = fim - 1;
+    else if (const std::size_t b = pular_brancos(t, fim); b > fim && b < t.size() && t[b] == '/')
+      barra = b;
+    if (barra != std::string_view::npos && t.substr(i, barra - i).find('/') == std::string_view::npos) {
+      const std::size_t resto = pular_brancos(t, barra + 1);
+      const std::size_t fim2 = fim_da_corrida(t, resto);
+      if (fim2 > resto && (resto > barra + 1 || barra >= fim)) fins.push_back(fim2);
+    }
+  }
   const std::size_t proximo = pular_brancos(t, fim);
   if (proximo > fim && proximo < t.size()) {
     const std::size_t fim2 = fim_da_corrida(t, proximo);
@@ -210,6 +224,7 @@ std::optional<std::size_t> unidade_em(std::string_view t, std::size_t i,
                           segunda == "hora" || segunda.starts_with("m") || segunda.starts_with("10");
     if (fim2 > proximo && continua) fins.insert(fins.begin(), fim2);
   }
+  std::ranges::sort(fins, std::greater<>());
   for (const std::size_t f : fins)
     if (unidade_conhecida(t.substr(i, f - i), do_resultado)) return f;
   return std::nullopt;
@@ -543,7 +558,7 @@ std::optional<Categoria> limite_em(const std::vector<Token>& ts, std::size_t k, 
 
 // --- Labels ------------------------------------------------------------------------------
 
-enum Classe : std::uint16_t {
+enum Classe : std::uint32_t {
   kNeutro = 0,
   kHomem = 1 << 0,
   kMulher = 1 << 1,
@@ -559,11 +574,18 @@ enum Classe : std::uint16_t {
   kLetraF = 1 << 11,
   kAdulto = 1 << 12,     // the adults' category: the clinic's patients
   kInfantil = 1 << 13,   // children's: never the patient's where the adults' is printed
+  // "Reagente", "Não reagente" and their kin: which is the healthy one is
+  // the analyte's to say (an immunity antibody is healthy when present).
+  kReagente = 1 << 14,
+  kNaoReagente = 1 << 15,
+  kSemLado = 1 << 16,    // reagent words of an analyte whose healthy side is not known
+  kAlto = 1 << 17,       // "Alto", "Elevado": outside, unless the analyte's high is desirable
+  kCritico = 1 << 18,    // the laboratory's critical (panic) limits, beside the reference
 };
 
 struct Expressao {
   std::initializer_list<std::string_view> palavras;
-  std::uint16_t classe;
+  std::uint32_t classe;
 };
 
 // The words a label may hold, by what they say of the category.
@@ -575,10 +597,14 @@ const Expressao kExpressoes[] = {
     {{"h"}, kLetraH}, {{"m"}, kLetraM}, {{"f"}, kLetraF},
     // What applies to every adult patient.
     {{"adultos"}, kAdulto}, {{"adulto"}, kAdulto}, {{"adultas"}, kAdulto}, {{"adulta"}, kAdulto},
+    {{"ambos", "os", "sexos"}, kHomem | kMulher}, {{"ambos", "sexos"}, kHomem | kMulher},
+    {{"populacao", "geral"}, kNeutro},
     {{"valores", "de", "referencia"}, kNeutro}, {{"valor", "de", "referencia"}, kNeutro},
     {{"intervalo", "de", "referencia"}, kNeutro}, {{"referencia"}, kNeutro}, {{"vr"}, kNeutro},
     {{"nao", "gravidas"}, kNeutro}, {{"nao", "gestantes"}, kNeutro}, {{"nao", "gravida"}, kNeutro},
     {{"soro"}, kNeutro}, {{"plasma"}, kNeutro},
+    {{"ver", "nota"}, kNeutro}, {{"vide", "nota"}, kNeutro}, {{"ver", "observacao"}, kNeutro},
+    {{"vide", "observacao"}, kNeutro}, {{"ver", "obs"}, kNeutro}, {{"vide", "obs"}, kNeutro},
     // Risk targets: no healthy range among them.
     {{"muito", "alto", "risco"}, kRisco}, {{"risco", "muito", "alto"}, kRisco}, {{"baixo", "risco"}, kRisco},
     {{"risco", "baixo"}, kRisco}, {{"risco", "intermediario"}, kRisco}, {{"risco", "moderado"}, kRisco},
@@ -591,8 +617,19 @@ const Expressao kExpressoes[] = {
     {{"populacao", "geral", "saudavel"}, kSaudavel}, {{"normal"}, kSaudavel}, {{"normais"}, kSaudavel},
     {{"otimo"}, kSaudavel}, {{"otima"}, kSaudavel}, {{"desejavel"}, kSaudavel}, {{"desejaveis"}, kSaudavel},
     {{"ideal"}, kSaudavel}, {{"adequado"}, kSaudavel}, {{"adequada"}, kSaudavel}, {{"suficiencia"}, kSaudavel},
-    {{"suficiente"}, kSaudavel}, {{"nao", "reagente"}, kSaudavel}, {{"nao", "reativo"}, kSaudavel},
-    {{"negativo"}, kSaudavel}, {{"ausente"}, kSaudavel}, {{"ausentes"}, kSaudavel},
+    {{"suficiente"}, kSaudavel}, {{"ausente"}, kSaudavel}, {{"ausentes"}, kSaudavel},
+    {{"imune"}, kSaudavel}, {{"imunes"}, kSaudavel}, {{"imunizado"}, kSaudavel}, {{"imunizada"}, kSaudavel},
+    {{"protetor"}, kSaudavel}, {{"protetores"}, kSaudavel}, {{"protegido"}, kSaudavel},
+    {{"nao", "imune"}, kAlterado}, {{"nao", "imunes"}, kAlterado}, {{"nao", "imunizado"}, kAlterado},
+    {{"nao", "imunizada"}, kAlterado}, {{"nao", "protetor"}, kAlterado}, {{"nao", "protetores"}, kAlterado},
+    {{"nao", "protegido"}, kAlterado}, {{"suscetivel"}, kAlterado}, {{"susceptivel"}, kAlterado},
+    // Present or absent: the analyte says which is healthy.
+    {{"nao", "reagente"}, kNaoReagente}, {{"nao", "reagentes"}, kNaoReagente}, {{"nao", "reativo"}, kNaoReagente},
+    {{"nao", "reativos"}, kNaoReagente}, {{"negativo"}, kNaoReagente}, {{"negativa"}, kNaoReagente},
+    {{"negativos"}, kNaoReagente}, {{"nao", "detectado"}, kNaoReagente}, {{"nao", "detectavel"}, kNaoReagente},
+    {{"indetectavel"}, kNaoReagente}, {{"reagente"}, kReagente}, {{"reagentes"}, kReagente},
+    {{"reativo"}, kReagente}, {{"reativos"}, kReagente}, {{"positivo"}, kReagente}, {{"positiva"}, kReagente},
+    {{"positivos"}, kReagente}, {{"detectado"}, kReagente}, {{"detectavel"}, kReagente},
     {{"nao", "diabeticos"}, kSaudavel}, {{"nao", "diabetico"}, kSaudavel},
     // Categories outside it.
     {{"glicemia", "de", "jejum", "alterada"}, kAlterado}, {{"jejum", "alterada"}, kAlterado},
@@ -603,13 +640,20 @@ const Expressao kExpressoes[] = {
     {{"diabetico"}, kAlterado}, {{"diabeticos"}, kAlterado}, {{"alterado"}, kAlterado}, {{"alterada"}, kAlterado},
     {{"limitrofe"}, kAlterado}, {{"limitrofes"}, kAlterado}, {{"muito", "alto"}, kAlterado},
     {{"muito", "alta"}, kAlterado}, {{"muito", "baixo"}, kAlterado}, {{"muito", "baixa"}, kAlterado},
-    {{"alto"}, kAlterado}, {{"alta"}, kAlterado}, {{"elevado"}, kAlterado}, {{"elevada"}, kAlterado},
-    {{"aumentado"}, kAlterado}, {{"aumentada"}, kAlterado}, {{"baixo"}, kAlterado}, {{"baixa"}, kAlterado},
+    {{"alto"}, kAlterado | kAlto}, {{"alta"}, kAlterado | kAlto}, {{"elevado"}, kAlterado | kAlto},
+    {{"elevada"}, kAlterado | kAlto}, {{"aumentado"}, kAlterado | kAlto}, {{"aumentada"}, kAlterado | kAlto},
+    {{"baixo"}, kAlterado}, {{"baixa"}, kAlterado},
     {{"deficiencia"}, kAlterado}, {{"deficiente"}, kAlterado}, {{"insuficiencia"}, kAlterado},
-    {{"insuficiente"}, kAlterado}, {{"toxicidade"}, kAlterado}, {{"positivo"}, kAlterado},
-    {{"reagente"}, kAlterado}, {{"reativo"}, kAlterado}, {{"levemente", "diminuida"}, kAlterado},
+    {{"insuficiente"}, kAlterado}, {{"toxicidade"}, kAlterado}, {{"levemente", "diminuida"}, kAlterado},
     {{"moderadamente", "diminuida"}, kAlterado}, {{"gravemente", "diminuida"}, kAlterado},
     {{"diminuida"}, kAlterado}, {{"diminuido"}, kAlterado}, {{"indeterminado"}, kAlterado},
+    {{"indeterminada"}, kAlterado}, {{"inconclusivo"}, kAlterado}, {{"zona", "cinzenta"}, kAlterado},
+    {{"tolerancia", "a", "glicose", "diminuida"}, kAlterado}, {{"tolerancia", "diminuida", "a", "glicose"}, kAlterado},
+    {{"risco", "aumentado"}, kAlterado}, {{"hipoglicemia"}, kAlterado}, {{"hiperglicemia"}, kAlterado},
+    // The laboratory's critical limits: past them a result is called at once.
+    {{"valores", "criticos"}, kCritico}, {{"valor", "critico"}, kCritico}, {{"criticos"}, kCritico},
+    {{"critico"}, kCritico}, {{"valores", "de", "panico"}, kCritico}, {{"valor", "de", "panico"}, kCritico},
+    {{"panico"}, kCritico}, {{"valores", "de", "alerta"}, kCritico}, {{"valor", "de", "alerta"}, kCritico},
     // Fasting or not.
     {{"jejum", "de", "#hora"}, kJejum}, {{"jejum", "de", "#hora", "a", "#hora"}, kJejum},
     {{"#hora", "de", "jejum"}, kJejum}, {{"#hora", "a", "#hora", "de", "jejum"}, kJejum},
@@ -652,8 +696,8 @@ NomesDoExame nomes_do_exame(std::string_view chave) {
 }
 
 // What a label says: the classes of its words; none when a word is not known.
-std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& ws, const NomesDoExame& nomes) {
-  std::uint16_t classes = 0;
+std::optional<std::uint32_t> classes_do_rotulo(const std::vector<std::string>& ws, const NomesDoExame& nomes) {
+  std::uint32_t classes = 0;
   for (std::size_t i = 0; i < ws.size();) {
     if (i == 0) {
       bool nomeado = false;
@@ -691,7 +735,7 @@ std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& w
       continue;
     }
     std::size_t melhor = 0;
-    std::uint16_t classe = 0;
+    std::uint32_t classe = 0;
     for (const Expressao& e : kExpressoes) {
       if (e.palavras.size() <= melhor || i + e.palavras.size() > ws.size()) continue;
       if (std::equal(e.palavras.begin(), e.palavras.end(), ws.begin() + static_cast<std::ptrdiff_t>(i))) {
@@ -713,11 +757,29 @@ std::optional<std::uint16_t> classes_do_rotulo(const std::vector<std::string>& w
   return classes;
 }
 
+// What a label's reagent words and "Alto" mean for this analyte: the side
+// its healthy state is on is the healthy category, the other one outside
+// it; reagent words of an analyte whose healthy side is not known rate
+// nothing.
+std::uint32_t pelo_analito(std::uint32_t classes, std::string_view chave) {
+  if (const std::uint32_t reagente = classes & (kReagente | kNaoReagente)) {
+    classes &= ~static_cast<std::uint32_t>(kReagente | kNaoReagente);
+    const auto lado = lado_saudavel_do_reagente(chave);
+    if (!lado || reagente == (kReagente | kNaoReagente))
+      classes |= kSemLado;
+    else
+      classes |= (*lado == LadoSaudavel::reagente) == (reagente == kReagente) ? kSaudavel : kAlterado;
+  }
+  if ((classes & kAlto) && alto_e_desejavel(chave))
+    classes = (classes & ~static_cast<std::uint32_t>(kAlterado)) | kSaudavel;
+  return classes & ~static_cast<std::uint32_t>(kAlto);
+}
+
 // --- The reading of a whole text --------------------------------------------------------
 
 struct CategoriaLida {
   Categoria c;
-  std::uint16_t classes = 0;
+  std::uint32_t classes = 0;
 };
 
 struct Leitura {
@@ -765,14 +827,17 @@ bool palavras_do_trecho(const std::vector<Token>& ts, std::size_t de, std::size_
 
 // Where a stretch between two limits stops belonging to the first: after
 // the brackets that close on it ("(acima de 20 anos)") and, after a ":",
-// its words up to a separator ("Acima de 20: desejável, …").
-std::size_t fim_do_que_segue(const std::vector<Token>& ts, std::size_t de, std::size_t ate) {
+// its words up to a separator ("Acima de 20: desejável, …"). Where the
+// labels of the text lead their limits ("(H) 3,4 a 7,0 (M) 2,4 a 5,7"),
+// brackets right before the next limit are that limit's.
+std::size_t fim_do_que_segue(const std::vector<Token>& ts, std::size_t de, std::size_t ate, bool rotulos_antes) {
   std::size_t k = de;
   for (;;) {
     while (k < ate && ts[k].texto == ")") ++k;
     if (k < ate && ts[k].texto == "(") {
       std::size_t j = k + 1;
       while (j < ate && ts[j].texto != ")" && ts[j].texto != "(") ++j;
+      if (rotulos_antes && j + 1 == ate) break;
       if (j < ate && ts[j].texto == ")") {
         k = j + 1;
         continue;
@@ -834,7 +899,7 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
     std::vector<std::string> ws;
     if (!palavras_do_trecho(ts, 0, ts.size(), ws) || ws.empty()) return std::nullopt;
     const auto classes = classes_do_rotulo(ws, nomes);
-    if (!classes || *classes != kSaudavel) return std::nullopt;
+    if (!classes || pelo_analito(*classes, chave) != kSaudavel) return std::nullopt;
     l.so_negativo = true;
     return l;
   }
@@ -843,6 +908,14 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
   // closes on it (brackets, ": label") and, past a ";", a line break or "|",
   // everything up to that mark.
   std::vector<std::vector<std::string>> rotulos(limites.size());
+  // Labels lead their limits when the first has one and nothing but signs
+  // follows the last.
+  bool rotulos_antes = false;
+  {
+    std::vector<std::string> antes, depois;
+    rotulos_antes = palavras_do_trecho(ts, 0, limites.front().primeiro, antes) && !antes.empty() &&
+                    palavras_do_trecho(ts, limites.back().depois, ts.size(), depois) && depois.empty();
+  }
   for (std::size_t i = 0; i <= limites.size(); ++i) {
     const std::size_t de = i == 0 ? 0 : limites[i - 1].depois;
     const std::size_t ate = i == limites.size() ? ts.size() : limites[i].primeiro;
@@ -850,7 +923,7 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
     if (i > 0) {
       std::size_t forte = de;
       while (forte < ate && !separador_forte(ts[forte])) ++forte;
-      corte = forte < ate ? forte : (i == limites.size() ? ate : fim_do_que_segue(ts, de, ate));
+      corte = forte < ate ? forte : (i == limites.size() ? ate : fim_do_que_segue(ts, de, ate, rotulos_antes));
       if (!palavras_do_trecho(ts, de, corte, rotulos[i - 1])) return std::nullopt;
     }
     if (i < limites.size()) {
@@ -861,13 +934,30 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
       for (std::size_t k = corte; k < ate; ++k)
         if (separador_forte(ts[k])) ultimo_forte = k;
       if (ultimo_forte < ate) {
-        std::vector<std::string> meio;
-        if (!palavras_do_trecho(ts, corte, ultimo_forte, meio)) return std::nullopt;
-        if (!meio.empty()) {
-          if (i > 0) return std::nullopt;  // a label with no limit of its own
-          rotulos[0].insert(rotulos[0].end(), meio.begin(), meio.end());
+        // The lines before it, blank ones aside; one with words is either
+        // the label of this limit, printed on the line above it
+        // ("Homens:\n13,5 a 17,5"), or the whole text's heading.
+        std::vector<std::vector<std::string>> linhas;
+        for (std::size_t k = corte; k < ultimo_forte;) {
+          std::size_t fim = k + (separador_forte(ts[k]) ? 1 : 0);
+          while (fim < ultimo_forte && !separador_forte(ts[fim])) ++fim;
+          std::vector<std::string> ws;
+          if (!palavras_do_trecho(ts, separador_forte(ts[k]) ? k + 1 : k, fim, ws)) return std::nullopt;
+          if (!ws.empty()) linhas.push_back(std::move(ws));
+          k = fim;
         }
         inicio = ultimo_forte + 1;
+        if (!palavras_do_trecho(ts, inicio, ate, rotulos[i])) return std::nullopt;
+        if (linhas.size() > 1) return std::nullopt;
+        if (linhas.size() == 1) {
+          if (rotulos[i].empty())
+            rotulos[i] = std::move(linhas.front());
+          else if (i > 0)
+            return std::nullopt;  // a label with no limit of its own
+          else
+            rotulos[0].insert(rotulos[0].begin(), linhas.front().begin(), linhas.front().end());
+        }
+        continue;
       }
       if (!palavras_do_trecho(ts, inicio, ate, rotulos[i])) return std::nullopt;
     } else if (corte < ate) {
@@ -879,16 +969,32 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
     }
   }
 
+  // "H / M: 0,7 a 1,3 / 0,6 a 1,1": two labels named together, then their
+  // two limits, in the same order and joined the same way.
+  if (limites.size() == 2 && rotulos[1].empty() && limites[0].primeiro >= 3 && limites[0].primeiro <= 4 &&
+      ts[0].tipo == Tipo::palavra && e_palavra(ts, 1, "/") && ts[2].tipo == Tipo::palavra &&
+      (limites[0].primeiro == 3 || e_palavra(ts, 3, ":")) && limites[1].primeiro == limites[0].depois + 1 &&
+      e_palavra(ts, limites[0].depois, "/"))
+    rotulos = {{ts[0].texto}, {ts[2].texto}};
+
   for (std::size_t i = 0; i < limites.size(); ++i) {
-    const auto classes = classes_do_rotulo(rotulos[i], nomes);
+    auto classes = classes_do_rotulo(rotulos[i], nomes);
     if (!classes) return std::nullopt;
+    // "Valores críticos: < 2,5 ou > 6,5": the limits joined to a critical
+    // one by "ou", "e" or a comma are critical too.
+    if (rotulos[i].empty() && i > 0 && (l.categorias.back().classes & kCritico)) {
+      bool so_ligacao = true;
+      for (std::size_t k = limites[i - 1].depois; k < limites[i].primeiro; ++k)
+        so_ligacao = so_ligacao && (e_palavra(ts, k, "ou") || e_palavra(ts, k, "e") || e_palavra(ts, k, ","));
+      if (so_ligacao) classes = kCritico;
+    }
     if (limites[i].unidade) l.unidade = limites[i].unidade;
     limites[i].rotulo = std::move(rotulos[i]);
-    l.categorias.push_back({std::move(limites[i]), *classes});
+    l.categorias.push_back({std::move(limites[i]), pelo_analito(*classes, chave)});
   }
   // The letters of a sex: "H: …; M: …" is men and women, "M: …; F: …" men
   // and women; "M" alone tells nothing.
-  std::uint16_t letras = 0;
+  std::uint32_t letras = 0;
   for (const auto& c : l.categorias) letras |= c.classes & (kLetraH | kLetraM | kLetraF);
   if (letras) {
     if ((letras & kLetraH) && (letras & kLetraF)) return std::nullopt;
@@ -897,7 +1003,7 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
       if (c.classes & kLetraH) c.classes |= kHomem;
       if (c.classes & kLetraF) c.classes |= kMulher;
       if (c.classes & kLetraM) c.classes |= (letras & kLetraH) ? kMulher : kHomem;
-      c.classes &= static_cast<std::uint16_t>(~(kLetraH | kLetraM | kLetraF));
+      c.classes &= static_cast<std::uint32_t>(~(kLetraH | kLetraM | kLetraF));
     }
   }
   return l;
@@ -939,6 +1045,7 @@ bool tem_ponto(const std::vector<Token>& ts) {
 struct Ponta {
   double v = 0;
   bool estrita = false;
+  double passo = 0;  // the last printed decimal's worth: 1 for "59", 0,1 for "5,9"
 };
 struct Intervalo {
   std::optional<Ponta> de, ate;
@@ -971,6 +1078,21 @@ bool se_tocam(const Intervalo& a, const Intervalo& b) {
 
 // One category's range, its limits read with `decimal` and brought into the
 // result's unit by `converter`.
+// What the last decimal a number is printed with is worth: 1 for "59" and
+// "4.000" (points grouping thousands), 0,1 for "5,9".
+double passo_impresso(std::string_view texto, std::optional<char> decimal) {
+  std::size_t marca = std::string_view::npos;
+  if (decimal) {
+    marca = texto.rfind(*decimal);
+  } else if (const std::size_t virgula = texto.rfind(','); virgula != std::string_view::npos) {
+    marca = virgula;
+  } else if (!pontos_agrupam_milhar(texto)) {
+    marca = texto.rfind('.');
+  }
+  if (marca == std::string_view::npos) return 1;
+  return std::pow(10.0, -static_cast<double>(texto.size() - marca - 1));
+}
+
 template <class Converter>
 std::optional<Intervalo> intervalo_da_categoria(const Leitura& l, const Categoria& c, std::optional<char> decimal,
                                                 const Converter& converter) {
@@ -979,9 +1101,11 @@ std::optional<Intervalo> intervalo_da_categoria(const Leitura& l, const Categori
     const Token& t = l.tokens[lim.token];
     auto v = ler_numero_escrito(t.texto, decimal);
     if (!v) return std::nullopt;
-    const auto convertido = converter(t.negativo ? -*v : *v);
+    const double lido = t.negativo ? -*v : *v;
+    const auto convertido = converter(lido);
     if (!convertido || !std::isfinite(*convertido)) return std::nullopt;
-    return Ponta{*convertido, lim.estrito};
+    const auto adiante = converter(lido + passo_impresso(t.texto, decimal));
+    return Ponta{*convertido, lim.estrito, adiante ? std::fabs(*adiante - *convertido) : 0};
   };
   if (c.baixo) {
     r.de = ponta(*c.baixo);
@@ -1009,8 +1133,12 @@ std::optional<Intervalo> juntar(std::vector<Intervalo> faixas) {
   for (std::size_t k = 1; k < faixas.size(); ++k) {
     const Intervalo& f = faixas[k];
     // "< 100" and "100 a 129" meet at 100 and make one; "< 100" and "> 100"
-    // leave 100 out of both.
-    if (r.ate && f.de && (f.de->v > r.ate->v || (f.de->v == r.ate->v && f.de->estrita && r.ate->estrita)))
+    // leave 100 out of both. "40 a 59" and "≥ 60" meet too: nothing is
+    // printed between them.
+    const bool contiguos = r.ate && f.de && !r.ate->estrita && !f.de->estrita &&
+                           f.de->v - r.ate->v <= std::max(r.ate->passo, f.de->passo) * (1 + 1e-9);
+    if (r.ate && f.de && !contiguos &&
+        (f.de->v > r.ate->v || (f.de->v == r.ate->v && f.de->estrita && r.ate->estrita)))
       return std::nullopt;
     if (!termina_antes(f.ate, r.ate)) r.ate = f.ate;
   }
@@ -1060,23 +1188,32 @@ std::optional<PosicaoNaFaixa> posicao(const Intervalo& valor, const Intervalo& s
   return PosicaoNaFaixa::dentro;
 }
 
+bool por_sexo(const Leitura& l) {
+  return std::ranges::any_of(l.categorias, [](const CategoriaLida& c) { return (c.classes & (kHomem | kMulher)) != 0; });
+}
+
 // The categories that apply to the patient, by sex and condition; none when
 // they cannot be chosen.
 std::optional<std::vector<const CategoriaLida*>> categorias_do_paciente(const Leitura& l, std::optional<Sex> sexo) {
   bool por_sexo = false;
   for (const auto& c : l.categorias) por_sexo = por_sexo || (c.classes & (kHomem | kMulher));
   std::vector<const CategoriaLida*> r;
-  std::uint16_t sexo_anterior = 0;
+  std::uint32_t sexo_anterior = 0;
   bool de_adultos = false;
   for (const auto& c : l.categorias) de_adultos = de_adultos || (c.classes & kAdulto);
   for (const auto& c : l.categorias) {
     if (c.classes & kRisco) return std::nullopt;
+    // Critical limits printed for no sex are everyone's.
+    if ((c.classes & kCritico) && !(c.classes & (kHomem | kMulher))) {
+      r.push_back(&c);
+      continue;
+    }
     // Children's ranges beside the adults' are not this clinic's patients'.
     if (c.classes & kInfantil) {
       if (de_adultos && !(c.classes & kAdulto)) continue;
       return std::nullopt;
     }
-    std::uint16_t s = c.classes & (kHomem | kMulher);
+    std::uint32_t s = c.classes & (kHomem | kMulher);
     // "Mulheres - fase folicular: …; fase lútea: …": the phases that follow
     // are hers.
     if (!s && por_sexo) {
@@ -1090,9 +1227,10 @@ std::optional<std::vector<const CategoriaLida*>> categorias_do_paciente(const Le
     }
     r.push_back(&c);
   }
-  if (r.empty()) return std::nullopt;
+  if (std::ranges::all_of(r, [](const CategoriaLida* c) { return (c->classes & kCritico) != 0; }))
+    return std::nullopt;
   for (const auto* c : r)
-    if (c->classes & kCondicao) return std::nullopt;
+    if (c->classes & (kCondicao | kSemLado)) return std::nullopt;
   return r;
 }
 
@@ -1101,6 +1239,7 @@ std::optional<std::vector<const CategoriaLida*>> categorias_do_paciente(const Le
 struct Faixas {
   Intervalo saudavel;
   std::vector<Intervalo> fora;
+  std::vector<Intervalo> criticos;  // the laboratory's critical limits, each open on one side
 };
 
 template <class Converter>
@@ -1112,7 +1251,11 @@ std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const Catego
     if (c->classes & kDeGrupo) continue;
     const auto i = intervalo_da_categoria(l, c->c, decimal, converter);
     if (!i) return std::nullopt;
-    if (c->classes & kAlterado) {
+    if (c->classes & kCritico) {
+      // "Valor crítico: < 7,0": one side, never a range.
+      if (i->de.has_value() == i->ate.has_value()) return std::nullopt;
+      f.criticos.push_back(*i);
+    } else if (c->classes & kAlterado) {
       if (c->classes & kSaudavel) return std::nullopt;
       f.fora.push_back(*i);
     } else if (c->classes & kSaudavel) {
@@ -1132,7 +1275,32 @@ std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const Catego
   const auto s = juntar(saudaveis);
   if (!s) return std::nullopt;
   f.saudavel = *s;
+  // A critical limit lies beyond the healthy range, on its own side.
+  for (const Intervalo& c : f.criticos)
+    if (c.ate ? !(f.saudavel.de && c.ate->v <= f.saudavel.de->v) : !(f.saudavel.ate && c.de->v >= f.saudavel.ate->v))
+      return std::nullopt;
   return f;
+}
+
+// Where a result lies, and whether past one of the laboratory's critical
+// limits (the strongest "outside" there is).
+struct Avaliacao {
+  PosicaoNaFaixa posicao = PosicaoNaFaixa::dentro;
+  bool critico = false;
+  bool operator==(const Avaliacao&) const = default;
+};
+
+std::optional<Avaliacao> avaliacao(const Intervalo& valor, const Faixas& f) {
+  const auto p = posicao(valor, f.saudavel, f.fora);
+  if (!p) return std::nullopt;
+  Avaliacao a{*p, false};
+  // Critical only when every value the result allows lies past the limit.
+  for (const Intervalo& c : f.criticos)
+    if (contido(valor, c)) {
+      if (*p != (c.ate ? PosicaoNaFaixa::abaixo : PosicaoNaFaixa::acima)) return std::nullopt;
+      a.critico = true;
+    }
+  return a;
 }
 
 // The result as an interval: a value, or what its bound's mark allows.
@@ -1207,7 +1375,7 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
 }
 
 // The categories of the patient without those of one condition.
-std::vector<const CategoriaLida*> sem_a_condicao(const std::vector<const CategoriaLida*>& cs, std::uint16_t condicao) {
+std::vector<const CategoriaLida*> sem_a_condicao(const std::vector<const CategoriaLida*>& cs, std::uint32_t condicao) {
   std::vector<const CategoriaLida*> r;
   for (const auto* c : cs)
     if (!(c->classes & condicao)) r.push_back(c);
@@ -1215,7 +1383,7 @@ std::vector<const CategoriaLida*> sem_a_condicao(const std::vector<const Categor
 }
 
 bool dos_dois_jejuns(const std::vector<const CategoriaLida*>& cs) {
-  std::uint16_t jejuns = 0;
+  std::uint32_t jejuns = 0;
   for (const auto* c : cs) jejuns |= c->classes & (kJejum | kSemJejum);
   return jejuns == (kJejum | kSemJejum);
 }
@@ -1243,8 +1411,8 @@ std::optional<Leitura> leitura_para(std::string_view referencia, std::optional<s
 
 }  // namespace
 
-std::optional<std::string_view> avaliar_resultado(const ResultadoParaAvaliar& r, std::string_view referencia,
-                                                  std::optional<Sex> sexo) {
+std::optional<AvaliacaoDoResultado> avaliar_com_criticos(const ResultadoParaAvaliar& r, std::string_view referencia,
+                                                         std::optional<Sex> sexo) {
   if (!std::isfinite(r.valor)) return std::nullopt;
   if (r.qualificador && *r.qualificador != "<" && *r.qualificador != ">" && *r.qualificador != kMenorOuIgual &&
       *r.qualificador != kMaiorOuIgual)
@@ -1253,25 +1421,52 @@ std::optional<std::string_view> avaliar_resultado(const ResultadoParaAvaliar& r,
   const auto l = leitura_para(referencia, r.unidade, r.chave);
   if (!l) return std::nullopt;
   // A titre the laboratory printed at all is a reactive one.
-  if (l->so_negativo) return titulo && !r.qualificador ? std::optional<std::string_view>("above") : std::nullopt;
+  if (l->so_negativo) {
+    if (!titulo || r.qualificador) return std::nullopt;
+    return AvaliacaoDoResultado{"above", false};
+  }
   for (const auto& c : l->categorias)
     if (c.c.titulo != titulo) return std::nullopt;
-  const auto cs = categorias_do_paciente(*l, sexo);
-  if (!cs) return std::nullopt;
   const Intervalo valor = intervalo_do_valor(r.valor, r.qualificador);
-  // Fasting and non-fasting limits are each a rating of their own: one only
-  // where both agree.
-  std::vector<std::vector<const CategoriaLida*>> grupos{*cs};
-  if (dos_dois_jejuns(*cs)) grupos = {sem_a_condicao(*cs, kSemJejum), sem_a_condicao(*cs, kJejum)};
-  std::optional<PosicaoNaFaixa> comum;
-  for (const auto& g : grupos) {
-    const auto f = faixas_da_leitura(*l, g, r.unidade, r.valor, r.chave);
-    if (!f) return std::nullopt;
-    const auto p = posicao(valor, f->saudavel, f->fora);
-    if (!p || (comum && *comum != *p)) return std::nullopt;
-    comum = p;
+  const auto para_o_sexo = [&](std::optional<Sex> s) -> std::optional<Avaliacao> {
+    const auto cs = categorias_do_paciente(*l, s);
+    if (!cs) return std::nullopt;
+    // Fasting and non-fasting limits are each a rating of their own: one
+    // only where both agree.
+    std::vector<std::vector<const CategoriaLida*>> grupos{*cs};
+    if (dos_dois_jejuns(*cs)) grupos = {sem_a_condicao(*cs, kSemJejum), sem_a_condicao(*cs, kJejum)};
+    std::optional<Avaliacao> comum;
+    for (const auto& g : grupos) {
+      const auto f = faixas_da_leitura(*l, g, r.unidade, r.valor, r.chave);
+      if (!f) return std::nullopt;
+      const auto a = avaliacao(valor, *f);
+      if (!a || (comum && *comum != *a)) return std::nullopt;
+      comum = a;
+    }
+    return comum;
+  };
+  auto a = para_o_sexo(sexo);
+  // The sex not known: a value on the same side of every sex's range
+  // (below both, within both, above both) is rated all the same.
+  if (!a && !sexo && por_sexo(*l)) {
+    const auto dela = para_o_sexo(Sex::female), dele = para_o_sexo(Sex::male);
+    if (dela && dele && dela->posicao == dele->posicao) a = Avaliacao{dela->posicao, dela->critico && dele->critico};
   }
-  return nome_da_posicao(*comum);
+  if (!a) return std::nullopt;
+  return AvaliacaoDoResultado{nome_da_posicao(a->posicao), a->critico};
+}
+
+std::optional<std::string_view> avaliar_resultado(const ResultadoParaAvaliar& r, std::string_view referencia,
+                                                  std::optional<Sex> sexo) {
+  const auto a = avaliar_com_criticos(r, referencia, sexo);
+  if (!a) return std::nullopt;
+  return a->posicao;
+}
+
+std::optional<std::string_view> nome_da_avaliacao(const std::optional<AvaliacaoDoResultado>& a) {
+  if (!a) return std::nullopt;
+  if (a->critico) return a->posicao == "below" ? "critical_below" : "critical_above";
+  return a->posicao;
 }
 
 std::optional<ReferenceRange> faixa_para_o_resultado(std::string_view referencia, std::optional<std::string_view> unidade,

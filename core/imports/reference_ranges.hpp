@@ -52,6 +52,21 @@ struct ResultadoParaAvaliar {
 std::optional<std::string_view> avaliar_resultado(const ResultadoParaAvaliar& resultado,
                                                   std::string_view referencia, std::optional<Sex> sexo);
 
+// The same rating, and whether the result lies past one of the critical
+// (panic) limits the laboratory prints beside the reference ("3,5 a 5,1
+// (valores críticos: < 2,5 ou > 6,5)"): those limits never widen or narrow
+// the healthy range, and they are everyone's, whatever the sex.
+struct AvaliacaoDoResultado {
+  std::string_view posicao;  // "below", "within" or "above"
+  bool critico = false;      // past a critical limit, on the side of `posicao`
+};
+std::optional<AvaliacaoDoResultado> avaliar_com_criticos(const ResultadoParaAvaliar& resultado,
+                                                         std::string_view referencia, std::optional<Sex> sexo);
+
+// A rating as the page receives it: "below", "within", "above", and
+// "critical_below" or "critical_above" past a critical limit; none without.
+std::optional<std::string_view> nome_da_avaliacao(const std::optional<AvaliacaoDoResultado>& avaliacao);
+
 // The healthy range the reference gives this patient, in the result's unit
 // (the reference's own when `unidade` is none), by the same reading; `valor`,
 // when known, settles a point that could be decimal or group thousands.

@@ -120,8 +120,10 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
                     .acrescentar(resultado.membro("reference")->e_texto() ? resultado.membro("reference")->texto() : "")
                     .acrescentar(*resultado.membro("unit"))
                     .acrescentar(*resultado.membro("qualifier"))
-                    .acrescentar(resultado.membro("key")->texto().empty() ? Json()
-                                                                           : Json("sangue_" + resultado.membro("key")->texto()));
+                    // Outside the catalogue the page names the analyte by its label.
+                    .acrescentar(Json("sangue_" + (resultado.membro("key")->texto().empty()
+                                                       ? resultado.membro("label")->texto()
+                                                       : resultado.membro("key")->texto())));
     Json args = Json::objeto().com("itens", Json::lista().acrescentar(std::move(item)));
     if (const char* s = sexo_do_pedido(sexo))
       args.com("sexo", s);

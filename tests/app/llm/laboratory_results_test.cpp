@@ -317,7 +317,8 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
                           .acrescentar(referencia->e_texto() ? referencia->texto() : "")
                           .acrescentar(*resultados[k].membro("unit"))
                           .acrescentar(*resultados[k].membro("qualifier"))
-                          .acrescentar(chave.empty() ? Json() : Json("sangue_" + chave)));
+                          // Outside the catalogue the page names the analyte by its label.
+                          .acrescentar(Json("sangue_" + (chave.empty() ? resultados[k].membro("label")->texto() : chave))));
     numericos.push_back(&r);
   }
   const auto& avisos = leitura.membro("warnings")->elementos();

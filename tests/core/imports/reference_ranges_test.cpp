@@ -156,7 +156,9 @@ TEST(FaixaDeReferencia, ComoOsLaboratoriosImprimem) {
       {"Deficiência: < 20, Insuficiência: 20 a 29, Suficiência: 30 a 100", true, 30, 100, 25,
        "below"},
       {"Normal: ≥ 90; Levemente diminuída: 60 a 89", true, 90, nenhum, 71, "below"},
-      {"Negativo: < 1,0 ; Positivo: >= 1,0", true, nenhum, 1.0, 0.4, "within"},
+      {"Negativo: < 1,0 ; Positivo: >= 1,0", true, nenhum, 1.0, 0.4, "within", "", "sangue_microalbuminuria"},
+      // Which side is healthy is the analyte's to say: none known, none rated.
+      {"Negativo: < 1,0 ; Positivo: >= 1,0", false, nenhum, nenhum, 0.4, sem},
       {"Adultos: 0,5 a 1,2 mg/dL; Crianças (1 a 12 anos): 0,3 a 0,7 mg/dL", true, 0.5, 1.2, 0.8,
        "within", "mg/dL"},
       {"Não diabéticos: 4,0 a 5,6%", true, 4.0, 5.6, 7.8, "above", "%"},
@@ -186,12 +188,14 @@ TEST(FaixaDeReferencia, ComoOsLaboratoriosImprimem) {
       {"Acima de 20 anos: inferior a 190", true, nenhum, 190, 150, "within"},
       {"Acima de 60 anos: inferior a 190", false, nenhum, nenhum, 150, sem},
       // Titres: the dilution.
-      {"Não reagente (< 1/80)", true, nenhum, 80, 160, "above", "título"},
-      {"Não reagente (< 1/80)", true, nenhum, 80, 40, "within", "título"},
-      {"Não reagente: < 1/80", true, nenhum, 80, 80, "above", "título"},  // a strict limit
+      {"Não reagente (< 1/80)", true, nenhum, 80, 160, "above", "título", "sangue_fan"},
+      {"Não reagente (< 1/80)", true, nenhum, 80, 40, "within", "título", "sangue_fan"},
+      {"Não reagente: < 1/80", true, nenhum, 80, 80, "above", "título", "sangue_fan"},  // a strict limit
+      {"Não reagente (< 1/80)", false, nenhum, nenhum, 160, sem, "título"},  // whose antibody?
       {"Inferior a 1:40", true, nenhum, 40, 40, "above", "título"},
-      {"Não reagente", false, nenhum, nenhum, 40, "above", "título"},  // a titre printed at all
-      {"Não reagente", false, nenhum, nenhum, 40, sem},
+      {"Não reagente", false, nenhum, nenhum, 40, "above", "título", "sangue_vdrl"},  // a titre printed at all
+      {"Não reagente", false, nenhum, nenhum, 40, sem, "título"},
+      {"Não reagente", false, nenhum, nenhum, 40, sem, "", "sangue_vdrl"},
       {"< 1/80", false, nenhum, nenhum, 40, sem},  // a titre limit for a number that is none
       // A range this program converted: the laboratory's own text where the
       // program can bring it to the result's unit, else the one before it.
@@ -243,7 +247,9 @@ TEST(FaixaDeReferencia, PeloSexoDoPaciente) {
   const Caso casos[] = {
       {12.4, Sex::female, "within"}, {11.9, Sex::female, "below"}, {15.6, Sex::female, "above"},
       {12.4, Sex::male, "below"},    {17.0, Sex::male, "within"},  {17.6, Sex::male, "above"},
-      {12.4, std::nullopt, std::nullopt}, {14.0, std::nullopt, std::nullopt},
+      // The sex not known: rated only where both ranges give one answer.
+      {12.4, std::nullopt, std::nullopt}, {14.0, std::nullopt, "within"}, {11.8, std::nullopt, "below"},
+      {17.6, std::nullopt, "above"}, {16.0, std::nullopt, std::nullopt},
   };
   for (const char* texto : textos)
     for (const auto& c : casos)
@@ -353,12 +359,14 @@ TEST(FaixaDeReferencia, ResultadoComMarca) {
       {"<", 0.5, "Inferior a 5,0", "within"}, {"<", 3, "2,0 a 25,0", sem},       {"<", 0.01, "0,4 a 4,0", "below"},
       {">", 2000, "197 a 771", "above"},      {">", 60, "> 60", "within"},         {">", 60, "≥ 60", "within"},
       {">", 500, "197 a 771", sem},           {">", 1000, "Até 37", "above"},      {"≤", 0.4, "0,4 a 4,0", sem},
-      {"≥", 4.0, "0,4 a 4,0", sem},           {"≥", 771, "197 a 771", sem},        {"<", 1, "Negativo: < 1,0 ; Positivo: >= 1,0", "within"},
+      {"≥", 4.0, "0,4 a 4,0", sem},           {"≥", 771, "197 a 771", sem},        {"<", 1, "0,5 a 1,0", sem},
       {"x", 1, "0,4 a 4,0", sem},
   };
   for (const auto& c : casos)
     EXPECT_EQ(avaliar_resultado({c.valor, "", std::string_view(c.marca), {}}, c.texto, std::nullopt), c.posicao)
         << c.marca << " " << c.valor << " · " << c.texto;
+  EXPECT_EQ(avaliar_resultado({1, "", "<", "sangue_microalbuminuria"}, "Negativo: < 1,0 ; Positivo: >= 1,0", std::nullopt),
+            "within");
 }
 
 TEST(FaixaDeReferencia, TituloComoOLaboratorioEscreve) {
