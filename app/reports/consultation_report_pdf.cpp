@@ -193,8 +193,8 @@ void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
   // one outside it for this patient says on which side.
   for (const auto& l : linhas_de_sangue(sangue, sexo)) {
     std::string resultado = l.resultado;
-    if (l.avaliacao == "above") resultado += " (acima)";
-    if (l.avaliacao == "below") resultado += " (abaixo)";
+    if (l.avaliacao == "above") resultado += l.critico ? " (acima, valor crítico)" : " (acima)";
+    if (l.avaliacao == "below") resultado += l.critico ? " (abaixo, valor crítico)" : " (abaixo)";
     t.linhas.push_back({{kColunasMm[0], l.rotulo}, {kColunasMm[1], resultado}, {kColunasMm[2], l.referencia}});
   }
   escrever_tabela(doc, t);

@@ -852,6 +852,66 @@ std::size_t fim_do_que_segue(const std::vector<Token>& ts, std::size_t de, std::
   return k;
 }
 
+std::vector<Categoria> limites_do_texto(std::vector<Token>& ts, bool& unidades_diferentes) {
+  std::vector<Categoria> limites;
+  for (std::size_t k = 0; k < ts.size();) {
+    if (auto c = limite_em(ts, k, unidades_diferentes)) {
+      for (std::size_t j = c->primeiro; j < c->depois; ++j) ts[j].usado = true;
+      k = c->depois;
+      limites.push_back(std::move(*c));
+      continue;
+    }
+    ++k;
+  }
+  return limites;
+}
+
+// The tokens of the forms of a range printed twice, in two units, that are
+// not to be read: a limit with its unit followed by "(", the same limit in
+// another unit, ")".
+std::vector<std::size_t> equivalentes_a_deixar(const std::vector<Token>& ts, const std::vector<Categoria>& limites,
+                                               std::optional<std::string_view> unidade_do_resultado,
+                                               std::string_view chave) {
+  std::vector<std::pair<std::size_t, std::size_t>> pares;
+  for (std::size_t i = 0; i + 1 < limites.size(); ++i) {
+    const Categoria& a = limites[i];
+    const Categoria& b = limites[i + 1];
+    if (a.unidade && b.unidade && chave_da_unidade(*a.unidade) != chave_da_unidade(*b.unidade) &&
+        e_palavra(ts, a.depois, "(") && b.primeiro == a.depois + 1 && e_palavra(ts, b.depois, ")")) {
+      pares.emplace_back(i, i + 1);
+      ++i;
+    }
+  }
+  if (pares.empty()) return {};
+  // The unit to keep: the result's own, else one the result's converts from.
+  const auto unidade_de = [&](std::size_t i) { return *limites[i].unidade; };
+  std::optional<std::string> mantida;
+  if (unidade_do_resultado && !unidade_do_resultado->empty()) {
+    const std::string alvo = chave_da_unidade(*unidade_do_resultado);
+    for (const auto& [a, b] : pares)
+      for (const std::size_t i : {a, b})
+        if (!mantida && chave_da_unidade(unidade_de(i)) == alvo) mantida = unidade_de(i);
+    for (const auto& [a, b] : pares)
+      for (const std::size_t i : {a, b})
+        if (!mantida && conversao_entre_unidades(chave, unidade_de(i), *unidade_do_resultado)) mantida = unidade_de(i);
+  }
+  if (!mantida) mantida = unidade_de(pares.front().first);
+  std::vector<std::size_t> fora;
+  for (const auto& [a, b] : pares) {
+    const Categoria& pa = limites[a];
+    const Categoria& pb = limites[b];
+    const bool fica_a = chave_da_unidade(*pa.unidade) == chave_da_unidade(*mantida);
+    const bool fica_b = chave_da_unidade(*pb.unidade) == chave_da_unidade(*mantida);
+    if (fica_a == fica_b) return {};  // pairs that disagree on their units
+    // The brackets always go; then the form not kept.
+    fora.push_back(pa.depois);
+    fora.push_back(pb.depois);
+    const Categoria& deixado = fica_a ? pb : pa;
+    for (std::size_t k = deixado.primeiro; k < deixado.depois; ++k) fora.push_back(k);
+  }
+  return fora;
+}
+
 std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std::string_view> unidade_do_resultado,
                                       std::string_view chave = {}) {
   const NomesDoExame nomes = nomes_do_exame(chave);
@@ -878,17 +938,27 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
 
   // The limits, left to right.
   bool unidades_diferentes = false;
-  std::vector<Categoria> limites;
-  for (std::size_t k = 0; k < ts.size();) {
-    if (auto c = limite_em(ts, k, unidades_diferentes)) {
-      for (std::size_t j = c->primeiro; j < c->depois; ++j) ts[j].usado = true;
-      k = c->depois;
-      limites.push_back(std::move(*c));
-      continue;
-    }
-    ++k;
-  }
+  std::vector<Categoria> limites = limites_do_texto(ts, unidades_diferentes);
   if (unidades_diferentes) return std::nullopt;
+  // "70 a 99 mg/dL (3,9 a 5,5 mmol/L)": one range printed in two units. The
+  // one in the result's unit is read (else one the result's converts from,
+  // else the first printed); the other, with its brackets, says nothing more.
+  if (auto fora = equivalentes_a_deixar(ts, limites, unidade_do_resultado, chave); !fora.empty()) {
+    std::ranges::sort(fora, std::greater<>());
+    for (const std::size_t k : fora) ts.erase(ts.begin() + static_cast<std::ptrdiff_t>(k));
+    for (Token& tk : ts) tk.usado = false;
+    limites = limites_do_texto(ts, unidades_diferentes);
+    if (unidades_diferentes) return std::nullopt;
+  }
+  // Limits printed in different units are no one reference.
+  {
+    std::optional<std::string> unidade;
+    for (const Categoria& c : limites)
+      if (c.unidade) {
+        if (unidade && chave_da_unidade(*unidade) != chave_da_unidade(*c.unidade)) return std::nullopt;
+        unidade = c.unidade;
+      }
+  }
   // A number or a unit that is no limit's leaves the text not understood.
   for (const Token& tk : ts)
     if (!tk.usado && (tk.tipo == Tipo::unidade || (tk.tipo == Tipo::numero && !tk.condicao))) return std::nullopt;
@@ -1510,6 +1580,11 @@ std::optional<std::string> unidade_da_referencia(std::string_view texto) {
   const auto l = ler_referencia(texto, std::nullopt);
   if (!l) return std::nullopt;
   return l->unidade;
+}
+
+bool referencia_impressa_em(std::string_view texto, std::string_view unidade) {
+  const auto l = ler_referencia(texto, unidade);
+  return l && l->unidade && !unidade.empty() && chave_da_unidade(*l->unidade) == chave_da_unidade(unidade);
 }
 
 bool referencia_entendida(std::string_view texto) {

@@ -87,6 +87,11 @@ std::optional<std::string_view> classificar_na_faixa(double valor, std::string_v
 // as written; none when it prints none, or more than one.
 std::optional<std::string> unidade_da_referencia(std::string_view texto);
 
+// Whether a reference prints its limits in `unidade`, alone or beside the
+// same range in another unit ("70 a 99 mg/dL (3,9 a 5,5 mmol/L)" is in
+// mg/dL and in mmol/L).
+bool referencia_impressa_em(std::string_view texto, std::string_view unidade);
+
 // Whether every part of a reference text is understood, whatever the
 // patient: false for words, numbers or units the reader does not know.
 bool referencia_entendida(std::string_view texto);

@@ -284,6 +284,9 @@ std::optional<std::string> referencia_na_unidade(const std::optional<std::string
                                                  std::string_view veio_em, std::string_view guardado_em,
                                                  std::string_view rotulo, std::vector<std::string>& avisos) {
   if (!referencia) return referencia;
+  // Printed in the unit the result is kept in, alone or beside the same
+  // range in another: as the laboratory wrote it.
+  if (referencia_impressa_em(*referencia, guardado_em)) return referencia;
   const auto propria = unidade_da_referencia(*referencia);
   const std::string de = propria ? *propria : std::string(veio_em);
   const auto conversao = conversao_entre_unidades(chave, de, guardado_em);

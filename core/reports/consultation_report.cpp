@@ -151,10 +151,13 @@ std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optiona
     LinhaDeSangue l{&m, m.label, sem_sinal_no_zero(texto_da_metrica(m)),
                     referencias[k] ? registro.details[*referencias[k]].value : std::string(), std::nullopt};
     if (!l.referencia.empty())
-      l.avaliacao = avaliar_resultado(
-          {m.value, std::string_view(m.unit), m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt,
-           m.key},
-          l.referencia, sexo);
+      if (const auto a = avaliar_com_criticos(
+              {m.value, std::string_view(m.unit),
+               m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt, m.key},
+              l.referencia, sexo)) {
+        l.avaliacao = a->posicao;
+        l.critico = a->critico;
+      }
     r.push_back(std::move(l));
   }
   for (auto& t : resultados_em_texto(registro))

@@ -90,6 +90,7 @@ struct LinhaDeSangue {
   std::string resultado;  // as printed: "< 0,5 mg/L", "2,35 µUI/mL", "Negativo"
   std::string referencia;
   std::optional<std::string_view> avaliacao;  // "below", "within", "above"
+  bool critico = false;                        // past the laboratory's critical limit
 };
 std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optional<Sex> sexo = std::nullopt);
 

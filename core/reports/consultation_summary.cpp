@@ -115,21 +115,23 @@ const Metric* ultima_metrica(const Record& r, std::string_view chave) {
 
 std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<Sex> sexo) {
   // Each result against its own reference, for this patient: "above",
-  // "below", or none.
+  // "below" (and whether past a critical limit), or none.
   const auto referencias = referencias_dos_resultados(sangue);
-  const auto posicao = [&](const Metric& m) -> std::optional<std::string_view> {
+  const auto posicao = [&](const Metric& m) -> std::optional<AvaliacaoDoResultado> {
     const auto k = static_cast<std::size_t>(&m - sangue.metrics.data());
     if (!referencias[k]) return std::nullopt;
-    const auto p = avaliar_resultado(
+    const auto a = avaliar_com_criticos(
         {m.value, std::string_view(m.unit),
          m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt, m.key},
         sangue.details[*referencias[k]].value, sexo);
-    if (p == "within") return std::nullopt;
-    return p;
+    if (!a || a->posicao == "within") return std::nullopt;
+    return a;
   };
   const auto item = [&](const Metric& m) {
     std::string t = lowercase_first_unless_acronym(m.label) + " " + texto_da_metrica(m);
-    if (const auto p = posicao(m)) t += *p == "above" ? " (acima da referência)" : " (abaixo da referência)";
+    if (const auto a = posicao(m))
+      t += std::string(a->posicao == "above" ? " (acima da referência" : " (abaixo da referência") +
+           (a->critico ? ", valor crítico)" : ")");
     return t;
   };
   std::vector<std::string> itens;

@@ -120,7 +120,9 @@ export function itemParaConferir(
 // null while it is unknown (a reference printed per sex then rates nothing).
 export const pedidoDeConferencia = (itens: readonly ItemParaConferir[], sexo: Sexo | null) => ({ itens, sexo });
 
-export type Classificacao = "below" | "within" | "above" | null;
+// Past a critical (panic) limit the laboratory prints, "critical_below" or
+// "critical_above": the strongest "outside" there is.
+export type Classificacao = "below" | "within" | "above" | "critical_below" | "critical_above" | null;
 
 // The ratings of `itens` for her sex: one per item, or null while the answer
 // for exactly these items and this sex is on its way (`conferindo`) or the

@@ -59,7 +59,12 @@ export interface PropsDoLaudoDaConsulta {
 }
 
 // The marks of a blood result outside the range its laboratory printed.
-const MARCA_NO_LAUDO: Readonly<Record<string, string>> = { below: " ↓", above: " ↑" };
+const MARCA_NO_LAUDO: Readonly<Record<string, string>> = {
+  below: " ↓",
+  above: " ↑",
+  critical_below: " ↓↓ valor crítico",
+  critical_above: " ↑↑ valor crítico",
+};
 
 function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
   return (

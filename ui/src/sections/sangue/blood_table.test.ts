@@ -105,7 +105,8 @@ test("a leitura: um texto é mostrado como foi escrito e não vai para a confer�
     itens: [
       [12.4, "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", "g/dL", null, "sangue_hemoglobina"],
       [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
-      [90, "70 a 120", "µg/dL", null, null],
+      // Outside the catalogue the label names the analyte.
+      [90, "70 a 120", "µg/dL", null, "sangue_Zinco"],
     ],
   });
 });

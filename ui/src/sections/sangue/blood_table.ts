@@ -66,7 +66,12 @@ export function itensDaLeitura(resultados: readonly ResultadoLido[]): { posicoes
     if (typeof r.text === "string" || r.value === null || !r.reference) return;
     posicoes.push(i);
     itens.push(
-      itemParaConferir({ value: r.value, unit: r.unit, qualifier: r.qualifier, key: r.key ? `sangue_${r.key}` : null }, r.reference),
+      // Outside the catalogue the label names the analyte: what tells, say,
+      // an immunity antibody (healthy when reactive) from an antigen.
+      itemParaConferir(
+        { value: r.value, unit: r.unit, qualifier: r.qualifier, key: `sangue_${r.key ? r.key : r.label}` },
+        r.reference,
+      ),
     );
   });
   return { posicoes, itens };
@@ -241,7 +246,17 @@ export function dataDaColeta(dia: string): string {
 export const SEM_SEXO_SEM_MARCA =
   "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
 
-export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = { below: " ↓ abaixo", above: " ↑ acima" };
-export const MARCA_DA_TABELA: Readonly<Record<string, string>> = { below: " ↓", above: " ↑" };
+export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = {
+  below: " ↓ abaixo",
+  above: " ↑ acima",
+  critical_below: " ↓↓ abaixo do valor crítico",
+  critical_above: " ↑↑ acima do valor crítico",
+};
+export const MARCA_DA_TABELA: Readonly<Record<string, string>> = {
+  below: " ↓",
+  above: " ↑",
+  critical_below: " ↓↓ crítico",
+  critical_above: " ↑↑ crítico",
+};
 
 export const EXTENSOES_DO_LAUDO_DE_SANGUE = ["pdf", "jpg", "jpeg", "png", "heic", "heif", "webp", "tif", "tiff"];
