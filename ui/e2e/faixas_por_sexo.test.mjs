@@ -94,7 +94,7 @@ const janela = janelaDoArquivo({ [ELA]: null, [OUTRA]: null }, [respostaDoChat(R
 });
 
 const SEM_SEXO_SEM_MARCA =
-  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
+  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo só ganha marca quando o valor fica do mesmo lado nas faixas dos dois sexos. Escolha Feminino ou Masculino no topo.";
 
 const sexo = (s) => s.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
 const aceito = (s) => s.executar('return document.querySelector(".conteudo").dataset.paciente');

@@ -437,5 +437,63 @@ TEST(FaixaDeReferencia, JsonComAsChavesEmOrdem) {
             R"({"low":null,"high":200.0})");
 }
 
+// What a physician reads at a glance: a label on the line above its range,
+// blanks inside a unit, a note or the critical limits after the range, the
+// words laboratories give their categories; and what still says nothing sure.
+TEST(FaixaDeReferencia, OQueSeLeDeUmOlhar) {
+  struct Caso {
+    double valor;
+    const char* texto;
+    const char* unidade;
+    const char* chave;
+    std::optional<Sex> sexo;
+    std::optional<std::string_view> posicao;
+    bool critico = false;
+  };
+  const std::optional<std::string_view> sem;
+  const std::optional<Sex> ela = Sex::female, ninguem;
+  const Caso casos[] = {
+      {13, "Homens:\n13,5 a 17,5\nMulheres:\n12,0 a 15,5", "g/dL", "sangue_hemoglobina", ela, "within"},
+      {13, "Homens:\n\n13,5 a 17,5\n\nMulheres:\n\n12,0 a 15,5", "g/dL", "sangue_hemoglobina", ela, "within"},
+      {13, "Adultos:\nHomens: 13,5 a 17,5\nMulheres: 12,0 a 15,5", "g/dL", "sangue_hemoglobina", ela, "within"},
+      {13, "Homens:\nAdultos:\n13,5 a 17,5", "g/dL", "sangue_hemoglobina", ela, sem},  // two labels, one range
+      {100, "70 a 99 mg / dL", "mg/dL", "sangue_glicose", ninguem, "above"},
+      {100, "70 a 99 mg /dL", "mg/dL", "sangue_glicose", ninguem, "above"},
+      {30, "até 41 U/ L", "U/L", "sangue_tgp", ninguem, "within"},
+      {4, "3,5 a 5,1 (ver nota)", "mEq/L", "sangue_potassio", ninguem, "within"},
+      {2.4, "3,5 a 5,1 (valores críticos: < 2,5 ou > 6,5)", "mEq/L", "sangue_potassio", ninguem, "below", true},
+      {2.5, "3,5 a 5,1 (valores críticos: < 2,5 ou > 6,5)", "mEq/L", "sangue_potassio", ninguem, "below"},
+      {6.6, "3,5 a 5,1 (valores críticos: < 2,5 ou > 6,5)", "mEq/L", "sangue_potassio", ninguem, "above", true},
+      {6.9, "12,0 a 16,0 - Valor crítico: < 7,0", "g/dL", "sangue_hemoglobina", ninguem, "below", true},
+      {6.9, "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5; Valor crítico: < 7,0", "g/dL", "sangue_hemoglobina", ela,
+       "below", true},
+      // A critical limit inside the healthy range is no one's reading.
+      {4, "3,5 a 5,1 (valor crítico: < 4,0)", "mEq/L", "sangue_potassio", ninguem, sem},
+      {1.1, "H / M: 0,7 a 1,3 / 0,6 a 1,1", "mg/dL", "sangue_creatinina", Sex::male, "within"},
+      {1.2, "H/M: 0,7 a 1,3 / 0,6 a 1,1", "mg/dL", "sangue_creatinina", ela, "above"},
+      {6.5, "(H) 3,4 a 7,0 (M) 2,4 a 5,7", "mg/dL", "sangue_acido_urico", ela, "above"},
+      {6.5, "3,4 a 7,0 (H) 2,4 a 5,7 (M)", "mg/dL", "sangue_acido_urico", ela, "above"},
+      {150, "Normal: < 140; Tolerância à glicose diminuída: 140 a 199; Diabetes: ≥ 200", "mg/dL", "sangue_glicose_120_min",
+       ninguem, "above"},
+      {60, "Hipoglicemia: < 70; Normal: 70 a 99", "mg/dL", "sangue_glicose", ninguem, "below"},
+      {5, "Normal: < 3; Risco aumentado: > 3", "mg/L", "sangue_pcr", ninguem, "above"},
+      {1.0, "Não reagente: < 0,9; Zona cinzenta: 0,9 a 1,1; Reagente: > 1,1", "", "sangue_hbsag", ninguem, "above"},
+      {4, "Ambos os sexos: 3,5 a 5,0", "mEq/L", "sangue_potassio", ninguem, "within"},
+      {180, "População geral: < 190", "mg/dL", "sangue_colesterol_total", ninguem, "within"},
+      // Ranges in two units that are not one range printed twice.
+      {1.0, "Homens: 0,7 a 1,3 mg/dL; Mulheres: 53 a 97 µmol/L", "mg/dL", "sangue_creatinina", ela, sem},
+      {100, "70 a 99 mg/dL (3,9 a 5,5 mmol/L)", "mg/dL", "sangue_glicose", ninguem, "above"},
+      {5.2, "70 a 99 mg/dL (3,9 a 5,5 mmol/L)", "mmol/L", "sangue_glicose", ninguem, "within"},
+      // The categories of a desirable high, read for the analyte only.
+      {65, "Baixo: < 40; Normal: 40 a 59; Alto: ≥ 60", "mg/dL", "sangue_hdl", ninguem, "within"},
+      {65, "Baixo: < 40; Normal: 40 a 59; Alto: ≥ 60", "mg/dL", "sangue_ldl", ninguem, "above"},
+  };
+  for (const auto& c : casos) {
+    const auto a = avaliar_com_criticos({c.valor, std::string_view(c.unidade), std::nullopt, c.chave}, c.texto, c.sexo);
+    EXPECT_EQ(a ? std::optional<std::string_view>(a->posicao) : std::nullopt, c.posicao) << c.valor << " · " << c.texto;
+    EXPECT_EQ(a && a->critico, c.critico) << c.valor << " · " << c.texto;
+  }
+}
+
 }  // namespace
 }  // namespace quorlane

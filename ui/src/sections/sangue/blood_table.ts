@@ -244,7 +244,7 @@ export function dataDaColeta(dia: string): string {
 
 // Said under a table of results while the patient's sex is not known.
 export const SEM_SEXO_SEM_MARCA =
-  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
+  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo só ganha marca quando o valor fica do mesmo lado nas faixas dos dois sexos. Escolha Feminino ou Masculino no topo.";
 
 export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = {
   below: " ↓ abaixo",

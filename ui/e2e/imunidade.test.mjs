@@ -1,0 +1,214 @@
+// End-to-end: serologies read by the (fake) language model in the real
+// window. Immunity antibodies (anti-HBs, the IgG of rubella, measles,
+// varicella, toxoplasma and hepatitis A) are healthy when reactive: a woman
+// without them is marked below their references, one protected is not
+// marked; antigens and markers of infection (HBsAg, anti-HCV, HIV) are
+// healthy when not reactive; an IgG of a past infection that says nothing
+// of health (cytomegalovirus) is left unmarked. Each on the reading, the
+// follow-up table, the consultation report on screen, its PDF and the
+// summary copied into the chart.
+//   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
+//     xvfb-run -a node --test ui/e2e/imunidade.test.mjs
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import {
+  clicarNoBotao,
+  digitarPaciente,
+  esperarVisto,
+  guardarCaptura,
+  irParaSecao,
+  janelaDoArquivo,
+  preencher,
+  responderDialogo,
+  vigiarTextos,
+} from "./exam_window.mjs";
+import { respostaDoChat } from "./fake_llm.mjs";
+import { guardarPdfFeito } from "./printed_sheets.mjs";
+import { clicarQuandoHabilitado } from "./section_session.mjs";
+import { pdfComTexto } from "./tiny_pdf.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
+
+// [name, value, unit, reference, the mark the physician reads]: "below",
+// "above" or null (within, or no side healthy).
+const SEM_IMUNIDADE = [
+  ["Anti-HBs", "4", "mUI/mL", "Não reagente: < 10 mUI/mL; Reagente: ≥ 10 mUI/mL", "below"],
+  ["Rubéola IgG", "3", "UI/mL", "Não reagente: < 5; Indeterminado: 5 a 10; Reagente: > 10", "below"],
+  ["Sarampo IgG", "0,5", "", "Não reagente: < 0,9; Indeterminado: 0,9 a 1,1; Reagente: ≥ 1,1", "below"],
+  ["Varicela zoster IgG", "80", "mUI/mL", "Não reagente: < 100; Reagente: ≥ 150", "below"],
+  ["Toxoplasmose IgG", "1,2", "UI/mL", "Não reagente: < 1,6; Reagente: ≥ 3,0", "below"],
+  ["Anti-HAV IgG", "0,5", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "below"],
+  ["HBsAg", "0,3", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", null],
+  ["Anti-HCV", "0,1", "S/CO", "Não reagente: < 1,0; Reagente: ≥ 1,0", null],
+  ["HIV 1 e 2 - anticorpos e antígeno p24", "0,2", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", null],
+  ["Citomegalovírus IgG", "12", "UI/mL", "Não reagente: < 6; Reagente: ≥ 6", null],
+];
+const PROTEGIDA = [
+  ["Anti-HBs", "150", "mUI/mL", "Não reagente: < 10 mUI/mL; Reagente: ≥ 10 mUI/mL", null],
+  ["Rubéola IgG", "45", "UI/mL", "Não reagente: < 5; Indeterminado: 5 a 10; Reagente: > 10", null],
+  ["Sarampo IgG", "2,5", "", "Não reagente: < 0,9; Indeterminado: 0,9 a 1,1; Reagente: ≥ 1,1", null],
+  ["Varicela zoster IgG", "400", "mUI/mL", "Não reagente: < 100; Reagente: ≥ 150", null],
+  ["Toxoplasmose IgG", "25", "UI/mL", "Não reagente: < 1,6; Reagente: ≥ 3,0", null],
+  ["Anti-HAV IgG", "8", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", null],
+  ["HBsAg", "5", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "above"],
+  ["Anti-HCV", "12", "S/CO", "Não reagente: < 1,0; Reagente: ≥ 1,0", "above"],
+  ["HIV 1 e 2 - anticorpos e antígeno p24", "35", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "above"],
+  ["Citomegalovírus IgG", "12", "UI/mL", "Não reagente: < 6; Reagente: ≥ 6", null],
+];
+
+// What the summary copied into the chart says of the blood of each.
+const RESUMO_SEM_IMUNIDADE =
+  "Exames de sangue de 05/03/2025: Anti-HBs 4 mUI/mL (abaixo da referência); Rubéola IgG 3 UI/mL (abaixo da " +
+  "referência); Sarampo IgG 0,5 (abaixo da referência); Varicela zoster IgG 80 mUI/mL (abaixo da referência); " +
+  "Toxoplasmose IgG 1,2 UI/mL (abaixo da referência); Anti-HAV IgG 0,5 (abaixo da referência); e mais 4 resultados.";
+const RESUMO_PROTEGIDA =
+  "Exames de sangue de 05/03/2025: HBsAg 5 (acima da referência); Anti-HCV 12 S/CO (acima da referência); " +
+  "HIV 1 e 2 - anticorpos e antígeno p24 35 (acima da referência); e mais 7 resultados.";
+
+const SEM = "Lúcia Prado";
+const COM = "Marta Vidal";
+const paineis = { [SEM]: SEM_IMUNIDADE, [COM]: PROTEGIDA };
+const resposta = (painel) =>
+  respostaDoChat(
+    JSON.stringify({
+      collected_at: "2025-03-05",
+      results: painel.map(([name, value, unit, reference]) => ({ name, value, ...(unit ? { unit } : {}), reference })),
+    }),
+  );
+const janela = janelaDoArquivo({ [SEM]: null, [COM]: null }, [resposta(SEM_IMUNIDADE), resposta(PROTEGIDA)], {
+  QUORLANE_AGORA: "2025-03-06T09:00:00",
+});
+
+const aceito = (s) => s.executar('return document.querySelector(".conteudo").dataset.paciente');
+const sexo = (s) => s.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
+const escolherSexo = (s, rotulo) =>
+  s.clicarNaPagina(`[...document.querySelectorAll(".sexo label")].find((l) => l.textContent === ${JSON.stringify(rotulo)})`);
+
+const LEITURA = [".painel:not(.largo) table.segmentos", 1];
+const ACOMPANHAMENTO = ["table.acompanhamento", -1];
+const LAUDO_SANGUE = [".laudo table[aria-busy]", 1];
+
+// The table's rows once its ratings are in: [label, value cell, whether marked].
+async function linhasConferidas(sessao, [tabela, coluna]) {
+  return esperar(() =>
+    sessao.executar(
+      `const t = document.querySelector(arguments[0]);
+       if (!t || t.getAttribute("aria-busy") !== "false") return null;
+       return [...t.querySelectorAll("tbody tr")].map((tr) => {
+         const c = tr.children[arguments[1] < 0 ? tr.children.length - 1 : arguments[1]];
+         return [tr.children[0].firstChild?.textContent ?? "", c.textContent, c.className.includes("fora-da-faixa")];
+       });`,
+      [tabela, coluna],
+    ),
+  );
+}
+
+// The marks of a table, by the panel's names: "below", "above" or null.
+async function marcas(sessao, tabela, painel) {
+  const linhas = await linhasConferidas(sessao, tabela);
+  return painel.map(([nome]) => {
+    const l = linhas.find(([rotulo]) => rotulo === nome);
+    assert.ok(l, `${nome} fora da tabela ${tabela[0]}: ${JSON.stringify(linhas)}`);
+    const [, valor, fora] = l;
+    const marca = /↓( abaixo)?$/.test(valor) ? "below" : /↑( acima)?$/.test(valor) ? "above" : null;
+    // The follow-up table and the report colour a cell outside its reference.
+    if (tabela !== LEITURA) assert.equal(fora, marca !== null, `${nome}: ${valor}`);
+    return marca;
+  });
+}
+
+const mostrar = (sessao, css) => sessao.executar("document.querySelector(arguments[0]).scrollIntoView(); return true", [css]);
+
+async function resumoCopiado(sessao, registro) {
+  const antes = linhasDoRegistro(registro).length;
+  assert.equal(await clicarQuandoHabilitado(sessao, "Copiar resumo para o prontuário"), true);
+  const copia = await esperar(() =>
+    linhasDoRegistro(registro)
+      .slice(antes)
+      .find((l) => l.startsWith("clipboard ")),
+  );
+  const texto = JSON.parse(copia.slice("clipboard ".length)).text;
+  return texto.slice(texto.indexOf("Exames de sangue"));
+}
+
+async function aceitar(sessao, paciente, primeira) {
+  await irParaSecao(sessao, "Exames de sangue");
+  if (primeira) {
+    await digitarPaciente(sessao, paciente);
+  } else {
+    await preencher(sessao, ".paciente input", paciente);
+    await sessao.executar('document.querySelector(".paciente input").focus(); return true');
+    await sessao.teclar("Escape");
+    await sessao.executar("document.activeElement.blur(); return true");
+  }
+  assert.equal(await esperar(async () => (await aceito(sessao)) === paciente), true);
+  await escolherSexo(sessao, "Feminino");
+  assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
+}
+
+async function lerEGuardar(sessao, paciente, captura) {
+  const painel = paineis[paciente];
+  const laudo = join(janela.laudos, `${paciente}.pdf`);
+  writeFileSync(
+    laudo,
+    pdfComTexto([
+      "LABORATORIO SAO LUCAS - Analises Clinicas",
+      `Paciente: ${paciente}   Data da coleta: 05/03/2025`,
+      ...painel.map(([nome, valor, unidade, referencia]) => `${nome} ${valor} ${unidade} ${referencia}`),
+      "Responsavel tecnico: Dr. Joao Pereira CRM 12345",
+    ]),
+  );
+  await vigiarTextos(sessao, ".painel .ler-com-ia + p");
+  await responderDialogo(sessao, [laudo]);
+  assert.equal(await clicarNoBotao(sessao, "Ler laudo com IA (PDF ou foto)…"), true);
+  await esperarVisto(sessao, `${painel.length} resultados — confira com o laudo antes de guardar.`);
+  const esperadas = painel.map((l) => l[4]);
+  assert.deepEqual(await marcas(sessao, LEITURA, painel), esperadas);
+  await mostrar(sessao, LEITURA[0]);
+  await guardarCaptura(sessao, `sangue-${captura}-leitura.png`);
+
+  assert.equal(await clicarNoBotao(sessao, "Guardar no histórico"), true);
+  await esperar(() => sessao.executar(`return document.querySelector(arguments[0]) === null`, [LEITURA[0]]));
+  await esperar(() => sessao.executar(`return document.querySelectorAll(arguments[0]).length === 2`, [`${ACOMPANHAMENTO[0]} thead th`]));
+  assert.deepEqual(await marcas(sessao, ACOMPANHAMENTO, painel), esperadas);
+  await guardarCaptura(sessao, `sangue-${captura}-acompanhamento.png`);
+
+  await irParaSecao(sessao, "Laudo da consulta");
+  assert.deepEqual(await marcas(sessao, LAUDO_SANGUE, painel), esperadas);
+  await mostrar(sessao, LAUDO_SANGUE[0]);
+  await guardarCaptura(sessao, `laudo-${captura}.png`);
+}
+
+async function pdfDoLaudo(sessao, nome) {
+  await vigiarTextos(sessao, ".painel .nota");
+  assert.equal(await clicarQuandoHabilitado(sessao, "Salvar PDF na pasta"), true);
+  const salvo = await esperarVisto(sessao, /^Laudo salvo em /);
+  return guardarPdfFeito(salvo.slice("Laudo salvo em ".length), nome).texto;
+}
+
+test("sem imunidade: os anticorpos de proteção ausentes ficam abaixo, e os marcadores de infecção não reagentes sem marca", async () => {
+  const { sessao, registro } = janela;
+  await aceitar(sessao, SEM, true);
+  await lerEGuardar(sessao, SEM, "sem-imunidade");
+  assert.equal(await resumoCopiado(sessao, registro), RESUMO_SEM_IMUNIDADE);
+  const texto = await pdfDoLaudo(sessao, "laudo-sem-imunidade");
+  const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
+  assert.equal(marcados.length, 6, texto);
+  for (const esperado of ["Anti-HBs 4 mUI/mL (abaixo)", "Rubéola IgG 3 UI/mL (abaixo)", "Anti-HAV IgG 0,5 (abaixo)"])
+    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+});
+
+test("protegida: os anticorpos de proteção presentes ficam sem marca, e os marcadores de infecção reagentes acima", async () => {
+  const { sessao, registro } = janela;
+  await aceitar(sessao, COM, false);
+  await lerEGuardar(sessao, COM, "protegida");
+  assert.equal(await resumoCopiado(sessao, registro), RESUMO_PROTEGIDA);
+  const texto = await pdfDoLaudo(sessao, "laudo-protegida");
+  const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
+  assert.equal(marcados.length, 3, texto);
+  for (const esperado of ["HBsAg 5 (acima)", "Anti-HCV 12 S/CO (acima)"])
+    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+  assert.ok(!texto.includes("Anti-HBs 150 mUI/mL (acima)"), texto);
+});
