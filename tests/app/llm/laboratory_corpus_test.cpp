@@ -44,8 +44,8 @@ std::string com_quebras(std::string t) {
   return t;
 }
 
-std::vector<Linha> ler_tabela() {
-  std::ifstream in(std::string(QUORLANE_FIXTURES) + "/lab_corpus/resultados.tsv");
+std::vector<Linha> ler_tabela(const std::string& arquivo) {
+  std::ifstream in(std::string(QUORLANE_FIXTURES) + "/lab_corpus/" + arquivo);
   std::vector<Linha> r;
   std::string linha;
   std::getline(in, linha);  // the header
@@ -134,16 +134,21 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
     if (!r.sucesso) return std::nullopt;
     const Json v = *ler_json(r.json);
     if (v.elementos().empty() || !v.elementos()[0].e_texto()) return std::nullopt;
-    return v.elementos()[0].texto();
+    // Past a critical limit is outside on that side, and more.
+    std::string nota = v.elementos()[0].texto();
+    if (nota.starts_with("critical_")) nota.erase(0, std::string_view("critical_").size());
+    return nota;
   }
+
+  void conferir_tabela(const std::string& arquivo, std::size_t linhas);
 
   teste::ServidorDeModeloFalso servidor_;
   std::filesystem::path laudo_;
 };
 
-TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) {
-  const std::vector<Linha> tabela = ler_tabela();
-  ASSERT_GE(tabela.size(), 300u);
+void AmostraDoLaboratorio::conferir_tabela(const std::string& arquivo, std::size_t linhas) {
+  const std::vector<Linha> tabela = ler_tabela(arquivo);
+  ASSERT_GE(tabela.size(), linhas);
   int certas = 0, sem_avaliacao = 0, deixadas = 0;
   std::vector<std::string> erradas;
   Json guardar = Json::lista();
@@ -255,6 +260,12 @@ TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) {
             << textos << " em texto)\n";
   for (const auto& e : erradas) ADD_FAILURE() << e;
 }
+
+TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) { conferir_tabela("resultados.tsv", 300); }
+
+// Our own lines of the forms a physician reads at a glance or a reader
+// easily gets backwards: immunity, critical limits, two units, sexes.
+TEST_F(AmostraDoLaboratorio, TerceiraRodadaComoOMedicoLe) { conferir_tabela("terceira_rodada.tsv", 70); }
 
 }  // namespace
 }  // namespace quorlane
