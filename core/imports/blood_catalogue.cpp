@@ -696,9 +696,12 @@ std::optional<LadoSaudavel> lado_saudavel_do_reagente(std::string_view chave) {
       algum({"fan", "nuclear", "nucleares", "nucleo", "mitocondria", "anca", "ccp", "endomisio",
              "transglutaminase", "gliadina", "reumatoide", "lupico", "cardiolipina"}) ||
       tem_seguidas(ws, "musculo", "liso") || (tem(ws, "anti") && algum({"dna", "sm", "ro", "la", "scl", "jo"}));
+  const bool tireoide = tem(ws, "anti") && algum({"tpo", "tireoperoxidase", "tireoglobulina", "tg", "trab"});
+  // Screens whose finding is the disease: in urine or faeces, an allergy's
+  // IgE, a clot's or a heart muscle's marker.
   const bool triagem = algum({"microalbumina", "microalbuminuria", "urina", "urinaria", "oculto", "nitrito",
-                              "cetonas", "cetona", "drogas"});
-  if (igm || antigeno || infeccao_duradoura || autoanticorpo || triagem) return LadoSaudavel::nao_reagente;
+                              "cetonas", "cetona", "drogas", "ige", "dimero", "troponina"});
+  if (igm || antigeno || infeccao_duradoura || autoanticorpo || tireoide || triagem) return LadoSaudavel::nao_reagente;
   if (algum({"avidez"})) return std::nullopt;
   // The antibodies of immunity: hepatitis B's surface antibody, and the
   // IgG of the infections that leave it (or whose vaccine does).
