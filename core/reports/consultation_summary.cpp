@@ -24,9 +24,10 @@ const std::vector<std::string_view> SUMMARY_METRICS{
     "volume_diferenca", "us_pretibial_media", "cintura_quadril", "cintura_altura",
     "razao_pernas_tronco"};
 
+// The ultrasensitive CRP, an assay of its own, is shown as the CRP was.
 const std::vector<std::string_view> SUMMARY_BLOOD_ANALYTES{
     "hemoglobina", "ferritina", "saturacao_transferrina", "vitamina_d",
-    "vitamina_b12", "tsh",      "hba1c",                  "pcr"};
+    "vitamina_b12", "tsh",      "hba1c",                  "pcr", "pcr_ultrassensivel"};
 
 namespace {
 
