@@ -128,6 +128,20 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
 // stored note stays when the new record has none; the records end sorted.
 void guardar_exame_de_sangue(History& historico, Record novo);
 
+// The label of a row that holds several results of one key: their label
+// when they share it, else the words all their labels begin with ("Glicose
+// jejum" beside "Glicose" is "Glicose": the row says what every result of
+// it is), else the first (labels that share no word name the analyte in
+// other words, "Hb" and "Hemoglobina"). Empty for no label.
+std::string rotulo_comum(const std::vector<std::string>& rotulos);
+
+// What tells apart the results of one analyte on a day, from their
+// collection times in order: the time when they come from different
+// collections ("07:00", with the seconds when the minute is the same:
+// "07:00:59"), the order when one collection holds several ("2ª dosagem"),
+// or both ("07:00, 2ª dosagem"); all empty for fewer than two results.
+std::vector<std::string> partes_que_distinguem(const std::vector<DataHora>& coletas);
+
 // One result of a day's blood collections as a report lists it.
 struct ResultadoDoDia {
   Metric metrica;  // its label told apart from the day's other results of that label

@@ -302,6 +302,24 @@ TEST(RegistroDeSangue, ResultadosDoDiaDistintos) {
   EXPECT_EQ(detalhes(*junto), std::vector<std::string>{"Glicose (referência)=70 a 99"});
 }
 
+// A row of several results says what every one of them is.
+TEST(RegistroDeSangue, RotuloQueDizOQueTodosSao) {
+  const struct {
+    std::vector<std::string> rotulos;
+    const char* comum;
+  } casos[] = {
+      {{"Glicose jejum", "Glicose"}, "Glicose"},
+      {{"Glicose", "Glicose jejum", "Glicose basal"}, "Glicose"},
+      {{"Glicose jejum", "Glicose jejum"}, "Glicose jejum"},
+      {{"Glicose jejum"}, "Glicose jejum"},
+      {{"TGO (AST)", "TGO (AST)"}, "TGO (AST)"},
+      {{"Glicose - jejum", "Glicose - pós"}, "Glicose"},  // the dash alone says nothing
+      {{"Hb", "Hemoglobina"}, "Hb"},                      // no word shared: two names of one analyte
+      {{}, ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(rotulo_comum(c.rotulos), c.comum) << ::testing::PrintToString(c.rotulos);
+}
+
 TEST(VencimentoDoExame, Tabela) {
   struct Caso {
     std::optional<Dia> coleta;
