@@ -198,6 +198,23 @@ std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro) {
   return r;
 }
 
+bool texto_fora_da_referencia_negativa(std::string_view texto, std::string_view referencia) {
+  static constexpr std::string_view kReferenciasNegativas[] = {
+      "negativo",      "negativa",      "negativos",      "negativas",      "nao reagente",
+      "nao reagentes", "nao reativo",   "nao reativa",    "nao reativos",   "nao reativas",
+      "ausente",       "ausentes",      "nao detectado",  "nao detectada",  "nao detectados",
+      "nao detectadas", "nao detectavel"};
+  std::string a_referencia;
+  for (const auto& p : palavras_ascii(fold_text(referencia))) a_referencia += (a_referencia.empty() ? "" : " ") + p;
+  if (std::ranges::find(kReferenciasNegativas, a_referencia) == std::end(kReferenciasNegativas)) return false;
+  const auto palavras = palavras_ascii(fold_text(texto));
+  // "-" or "—" alone is how a dipstick prints a negative; "+" its crosses.
+  if (palavras.empty()) return texto.find('+') != std::string_view::npos;
+  return std::ranges::none_of(palavras, [](std::string_view p) {
+    return p == "nao" || p == "normal" || p.starts_with("negativ") || p.starts_with("ausen") || p.starts_with("indetect");
+  });
+}
+
 std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record& registro) {
   std::vector<std::optional<std::size_t>> r(registro.metrics.size());
   std::unordered_map<std::string, std::vector<std::size_t>> resultados, referencias;

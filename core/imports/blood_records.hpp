@@ -103,6 +103,15 @@ struct ResultadoEmTexto {
 };
 std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro);
 
+// Whether a result in text lies plainly outside a reference that is itself
+// a negative text: the whole reference, folded, is "Negativo"
+// ("Negativa", "Negativos"), "Não reagente" ("Não reativo"), "Ausente"
+// ("Ausentes") or "Não detectado", and the result says nothing of the kind
+// (no "não", "negativ…", "ausen…", "indetect…", "normal", nor a bare "-"):
+// "++", "Positivo", "Reagente", "Traços" beside "Negativo". False beside any
+// other reference, numeric ones included, or none.
+bool texto_fora_da_referencia_negativa(std::string_view texto, std::string_view referencia);
+
 // Which detail of a blood record is each result's own reference: the k-th
 // result of a label owns the k-th detail labelled with it and " (referência)"
 // (references are stored in result order). When results share a label and

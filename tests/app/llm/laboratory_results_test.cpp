@@ -825,6 +825,9 @@ TEST_F(ColetasDoLaboratorio, DuasColetasDoDiaRepeticoesETextoPositivo) {
             std::string::npos)
       << evolucao.json;
 
+  EXPECT_EQ(resumo("2025-02-20"),
+            "Exames de sangue de 20/02/2025: glicose 260 mg/dL (acima da referência); hemoglobina (urina) ++ (fora da "
+            "referência); e mais 5 resultados.");
 }
 
 }  // namespace
