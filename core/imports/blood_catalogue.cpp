@@ -14,7 +14,7 @@
 namespace quorlane {
 
 // Defined constexpr so that a row with too many synonyms fails to compile.
-constexpr std::array<BloodItem, 36> BLOOD_ITEMS{{
+constexpr std::array<BloodItem, 37> BLOOD_ITEMS{{
     {"hemoglobina", "Hemoglobina", {"hemoglobina", "hb "}, "g/dL"},
     {"hematocrito", "Hematócrito", {"hematocrito", "ht "}, "%"},
     {"ferritina", "Ferritina", {"ferritina"}, "ng/mL"},
@@ -36,6 +36,12 @@ constexpr std::array<BloodItem, 36> BLOOD_ITEMS{{
     {"ldl", "LDL", {"ldl"}, "mg/dL"},
     {"triglicerides", "Triglicérides", {"triglicerides", "triglicerideos"}, "mg/dL"},
     {"pcr", "Proteína C reativa", {"proteina c reativa", "pcr"}, "mg/L"},
+    // A cardiovascular-risk assay ("< 3 mg/L"), never one series with the
+    // plain CRP; named as CRP plus its word (kEnsaiosProprios).
+    {"pcr_ultrassensivel",
+     "Proteína C reativa ultrassensível",
+     {"pcr ultrassensivel", "pcr-us", "hs-pcr"},
+     "mg/L"},
     {"creatinina", "Creatinina", {"creatinina"}, "mg/dL"},
     {"tfg", "Filtração glomerular", {"filtracao glomerular", "tfg", "egfr"}, "mL/min"},
     {"tgo", "TGO (AST)", {"tgo", "ast", "aspartato"}, "U/L"},
@@ -57,7 +63,7 @@ constexpr std::array<BloodItem, 36> BLOOD_ITEMS{{
     {"densidade_urinaria", "Densidade urinária", {"densidade urinaria", "densidade"}, ""},
 }};
 
-constexpr std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS{{
+constexpr std::array<BloodUnitConversion, 52> BLOOD_UNIT_CONVERSIONS{{
     {"hemoglobina", "g/l", 0.1, 0},
     {"hemoglobina", "mmol/l", 1.611, 0},
     {"hematocrito", "l/l", 100, 0},
@@ -85,6 +91,8 @@ constexpr std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS{{
     {"triglicerides", "mmol/l", 88.57, 0},
     {"pcr", "mg/dl", 10, 0},
     {"pcr", "ng/ml", 0.001, 0},
+    {"pcr_ultrassensivel", "mg/dl", 10, 0},
+    {"pcr_ultrassensivel", "ng/ml", 0.001, 0},
     {"creatinina", "umol/l", 0.0113, 0},
     {"tfg", "ml/min/173m", 1, 0},
     {"tfg", "ml/min/173m2", 1, 0},
@@ -119,7 +127,7 @@ struct FaixaPlausivel {
   double minimo;
   double maximo;
 };
-constexpr std::array<FaixaPlausivel, 36> kFaixasPlausiveis{{
+constexpr std::array<FaixaPlausivel, 37> kFaixasPlausiveis{{
     {"hemoglobina", 1, 30},       {"hematocrito", 3, 85},      {"ferritina", 0.1, 100000},
     {"ferro", 1, 1500},           {"transferrina", 10, 1200},  {"saturacao_transferrina", 0, 100},
     {"vitamina_b12", 10, 50000},  {"vitamina_d", 1, 400},      {"tsh", 0.001, 500},
@@ -132,6 +140,7 @@ constexpr std::array<FaixaPlausivel, 36> kFaixasPlausiveis{{
     {"magnesio", 0.2, 15},        {"pth", 0.5, 10000},         {"fosfatase_alcalina", 3, 10000},
     {"ggt", 1, 10000},            {"sodio", 80, 220},          {"potassio", 0.8, 15},
     {"folato", 0.1, 1000},        {"homocisteina", 0.5, 600},     {"densidade_urinaria", 1, 1.08},
+    {"pcr_ultrassensivel", 0, 800},
 }};
 
 }  // namespace
@@ -314,6 +323,12 @@ std::optional<TempoEscrito> tempo_escrito_em(std::string_view d, const std::vect
   return fim_do_intervalo;
 }
 
+// The words between "jejum" and the fast's length: "de", "mínimo de",
+// "de no mínimo", "de pelo menos".
+bool liga_a_duracao_do_jejum(std::string_view p) {
+  return p == "de" || p == "minimo" || p == "minima" || p == "no" || p == "pelo" || p == "menos";
+}
+
 // What the name says of the dosage's time, and the parts of the name that
 // say it.
 struct TemposDoNome {
@@ -339,10 +354,11 @@ TemposDoNome ler_tempos(std::string_view d) {
     if (t == "jejum") {
       jejum = true;
       cobrir(w[k].inicio, w[k].fim());
+      if (k > 0 && (w[k - 1].texto == "apos" || w[k - 1].texto == "com")) cobrir(w[k - 1].inicio, w[k].fim());
       std::size_t m = k + 1;
-      if (m < w.size() && w[m].texto == "de") ++m;
+      while (m < w.size() && m < k + 4 && liga_a_duracao_do_jejum(w[m].texto)) ++m;
       // Hours beside "jejum" are how long the fast was ("jejum de 8
-      // horas", "12 h de jejum"): a fasting result.
+      // horas", "jejum mínimo de 8 horas", "12 h de jejum"): a fasting result.
       if (const auto duracao = tempo_escrito_em(d, w, m); duracao && duracao->em_horas) {
         cobrir(w[k].fim(), duracao->fim);
         k = duracao->ultima;
@@ -366,7 +382,11 @@ TemposDoNome ler_tempos(std::string_view d) {
     if (m < w.size() && w[m].texto == "de") ++m;
     if (m < w.size() && w[m].texto == "jejum" && escrito->em_horas) {
       jejum = true;
-      cobrir(w[k].inicio, w[m].fim());
+      // "(no mínimo 8 horas de jejum)", "após pelo menos 12 h de jejum".
+      std::size_t antes = k;
+      while (antes > 0 && antes + 3 > k && (liga_a_duracao_do_jejum(w[antes - 1].texto) || w[antes - 1].texto == "apos"))
+        --antes;
+      cobrir(w[antes].inicio, w[m].fim());
       k = m;
       continue;
     }
@@ -411,7 +431,7 @@ constexpr Qualificadores kQualificadores[] = {
     {"hba1c", {"hemoglobina", "hb"}},
     {"hdl", {"colesterol", "c", "fracao"}},
     {"ldl", {"colesterol", "c", "fracao", "calculado", "friedewald"}},
-    {"pcr", {"ultrassensivel", "ultra", "sensivel", "us", "quantitativa"}},
+    {"pcr", {"quantitativa"}},
     {"tfg", {"estimada", "estimado", "taxa", "ritmo", "ckd", "epi", "mdrd", "2009", "2021"}},
     {"tgo", {"aminotransferase", "transaminase", "oxalacetica"}},
     {"tgp", {"aminotransferase", "transaminase", "piruvica"}},
@@ -431,11 +451,29 @@ constexpr Qualificadores kQualificadores[] = {
 // Whether a word of a name, beside a synonym of the item, leaves the
 // analyte as it is: a filler or blood specimen word ("de", "sérico",
 // "(soro)") or one of the item's own qualifiers.
-bool so_qualifica(const BloodItem& item, std::string_view palavra) {
+bool so_qualifica(std::string_view key, std::string_view palavra) {
   if (palavra_de_enchimento(palavra)) return true;
   return std::ranges::any_of(kQualificadores, [&](const Qualificadores& q) {
-    return q.key == item.key && std::ranges::find(q.palavras, palavra) != q.palavras.end();
+    return q.key == key && std::ranges::find(q.palavras, palavra) != q.palavras.end();
   });
+}
+
+// An assay of its own that laboratories name as another analyte plus a
+// word: "PCR ultrassensível" is the cardiovascular-risk assay, no plain
+// CRP. A name is the assay when it is the analyte's name with one of those
+// words in it; the analyte's own row never takes them.
+struct EnsaioProprio {
+  std::string_view key;
+  std::string_view analito;  // the row whose names and qualifiers it shares
+  std::array<std::string_view, 8> palavras{};
+};
+constexpr EnsaioProprio kEnsaiosProprios[] = {
+    {"pcr_ultrassensivel", "pcr", {"ultrassensivel", "ultra", "sensivel", "us", "hs", "alta", "sensibilidade"}},
+};
+
+const EnsaioProprio* ensaio_proprio(std::string_view key) {
+  const auto e = std::ranges::find(kEnsaiosProprios, key, &EnsaioProprio::key);
+  return e == std::end(kEnsaiosProprios) ? nullptr : &*e;
 }
 
 }  // namespace
@@ -446,13 +484,29 @@ bool so_qualifica(const BloodItem& item, std::string_view palavra) {
 // "relacao tgo/tgp", "colesterol nao-hdl").
 std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
                                                const BloodItem& item) {
+  // An assay of its own: its analyte's names and words, and one of its own words.
+  const EnsaioProprio* ensaio = ensaio_proprio(item.key);
+  const BloodItem* analito = ensaio ? procurar_item_de_sangue(ensaio->analito) : nullptr;
+  if (ensaio && !std::ranges::any_of(palavras(nome_dobrado), [&](std::string_view p) {
+        return std::ranges::find(ensaio->palavras, p) != ensaio->palavras.end();
+      }))
+    return std::nullopt;
+  const auto qualifica = [&](std::string_view palavra) {
+    if (so_qualifica(item.key, palavra)) return true;
+    if (!ensaio) return false;
+    return so_qualifica(ensaio->analito, palavra) ||
+           std::ranges::find(ensaio->palavras, palavra) != ensaio->palavras.end();
+  };
+  std::vector<std::string_view> sinonimos(item.synonyms.begin(), item.synonyms.end());
+  if (analito) sinonimos.insert(sinonimos.end(), analito->synonyms.begin(), analito->synonyms.end());
+
   std::vector<bool> coberto(nome_dobrado.size(), false);
   const auto cobrir = [&](std::size_t de, std::size_t ate) {
     std::fill(coberto.begin() + static_cast<std::ptrdiff_t>(de),
               coberto.begin() + static_cast<std::ptrdiff_t>(ate), true);
   };
   std::optional<std::size_t> pontos;
-  for (std::string_view sinonimo : item.synonyms) {
+  for (std::string_view sinonimo : sinonimos) {
     const std::string termo = aparar(sinonimo);
     if (!contains_term(nome_dobrado, termo)) continue;
     pontos = std::max(pontos.value_or(0), contar_caracteres(termo));
@@ -475,7 +529,7 @@ std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
   for (std::size_t i = 0; i < resto.size(); ++i)
     if (coberto[i]) resto[i] = ' ';
   for (std::string_view palavra : palavras(resto))
-    if (!so_qualifica(item, palavra)) return std::nullopt;
+    if (!qualifica(palavra)) return std::nullopt;
   return pontos;
 }
 

@@ -50,8 +50,8 @@ struct BloodUnitConversion {
 };
 
 // Row order matters: it breaks ties in the name lookup.
-extern const std::array<BloodItem, 36> BLOOD_ITEMS;
-extern const std::array<BloodUnitConversion, 50> BLOOD_UNIT_CONVERSIONS;
+extern const std::array<BloodItem, 37> BLOOD_ITEMS;
+extern const std::array<BloodUnitConversion, 52> BLOOD_UNIT_CONVERSIONS;
 
 // The row with this key; null when the key is not in the catalogue.
 const BloodItem* procurar_item_de_sangue(std::string_view key);
@@ -78,7 +78,9 @@ bool contains_term(std::string_view texto, std::string_view termo);
 // or gives the dosage's time (tempo_da_dosagem). The score is the largest
 // character count of a synonym it holds; none otherwise, so a longer name
 // that merely contains the analyte's ("Hemoglobina Corpuscular Média",
-// "Relação TGO/TGP", "Colesterol não-HDL") is not it.
+// "Relação TGO/TGP", "Colesterol não-HDL") is not it. An assay of its own
+// ("PCR ultrassensível") is its analyte's name with one of the assay's
+// words in it, and the analyte's own row never takes those words.
 std::optional<std::size_t> match_blood_synonym(std::string_view nome_dobrado,
                                                const BloodItem& item);
 
@@ -97,7 +99,8 @@ std::string clean_analyte_name(std::string_view nome);
 // analyte's label ("60 min", "jejum", "2 h", "pós-prandial") and the end of
 // its metric key ("_60_min", "_120_min" for "2 h"; none for a fasting or
 // basal dosage, which is the analyte's own result). Hours beside "jejum"
-// are the fast's length ("Glicose (jejum de 8 horas)" is fasting). None
+// are the fast's length ("Glicose (jejum de 8 horas)", "Glicose - jejum
+// mínimo de 8 horas", "após pelo menos 8 h de jejum" are fasting). None
 // when the name gives no time, or two, or a span of times outside a fast.
 struct TempoDaDosagem {
   std::string rotulo;

@@ -198,6 +198,23 @@ std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro) {
   return r;
 }
 
+bool texto_fora_da_referencia_negativa(std::string_view texto, std::string_view referencia) {
+  static constexpr std::string_view kReferenciasNegativas[] = {
+      "negativo",      "negativa",      "negativos",      "negativas",      "nao reagente",
+      "nao reagentes", "nao reativo",   "nao reativa",    "nao reativos",   "nao reativas",
+      "ausente",       "ausentes",      "nao detectado",  "nao detectada",  "nao detectados",
+      "nao detectadas", "nao detectavel"};
+  std::string a_referencia;
+  for (const auto& p : palavras_ascii(fold_text(referencia))) a_referencia += (a_referencia.empty() ? "" : " ") + p;
+  if (std::ranges::find(kReferenciasNegativas, a_referencia) == std::end(kReferenciasNegativas)) return false;
+  const auto palavras = palavras_ascii(fold_text(texto));
+  // "-" or "—" alone is how a dipstick prints a negative; "+" its crosses.
+  if (palavras.empty()) return texto.find('+') != std::string_view::npos;
+  return std::ranges::none_of(palavras, [](std::string_view p) {
+    return p == "nao" || p == "normal" || p.starts_with("negativ") || p.starts_with("ausen") || p.starts_with("indetect");
+  });
+}
+
 std::vector<std::optional<std::size_t>> referencias_dos_resultados(const Record& registro) {
   std::vector<std::optional<std::size_t>> r(registro.metrics.size());
   std::unordered_map<std::string, std::vector<std::size_t>> resultados, referencias;
@@ -339,6 +356,46 @@ std::string ordem_da_dosagem(std::size_t n) {
 
 }  // namespace
 
+std::string rotulo_comum(const std::vector<std::string>& rotulos) {
+  if (rotulos.empty()) return {};
+  if (std::ranges::all_of(rotulos, [&](const std::string& r) { return r == rotulos.front(); })) return rotulos.front();
+  std::vector<std::string_view> comuns = dividir_em_palavras(rotulos.front());
+  for (const auto& r : rotulos) {
+    const auto p = dividir_em_palavras(r);
+    const auto [fim, _] = std::ranges::mismatch(comuns, p);
+    comuns.erase(fim, comuns.end());
+  }
+  // A dash or bracket left at the end says nothing ("Glicose -").
+  while (!comuns.empty() && std::ranges::none_of(para_caracteres(comuns.back()), letra_ou_digito)) comuns.pop_back();
+  if (comuns.empty()) return rotulos.front();
+  std::string saida(comuns.front());
+  for (std::size_t i = 1; i < comuns.size(); ++i) saida += " " + std::string(comuns[i]);
+  return saida;
+}
+
+std::vector<std::string> partes_que_distinguem(const std::vector<DataHora>& coletas) {
+  std::vector<std::string> partes(coletas.size());
+  if (coletas.size() < 2) return partes;
+  // The collection times, by minute when that tells them apart.
+  std::vector<DataHora> horas;
+  for (const auto& c : coletas)
+    if (std::find(horas.begin(), horas.end(), c) == horas.end()) horas.push_back(c);
+  std::unordered_set<std::string> minutos;
+  for (const auto& h : horas) minutos.insert(formatar_data_hora(h, "%H:%M"));
+  const char* formato = minutos.size() == horas.size() ? "%H:%M" : "%H:%M:%S";
+  for (std::size_t k = 0; k < coletas.size(); ++k) {
+    std::size_t na_coleta = 0, ordem = 0;
+    for (std::size_t j = 0; j < coletas.size(); ++j)
+      if (coletas[j] == coletas[k]) {
+        ++na_coleta;
+        if (j <= k) ++ordem;
+      }
+    if (horas.size() > 1) partes[k] = formatar_data_hora(coletas[k], formato);
+    if (na_coleta > 1) partes[k] += (partes[k].empty() ? "" : ", ") + ordem_da_dosagem(ordem);
+  }
+  return partes;
+}
+
 std::vector<ResultadoDoDia> resultados_das_coletas(const std::vector<const Record*>& coletas) {
   std::vector<ResultadoDoDia> r;
   for (const Record* c : coletas) {
@@ -355,26 +412,10 @@ std::vector<ResultadoDoDia> resultados_das_coletas(const std::vector<const Recor
   for (std::size_t k = 0; k < r.size(); ++k) do_rotulo[r[k].metrica.label].push_back(k);
   std::vector<std::string> partes(r.size());
   for (const auto& [rotulo, indices] : do_rotulo) {
-    if (indices.size() < 2) continue;
-    // The collection times, by minute when that tells them apart.
     std::vector<DataHora> horas;
-    for (const std::size_t k : indices)
-      if (std::find(horas.begin(), horas.end(), r[k].coleta) == horas.end())
-        horas.push_back(r[k].coleta);
-    std::unordered_set<std::string> minutos;
-    for (const auto& h : horas) minutos.insert(formatar_data_hora(h, "%H:%M"));
-    const char* formato = minutos.size() == horas.size() ? "%H:%M" : "%H:%M:%S";
-    for (const std::size_t k : indices) {
-      std::size_t na_coleta = 0, ordem = 0;
-      for (const std::size_t j : indices)
-        if (r[j].coleta == r[k].coleta) {
-          ++na_coleta;
-          if (j <= k) ++ordem;
-        }
-      if (horas.size() > 1) partes[k] = formatar_data_hora(r[k].coleta, formato);
-      if (na_coleta > 1)
-        partes[k] += (partes[k].empty() ? "" : ", ") + ordem_da_dosagem(ordem);
-    }
+    for (const std::size_t k : indices) horas.push_back(r[k].coleta);
+    const auto distinguem = partes_que_distinguem(horas);
+    for (std::size_t i = 0; i < indices.size(); ++i) partes[indices[i]] = distinguem[i];
   }
   for (std::size_t k = 0; k < r.size(); ++k)
     if (!partes[k].empty()) r[k].metrica.label += " (" + partes[k] + ")";

@@ -103,6 +103,15 @@ struct ResultadoEmTexto {
 };
 std::vector<ResultadoEmTexto> resultados_em_texto(const Record& registro);
 
+// Whether a result in text lies plainly outside a reference that is itself
+// a negative text: the whole reference, folded, is "Negativo"
+// ("Negativa", "Negativos"), "Não reagente" ("Não reativo"), "Ausente"
+// ("Ausentes") or "Não detectado", and the result says nothing of the kind
+// (no "não", "negativ…", "ausen…", "indetect…", "normal", nor a bare "-"):
+// "++", "Positivo", "Reagente", "Traços" beside "Negativo". False beside any
+// other reference, numeric ones included, or none.
+bool texto_fora_da_referencia_negativa(std::string_view texto, std::string_view referencia);
+
 // Which detail of a blood record is each result's own reference: the k-th
 // result of a label owns the k-th detail labelled with it and " (referência)"
 // (references are stored in result order). When results share a label and
@@ -127,6 +136,20 @@ void align_custom_analytes(const std::vector<Record>& anteriores, Record& novo);
 // same day adds to the first and a re-read report replaces itself. The
 // stored note stays when the new record has none; the records end sorted.
 void guardar_exame_de_sangue(History& historico, Record novo);
+
+// The label of a row that holds several results of one key: their label
+// when they share it, else the words all their labels begin with ("Glicose
+// jejum" beside "Glicose" is "Glicose": the row says what every result of
+// it is), else the first (labels that share no word name the analyte in
+// other words, "Hb" and "Hemoglobina"). Empty for no label.
+std::string rotulo_comum(const std::vector<std::string>& rotulos);
+
+// What tells apart the results of one analyte on a day, from their
+// collection times in order: the time when they come from different
+// collections ("07:00", with the seconds when the minute is the same:
+// "07:00:59"), the order when one collection holds several ("2ª dosagem"),
+// or both ("07:00, 2ª dosagem"); all empty for fewer than two results.
+std::vector<std::string> partes_que_distinguem(const std::vector<DataHora>& coletas);
 
 // One result of a day's blood collections as a report lists it.
 struct ResultadoDoDia {

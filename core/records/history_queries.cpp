@@ -8,6 +8,7 @@
 
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/blood_records.hpp"
 #include "core/records/follow_up.hpp"
 
 namespace quorlane {
@@ -76,6 +77,7 @@ std::vector<MetricSeries> metric_series(const History& history) {
     // unit the catalogue converts joins the others in the catalogue's unit,
     // one it cannot convert (a ferritin in pmol/L) makes a series of its own.
     std::vector<MetricSeries> por_unidade;
+    std::vector<std::vector<std::string>> rotulos;  // per series, newest first
     const bool de_sangue = chave.starts_with("sangue_");
     // A count printed in millions per mm³ on one day and per mm³ on another
     // (red cells) is one series, in millions.
@@ -96,14 +98,20 @@ std::vector<MetricSeries> metric_series(const History& history) {
       });
       if (serie == por_unidade.end()) {
         por_unidade.push_back({});
+        rotulos.emplace_back();
         serie = por_unidade.end() - 1;
         // The newest record of the unit gives the label.
         serie->key = por_unidade.size() == 1 ? chave : chave + "@" + v.unidade;
         serie->label = m->label;
         serie->unit = v.unidade;
       }
+      rotulos[static_cast<std::size_t>(serie - por_unidade.begin())].push_back(m->label);
       serie->points.push_back(SeriesPoint{r.measuredAt, v.valor, m->qualifier});
     }
+    // A blood series says what all its results are: a fasting glucose
+    // beside untimed ones is "Glicose".
+    if (de_sangue)
+      for (std::size_t i = 0; i < por_unidade.size(); ++i) por_unidade[i].label = rotulo_comum(rotulos[i]);
     for (auto& s : por_unidade) {
       std::stable_sort(s.points.begin(), s.points.end(),
                        [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
@@ -203,6 +211,96 @@ std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::st
   return std::nullopt;
 }
 
+namespace {
+
+struct ResultadoNoDia {
+  const Metric* metrica;
+  DataHora coleta;
+};
+
+// The blood results of a key on a consultation day: its collections in
+// time order, each collection's results in their own order.
+std::vector<ResultadoNoDia> resultados_de_sangue_no_dia(const Consultation& c, std::string_view chave) {
+  std::vector<ResultadoNoDia> r;
+  for (const auto& registro : c.records)
+    if (registro.kind == RecordKind::blood)
+      for (const auto& m : registro.metrics)
+        if (m.key == chave) r.push_back({&m, registro.measuredAt});
+  return r;
+}
+
+// A row of one result of each day, or of one day alone; the earlier value
+// in the later one's unit. None when the two cannot be set side by side.
+std::optional<ComparedMetric> linha_de_resultados(std::string_view chave, std::string rotulo, const Metric* de,
+                                                  const Metric* ate) {
+  ComparedMetric m;
+  m.key = std::string(chave);
+  m.label = std::move(rotulo);
+  m.unit = ate ? ate->unit : de->unit;
+  if (de) {
+    m.from = ate ? valor_na_unidade(chave, de->value, de->unit, ate->unit) : de->value;
+    if (!m.from) return std::nullopt;
+    m.fromQualifier = de->qualifier;
+  }
+  if (ate) {
+    m.to = ate->value;
+    m.toQualifier = ate->qualifier;
+  }
+  if (m.from && m.to && !m.fromQualifier && !m.toQualifier) {
+    m.change = *m.to - *m.from;
+    m.changePercent = percentual(*m.change, *m.from);
+  }
+  return m;
+}
+
+std::string com_partes(std::string rotulo, const std::string& partes) {
+  return partes.empty() ? rotulo : rotulo + " (" + partes + ")";
+}
+
+// The rows of a blood key: every result of either day is in one. Each
+// result of `to` is set beside the result of `from` at its place among the
+// day's results (collection order, then each collection's) when both days
+// hold as many, or beside `from`'s one result when it has one (a day's
+// untimed repeats are each compared with the other visit's single result);
+// a result of `from` that no row took has one of its own, and so has a
+// result in a unit the other's cannot be brought to. A row is labelled with
+// what both its results are (rotulo_comum), and the results of a day that
+// holds several with what tells them apart ("Glicose (07:00)"). False for a
+// key no blood record of the two days holds.
+bool comparar_resultados_de_sangue(const Consultation& de, const Consultation& ate, std::string_view chave,
+                                   std::vector<ComparedMetric>& linhas) {
+  if (!chave.starts_with("sangue_")) return false;
+  const auto antes = resultados_de_sangue_no_dia(de, chave);
+  const auto depois = resultados_de_sangue_no_dia(ate, chave);
+  if (antes.empty() && depois.empty()) return false;
+  const auto partes = [](const std::vector<ResultadoNoDia>& r) {
+    std::vector<DataHora> coletas;
+    for (const auto& x : r) coletas.push_back(x.coleta);
+    return partes_que_distinguem(coletas);
+  };
+  const auto partes_antes = partes(antes), partes_depois = partes(depois);
+  std::vector<bool> usado(antes.size(), false);
+  for (std::size_t k = 0; k < depois.size(); ++k) {
+    const Metric& b = *depois[k].metrica;
+    const std::size_t par = antes.size() == depois.size() ? k : antes.size() == 1 ? 0 : antes.size();
+    std::optional<ComparedMetric> linha;
+    if (par < antes.size()) {
+      const Metric& a = *antes[par].metrica;
+      linha = linha_de_resultados(chave, com_partes(rotulo_comum({b.label, a.label}), partes_depois[k]), &a, &b);
+      if (linha) usado[par] = true;
+    }
+    if (!linha) linha = linha_de_resultados(chave, com_partes(b.label, partes_depois[k]), nullptr, &b);
+    linhas.push_back(std::move(*linha));
+  }
+  for (std::size_t j = 0; j < antes.size(); ++j)
+    if (!usado[j])
+      linhas.push_back(*linha_de_resultados(chave, com_partes(antes[j].metrica->label, partes_antes[j]),
+                                            antes[j].metrica, nullptr));
+  return true;
+}
+
+}  // namespace
+
 std::optional<ConsultationComparison> compare_consultations(const History& history, Dia from, Dia to) {
   const auto consultas = list_consultations(history);
   auto achar = [&](Dia d) -> const Consultation* {
@@ -231,6 +329,7 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
   saida.to = to;
   saida.days = dias_entre(from, to);
   for (const auto& chave : chaves) {
+    if (comparar_resultados_de_sangue(*de, *ate, chave, saida.rows)) continue;
     const ConsultationMetric* a = linha(*de, chave);
     const ConsultationMetric* b = linha(*ate, chave);
     const ConsultationMetric* rotulo = b ? b : a;

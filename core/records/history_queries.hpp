@@ -29,7 +29,7 @@ struct SeriesPoint {
 
 struct MetricSeries {
   std::string key;
-  std::string label;  // from the newest record that holds the key
+  std::string label;  // from the newest record that holds the key; of blood, rotulo_comum of all
   std::string unit;
   std::vector<SeriesPoint> points;  // oldest first, never empty
   double first = 0;
@@ -132,7 +132,15 @@ std::optional<double> valor_do_tipo_no_dia(const Consultation& consulta, std::st
 // None when either day is no consultation day. The days may come in either
 // order and may be equal. The `from` value is of the kind of the `to` row:
 // where the earlier day measured the key only with another kind, the row has
-// `to` alone.
+// `to` alone. A blood key has a row for every result of either day (a day's
+// second collection, untimed repeats, a result in a unit the other day's
+// cannot be brought to), several rows then sharing the key: each result of
+// `to` beside the `from` result at its place among the day's results when
+// both days hold as many, or beside `from`'s one result; `from`'s other
+// results alone. Rows of a day's several results are labelled with what
+// tells them apart ("Glicose (07:00)", "Glicose (2ª dosagem)"), and a row's
+// label says what both its results are ("Glicose" for a fasting glucose
+// beside an untimed one).
 std::optional<ConsultationComparison> compare_consultations(const History& history, Dia from, Dia to);
 
 // The blood record with the latest measuredAt among those measured on or

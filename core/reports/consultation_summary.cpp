@@ -24,9 +24,10 @@ const std::vector<std::string_view> SUMMARY_METRICS{
     "volume_diferenca", "us_pretibial_media", "cintura_quadril", "cintura_altura",
     "razao_pernas_tronco"};
 
+// The ultrasensitive CRP, an assay of its own, is shown as the CRP was.
 const std::vector<std::string_view> SUMMARY_BLOOD_ANALYTES{
     "hemoglobina", "ferritina", "saturacao_transferrina", "vitamina_d",
-    "vitamina_b12", "tsh",      "hba1c",                  "pcr"};
+    "vitamina_b12", "tsh",      "hba1c",                  "pcr", "pcr_ultrassensivel"};
 
 namespace {
 
@@ -148,6 +149,11 @@ std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<S
       itens.push_back(item(m));
       ditos.push_back(&m);
     }
+  // So is a result in text beside a negative reference that it is not
+  // ("hemoglobina (urina) ++" beside "Negativo").
+  for (const auto& t : resultados_em_texto(sangue))
+    if (t.referencia && texto_fora_da_referencia_negativa(t.texto, *t.referencia))
+      itens.push_back(lowercase_first_unless_acronym(t.label) + " " + t.texto + " (fora da referência)");
   if (itens.empty()) return std::nullopt;
   // The results in text ("Nitrito negativo") count among those left out.
   const std::size_t resto = sangue.metrics.size() + resultados_em_texto(sangue).size() - itens.size();

@@ -45,6 +45,25 @@ std::string dia_da_planilha(Dia d) {
   return formatar_dia(d, "%d/%m/%Y");
 }
 
+// The heading of each exam's column: its day and, where the day has more
+// than one exam, its time (to the second where two of the day share the
+// minute), as the page's follow-up table heads them.
+std::vector<std::string> titulos_das_coletas(const std::vector<const Record*>& exames) {
+  std::vector<std::string> titulos;
+  for (const Record* e : exames) {
+    std::size_t no_dia = 0, no_minuto = 0;
+    for (const Record* outro : exames) {
+      if (outro->measuredAt.dia != e->measuredAt.dia) continue;
+      ++no_dia;
+      if (outro->measuredAt.hora == e->measuredAt.hora && outro->measuredAt.minuto == e->measuredAt.minuto) ++no_minuto;
+    }
+    std::string titulo = dia_da_planilha(e->measuredAt.dia);
+    if (no_dia > 1) titulo += " " + formatar_data_hora(e->measuredAt, no_minuto > 1 ? "%H:%M:%S" : "%H:%M");
+    titulos.push_back(std::move(titulo));
+  }
+  return titulos;
+}
+
 }  // namespace
 
 std::string csv_field(std::string_view texto) {
@@ -110,29 +129,32 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
 
   // A row is a key in one unit (the catalogue's, where it converts the
   // unit a result came in: a ferritin in pmol/L stays a row of its own) and
-  // the how-many-th result of it on its day; a result in text has a row of
+  // the how-many-th result of it in its exam; a result in text has a row of
   // its label.
   struct Linha {
     std::string key;
     std::string unit;
     std::size_t ordem = 0;
-    std::string label;
+    std::vector<std::string> rotulos;  // of its results, in order
     std::string referencia;
     std::vector<std::optional<std::string>> celulas;  // per exam, as written in `unit`
   };
   std::vector<Linha> linhas;
   std::unordered_map<std::string, std::size_t> ordens_da_chave;  // key|unit → rows
-  std::unordered_map<std::string, std::size_t> no_dia;           // key|unit → results so far on the day
+  std::unordered_map<std::string, std::size_t> no_exame;         // key|unit → results so far in the exam
   const auto linha_de = [&](const std::string& chave, const std::string& unidade, const std::string& rotulo,
                             std::size_t ordem) {
     auto l = std::find_if(linhas.begin(), linhas.end(), [&](const Linha& x) {
       return x.key == chave && x.unit == unidade && x.ordem == ordem;
     });
-    if (l != linhas.end()) return l;
-    linhas.push_back({chave, unidade, ordem, rotulo, {}, std::vector<std::optional<std::string>>(exames.size())});
-    const std::string grupo = chave + "|" + unidade;
-    ordens_da_chave[grupo] = std::max(ordens_da_chave[grupo], ordem + 1);
-    return linhas.end() - 1;
+    if (l == linhas.end()) {
+      linhas.push_back({chave, unidade, ordem, {}, {}, std::vector<std::optional<std::string>>(exames.size())});
+      l = linhas.end() - 1;
+      const std::string grupo = chave + "|" + unidade;
+      ordens_da_chave[grupo] = std::max(ordens_da_chave[grupo], ordem + 1);
+    }
+    l->rotulos.push_back(rotulo);
+    return l;
   };
   // A count printed in millions per mm³ on one day and per mm³ on another
   // (red cells) is one row, in millions.
@@ -141,13 +163,13 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
     for (const Metric& m : e->metrics)
       if (valor_comparavel(m.key, m.value, m.unit).unidade == "milhões/mm³") em_milhoes.insert(m.key);
   for (std::size_t e = 0; e < exames.size(); ++e) {
-    if (e == 0 || exames[e]->measuredAt.dia != exames[e - 1]->measuredAt.dia) no_dia.clear();
+    no_exame.clear();
     const auto referencias = referencias_dos_resultados(*exames[e]);
     for (std::size_t k = 0; k < exames[e]->metrics.size(); ++k) {
       const Metric& m = exames[e]->metrics[k];
       ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
       if (em_milhoes.contains(m.key) && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
-      const auto l = linha_de(m.key, v.unidade, m.label, no_dia[m.key + "|" + v.unidade]++);
+      const auto l = linha_de(m.key, v.unidade, m.label, no_exame[m.key + "|" + v.unidade]++);
       l->celulas[e] = (m.qualifier ? *m.qualifier + " " : "") + texto_do_resultado(v.valor, v.unidade);
       // The newest exam that prints a reference for the row's results gives
       // it: in the unit the row is in when the result came in it.
@@ -155,7 +177,7 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
     }
     for (const auto& t : resultados_em_texto(*exames[e])) {
       const std::string chave = "#texto " + t.label;
-      const auto l = linha_de(chave, "", t.label, no_dia[chave + "|"]++);
+      const auto l = linha_de(chave, "", t.label, no_exame[chave + "|"]++);
       l->celulas[e] = t.texto;
       if (t.referencia) l->referencia = *t.referencia;
     }
@@ -163,12 +185,14 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
 
   std::vector<std::string> texto;
   std::string cabecalho = "Exame;Unidade";
-  for (const Record* e : exames) cabecalho += ";" + dia_da_planilha(e->measuredAt.dia);
+  for (const std::string& titulo : titulos_das_coletas(exames)) cabecalho += ";" + titulo;
   cabecalho += ";Referência do laboratório";
   texto.push_back(std::move(cabecalho));
 
   for (const auto& l : linhas) {
-    std::string rotulo = l.label;
+    // Results of the key that one exam holds more than once (no time
+    // tells them apart), by their order in it.
+    std::string rotulo = rotulo_comum(l.rotulos);
     if (ordens_da_chave[l.key + "|" + l.unit] > 1) rotulo += " (" + std::to_string(l.ordem + 1) + "ª dosagem)";
     std::string linha = csv_field(rotulo) + ";" + csv_field(l.unit);
     for (const auto& c : l.celulas) {

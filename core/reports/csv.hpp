@@ -32,14 +32,16 @@ std::string arquivo_de_planilha(std::string_view texto);
 std::string build_export_table(const History& historico);
 
 // The blood spreadsheet: one row per analyte key (order of first appearance,
-// oldest exam first), one column per blood record by collection time (two
-// exams of a day are two columns), then the laboratory reference of the
-// newest exam that has one. A day that holds an analyte more than once
-// (fasting and after a load, in one exam or two) puts its second result on
-// a second row of the key, "Glicose (2ª dosagem)", and so on, the first
-// then read "Glicose (1ª dosagem)": every result is on the sheet, and each
-// row's reference is that of its own results. Empty when no record is of
-// kind blood.
+// oldest exam first), labelled with what all its results are (rotulo_comum:
+// a fasting glucose beside an untimed one is "Glicose"), one column per
+// blood record by collection time (two exams of a day are two columns,
+// headed with the day and their times, "06/05/2024 07:00"), then the
+// laboratory reference of the newest exam that has one. An exam that holds
+// an analyte more than once (no time tells them apart) puts its second
+// result on a second row of the key, "Glicose (2ª dosagem)", and so on, the
+// first then read "Glicose (1ª dosagem)": every result is on the sheet, and
+// each row's reference is that of its own results. Empty when no record is
+// of kind blood.
 std::string blood_results_csv(const std::vector<Record>& registros);
 
 // One measure of the measures index, as the spreadsheet of every measure

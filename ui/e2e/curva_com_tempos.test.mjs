@@ -150,8 +150,9 @@ test("uma curva com os seus tempos e exames de duas unidades, da leitura à plan
     ["Leucócitos (/mm³)", "—", "6.500"],
   ]);
   // The section's evolution: the fasting glucose with the earlier one, the
-  // count converted; a ferritin of each unit has one collection only.
-  assert.deepEqual(await textosDe(sessao, ".abas-medidas button"), ["Glicose jejum", "Leucócitos"]);
+  // count converted; a ferritin of each unit has one collection only. The
+  // glucose line holds January's untimed glucose too: it is "Glicose".
+  assert.deepEqual(await textosDe(sessao, ".abas-medidas button"), ["Glicose", "Leucócitos"]);
   await guardarCaptura(sessao, "curva-com-tempos-acompanhamento.png");
 
   // The spreadsheet: the same rows, the count in one row per mm³.
@@ -175,13 +176,15 @@ test("uma curva com os seus tempos e exames de duas unidades, da leitura à plan
     return l?.some((r) => r[0] === "Leucócitos") ? l : null;
   });
   assert.deepEqual(evolucao, [
-    ["Glicose jejum", "90 mg/dL", "85 mg/dL", "-5 mg/dL (-5,6 %)", "2"],
+    ["Glicose", "90 mg/dL", "85 mg/dL", "-5 mg/dL (-5,6 %)", "2"],
     ["Leucócitos", "5.500 /mm³", "6.500 /mm³", "+1.000 /mm³ (+18,2 %)", "2"],
   ]);
-  // Comparar consultas likewise: the ferritin of March beside nothing.
+  // Comparar consultas likewise: the ferritin of March beside nothing, and
+  // January's in pmol/L on a row of its own.
   assert.deepEqual(await linhasDoPainel(sessao, "Comparar consultas"), [
     ["Ferritina", "—", "80 ng/mL", "—"],
-    ["Glicose jejum", "90 mg/dL", "85 mg/dL", "-5 mg/dL (-5,6 %)"],
+    ["Ferritina", "180 pmol/L", "—", "—"],
+    ["Glicose", "90 mg/dL", "85 mg/dL", "-5 mg/dL (-5,6 %)"],
     ["Glicose 60 min", "—", "150 mg/dL", "—"],
     ["Glicose 120 min", "—", "130 mg/dL", "—"],
     ["Leucócitos", "5.500 /mm³", "6.500 /mm³", "+1.000 /mm³ (+18,2 %)"],

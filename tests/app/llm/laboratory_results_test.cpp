@@ -12,6 +12,7 @@
 
 #include "app/records/preferences.hpp"
 #include "core/common/json.hpp"
+#include "core/common/numbers.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/fake_llm_server.hpp"
 #include "tests/support/patients_fixture.hpp"
@@ -136,7 +137,7 @@ const Resultado kResultados[] = {
      "triglicerides", 100, "mg/dL", "within", "Triglicérides 100 mg/dL Com jejum: < 150 mg/dL; Sem jejum: <"},
     {"a condition is no limit",
      R"j({"name":"Proteína C reativa","value":"10","unit":"mg/L","reference":"Inferior a 5,0 mg/L (adultos acima de 18 anos)"})j",
-     "pcr", 10, "mg/L", "above", "Proteína C reativa (1ª dosagem) 10 mg/L (acima) Inferior a 5,0 mg/L (adultos"},
+     "pcr", 10, "mg/L", "above", "Proteína C reativa 10 mg/L (acima) Inferior a 5,0 mg/L (adultos"},
     {"a desirable limit with an age",
      R"j({"name":"Colesterol total","value":180,"unit":"mg/dL","reference":"Desejável: < 190 mg/dL (acima de 20 anos)"})j",
      "colesterol_total", 180, "mg/dL", "within", "Colesterol total 180 mg/dL Desejável: < 190 mg/dL (acima de 20"},
@@ -202,8 +203,10 @@ const Resultado kResultados[] = {
      "within", "Hematócrito 40,1 % 36,0 a 46,0"},
     {"a whole number", R"j({"name":"Sódio","value":"140","unit":"mEq/L","reference":"136 a 145"})j", "sodio", 140, "mEq/L",
      "within", "Sódio 140 mEq/L 136 a 145"},
-    {"two decimals", R"j({"name":"PCR ultrassensível","value":"0,35","unit":"mg/dL","reference":"Inferior a 0,50 mg/dL"})j",
-     "pcr", 3.5, "mg/L", "within", "Proteína C reativa (2ª dosagem) 3,5 mg/L Inferior a 5,00 mg/L (o laudo trazia"},
+    {"two decimals, of the ultrasensitive CRP: an analyte of its own",
+     R"j({"name":"PCR ultrassensível","value":"0,35","unit":"mg/dL","reference":"Inferior a 0,50 mg/dL"})j",
+     "pcr_ultrassensivel", 3.5, "mg/L", "within",
+     "Proteína C reativa ultrassensível 3,5 mg/L Inferior a 5,00 mg/L (o laudo"},
     {"albumin", R"j({"name":"Albumina","value":"4,2","unit":"g/dL","reference":"3,5 a 5,2"})j", "albumina", 4.2, "g/dL", "within",
      "Albumina 4,2 g/dL 3,5 a 5,2"},
     {"GGT", R"j({"name":"Gama GT","value":25,"unit":"U/L","reference":"Inferior a 38 U/L"})j", "ggt", 25, "U/L", "within",
@@ -672,6 +675,160 @@ TEST_F(ResultadosDoLaboratorio, NomeQueContemOutroFicaComOSeu) {
             "Relação TGO/TGP;;;1,4;Até 1,0\n"
             "Glicose (urina);mg/dL;;100;Negativo\n"
             "Hemoglobina (urina);;;'+/4+;Negativo\n");
+}
+
+class ColetasDoLaboratorio : public ResultadosDoLaboratorio {
+ protected:
+  // One report read over the fake model server: its results as the page
+  // receives them.
+  Json ler(const std::string& resposta) {
+    servidor_.roteiro({teste::resposta_do_chat(resposta)});
+    const auto laudo = raiz_ / "laudo.pdf";
+    teste::escrever_arquivo(laudo, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                                         "Paciente: Conceição Araújo   Data da coleta: 20/02/2025",
+                                                         "Glicose 92 mg/dL 70 a 99",
+                                                         "Proteína C reativa ultrassensível 2,1 mg/L < 3,0 mg/L",
+                                                         "Hemoglobina (urina) ++ Negativo",
+                                                         "Responsável técnico: Dr. João Pereira CRM 12345"}));
+    const Resposta lida = chamar("ler_exame_de_sangue",
+                                 escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo.string()))));
+    EXPECT_TRUE(lida.sucesso) << lida.json;
+    const Json leitura = *ler_json(lida.json);
+    EXPECT_EQ(escrever_compacto(*leitura.membro("warnings")), "[]");
+    return *leitura.membro("results");
+  }
+  void guardar(const Json& resultados, const char* coleta) {
+    const Resposta r = chamar("guardar_sangue", escrever_compacto(Json::objeto()
+                                                                     .com("nome", "Conceição Araújo")
+                                                                     .com("resultados", resultados)
+                                                                     .com("data", coleta)));
+    ASSERT_TRUE(r.sucesso) << r.json;
+  }
+  // The rows of comparar_consultas as "label: from → to (change)".
+  std::vector<std::string> comparar(const char* de, const char* ate) {
+    const Resposta r = chamar("comparar_consultas", std::string(R"({"nome":"Conceição Araújo","de":")") + de +
+                                                        R"(","ate":")" + ate + R"("})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    std::vector<std::string> linhas;
+    const auto numero = [](const Json* v) { return v->nulo() ? std::string("—") : numero_com_virgula(v->numero().valor, 1); };
+    const Json comparacao = *ler_json(r.json);
+    for (const Json& l : comparacao.membro("rows")->elementos())
+      linhas.push_back(l.membro("label")->texto() + ": " + numero(l.membro("from")) + " → " + numero(l.membro("to")) +
+                       " (" + numero(l.membro("change")) + ")");
+    return linhas;
+  }
+  std::string resumo(const char* dia) {
+    const Resposta r = chamar("resumo_da_consulta", std::string(R"({"nome":"Conceição Araújo","data":")") + dia + R"("})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    const std::string t = ler_json(r.json)->texto();
+    return t.substr(t.find("Exames de sangue"));
+  }
+};
+
+// A panel with the plain and the ultrasensitive CRP, read and stored after
+// an older file whose CRP is the plain one: two analytes, never one line of
+// values, each compared only with its own.
+TEST_F(ColetasDoLaboratorio, PcrUltrassensivelNaoEAPcr) {
+  guardar(*ler_json(R"j([["pcr","Proteína C reativa",3.0,"mg/L","Inferior a 5,0"]])j"), "2024-09-10T08:00:00");
+  const Json lidos = ler(R"j({"collected_at":"2025-02-20","results":[)j"
+                         R"j({"name":"Proteína C reativa","value":"4,0","unit":"mg/L","reference":"Inferior a 5,0"},)j"
+                         R"j({"name":"Proteína C reativa ultrassensível","value":"2,1","unit":"mg/L","reference":"< 3,0 mg/L"},)j"
+                         R"j({"name":"Glicose - jejum mínimo de 8 horas","value":"92","unit":"mg/dL","reference":"70 a 99"}]})j");
+  const struct {
+    const char* chave;
+    const char* rotulo;
+    double valor;
+  } esperados[] = {{"pcr", "Proteína C reativa", 4},
+                   {"pcr_ultrassensivel", "Proteína C reativa ultrassensível", 2.1},
+                   {"glicose", "Glicose jejum", 92}};
+  ASSERT_EQ(lidos.elementos().size(), std::size(esperados)) << escrever_compacto(lidos);
+  Json itens = Json::lista();
+  for (std::size_t k = 0; k < std::size(esperados); ++k) {
+    const Json& r = lidos.elementos()[k];
+    EXPECT_EQ(r.membro("key")->texto(), esperados[k].chave);
+    EXPECT_EQ(r.membro("label")->texto(), esperados[k].rotulo);
+    EXPECT_DOUBLE_EQ(r.membro("value")->numero().valor, esperados[k].valor);
+    itens.acrescentar(Json::lista()
+                          .acrescentar(*r.membro("value"))
+                          .acrescentar(*r.membro("reference"))
+                          .acrescentar(*r.membro("unit"))
+                          .acrescentar(*r.membro("qualifier"))
+                          .acrescentar(Json("sangue_" + r.membro("key")->texto())));
+  }
+  const Resposta avaliacao = chamar("conferir_referencias", escrever_compacto(Json::objeto().com("itens", std::move(itens))));
+  ASSERT_TRUE(avaliacao.sucesso) << avaliacao.json;
+  EXPECT_EQ(avaliacao.json, R"(["within","within","within"])");
+  guardar(lidos, "2025-02-20T08:00:00");
+
+  // The series, the comparison and the summary keep the two apart.
+  const Resposta evolucao = chamar("evolucao", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(evolucao.sucesso) << evolucao.json;
+  std::vector<std::string> series;
+  const Json todas = *ler_json(evolucao.json);
+  for (const Json& s : todas.elementos()) {
+    std::string pontos;
+    for (const Json& p : s.membro("points")->elementos()) pontos += " " + numero_com_virgula(p.membro("value")->numero().valor, 1);
+    series.push_back(s.membro("key")->texto() + " " + s.membro("label")->texto() + ":" + pontos);
+  }
+  EXPECT_EQ(series, (std::vector<std::string>{"sangue_glicose Glicose jejum: 92,0",
+                                              "sangue_pcr Proteína C reativa: 3,0 4,0",
+                                              "sangue_pcr_ultrassensivel Proteína C reativa ultrassensível: 2,1"}));
+  EXPECT_EQ(comparar("2024-09-10", "2025-02-20"),
+            (std::vector<std::string>{"Glicose jejum: — → 92,0 (—)", "Proteína C reativa: 3,0 → 4,0 (1,0)",
+                                      "Proteína C reativa ultrassensível: — → 2,1 (—)"}));
+  EXPECT_EQ(resumo("2025-02-20"),
+            "Exames de sangue de 20/02/2025: Proteína C reativa 4 mg/L; Proteína C reativa ultrassensível 2,1 mg/L; "
+            "e mais 1 resultado.");
+}
+
+// A day of two collections, the fasting one of 07:00 holding its glucose
+// twice (no time tells the two apart), the 10:00 one a glucose of 260 and
+// results in text: every result is on the spreadsheet, each column headed
+// with its time and each row labelled with what all its results are; every
+// result is in a row of the comparison; the summary names the positive
+// text result as outside its reference.
+TEST_F(ColetasDoLaboratorio, DuasColetasDoDiaRepeticoesETextoPositivo) {
+  guardar(*ler_json(R"j([["glicose","Glicose",90,"mg/dL","70 a 99"]])j"), "2025-01-10T08:00:00");
+  guardar(ler(R"j({"collected_at":"2025-02-20","results":[)j"
+              R"j({"name":"Glicose - jejum mínimo de 8 horas","value":"92","unit":"mg/dL","reference":"70 a 99"},)j"
+              R"j({"name":"Glicemia de jejum","value":"95","unit":"mg/dL","reference":"70 a 99"}]})j"),
+          "2025-02-20T07:00:00");
+  guardar(ler(R"j({"collected_at":"2025-02-20","results":[)j"
+              R"j({"name":"Glicose","value":"260","unit":"mg/dL","reference":"Inferior a 140"},)j"
+              R"j({"name":"Hemoglobina (urina)","value":"++","reference":"Negativo"},)j"
+              R"j({"name":"Nitrito","value":"Negativo","reference":"Negativo"},)j"
+              R"j({"name":"Anti-HCV","value":"Não reagente","reference":"Não reativo"},)j"
+              R"j({"name":"Urobilinogênio","value":"Normal","reference":"Normal"}]})j"),
+          "2025-02-20T10:00:00");
+
+  EXPECT_EQ(planilha_de_sangue(),
+            "\xEF\xBB\xBF"
+            "Exame;Unidade;10/01/2025;20/02/2025 07:00;20/02/2025 10:00;Referência do laboratório\n"
+            "Glicose (1ª dosagem);mg/dL;90;92;260;Inferior a 140\n"
+            "Glicose jejum (2ª dosagem);mg/dL;;95;;70 a 99\n"
+            "Hemoglobina (urina);;;;'++;Negativo\n"
+            "Nitrito;;;;Negativo;Negativo\n"
+            "Anti-HCV;;;;Não reagente;Não reativo\n"
+            "Urobilinogênio;;;;Normal;Normal\n");
+
+  EXPECT_EQ(comparar("2025-01-10", "2025-02-20"),
+            (std::vector<std::string>{"Glicose (07:00, 1ª dosagem): 90,0 → 92,0 (2,0)",
+                                      "Glicose (07:00, 2ª dosagem): 90,0 → 95,0 (5,0)",
+                                      "Glicose (10:00): 90,0 → 260,0 (170,0)"}));
+  EXPECT_EQ(comparar("2025-02-20", "2025-01-10"),
+            (std::vector<std::string>{"Glicose: — → 90,0 (—)", "Glicose jejum (07:00, 1ª dosagem): 92,0 → — (—)",
+                                      "Glicose jejum (07:00, 2ª dosagem): 95,0 → — (—)",
+                                      "Glicose (10:00): 260,0 → — (—)"}));
+  const Resposta evolucao = chamar("resumo_da_evolucao", R"({"nome":"Conceição Araújo","de":"2025-02-20","ate":"2025-01-10"})");
+  ASSERT_TRUE(evolucao.sucesso) << evolucao.json;
+  EXPECT_NE(ler_json(evolucao.json)->texto().find("Medido em só uma das consultas: glicose, glicose jejum (07:00, 1ª dosagem), "
+                                                   "glicose jejum (07:00, 2ª dosagem), glicose (10:00)."),
+            std::string::npos)
+      << evolucao.json;
+
+  EXPECT_EQ(resumo("2025-02-20"),
+            "Exames de sangue de 20/02/2025: glicose 260 mg/dL (acima da referência); hemoglobina (urina) ++ (fora da "
+            "referência); e mais 5 resultados.");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
   EXPECT_EQ(BLOOD_ITEMS.front().key, "hemoglobina");
   EXPECT_EQ(BLOOD_ITEMS[11].key, "hba1c");
-  EXPECT_EQ(BLOOD_ITEMS[34].key, "homocisteina");
+  EXPECT_EQ(BLOOD_ITEMS[35].key, "homocisteina");
   EXPECT_EQ(BLOOD_ITEMS.back().key, "densidade_urinaria");
   std::set<std::string_view> chaves;
   for (const auto& item : BLOOD_ITEMS) {
@@ -228,8 +228,24 @@ TEST(CatalogoDeSangue, NomeQueContemOutroNaoEOOutro) {
       {"LDL colesterol (calculado)", "ldl"},
       {"Triglicerídeos", "triglicerides"},
       {"Triglicérides sem jejum", "triglicerides"},
-      {"PCR ultrassensível", "pcr"},
       {"Proteína C reativa (PCR) quantitativa", "pcr"},
+      {"PCR", "pcr"},
+      // The ultrasensitive CRP, a cardiovascular-risk assay, is no plain CRP.
+      {"PCR ultrassensível", "pcr_ultrassensivel"},
+      {"Proteína C reativa ultrassensível", "pcr_ultrassensivel"},
+      {"Proteína C Reativa Ultra-sensível", "pcr_ultrassensivel"},
+      {"PCR-US", "pcr_ultrassensivel"},
+      {"PCR (alta sensibilidade)", "pcr_ultrassensivel"},
+      {"hs-PCR", "pcr_ultrassensivel"},
+      {"Proteína C reativa ultrassensível (soro)", "pcr_ultrassensivel"},
+      {"Ultrassensível", nullptr},
+      {"Troponina ultrassensível", nullptr},
+      {"PCR ultrassensível cardíaca", nullptr},
+      // A fast's length said in other words is still the fasting glucose.
+      {"Glicose - jejum mínimo de 8 horas", "glicose"},
+      {"Glicemia de jejum (mínimo de 8 h)", "glicose"},
+      {"Glicose (no mínimo 8 horas de jejum)", "glicose"},
+      {"Glicose - jejum mínimo", nullptr},  // "mínimo" of what?
       {"Creatinina sérica", "creatinina"},
       {"Creatinina (soro)", "creatinina"},
       {"TFG estimada (CKD-EPI)", "tfg"},
@@ -352,6 +368,14 @@ TEST(CatalogoDeSangue, TempoDaDosagemPeloNome) {
       {"Glicose - jejum: 12 h", "jejum", ""},
       {"Glicemia (8 horas de jejum)", "jejum", ""},
       {"Glicose (jejum de 8 a 12 horas)", "jejum", ""},
+      {"Glicose - jejum mínimo de 8 horas", "jejum", ""},
+      {"Glicemia de jejum (mínimo de 8 h)", "jejum", ""},
+      {"Glicose jejum de no mínimo 12 horas", "jejum", ""},
+      {"Glicose (jejum de pelo menos 8h)", "jejum", ""},
+      {"Glicose (no mínimo 8 horas de jejum)", "jejum", ""},
+      {"Glicose após 12 horas de jejum", "jejum", ""},
+      {"Glicose após jejum de 8 horas", "jejum", ""},
+      {"Glicose 2 horas após jejum", "2 h", "_120_min"},
       {"Glicose 8 horas", "8 h", "_480_min"},
       {"Glicose 60 min 120 min", nullptr, nullptr},
       {"Glicose 8 a 12 horas", nullptr, nullptr},

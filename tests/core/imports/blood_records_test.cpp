@@ -302,6 +302,65 @@ TEST(RegistroDeSangue, ResultadosDoDiaDistintos) {
   EXPECT_EQ(detalhes(*junto), std::vector<std::string>{"Glicose (referência)=70 a 99"});
 }
 
+// A row of several results says what every one of them is.
+TEST(RegistroDeSangue, RotuloQueDizOQueTodosSao) {
+  const struct {
+    std::vector<std::string> rotulos;
+    const char* comum;
+  } casos[] = {
+      {{"Glicose jejum", "Glicose"}, "Glicose"},
+      {{"Glicose", "Glicose jejum", "Glicose basal"}, "Glicose"},
+      {{"Glicose jejum", "Glicose jejum"}, "Glicose jejum"},
+      {{"Glicose jejum"}, "Glicose jejum"},
+      {{"TGO (AST)", "TGO (AST)"}, "TGO (AST)"},
+      {{"Glicose - jejum", "Glicose - pós"}, "Glicose"},  // the dash alone says nothing
+      {{"Hb", "Hemoglobina"}, "Hb"},                      // no word shared: two names of one analyte
+      {{}, ""},
+  };
+  for (const auto& c : casos) EXPECT_EQ(rotulo_comum(c.rotulos), c.comum) << ::testing::PrintToString(c.rotulos);
+}
+
+// A result in text is outside a negative reference only where the
+// reference plainly is one and the result plainly is not.
+TEST(RegistroDeSangue, TextoForaDaReferenciaNegativa) {
+  const struct {
+    const char* texto;
+    const char* referencia;
+    bool fora;
+  } casos[] = {
+      {"++", "Negativo", true},
+      {"+/4+", "Negativo", true},
+      {"Positivo", "Negativa", true},
+      {"Reagente", "Não reagente", true},
+      {"REAGENTE", "não reativo", true},
+      {"Presentes", "Ausentes", true},
+      {"Traços", "Negativo.", true},
+      {"Detectado", "Não detectado", true},
+      {"Indeterminado", "Não reagente", true},
+      // The same, however written.
+      {"Negativo", "Negativo", false},
+      {"negativa", "Negativo", false},
+      {"NEGATIVO", "Negativa", false},
+      {"Não reativo", "Não reagente", false},
+      {"Não reagente (índice 0,12)", "Não reagente", false},
+      {"Ausente", "Ausentes", false},
+      {"Ausência", "Ausente", false},
+      {"Indetectável", "Não detectado", false},
+      {"Normal", "Negativo", false},
+      {"-", "Negativo", false},  // a dipstick's minus
+      {"", "Negativo", false},
+      // A reference that is no plain negative text rates nothing here.
+      {"++", "Positivo", false},
+      {"++", "Negativo ou traços", false},
+      {"5 a 10 por campo", "Até 5 por campo", false},
+      {"Reagente", "Não reagente: < 0,9; Reagente: > 1,1", false},
+      {"Reagente 1/160", "Inferior a 1/80", false},
+      {"++", "", false},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(texto_fora_da_referencia_negativa(c.texto, c.referencia), c.fora) << c.texto << " / " << c.referencia;
+}
+
 TEST(VencimentoDoExame, Tabela) {
   struct Caso {
     std::optional<Dia> coleta;

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "core/common/numbers.hpp"
 
 namespace quorlane {
 namespace {
@@ -379,9 +382,16 @@ TEST(SeriesDeSangue, UnidadesDiferentesNuncaNumaSerie) {
   // And so does the comparison of two days.
   const auto comparacao = compare_consultations(h, dia("2025-03-10"), dia("2025-04-10"));
   ASSERT_TRUE(comparacao);
+  // The ferritin in pmol/L is set beside no ng/mL one: a row of its own.
+  EXPECT_EQ(std::ranges::count(comparacao->rows, std::string("sangue_ferritina"), &ComparedMetric::key), 2);
   for (const auto& r : comparacao->rows) {
-    if (r.key == "sangue_ferritina") {
+    if (r.key == "sangue_ferritina" && r.unit == "ng/mL") {
       EXPECT_EQ(r.from, std::nullopt);
+      EXPECT_EQ(r.to, 80);
+    }
+    if (r.key == "sangue_ferritina" && r.unit == "pmol/L") {
+      EXPECT_EQ(r.from, 180);
+      EXPECT_EQ(r.to, std::nullopt);
     }
     if (r.key == "sangue_glicose") {
       EXPECT_DOUBLE_EQ(*r.from, 5.5 * 18.016);
@@ -468,6 +478,69 @@ TEST(SeriesDeSangue, LimiteSemVariacao) {
   EXPECT_EQ(escrever_compacto(para_json(comparacao->rows[0])),
             R"({"key":"sangue_pcr","label":"Proteína C reativa","unit":"mg/L","from":0.5,"to":3.0,"change":null,)"
             R"("changePercent":null,"fromQualifier":"<"})");
+}
+
+}  // namespace
+}  // namespace quorlane
+
+namespace quorlane {
+namespace {
+
+// The rows of a comparison as label, from, to and change.
+std::vector<std::string> linhas_comparadas(const std::optional<ConsultationComparison>& c) {
+  std::vector<std::string> r;
+  if (!c) return r;
+  const auto numero = [](std::optional<double> v) { return v ? numero_com_virgula(*v, 2) : std::string("—"); };
+  for (const auto& l : c->rows)
+    r.push_back(l.label + ": " + numero(l.from) + " → " + numero(l.to) + " (" + numero(l.change) + ")");
+  return r;
+}
+
+// A day of two collections, the first holding a glucose twice (no time
+// tells the two apart): every result of either day is in a row of the
+// comparison, each row labelled with what its results are.
+TEST(SeriesDeSangue, ComparacaoComColetasDoDiaERepeticoes) {
+  History h;
+  h.records = {
+      sangue("d", "2025-02-20T10:00:00", {m("sangue_glicose", 260, "Glicose", "mg/dL")}),
+      sangue("c", "2025-02-20T07:00:00",
+             {m("sangue_glicose", 92, "Glicose jejum", "mg/dL"), m("sangue_glicose", 95, "Glicose jejum", "mg/dL"),
+              m("sangue_hemoglobina", 13, "Hemoglobina", "g/dL")}),
+      sangue("b", "2025-01-10T08:00:00",
+             {m("sangue_glicose", 90, "Glicose", "mg/dL"), m("sangue_hemoglobina", 12.5, "Hemoglobina", "g/dL")}),
+      sangue("a", "2024-12-01T07:00:00", {m("sangue_glicose", 5, "Glicose jejum", "mmol/L")}),
+  };
+  struct Caso {
+    const char* porque;
+    const char* de;
+    const char* ate;
+    std::vector<std::string> linhas;
+  } casos[] = {
+      {"each repeat of the day beside the visit's one result", "2025-01-10", "2025-02-20",
+       {"Glicose (07:00, 1ª dosagem): 90,00 → 92,00 (2,00)", "Glicose (07:00, 2ª dosagem): 90,00 → 95,00 (5,00)",
+        "Glicose (10:00): 90,00 → 260,00 (170,00)", "Hemoglobina: 12,50 → 13,00 (0,50)"}},
+      {"three of the day beside one: whose would it be? Each alone", "2025-02-20", "2025-01-10",
+       {"Glicose: — → 90,00 (—)", "Glicose jejum (07:00, 1ª dosagem): 92,00 → — (—)",
+        "Glicose jejum (07:00, 2ª dosagem): 95,00 → — (—)", "Glicose (10:00): 260,00 → — (—)",
+        "Hemoglobina: 13,00 → 12,50 (-0,50)"}},
+      {"the same day: each beside itself", "2025-02-20", "2025-02-20",
+       {"Glicose jejum (07:00, 1ª dosagem): 92,00 → 92,00 (0,00)", "Glicose jejum (07:00, 2ª dosagem): 95,00 → 95,00 (0,00)",
+        "Glicose (10:00): 260,00 → 260,00 (0,00)", "Hemoglobina: 13,00 → 13,00 (0,00)"}},
+      {"a fasting glucose beside an untimed one is a glucose; mmol/L brought to mg/dL", "2024-12-01", "2025-01-10",
+       {"Glicose: 90,08 → 90,00 (-0,08)", "Hemoglobina: — → 12,50 (—)"}},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(linhas_comparadas(compare_consultations(h, dia(c.de), dia(c.ate))), c.linhas) << c.porque;
+
+  // The glucose series says what all its results are.
+  h.records.insert(h.records.begin(), sangue("e", "2025-03-05T07:00:00", {m("sangue_glicose", 88, "Glicose jejum", "mg/dL")}));
+  const auto series = metric_series(h);
+  ASSERT_EQ(series[0].key, "sangue_glicose");
+  EXPECT_EQ(series[0].label, "Glicose");
+  EXPECT_EQ(series[1].label, "Hemoglobina");
+  History so_jejum;
+  so_jejum.records = {h.records[0], h.records.back()};
+  EXPECT_EQ(metric_series(so_jejum)[0].label, "Glicose jejum");
 }
 
 }  // namespace

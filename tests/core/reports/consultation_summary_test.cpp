@@ -251,6 +251,36 @@ TEST(ResumoDaConsulta, NomeiaCadaResultadoForaDaReferencia) {
             "e mais 4 resultados.");
 }
 
+// A result in text that a negative reference it is not stands beside is
+// named as outside it; one that is the same however written, one beside a
+// reference that is no negative text, and one without a reference are not.
+TEST(ResumoDaConsulta, NomeiaResultadoEmTextoForaDaReferenciaNegativa) {
+  Consultation c;
+  c.date = *ler_dia("2025-03-20");
+  const auto texto = [](const char* label, const char* t, std::optional<std::string> referencia) {
+    BloodResult r{"", label, 0, "", std::move(referencia)};
+    r.text = t;
+    return r;
+  };
+  const std::vector<BloodResult> resultados = {
+      {"hemoglobina", "Hemoglobina", 13.5, "g/dL", "12,0 a 16,0"},
+      texto("Hemoglobina (urina)", "++", "Negativo"),
+      texto("Nitrito", "Negativa", "Negativo"),
+      texto("Anti-HCV", "Reagente", "Não reagente"),
+      texto("HBsAg", "Não reativo", "Não reagente"),
+      texto("Cilindros", "Presentes", "Ausentes"),
+      texto("Cristais", "Ausente", "Ausentes"),
+      texto("Leucócitos (urina)", "5 a 10 por campo", "Até 5 por campo"),
+      texto("HCG", "positivo", std::nullopt),
+      texto("Aspecto", "Turvo", "Límpido"),
+  };
+  const Record sangue = blood_metrics(resultados, *ler_data_hora("2025-03-20T08:00:00"));
+  EXPECT_EQ(consultation_summary("Ana", c, &sangue),
+            "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: hemoglobina 13,5 g/dL; "
+            "hemoglobina (urina) ++ (fora da referência); Anti-HCV Reagente (fora da referência); "
+            "cilindros Presentes (fora da referência); e mais 6 resultados.");
+}
+
 TEST(ResumoDaConsulta, DuasFitasDaMesmaConsultaSaoUmExame) {
   const std::vector<Record> registros = {registro(RecordKind::tape, "2025-03-20T14:00:00"),
                                          registro(RecordKind::tape, "2025-03-20T16:30:00"),

@@ -56,10 +56,10 @@ TEST(TextoCsv, PlanilhaDeSangue) {
             {{"Hemoglobina (referência)", "antiga"}, {"Hb (referência)", "12 a 15"}}),
   };
   registros[1].metrics = {{"peso", "Peso", 80, "kg"}};
-  // The label of its first appearance; the values with the decimals they
-  // were written with; the reference
-  // of the newest exam's own result, whatever its label. Two TSH results of
-  // one exam are two rows; the exam holds one TSH reference for the two, so
+  // The label of its first appearance where the labels share no word; the
+  // values with the decimals they were written with; the reference of the
+  // newest exam's own result, whatever its label. Two TSH results of one
+  // exam are two rows; the exam holds one TSH reference for the two, so
   // whose it is cannot be told and neither row takes it.
   EXPECT_EQ(blood_results_csv(registros),
             "Exame;Unidade;10/01/2024;02/03/2024;Referência do laboratório\n"
@@ -69,8 +69,8 @@ TEST(TextoCsv, PlanilhaDeSangue) {
             "TSH (2ª dosagem);µUI/mL;;9;\n"
             "\"Zinco; sérico\";;;0,75;");
 
-  // Two exams of one day are two columns; the analyte both hold is on two
-  // rows, each with its own exam's reference.
+  // Two exams of one day are two columns headed with their times; the
+  // analyte both hold is on one row, a cell in each.
   const std::vector<Record> mesmo_dia = {
       exame({2024, 5, 6}, 8, {{"sangue_ferritina", "Ferritina", 40, "ng/mL"}},
             {{"Ferritina (referência)", "nova"}, {"Ferritina (referência)", "segunda"}}),
@@ -78,22 +78,46 @@ TEST(TextoCsv, PlanilhaDeSangue) {
             {{"Ferritina (referência)", "velha"}}),
   };
   EXPECT_EQ(blood_results_csv(mesmo_dia),
-            "Exame;Unidade;06/05/2024;06/05/2024;Referência do laboratório\n"
-            "Ferritina (1ª dosagem);ng/mL;30;;velha\n"
-            "Ferritina (2ª dosagem);ng/mL;;40;nova");
-  // On other days the first results go on the first row, and the newest
-  // exam's reference wins.
+            "Exame;Unidade;06/05/2024 07:00;06/05/2024 08:00;Referência do laboratório\n"
+            "Ferritina;ng/mL;30;40;nova");
+  // The newest exam's reference wins; a day of one exam is headed by its day alone.
   std::vector<Record> outro_dia = mesmo_dia;
   outro_dia.push_back(exame({2024, 6, 1}, 8, {{"sangue_ferritina", "Ferritina", 50, "ng/mL"}},
                             {{"Ferritina (referência)", "mais nova"}}));
   EXPECT_EQ(blood_results_csv(outro_dia),
-            "Exame;Unidade;06/05/2024;06/05/2024;01/06/2024;Referência do laboratório\n"
-            "Ferritina (1ª dosagem);ng/mL;30;;50;mais nova\n"
-            "Ferritina (2ª dosagem);ng/mL;;40;;nova");
+            "Exame;Unidade;06/05/2024 07:00;06/05/2024 08:00;01/06/2024;Referência do laboratório\n"
+            "Ferritina;ng/mL;30;40;50;mais nova");
 
   EXPECT_EQ(blood_results_csv({}), "");
   EXPECT_EQ(blood_results_csv({registros[1]}), "");
   EXPECT_EQ(blood_results_csv({exame({2024, 5, 6}, 8, {})}), "Exame;Unidade;06/05/2024;Referência do laboratório");
+}
+
+// A day of three collections, each a column headed with its time (to the
+// second where two share the minute); the 10:00 glucose beside the fasting
+// one of 07:00, on the row that says what both are; the fasting one's
+// untimed repeat on a row of its own, with its own reference.
+TEST(TextoCsv, ColetasDoDiaPelaHora) {
+  const auto em = [](unsigned hora, unsigned minuto, unsigned segundo, std::vector<Metric> metricas,
+                     std::vector<Detail> detalhes) {
+    Record r = exame({2025, 2, 20}, hora, std::move(metricas), std::move(detalhes));
+    r.measuredAt.minuto = minuto;
+    r.measuredAt.segundo = segundo;
+    return r;
+  };
+  const std::vector<Record> registros = {
+      em(10, 0, 30, {{"sangue_hemoglobina", "Hemoglobina", 13, "g/dL"}}, {}),
+      em(10, 0, 0, {{"sangue_glicose", "Glicose", 260, "mg/dL"}}, {{"Glicose (referência)", "Inferior a 140"}}),
+      em(7, 0, 0, {{"sangue_glicose", "Glicose jejum", 92, "mg/dL"}, {"sangue_glicose", "Glicose jejum", 95, "mg/dL"}},
+         {{"Glicose jejum (referência)", "70 a 99"}, {"Glicose jejum (referência)", "70 a 100"}}),
+      exame({2025, 1, 10}, 8, {{"sangue_glicose", "Glicose", 90, "mg/dL"}}, {{"Glicose (referência)", "70 a 99"}}),
+  };
+  EXPECT_EQ(blood_results_csv(registros),
+            "Exame;Unidade;10/01/2025;20/02/2025 07:00;20/02/2025 10:00:00;20/02/2025 10:00:30;"
+            "Referência do laboratório\n"
+            "Glicose (1ª dosagem);mg/dL;90;92;260;;Inferior a 140\n"
+            "Glicose jejum (2ª dosagem);mg/dL;;95;;;70 a 100\n"
+            "Hemoglobina;g/dL;;;;13;");
 }
 
 TEST(TextoCsv, TabelaDoHistorico) {

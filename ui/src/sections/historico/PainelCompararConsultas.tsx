@@ -93,8 +93,9 @@ export function PainelCompararConsultas({
             </tr>
           </thead>
           <tbody>
-            {dados.rows.map((l) => (
-              <tr key={l.key}>
+            {/* A blood analyte of several results on a day has a row for each. */}
+            {dados.rows.map((l, i) => (
+              <tr key={`${l.key}|${i}`}>
                 <td>{l.label}</td>
                 <td className="num">{medidaOuTraco(l.from, l.unit, l.key, l.fromQualifier)}</td>
                 <td className="num">{medidaOuTraco(l.to, l.unit, l.key, l.toQualifier)}</td>

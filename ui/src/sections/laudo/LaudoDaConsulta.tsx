@@ -263,8 +263,8 @@ export function LaudoDaConsulta({
               </tr>
             </thead>
             <tbody>
-              {linhasDaReferencia.map((l) => (
-                <tr key={l.key}>
+              {linhasDaReferencia.map((l, i) => (
+                <tr key={`${l.key}|${i}`}>
                   <td>{l.label}</td>
                   <td className="num">{formatarMedida(l.from as number, l.unit, l.key, l.fromQualifier)}</td>
                   <td className="num">{formatarMedida(l.to as number, l.unit, l.key, l.toQualifier)}</td>

@@ -8,6 +8,7 @@ import {
   notaDaLeitura,
   pedidoDaFaixa,
   referenciaDaSerie,
+  rotuloComum,
   seriesOferecidas,
   tabelaDeAcompanhamento,
   textoDaCelula,
@@ -76,6 +77,34 @@ test("dois do mesmo minuto levam os segundos; duas dosagens numa coleta, duas li
     ["Glicose", 92, 150],
     ["Glicose (2ª dosagem)", 110, null],
   ]);
+});
+
+test("a linha diz o que todos os seus resultados são: a glicose das 10:00 não fica na linha “Glicose jejum”", () => {
+  const t = tabelaDeAcompanhamento([
+    coleta("2025-02-20T10:00:00", [["sangue_glicose", "Glicose", 260, "mg/dL", "Inferior a 140"]]),
+    coleta("2025-02-20T07:00:00", [
+      ["sangue_glicose", "Glicose jejum", 92, "mg/dL", "70 a 99"],
+      ["sangue_glicose", "Glicose jejum", 95, "mg/dL", "70 a 99"],
+    ]),
+    coleta("2025-01-10T08:00:00", [["sangue_pcr_ultrassensivel", "Proteína C reativa ultrassensível", 2.1, "mg/L"]]),
+    coleta("2025-03-05T07:00:00", [["sangue_glicose", "Glicose jejum", 88, "mg/dL"], ["sangue_pcr", "Proteína C reativa", 4, "mg/L"]]),
+  ]);
+  expect(t.coletas.map((c) => c.titulo)).toEqual(["10/01/2025", "20/02/2025 07:00", "20/02/2025 10:00", "05/03/2025"]);
+  expect(t.linhas.map((l) => [l.label, ...l.celulas.map((c) => c.value)])).toEqual([
+    ["Proteína C reativa ultrassensível", 2.1, null, null, null],
+    ["Glicose", null, 92, 260, 88],
+    ["Glicose jejum (2ª dosagem)", null, 95, null, null],
+    ["Proteína C reativa", null, null, null, 4],
+  ]);
+});
+
+test("o rótulo comum: o deles quando o partilham, senão as palavras com que todos começam, senão o primeiro", () => {
+  expect(rotuloComum(["Glicose jejum", "Glicose"])).toBe("Glicose");
+  expect(rotuloComum(["Glicose", "Glicose jejum", "Glicose basal"])).toBe("Glicose");
+  expect(rotuloComum(["Glicose jejum", "Glicose jejum"])).toBe("Glicose jejum");
+  expect(rotuloComum(["Glicose - jejum", "Glicose - pós"])).toBe("Glicose");
+  expect(rotuloComum(["Hb", "Hemoglobina"])).toBe("Hb");
+  expect(rotuloComum([])).toBe("");
 });
 
 test("um limite mostra a sua marca e é conferido com ela; um resultado em texto é mostrado e nunca conferido", () => {

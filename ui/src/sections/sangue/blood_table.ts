@@ -128,7 +128,8 @@ function titulosDasColetas(horarios: readonly string[]): string[] {
 // before its texts: a result in another unit (a ferritin in pmol/L beside
 // ng/mL) is never set beside the others, it has a row of its own; so has
 // each result in text, by its label. Each cell holds that collection's
-// result with its own reference: every stored result is in the table.
+// result with its own reference: every stored result is in the table. A
+// row is labelled with what all its results are (rotuloComum).
 export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDeAcompanhamento {
   const sangue = registros
     .filter((r) => r.kind === "blood")
@@ -137,14 +138,18 @@ export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDe
   const coletas = sangue.map((r, i) => ({ measuredAt: r.measuredAt, titulo: titulos[i] }));
 
   const linhas: LinhaDoAcompanhamento[] = [];
+  // Each row's results' labels, and the dosage it holds of its collections.
+  const rotulos = new Map<LinhaDoAcompanhamento, { deles: string[]; ordem: number }>();
   const porChave = new Map<string, LinhaDoAcompanhamento>();
-  const linhaDe = (id: string, nova: () => Omit<LinhaDoAcompanhamento, "celulas">) => {
+  const linhaDe = (id: string, rotulo: string, ordem: number, nova: () => Omit<LinhaDoAcompanhamento, "celulas" | "label">) => {
     let l = porChave.get(id);
     if (!l) {
-      l = { ...nova(), celulas: sangue.map(() => CELULA_VAZIA) };
+      l = { ...nova(), label: "", celulas: sangue.map(() => CELULA_VAZIA) };
       porChave.set(id, l);
       linhas.push(l);
+      rotulos.set(l, { deles: [], ordem });
     }
+    rotulos.get(l)?.deles.push(rotulo);
     return l;
   };
   sangue.forEach((r, j) => {
@@ -152,25 +157,52 @@ export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDe
     // A collection that holds an analyte twice (two dosages with no time to
     // tell them apart) shows the second on a row of its own, "(2ª dosagem)".
     const vezes = new Map<string, number>();
-    const naOrdem = (id: string, rotulo: string) => {
+    const naOrdem = (id: string) => {
       const k = vezes.get(id) ?? 0;
       vezes.set(id, k + 1);
-      return k === 0 ? { id, rotulo } : { id: `${id}|${k + 1}`, rotulo: `${rotulo} (${k + 1}ª dosagem)` };
+      return { id: k === 0 ? id : `${id}|${k + 1}`, ordem: k };
     };
     r.metrics.forEach((m, i) => {
       const unit = m.unit ?? "";
-      const { id, rotulo } = naOrdem(`n|${m.key}|${unit}`, m.label);
-      const l = linhaDe(id, () => ({ key: m.key, label: rotulo, unit, emTexto: false }));
+      const { id, ordem } = naOrdem(`n|${m.key}|${unit}`);
+      const l = linhaDe(id, m.label, ordem, () => ({ key: m.key, unit, emTexto: false }));
       const d = referencias[i];
       l.celulas[j] = { ...CELULA_VAZIA, value: m.value, qualifier: m.qualifier ?? null, reference: d === null ? "" : r.details[d].value };
     });
     for (const t of resultadosEmTexto(r)) {
-      const { id, rotulo } = naOrdem(`t|${t.label}`, t.label);
-      const l = linhaDe(id, () => ({ key: "", label: rotulo, unit: "", emTexto: true }));
+      const { id, ordem } = naOrdem(`t|${t.label}`);
+      const l = linhaDe(id, t.label, ordem, () => ({ key: "", unit: "", emTexto: true }));
       l.celulas[j] = { ...CELULA_VAZIA, texto: t.texto, reference: t.referencia ?? "" };
     }
   });
+  // A row says what all its results are: a fasting glucose of 07:00 beside
+  // the 10:00 one is "Glicose", never "Glicose jejum".
+  for (const l of linhas) {
+    const { deles, ordem } = rotulos.get(l) ?? { deles: [], ordem: 0 };
+    const rotulo = rotuloComum(deles);
+    l.label = ordem === 0 ? rotulo : `${rotulo} (${ordem + 1}ª dosagem)`;
+  }
   return { coletas, linhas };
+}
+
+// The label of results of one row: theirs when they share it, else the
+// words all their labels begin with ("Glicose jejum" and "Glicose" are
+// "Glicose"), else the first ("Hb" and "Hemoglobina" name one analyte),
+// as the program labels its rows.
+export function rotuloComum(rotulos: readonly string[]): string {
+  if (rotulos.length === 0) return "";
+  if (rotulos.every((r) => r === rotulos[0])) return rotulos[0];
+  const palavras = (t: string) => t.split(/\s+/u).filter((p) => p !== "");
+  let comuns = palavras(rotulos[0]);
+  for (const r of rotulos) {
+    const p = palavras(r);
+    let n = 0;
+    while (n < comuns.length && n < p.length && comuns[n] === p[n]) n++;
+    comuns = comuns.slice(0, n);
+  }
+  // A dash or bracket left at the end says nothing ("Glicose -").
+  while (comuns.length > 0 && !/[\p{L}\p{N}]/u.test(comuns[comuns.length - 1])) comuns.pop();
+  return comuns.length === 0 ? rotulos[0] : comuns.join(" ");
 }
 
 // What a cell shows: the text as written, or the number with its mark.
