@@ -11,6 +11,7 @@
 
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
+#include "core/imports/blood_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/imports/reference_ranges.hpp"
@@ -150,9 +151,11 @@ std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<S
       ditos.push_back(&m);
     }
   // So is a result in text beside a negative reference that it is not
-  // ("hemoglobina (urina) ++" beside "Negativo").
+  // ("hemoglobina (urina) ++" beside "Negativo"), unless the analyte is an
+  // immunity antibody, healthy when reactive.
   for (const auto& t : resultados_em_texto(sangue))
-    if (t.referencia && texto_fora_da_referencia_negativa(t.texto, *t.referencia))
+    if (t.referencia && texto_fora_da_referencia_negativa(t.texto, *t.referencia) &&
+        lado_saudavel_do_reagente("sangue_" + t.label) != LadoSaudavel::reagente)
       itens.push_back(lowercase_first_unless_acronym(t.label) + " " + t.texto + " (fora da referência)");
   if (itens.empty()) return std::nullopt;
   // The results in text ("Nitrito negativo") count among those left out.

@@ -273,12 +273,14 @@ TEST(ResumoDaConsulta, NomeiaResultadoEmTextoForaDaReferenciaNegativa) {
       texto("Leucócitos (urina)", "5 a 10 por campo", "Até 5 por campo"),
       texto("HCG", "positivo", std::nullopt),
       texto("Aspecto", "Turvo", "Límpido"),
+      // An immunity antibody is healthy when reactive.
+      texto("Rubéola IgG", "Reagente", "Não reagente"),
   };
   const Record sangue = blood_metrics(resultados, *ler_data_hora("2025-03-20T08:00:00"));
   EXPECT_EQ(consultation_summary("Ana", c, &sangue),
             "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: hemoglobina 13,5 g/dL; "
             "hemoglobina (urina) ++ (fora da referência); Anti-HCV Reagente (fora da referência); "
-            "cilindros Presentes (fora da referência); e mais 6 resultados.");
+            "cilindros Presentes (fora da referência); e mais 7 resultados.");
 }
 
 TEST(ResumoDaConsulta, DuasFitasDaMesmaConsultaSaoUmExame) {
