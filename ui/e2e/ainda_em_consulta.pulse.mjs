@@ -55,10 +55,11 @@ const GRAVAR = '[...document.querySelectorAll(".transcricao button.gravar")].fin
 const PARAR = '[...document.querySelectorAll(".transcricao button.parar")].find((b) => !b.disabled)';
 const GRAVANDO = 'return document.querySelector(".gravando-agora")?.textContent.startsWith("● Gravando") ?? false';
 
-// A window on the synthetic speech models whose recordings ask after a minute.
-async function abrirComGravacaoCurta(driver) {
+// A window on the synthetic speech models whose recordings ask after a
+// minute, Maria accepted and her recording started in Transcrição.
+async function gravandoParaMaria(driver) {
   const catalogo = escreverCatalogoDosModelos(modelos, join(pasta, "catalogo.json"));
-  return driver.abrirJanela(BINARIO, {
+  const { sessao, dados } = await driver.abrirJanela(BINARIO, {
     argumentos: [`--modelos-de-fala=${catalogo}`],
     preparar: (d) => {
       instalarModelosDeFala(modelos, d);
@@ -66,26 +67,36 @@ async function abrirComGravacaoCurta(driver) {
       writeFileSync(join(d, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes, transcricao: { maxMinutes: 1 } }));
     },
   });
+  await sessao.aceitarTermo();
+  await preencher(sessao, ".paciente input", PACIENTE);
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.equal(
+    await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [PACIENTE])),
+    true,
+  );
+  // Found by its title, which the recording changes.
+  const teclado = await TecladoDoX.abrir(sessao);
+  await irParaSecao(sessao, "Transcrição");
+  await sessao.clicarNaPagina(GRAVAR, [], 20000);
+  await sessao.esperarElemento(".transcricao .nivel", 20000);
+  return { sessao, dados, teclado, estado: () => sessao.executar(ESTADO) };
+}
+
+// Stopped by hand: nothing was said, so there is nothing to go on from.
+async function pararEFechar(sessao) {
+  await irParaSecao(sessao, "Transcrição");
+  await sessao.clicarNaPagina(PARAR);
+  assert.equal(
+    await esperar(() => sessao.executar('return document.querySelector(".transcricao button.gravar")?.textContent ?? null'), 30000),
+    "● Gravar",
+  );
+  await sessao.fechar();
 }
 
 test("'Ainda em consulta?' sobre a pergunta de remover: por cima, com a contagem, e só ela com as teclas", async () => {
   const driver = await Driver.iniciar();
   try {
-    const { sessao, dados } = await abrirComGravacaoCurta(driver);
-    await sessao.aceitarTermo();
-    await preencher(sessao, ".paciente input", PACIENTE);
-    await sessao.executar("document.activeElement.blur(); return true");
-    assert.equal(
-      await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [PACIENTE])),
-      true,
-    );
-    const estado = () => sessao.executar(ESTADO);
-    // Found by its title, which the recording changes.
-    const teclado = await TecladoDoX.abrir(sessao);
-
-    await irParaSecao(sessao, "Transcrição");
-    await sessao.clicarNaPagina(GRAVAR, [], 20000);
-    await sessao.esperarElemento(".transcricao .nivel", 20000);
+    const { sessao, dados, teclado, estado } = await gravandoParaMaria(driver);
     const inicio = Date.now();
 
     // The removal of her record asked, and left open.
@@ -152,14 +163,7 @@ test("'Ainda em consulta?' sobre a pergunta de remover: por cima, com a contagem
     const historico = JSON.parse(readFileSync(join(dados, "Pacientes", PACIENTE, "historico-quorlane.json"), "utf8"));
     assert.equal(historico.records.length, 1);
 
-    // Stopped by hand: nothing was said, so there is nothing to go on from.
-    await irParaSecao(sessao, "Transcrição");
-    await sessao.clicarNaPagina(PARAR);
-    assert.equal(
-      await esperar(() => sessao.executar('return document.querySelector(".transcricao button.gravar")?.textContent ?? null'), 30000),
-      "● Gravar",
-    );
-    await sessao.fechar();
+    await pararEFechar(sessao);
   } finally {
     driver.parar();
   }
@@ -168,19 +172,7 @@ test("'Ainda em consulta?' sobre a pergunta de remover: por cima, com a contagem
 test("'Trocou de paciente?' sobre 'Ainda em consulta?': Voltar deixa as teclas com a pergunta que fica, não com o campo", async () => {
   const driver = await Driver.iniciar();
   try {
-    const { sessao } = await abrirComGravacaoCurta(driver);
-    await sessao.aceitarTermo();
-    await preencher(sessao, ".paciente input", PACIENTE);
-    await sessao.executar("document.activeElement.blur(); return true");
-    assert.equal(
-      await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [PACIENTE])),
-      true,
-    );
-    const estado = () => sessao.executar(ESTADO);
-    const teclado = await TecladoDoX.abrir(sessao);
-    await irParaSecao(sessao, "Transcrição");
-    await sessao.clicarNaPagina(GRAVAR, [], 20000);
-    await sessao.esperarElemento(".transcricao .nivel", 20000);
+    const { sessao, teclado, estado } = await gravandoParaMaria(driver);
 
     // Ana's name typed over Maria's, the caret left in the field: with a
     // recording running, the question waits for the name to settle.
@@ -223,13 +215,7 @@ test("'Trocou de paciente?' sobre 'Ainda em consulta?': Voltar deixa as teclas c
     assert.equal(await esperar(async () => (await estado()).perguntas.length === 0), true);
     assert.equal(await sessao.executar(`return Boolean(${PARAR})`), true);
     assert.equal((await estado()).nome, PACIENTE);
-
-    await sessao.clicarNaPagina(PARAR);
-    assert.equal(
-      await esperar(() => sessao.executar('return document.querySelector(".transcricao button.gravar")?.textContent ?? null'), 30000),
-      "● Gravar",
-    );
-    await sessao.fechar();
+    await pararEFechar(sessao);
   } finally {
     driver.parar();
   }
