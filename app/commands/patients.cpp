@@ -319,21 +319,6 @@ Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
 
 namespace {
 
-// A folder of the merge, from or into: the one named exactly `nome` when
-// there is one, so that a look-alike folder spelt with accents or another
-// letter case (made by hand, or synced from another computer) is reached as
-// itself, as the page names it; otherwise the folder the name resolves to.
-std::optional<PastaDoPaciente> resolver_pasta_nomeada(const std::optional<std::string>& pasta_de_pacientes,
-                                                       const std::string& nome) {
-  const auto base = ler_pasta_de_pacientes(pasta_de_pacientes);
-  // Only a plain folder name of the patients folder, never a path.
-  if (base && pode_ser_paciente(nome) && nome.find_first_of("/\\") == std::string::npos) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(*base / nome, ec)) return PastaDoPaciente{*base / nome, true, nome};
-  }
-  return resolver_pasta_em(pasta_de_pacientes, nome);
-}
-
 bool mesma_pasta(const std::filesystem::path& a, const std::filesystem::path& b) {
   std::error_code ec;
   return a == b || std::filesystem::equivalent(a, b, ec);
@@ -349,8 +334,8 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   if (!names_match(confirmacao, de)) return falha("digite o nome do cadastro que será juntado");
   // One read of the preferences serves both names.
   const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
-  const auto fonte = resolver_pasta_nomeada(pasta_de_pacientes, de);
-  const auto nomeada = resolver_pasta_nomeada(pasta_de_pacientes, para);
+  const auto fonte = resolver_pasta_em(pasta_de_pacientes, de);
+  const auto nomeada = resolver_pasta_em(pasta_de_pacientes, para);
   // Names that differ only in letter case or accents name one folder on the
   // clinic's PC; only a look-alike that really is a second folder goes on.
   if (names_match(de, para)) {

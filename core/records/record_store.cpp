@@ -21,29 +21,47 @@ bool e_pasta(const fs::path& p) {
   return fs::is_directory(p, ec);
 }
 
-// The existing child folder of the patient when none is named exactly by the
-// key: one whose name equals the key ignoring letter case (one folder on the
-// clinic's Windows PC), else one whose own name key does (a folder written
-// with accents or other spacing, by hand, from a copy or by an earlier
-// version). Of several in one tier, the first in name order; the others are
-// look-alikes that Histórico offers to merge.
-std::optional<std::string> pasta_do_mesmo_paciente(const fs::path& base, const std::string& chave) {
+// A folder name as a typed name may give it: no path, nothing the listing
+// leaves out (a hidden folder, the archive, a name that is not UTF-8).
+bool nome_de_pasta_possivel(std::string_view nome) {
+  constexpr std::string_view kSeparadores("/\\\0", 3);
+  return pode_ser_paciente(nome) && utf8_valido(nome) && nome.find_first_of(kSeparadores) == std::string_view::npos;
+}
+
+// The existing child folder of the patient besides the one spelt exactly as
+// typed and the one named exactly by the key, in this order: one whose name
+// equals the typed name ignoring letter case (one folder on the clinic's
+// Windows PC), and only when the key names no folder, one whose name equals
+// the key ignoring letter case, else one whose own name key does (a folder
+// written with accents or other spacing, by hand, from a copy or by an
+// earlier version). Of several in one tier, the first in name order; the
+// others are look-alikes that Histórico offers to merge.
+struct PastasDoMesmoPaciente {
+  std::optional<std::string> pela_grafia, pela_caixa, pela_chave;
+};
+
+PastasDoMesmoPaciente pastas_do_mesmo_paciente(const fs::path& base, const std::string& grafia,
+                                               const std::string& chave) {
+  const std::string grafia_sem_caixa = minusculas(grafia);
   const std::string procurada = minusculas(chave);
-  std::optional<std::string> pela_caixa, pela_chave;
+  PastasDoMesmoPaciente achadas;
   std::error_code ec;
   for (fs::directory_iterator it(base, ec), fim; !ec && it != fim; it.increment(ec)) {
     std::string nome = it->path().filename().string();
     // A name that is not UTF-8 could not be shown or indexed as it is.
     if (!utf8_valido(nome) || !pode_ser_paciente(nome)) continue;
+    const std::string sem_caixa = minusculas(nome);
     std::optional<std::string>* tier = nullptr;
-    if (minusculas(nome) == procurada)
-      tier = &pela_caixa;
-    else if (!pela_caixa && minusculas(normalize_name(nome)) == procurada)
-      tier = &pela_chave;
+    if (!grafia.empty() && sem_caixa == grafia_sem_caixa)
+      tier = &achadas.pela_grafia;
+    else if (sem_caixa == procurada)
+      tier = &achadas.pela_caixa;
+    else if (!achadas.pela_caixa && minusculas(normalize_name(nome)) == procurada)
+      tier = &achadas.pela_chave;
     if (!tier || (*tier && nome >= **tier) || !e_pasta(it->path())) continue;
     *tier = std::move(nome);
   }
-  return pela_caixa ? pela_caixa : pela_chave;
+  return achadas;
 }
 
 }  // namespace
@@ -69,15 +87,22 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
   if (!base) return std::nullopt;
   std::string chave = normalize_name(nome);
   if (!pode_ser_paciente(chave)) return std::nullopt;
+  const auto existente = [&](std::string pasta) {
+    return PastaDoPaciente{*base / pasta, true, std::move(pasta)};
+  };
+  // The spelling as typed names a folder of its own only when it is not the
+  // key itself; the key's folder is looked at below in its turn.
+  std::string grafia = aparar(nome);
+  if (grafia == chave || !nome_de_pasta_possivel(grafia)) grafia.clear();
+  if (!grafia.empty() && e_pasta(*base / grafia)) return existente(std::move(grafia));
   PastaDoPaciente p{*base / chave, false, chave};
   p.exists = e_pasta(p.path);
-  if (!p.exists) {
-    if (auto outra = pasta_do_mesmo_paciente(*base, chave)) {
-      p.path = *base / *outra;
-      p.folderName = std::move(*outra);
-      p.exists = true;
-    }
-  }
+  if (p.exists && grafia.empty()) return p;
+  auto outras = pastas_do_mesmo_paciente(*base, grafia, chave);
+  if (outras.pela_grafia) return existente(std::move(*outras.pela_grafia));
+  if (p.exists) return p;
+  if (outras.pela_caixa) return existente(std::move(*outras.pela_caixa));
+  if (outras.pela_chave) return existente(std::move(*outras.pela_chave));
   return p;
 }
 

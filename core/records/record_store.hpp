@@ -11,10 +11,13 @@
 // is "Arquivados" (the archive folder, any letter case) resolves to no
 // patient, and so does a patients folder that is not an absolute path. A
 // name never leads beside an existing folder of the same patient: the folder
-// named exactly by the key first; else, as on the clinic's Windows PC, one
-// whose name equals the key ignoring letter case; else one whose own name
-// key equals it ignoring letter case ("Lúcia  Ferraz" made by hand is the
-// folder of "Lucia Ferraz" and of "lúcia ferraz").
+// spelt exactly as the name is typed (blanks around it aside) first, then,
+// as on the clinic's Windows PC, one spelt so ignoring letter case, so that
+// until a merge "Conceição Araújo" made by hand is her own folder beside the
+// program's "Conceicao Araujo"; else the folder named exactly by the key;
+// else one whose name equals the key ignoring letter case; else one whose
+// own name key equals it ignoring letter case ("Lúcia  Ferraz" made by hand
+// is the folder of "Lucia Ferraz" and of "lúcia ferraz").
 //
 // Nothing is written into, moved out of or deleted through a patient folder
 // that is a symbolic link, or whose real path is not inside the real path of

@@ -3,9 +3,9 @@
 // "Lúcia Ferraz" alone, Histórico shows her record typed with and without
 // the accents and offers no merge; a tape stored in Fita and the card's
 // weighing stored in Bioimpedância go into that folder, and no second folder
-// appears. With "Célia Ramos" beside "Celia Ramos", either spelling reads one
-// of them and offers the other to merge; stores go to the one read, and
-// nothing else is made.
+// appears. With "Célia Ramos" beside "Celia Ramos", each spelling reads its
+// own folder (any other, the program's without accents) and offers the other
+// to merge; stores go to the one read, and nothing else is made.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/accented_folder.test.mjs
 import assert from "node:assert/strict";
@@ -134,10 +134,11 @@ test("duas pastas da mesma paciente: as duas grafias leem uma e oferecem juntar 
   await irParaSecao(sessao, "Histórico");
   for (const grafia of [CELIA, CELIA_SEM_ACENTO, "célia  ramos"]) {
     await trocarONome(sessao, grafia);
-    // The folder named as the program names it ("Celia Ramos") is read; the
-    // other is offered to merge, into the folder spelt as typed when there
-    // is one, else into the one read.
-    assert.equal(await esperar(async () => ((await contagem(sessao)) === "2 registros" ? true : null), 15000), true, grafia);
+    // The folder spelt as typed is read, else the one named as the program
+    // names it ("Celia Ramos"); the other is offered to merge, into the
+    // folder spelt as typed when there is one, else into the one read.
+    const lidos = grafia === CELIA ? "1 registro" : "2 registros";
+    assert.equal(await esperar(async () => ((await contagem(sessao)) === lidos ? true : null), 15000), true, grafia);
     const esperado =
       grafia === CELIA ? [`${CELIA_SEM_ACENTO} (2 exames)`, `${CELIA} (1 exame)`] : [`${CELIA} (1 exame)`, `${CELIA_SEM_ACENTO} (2 exames)`];
     assert.deepEqual(

@@ -2,10 +2,11 @@
 // what is drawn on top. Maria's note typed in Prontuário, then Ana's name
 // over hers: the shortcut help opened meanwhile takes the keys while it
 // shows (Tab and Enter close it), and the change-of-patient question that
-// comes afterwards, or while the help shows, is drawn over everything and
-// alone takes the keys; the help never opens over it. The program's answer
-// on whether the names are one patient is held 3 s, so that the question
-// comes after the help opened, in both runs. Maria's note goes only to her
+// comes afterwards (the help closed, the caret back in the name field, once
+// Tab settles the name), or while the help shows, is drawn over everything
+// and alone takes the keys; the help never opens over it. The program's
+// answer on whether the names are one patient is held 3 s, so that the
+// question comes after the help opened, in both runs. Maria's note goes only to her
 // chart, never to Ana's.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/camadas.test.mjs
@@ -90,6 +91,9 @@ describe("a ajuda e a pergunta da troca, tecla por tecla no servidor X", () => {
     await teclado.teclar("Return");
     assert.equal(await esperar(async () => (await estado()).ajuda === null), true);
     assert.equal((await estado()).pergunta, null);
+    // Back in the name field, the question waits for the name to be settled.
+    assert.equal(await janela.sessao.executar('return document.activeElement === document.querySelector(".paciente input")'), true);
+    await teclado.teclar("Tab");
 
     const e = await perguntaNoTopo();
     assert.equal(e.ajuda, null);

@@ -138,11 +138,12 @@ describe("o teclado da janela, tecla por tecla no servidor X", () => {
   test("na pergunta da troca de paciente, o teclado fica na pergunta", async () => {
     const { sessao } = janela;
     // A message typed for Roberto and not stored, then another patient's
-    // name pasted over his in the field: the question comes once the field
-    // has rested, and takes the focus from it.
+    // name pasted over his in the field: the question comes once Enter
+    // settles the name, and takes the focus from the field.
     await preencher(sessao, '.contato-do-paciente input[placeholder^="falar"]', "ligar à tarde");
     await teclado.teclar("ctrl+k");
     await preencher(sessao, ".paciente input", MARIA);
+    await teclado.teclar("Return");
     assert.equal(await esperar(async () => (await estado()).pergunta === "Trocou de paciente?", 8000), true);
     assert.equal((await estado()).foco, `Voltar para ${ROBERTO}`);
     // The focus taken from the name field took its suggestions along.

@@ -66,6 +66,9 @@ const contato = () =>
   janela.sessao.executar('return [...document.querySelectorAll(".contato-do-paciente input")].map((i) => i.value)');
 const botoesDoContato = () => textosDe(janela.sessao, ".contato-do-paciente button");
 const registros = () => textoDe(janela.sessao, ".colunas-empilhadas > .painel:last-child .painel-cabecalho .nota");
+// The day of each record shown.
+const datasDosRegistros = () =>
+  janela.sessao.executar('return [...document.querySelectorAll("article.registro")].map((a) => a.textContent.match(/\\d\\d\\/\\d\\d\\/\\d{4}/)?.[0] ?? null)');
 
 test("juntar traz o telefone da pasta antiga ao contato, sem Guardar contato, e tira a pasta das opções", async () => {
   const { sessao, dados } = janela;
@@ -140,8 +143,13 @@ test("o nome digitado como ela escreve: cada pasta com o seu nome e os seus exam
   await irParaSecao(sessao, "Histórico");
   await preencherOAchado(sessao, 'document.querySelector(".paciente input")', CONCEICAO);
   await sessao.executar("document.activeElement.blur(); return true");
-  // The name leads to the folder without accents: its two records are read.
-  assert.ok(await esperar(async () => (await registros()) === "2 registros", 20000));
+  // Until the merge the name leads to her own folder, spelt as typed: her
+  // one tape is read, under her name, not the two of the folder without
+  // accents.
+  assert.ok(await esperar(async () => (await registros()) === "1 registro", 20000));
+  assert.equal(await textoDe(sessao, ".colunas-empilhadas > .painel:last-child h2"), `Consultas de ${CONCEICAO}`);
+  assert.deepEqual(await datasDosRegistros(), ["02/02/2026"]);
+  assert.ok((await textoDe(sessao, "article.registro")).includes("92,0 cm"), await textoDe(sessao, "article.registro"));
   const escolhas = () =>
     sessao.executar(
       `return [...document.querySelectorAll(arguments[0] + " select")].map((s) => s.selectedOptions[0]?.textContent)`,
@@ -159,6 +167,8 @@ test("o nome digitado como ela escreve: cada pasta com o seu nome e os seus exam
   await sessao.teclar("Escape");
   await sessao.executar('document.activeElement.blur(); document.querySelector(".conteudo").scrollTop = 0; return true');
   await guardarCaptura(sessao, "juntar-cadastros-nomes.png");
+  await sessao.executar('document.querySelector(".colunas-empilhadas > .painel:last-child").scrollIntoView(); return true');
+  await guardarCaptura(sessao, "juntar-cadastros-antes-registros-dela.png");
 
   await preencherOAchado(sessao, `document.querySelector(${JSON.stringify(`${PAINEL} input[type=text]`)})`, CONCEICAO);
   await vigiarTextos(sessao, `${PAINEL} > p.nota`);

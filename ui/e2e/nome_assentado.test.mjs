@@ -9,14 +9,26 @@
 // something typed for the patient before, Enter asks at once, and "Manter"
 // keeps what is on the screen, and the sex the clinician chose, for the new
 // name.
+// "Retomar" today's patient settles her name as Enter does: a tape typed for
+// her right after, or seconds later, is stored in her folder without a
+// question, the program never asked. A pause of 3 s in the middle of a name,
+// with something typed for the patient before, asks nothing while the
+// clinician is in the field; Enter asks once, with the name as typed.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/nome_assentado.test.mjs
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { before, describe, test } from "node:test";
 
-import { guardarCaptura, janelaParaOsTestes, pastaComPacientes, textoDe, textosDe } from "./section_session.mjs";
+import {
+  fitaGuardada,
+  guardarCaptura,
+  janelaParaOsTestes,
+  pastaComPacientes,
+  textoDe,
+  textosDe,
+} from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { TecladoDoX } from "./x_keyboard.mjs";
 
@@ -39,6 +51,27 @@ const estado = (sessao) =>
     foco: document.activeElement === document.querySelector(".paciente input") ? "campo" : document.activeElement?.textContent ?? null,
   }`);
 
+// Every question that ever opens is counted, in the order they came.
+const VIGIAR_PERGUNTAS = `
+  window.__perguntas = [];
+  new MutationObserver(() => {
+    const t = document.querySelector(".troca-de-paciente h2")?.closest(".troca-de-paciente")?.querySelector("p")?.textContent;
+    if (t && window.__perguntas.at(-1) !== t) window.__perguntas.push(t);
+  }).observe(document.body, { childList: true, subtree: true });
+  return true;`;
+
+// A field of Fita métrica by its label.
+const campo = (rotulo) =>
+  `[...document.querySelectorAll(".grade-campos input")].find((i) => i.closest("label").textContent.startsWith(${JSON.stringify(rotulo)}))`;
+const botao = (texto) => `[...document.querySelectorAll("button")].find((b) => b.textContent === ${JSON.stringify(texto)})`;
+
+// The waists stored in a patient's folder, as the disk has them.
+function cinturasNaPasta(dados, nome) {
+  const arquivo = join(dados, "Pacientes", nome, "historico-quorlane.json");
+  const registros = existsSync(arquivo) ? JSON.parse(readFileSync(arquivo, "utf8")).records : [];
+  return registros.flatMap((r) => r.metrics.filter((m) => m.key === "fita_cintura").map((m) => m.value));
+}
+
 describe("o nome do paciente, assentado como a clínica quer", () => {
   const janela = janelaParaOsTestes({
     agora: "2026-12-10T15:00:00",
@@ -46,14 +79,7 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     argumentos: ["--segurar-resposta=mesmo_paciente:3000", "--registrar-comandos"],
   });
   let x;
-  const registrosDe = (nome) => {
-    const arquivo = join(janela.dados, "Pacientes", nome, "historico-quorlane.json");
-    return existsSync(arquivo) ? JSON.parse(readFileSync(arquivo, "utf8")).records : [];
-  };
-  const cinturasDe = (nome) =>
-    registrosDe(nome).flatMap((r) => r.metrics.filter((m) => m.key === "fita_cintura").map((m) => m.value));
-  const campo = (rotulo) =>
-    `[...document.querySelectorAll(".grade-campos input")].find((i) => i.closest("label").textContent.startsWith(${JSON.stringify(rotulo)}))`;
+  const cinturasDe = (nome) => cinturasNaPasta(janela.dados, nome);
   const campoDaCintura = campo("Cintura");
   const sexo = () => janela.sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
   // How many times the page has asked the program whether two names are one patient.
@@ -61,14 +87,7 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     linhasDoRegistro(janela.registro).filter((l) => l.startsWith('comando {"nome":"mesmo_paciente"')).length;
 
   before(async () => {
-    // Every question that ever opens is counted.
-    await janela.sessao.executar(`
-      window.__perguntas = [];
-      new MutationObserver(() => {
-        const t = document.querySelector(".troca-de-paciente h2")?.closest(".troca-de-paciente")?.querySelector("p")?.textContent;
-        if (t && window.__perguntas.at(-1) !== t) window.__perguntas.push(t);
-      }).observe(document.body, { childList: true, subtree: true });
-      return true;`);
+    await janela.sessao.executar(VIGIAR_PERGUNTAS);
     x = await TecladoDoX.abrir(janela.sessao);
   });
   const perguntas = () => janela.sessao.executar("return window.__perguntas");
@@ -156,5 +175,119 @@ describe("o nome do paciente, assentado como a clínica quer", () => {
     assert.equal(await esperar(() => cinturasDe(DORA).length === 1), true);
     assert.deepEqual(cinturasDe(DORA), [90]);
     assert.deepEqual(cinturasDe(CARLA), [81]);
+  });
+});
+
+const MARIA = "Maria Souza";
+const ANA = "Ana Ribeiro";
+const ROBERTO = "Roberto Almeida Gomes";
+
+// Ana had a tape stored this morning: "Retomar Ana Ribeiro" shows.
+function prepararRetomada(dados) {
+  const pasta = pastaComPacientes(dados, [{ nome: MARIA }, { nome: ANA }]);
+  writeFileSync(
+    join(pasta, ANA, "historico-quorlane.json"),
+    JSON.stringify({ version: 1, records: [{ ...fitaGuardada("2026-12-10", 79), id: "fita-20261210T090000", measuredAt: "2026-12-10T09:00:00" }] }),
+  );
+}
+
+describe("Retomar e a pausa no meio do nome, com teclas e cliques do servidor X", () => {
+  const janela = janelaParaOsTestes({
+    agora: "2026-12-10T15:00:00",
+    preparar: prepararRetomada,
+    argumentos: ["--registrar-comandos"],
+  });
+  let x;
+  const estado = () =>
+    janela.sessao.executar(`return {
+      nome: document.querySelector(".paciente input").value,
+      aceito: document.querySelector(".conteudo").dataset.paciente,
+      retomar: document.querySelector(".paciente .retomar")?.textContent ?? null,
+    }`);
+  const aceito = async (nome) => (await esperar(async () => (await estado()).aceito === nome, 5000)) === true;
+  const perguntas = () => janela.sessao.executar("return window.__perguntas");
+  const perguntasAoPrograma = () =>
+    linhasDoRegistro(janela.registro).filter((l) => l.startsWith('comando {"nome":"mesmo_paciente"')).length;
+  const guardarAFita = () => janela.sessao.clicarNaPagina(botao("Guardar no histórico"));
+
+  before(async () => {
+    const { sessao } = janela;
+    await sessao.executar(VIGIAR_PERGUNTAS);
+    x = await TecladoDoX.abrir(sessao);
+    await sessao.clicarNaPagina('[...document.querySelectorAll(".secoes button")].find((b) => b.firstChild?.textContent === "Fita métrica")');
+  });
+
+  // Maria settled with nothing on the screen, then "Retomar" Ana, and her
+  // tape typed 0, 0,3, 0,8 and 3,5 s after the click, an Enter pressed in
+  // its last field (where a question would have had "Voltar para Maria
+  // Souza" focused).
+  for (const [ms, cintura] of [
+    [0, 81],
+    [300, 82],
+    [800, 83],
+    [3500, 84],
+  ])
+    test(`Retomar assenta o nome: a fita digitada ${ms} ms depois é dela, sem pergunta`, async () => {
+      const { sessao } = janela;
+      await x.clicar(botao("Limpar"));
+      await x.teclar("ctrl+k");
+      await x.digitar(MARIA);
+      await x.teclar("Return");
+      assert.ok(await aceito(MARIA), JSON.stringify(await estado()));
+      assert.equal((await estado()).retomar, `Retomar ${ANA}`);
+      const pedidas = perguntasAoPrograma();
+
+      assert.equal(await x.clicar('document.querySelector(".paciente .retomar")'), `Retomar ${ANA}`);
+      assert.ok(await aceito(ANA), JSON.stringify(await estado()));
+      if (ms > 0) await new Promise((r) => setTimeout(r, ms));
+      await x.clicar(campo("Cintura"));
+      await x.digitar(String(cintura));
+      await x.clicar(campo("Quadril"));
+      await x.digitar("100");
+      await x.teclar("Return");
+      if (ms === 3500) await guardarCaptura(sessao, "nome-retomar-fita-dela.png");
+      await guardarAFita();
+      assert.equal(await esperar(() => cinturasNaPasta(janela.dados, ANA).includes(cintura)), true);
+      assert.deepEqual(cinturasNaPasta(janela.dados, MARIA), []);
+      assert.deepEqual({ ...(await estado()), retomar: undefined }, { nome: ANA, aceito: ANA, retomar: undefined });
+      // The program was never asked whether she is Maria: no answer of it can
+      // bring a question about her tape.
+      assert.equal(perguntasAoPrograma(), pedidas);
+      assert.deepEqual(await perguntas(), []);
+    });
+
+  test("uma pausa de 3 s no meio do nome não pergunta nada; Enter pergunta uma vez, com o nome como digitado", async () => {
+    const { sessao } = janela;
+    // Maria's waist typed and not stored: what a question would be about.
+    await x.clicar(botao("Limpar"));
+    await x.teclar("ctrl+k");
+    await x.digitar(MARIA);
+    await x.teclar("Return");
+    assert.ok(await aceito(MARIA));
+    await x.clicar(campo("Cintura"));
+    await x.digitar("90");
+
+    await x.teclar("ctrl+k");
+    await x.digitar("Roberto Alm");
+    // Reading the rest of the name from the card.
+    await new Promise((r) => setTimeout(r, 3000));
+    await guardarCaptura(sessao, "nome-pausa-no-meio.png");
+    await x.digitar("eida Gomes");
+    // Every letter reached the field: nothing was asked meanwhile.
+    assert.deepEqual(await estado(), { nome: ROBERTO, aceito: MARIA, retomar: `Retomar ${ANA}` });
+    assert.deepEqual(await perguntas(), []);
+
+    await x.teclar("Return");
+    const texto = `O nome mudou de ${MARIA} para ${ROBERTO}, e a tela ainda tem dados preenchidos. Se forem de ${MARIA}, guardá-los agora iria para a pasta de ${ROBERTO}.`;
+    assert.equal(await esperar(() => textoDe(sessao, ".troca-de-paciente p"), 8000), texto);
+    // The one question of the whole name, on the Enter.
+    assert.deepEqual(await perguntas(), [texto]);
+    assert.equal((await estado()).nome, ROBERTO);
+    await guardarCaptura(sessao, "nome-pausa-pergunta-no-enter.png");
+    // Back to Maria, her waist still on the screen.
+    await x.teclar("Escape");
+    assert.equal(await esperar(async () => (await textoDe(sessao, ".troca-de-paciente p")) === null), true);
+    assert.deepEqual({ ...(await estado()), retomar: undefined }, { nome: MARIA, aceito: MARIA, retomar: undefined });
+    assert.equal(await sessao.executar(`return ${campo("Cintura")}.value`), "90");
   });
 });

@@ -3,8 +3,9 @@
 // "Ana Lima" typed over the name, "Guardar" pressed at once or 1.5 s later
 // asks the change-of-patient question first and stores nothing meanwhile;
 // "Voltar" (also Esc) puts Maria back with everything kept; Tab stays inside
-// the question. A pause in the middle of a correction opens the question on
-// the way back, and an Enter or a Space pressed as it opens answers nothing.
+// the question. A pause in the middle of a correction, the caret still in
+// the name field, asks nothing; Enter then opens the question on the way
+// back, and an Enter or a Space pressed as it opens answers nothing.
 // Selects count as typed and are kept across sections; starting values are
 // nothing typed; the report's plan is kept while another day is looked at.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
@@ -273,7 +274,7 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
     assert.deepEqual(registrosDe(ANA), ["tape"]);
   });
 
-  test("uma pausa no meio da correção: a pergunta abre em Voltar, Espaço e Enter ao abrir não respondem, nada se perde", async () => {
+  test("uma pausa no meio da correção não pergunta; Enter pergunta, a volta focada, Espaço e Enter ao abrir não respondem, nada se perde", async () => {
     const { sessao } = janela;
     await irParaSecao(sessao, "Prontuário");
     await escolherPaciente("Maria Sousa");
@@ -282,7 +283,13 @@ describe("o que se guarda vai para o paciente para quem foi digitado", () => {
     await sessao.clicar(await sessao.esperarElemento(".paciente input"));
     await sessao.teclar(["End", "Backspace", "Backspace"]);
     assert.equal(await noCampo(), "Maria Sou");
-    // The pause: the guard asks on its own, the way back focused.
+    // The pause, longer than the guard's: the caret is still in the field,
+    // and nothing is asked.
+    await new Promise((r) => setTimeout(r, 3500));
+    assert.equal(await pergunta(), null);
+    assert.deepEqual([await noCampo(), await aceito()], ["Maria Sou", "Maria Sousa"]);
+    // Enter settles the half-typed name: the question, the way back focused.
+    await sessao.teclar("Enter");
     assert.equal(await esperar(pergunta, 10000), perguntaDe("Maria Sousa", "Maria Sou"));
     await sessao.teclar([" ", "Enter"]);
     const focado = await focoNaPergunta();

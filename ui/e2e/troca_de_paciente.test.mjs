@@ -177,6 +177,9 @@ describe("o nome trocado para um paciente de histórico ilegível", () => {
     await mudarNome(PAULO);
     // Before any answer, behind the question, the section shows nothing of hers.
     nadaDaMaria(await verHistorico(), ["", DIGITADO]);
+    // With the caret in the name field the question waits; it comes once the
+    // focus leaves the field.
+    await janela.sessao.executar("document.activeElement.blur(); return true");
     const texto = await esperar(pergunta, 6000);
     assert.ok(texto, "a pergunta não apareceu");
     assert.equal(texto.startsWith(`O nome mudou de ${MARIA} para ${PAULO}, e a tela ainda tem dados preenchidos.`), true, texto);

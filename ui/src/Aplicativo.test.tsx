@@ -294,6 +294,8 @@ test("botões do cabeçalho: pasta pelo nome em branco e Retomar só quando a gr
   fireEvent.click(screen.getByText("Retomar Ana Lima"));
   expect((nomeDigitado() as HTMLInputElement).value).toBe("Ana Lima");
   expect(screen.queryByText(/^Retomar/)).toBeNull();
+  // Settled at once, as a name chosen from the list: no pause to wait for.
+  expect((document.querySelector(".conteudo") as HTMLElement).dataset.paciente).toBe("Ana Lima");
 
   fireEvent.click(screen.getByLabelText("Masculino"));
   expect((screen.getByLabelText("Masculino") as HTMLInputElement).checked).toBe(true);

@@ -244,7 +244,12 @@ export function Aplicativo() {
             type="button"
             className="secundario retomar"
             title="Exame guardado hoje neste paciente."
-            onClick={() => setNome(deHoje)}
+            // Chosen as from the list: settled at once, so what is typed next
+            // is hers, never asked about as a change of patient.
+            onClick={() => {
+              setNome(deHoje);
+              troca.assentar(deHoje);
+            }}
           >
             Retomar {deHoje}
           </button>

@@ -350,14 +350,30 @@ TEST_F(RemocaoEJuncao, PastaParecidaComOutraGrafiaEJuntadaPeloNomeExato) {
   EXPECT_TRUE(fs::exists(pacientes_ / "Outra" / "historico-quorlane.json"));
 }
 
-// The name typed as she writes it ("Conceição Araújo") leads to the folder
-// without accents, the program's own; the folder spelt as typed is kept when
-// the page merges the other into it, as it does unless told otherwise.
+// The name typed as she writes it ("Conceição Araújo") leads to her own
+// folder, spelt so, not to the program's without accents beside it, whose
+// name leads there; the folder spelt as typed is kept when the page merges
+// the other into it, as it does unless told otherwise.
 TEST_F(RemocaoEJuncao, AGrafiaDigitadaFicaComOsExamesDaOutra) {
   const fs::path digitada = paciente("Conceição Araújo", historico_com({{"c1"}}));
   const fs::path da_chave = paciente("Conceicao Araujo", historico_com({{"k1"}, {"k2"}}));
-  EXPECT_EQ(*ler_json(chamar("pasta_do_paciente", R"({"nome":"Conceição Araújo"})"))->membro("folderName"),
-            Json("Conceicao Araujo"));
+  const auto pedido = [](const char* nome) { return "{\"nome\":" + texto_json(nome) + "}"; };
+  const auto pasta_de = [&](const char* nome) {
+    return *ler_json(chamar("pasta_do_paciente", pedido(nome)))->membro("folderName");
+  };
+  // The records' ids of the history the command reads for the name.
+  const auto ids_lidos = [&](const char* nome) {
+    std::vector<std::string> v;
+    const auto historico = ler_json(chamar("ler_historico", pedido(nome)));
+    for (const Json& r : historico->membro("records")->elementos()) v.push_back(r.membro("id")->texto());
+    return v;
+  };
+  EXPECT_EQ(pasta_de("Conceição Araújo"), Json("Conceição Araújo"));
+  EXPECT_EQ(pasta_de("conceição araújo"), Json("Conceição Araújo"));
+  EXPECT_EQ(pasta_de("Conceicao Araujo"), Json("Conceicao Araujo"));
+  // Her history, before the merge, is her own folder's.
+  EXPECT_EQ(ids_lidos("Conceição Araújo"), (std::vector<std::string>{"c1"}));
+  EXPECT_EQ(ids_lidos("Conceicao Araujo"), (std::vector<std::string>{"k1", "k2"}));
   EXPECT_EQ(juntar("Conceicao Araujo", "Conceição Araújo", "Conceição Araújo"),
             texto("3 exames e 0 arquivos agora estão em Conceição Araújo; a pasta antiga foi apagada."));
   EXPECT_FALSE(fs::exists(da_chave));

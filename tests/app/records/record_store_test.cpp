@@ -53,6 +53,9 @@ TEST_F(Armazenamento, ResolucaoDaPasta) {
   fs::create_directories(pacientes_ / "Jose\u0301 Prado");  // "José", decomposed
   fs::create_directories(pacientes_ / "Conceição Dias");
   fs::create_directories(pacientes_ / "conceicao dias");
+  // Her spelling made by hand beside the program's own folder without accents.
+  fs::create_directories(pacientes_ / "Conceição Araújo");
+  fs::create_directories(pacientes_ / "Conceicao Araujo");
   escrever_arquivo(pacientes_ / "Íris Maia", "um arquivo, não uma pasta");
   fs::create_directories(pacientes_ / ".Rui Sá");
   const std::string base = pacientes_.string();
@@ -72,7 +75,17 @@ TEST_F(Armazenamento, ResolucaoDaPasta) {
       {" lucia   FERRAZ", "Lúcia  Ferraz", true},
       {"José Prado", "Jose\u0301 Prado", true},
       {"jose prado", "Jose\u0301 Prado", true},
-      {"Conceição Dias", "conceicao dias", true},  // letter case alone before accents
+      // The spelling as typed first, until a merge; letter case aside, as on
+      // Windows; any other spelling goes by the key.
+      {"Conceição Dias", "Conceição Dias", true},
+      {" conceição DIAS ", "Conceição Dias", true},
+      {"Conceicao Dias", "conceicao dias", true},  // letter case alone before accents
+      {"Conceição  Dias", "conceicao dias", true},
+      {"Conceição Araújo", "Conceição Araújo", true},
+      {"CONCEIÇÃO ARAÚJO", "Conceição Araújo", true},
+      {"Conceicao Araujo", "Conceicao Araujo", true},
+      {"conceicao araujo", "Conceicao Araujo", true},
+      {"Conceiçao Araujo", "Conceicao Araujo", true},
       {"Íris Maia", "Iris Maia", false},           // a file is no folder
       {"Rui Sá", "Rui Sa", false},                 // nor a hidden one
       {"Paciente  Três", "Paciente Tres", false},

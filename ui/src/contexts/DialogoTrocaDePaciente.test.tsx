@@ -3,6 +3,7 @@ import { afterEach, expect, test, vi } from "vitest";
 
 import { useAtalhos } from "../shell/shortcuts";
 import { TECLAS_IGNORADAS_AO_ABRIR_MS } from "../widgets/dialog_keys";
+import { DialogoAindaEmConsulta } from "./DialogoAindaEmConsulta";
 import { DialogoTrocaDePaciente } from "./DialogoTrocaDePaciente";
 
 afterEach(() => vi.restoreAllMocks());
@@ -172,4 +173,62 @@ test("com duas perguntas abertas, só a mais nova responde ao teclado", () => {
   tela.rerender(<>{pergunta("Ana")}</>);
   expect(focado()).toBe("Voltar para Ana");
   expect(document.querySelector(".pergunta-de-baixo")).toBeNull();
+});
+
+// "Voltar" puts the focus in the name field; with "Ainda em consulta?" still
+// open under the question, the keys go to it, not to the field behind it.
+test("respondida sobre outra, a pergunta que fica recebe as teclas, mesmo que a resposta ponha o foco no campo", async () => {
+  const respostas: string[] = [];
+  const ainda = (
+    <DialogoAindaEmConsulta
+      key="ainda"
+      minutos={60}
+      aoContinuar={() => respostas.push("continuar")}
+      aoParar={() => respostas.push("parar")}
+    />
+  );
+  const troca = (
+    <DialogoTrocaDePaciente
+      key="troca"
+      de="Maria Souza"
+      para="Ana Lima"
+      gravando
+      aoLimpar={() => {}}
+      aoManter={() => {}}
+      aoVoltar={() => {
+        respostas.push("voltar");
+        screen.getByLabelText("nome").focus();
+      }}
+    />
+  );
+  const tela = render(
+    <>
+      <input aria-label="nome" />
+      {ainda}
+    </>,
+  );
+  fireEvent.keyDown(document.activeElement!, { key: "Tab" });
+  expect(focado()).toBe("Parar agora");
+  tela.rerender(
+    <>
+      <input aria-label="nome" />
+      {ainda}
+      {troca}
+    </>,
+  );
+  expect(focado()).toBe("Voltar para Maria Souza");
+  fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+  expect(respostas).toEqual(["voltar"]);
+  await act(async () =>
+    tela.rerender(
+      <>
+        <input aria-label="nome" />
+        {ainda}
+      </>,
+    ),
+  );
+  // On the button it had, and Esc answers it.
+  expect(focado()).toBe("Parar agora");
+  fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+  expect(respostas).toEqual(["voltar", "continuar"]);
 });

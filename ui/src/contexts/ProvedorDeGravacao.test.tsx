@@ -300,17 +300,52 @@ test("o primeiro nome entra sem pergunta; outro paciente com conversa pergunta a
   expect(g.trechos).toHaveLength(1);
 });
 
-test("com o foco no nome a espera é de 2.500 ms", async () => {
+// A pause in the name field is a pause in the typing: with something on the
+// screen the question about another patient waits until the focus leaves
+// the field; with nothing, or the same patient, the name is taken after
+// 2.5 s, silently.
+test("com o foco no nome e algo na tela, a pergunta espera o foco sair; sem nada, o nome entra após 2.500 ms", async () => {
   const { digitar } = montarGuarda();
   await digitar("Ana");
   await esperarMs(900);
-  await evento("transcricao-trecho", trecho(0, "oi"));
-  act(() => screen.getByLabelText("nome").focus());
+  const nome = screen.getByLabelText("nome");
+  act(() => nome.focus());
   await digitar("Bia");
   await esperarMs(2499);
+  expect(troca.aceito).toBe("Ana");
+  await esperarMs(1);
+  expect([troca.aceito, troca.pendente]).toEqual(["Bia", null]);
+
+  await evento("transcricao-trecho", trecho(0, "oi"));
+  await digitar("BIA");
+  await esperarMs(2500);
+  expect([troca.aceito, troca.pendente]).toEqual(["BIA", null]);
+  await digitar("Caio Ro");
+  await esperarMs(10000);
+  expect(troca.pendente).toBeNull();
+  expect(troca.aceito).toBe("BIA");
+  await digitar("Caio Rocha");
+  act(() => nome.blur());
+  await esperarMs(899);
   expect(troca.pendente).toBeNull();
   await esperarMs(1);
-  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+  expect(troca.pendente).toEqual({ de: "BIA", para: "Caio Rocha" });
+});
+
+// The program's answer that comes once the clinician is back in the field
+// (the help opened and closed meanwhile) brings no question either.
+test("a resposta do programa que chega com o foco de volta no nome não pergunta", async () => {
+  const mesmo = adiada<boolean>();
+  const { digitar } = montarGuarda({ mesmo_paciente: () => mesmo.promessa });
+  await digitar("Ana");
+  await esperarMs(900);
+  await evento("transcricao-trecho", trecho(0, "oi"));
+  await digitar("Bia");
+  await esperarMs(900);
+  act(() => screen.getByLabelText("nome").focus());
+  await act(async () => mesmo.resolver(false));
+  await esperarMs(10000);
+  expect([troca.aceito, troca.pendente]).toEqual(["Ana", null]);
 });
 
 test("campos preenchidos contam, menos em Configurações e Retornos; sem nada, aceita", async () => {

@@ -349,8 +349,8 @@ export interface TrocaDePaciente {
   // patient before, her sex say, is hers). Not by the first name typed.
   pessoa: number;
   // The name in the field is settled at once (Enter, a patient chosen from
-  // the list, the focus leaving the field): `nome` is what the field holds
-  // by then.
+  // the list, "Retomar" today's patient, the focus leaving the field):
+  // `nome` is what the field holds by then.
   assentar: (nome: string) => void;
   // Settles the name in the field now, as the guard would once the typing
   // stops: the name to act for once it stands accepted (the question asked
@@ -364,8 +364,9 @@ type Pendente = { de: string; para: string };
 
 // Keeps a conversation or typed data from landing in the folder of a patient
 // whose name was typed afterwards: a new name that is another patient asks
-// first, once the typing has settled, or at once when something is about to
-// be stored, printed or exported for the patient (`confirmar`).
+// first, once the name is settled (or the typing has paused with the focus
+// out of the name field), or at once when something is about to be stored,
+// printed or exported for the patient (`confirmar`).
 // `temRascunhos` tells whether text typed in sections not shown now is kept
 // for the accepted patient: it counts as typed data wherever the question
 // comes. `mudarNome` puts a name in the field (the way back).
@@ -466,8 +467,14 @@ export function useTrocaDePaciente(
   // when something is typed. `vale` tells, once the program has answered,
   // whether what was decided on still holds. True when the name stands
   // accepted, false when the question was asked, null when nothing was
-  // decided.
-  const decidir = async (jaAceito: string, digitado: string, vale: () => boolean): Promise<boolean | null> => {
+  // decided. While `adiar` holds, the question is not asked: nothing is
+  // decided then.
+  const decidir = async (
+    jaAceito: string,
+    digitado: string,
+    vale: () => boolean,
+    adiar: () => boolean = () => false,
+  ): Promise<boolean | null> => {
     if (jaAceito === "") {
       aceitar(digitado, false);
       return true;
@@ -476,6 +483,7 @@ export function useTrocaDePaciente(
     if (!vale()) return null;
     if (mesmo) aceitar(digitado, false);
     else if (temDados()) {
+      if (adiar()) return null;
       perguntar({ de: jaAceito, para: digitado });
       return false;
     } else aceitar(digitado, true);
@@ -486,6 +494,12 @@ export function useTrocaDePaciente(
   // the same patient: the pause of the typing decides nothing meanwhile.
   const assentando = useRef<string | null>(null);
 
+  // A pause with the caret still in the name field is a pause in the typing
+  // (the rest of the name read from her card), never a name to ask about:
+  // the question waits for the name to be settled (Enter, Tab, a choice,
+  // "Retomar") or for the focus to leave the field.
+  const noCampo = () => campo.current !== null && document.activeElement === campo.current;
+
   useEffect(() => {
     const digitado = nome.trim();
     if (digitado === "" || pendente || digitado === aceito || assentando.current === digitado) return;
@@ -494,7 +508,7 @@ export function useTrocaDePaciente(
     // being decided: the program is asked once.
     const relogio = setTimeout(
       () => {
-        if (assentando.current !== digitado) void decidir(aceito, digitado, () => atual);
+        if (assentando.current !== digitado) void decidir(aceito, digitado, () => atual, noCampo);
       },
       focado ? ESPERA_COM_FOCO_MS : ESPERA_SEM_FOCO_MS,
     );

@@ -18,6 +18,8 @@ export function ehTab(e: KeyboardEvent): boolean {
 export interface Camada {
   titulo: string;
   ajuda: boolean;
+  // Its box, where the keys go back when the layer over it closes.
+  caixa: RefObject<HTMLElement | null>;
 }
 
 // The layers open now, the newest last: only the newest answers keys and the
@@ -94,7 +96,7 @@ export function useTecladoDoDialogo(
   // Listening from the commit that draws the question: a key pressed the
   // moment it shows already finds it.
   useLayoutEffect(() => {
-    const camada: Camada = { titulo, ajuda };
+    const camada: Camada = { titulo, ajuda, caixa };
     esta.current = camada;
     abertas.push(camada);
     mudaramAsCamadas();
@@ -176,14 +178,22 @@ export function useTecladoDoDialogo(
       const eraADeCima = abertas.at(-1) === camada;
       abertas.splice(abertas.indexOf(camada), 1);
       mudaramAsCamadas();
-      // The question under this one takes the keys again where they were:
-      // on the button of it that had the focus (its "Cancelar", say), not
-      // on the first of its buttons that a Tab from nowhere would reach.
-      const agora = document.activeElement;
-      const focoPerdido = agora === null || agora === document.body || caixa.current?.contains(agora) === true;
-      const naPerguntaDeBaixo =
-        focoDeAntes instanceof HTMLElement && focoDeAntes.isConnected && focoDeAntes.closest("[aria-modal=true]") !== null;
-      if (eraADeCima && abertas.length > 0 && focoPerdido && naPerguntaDeBaixo) focoDeAntes.focus();
+      // The layer still open under this one takes the keys again, wherever
+      // this one's answer put the focus (the name field behind, say): on its
+      // button that had the focus (its "Cancelar"), else on its first. Now,
+      // and again once the page is drawn: at the end of the drawing React
+      // puts the focus back on what had it before, when that is still there.
+      const deBaixo = eraADeCima ? abertas.at(-1) : undefined;
+      const devolverAsTeclas = () => {
+        const outra = deBaixo?.caixa.current;
+        if (abertas.at(-1) !== deBaixo || !outra || outra.contains(document.activeElement)) return;
+        if (focoDeAntes instanceof HTMLElement && outra.contains(focoDeAntes)) focoDeAntes.focus();
+        else outra.querySelector<HTMLElement>("button:not([disabled])")?.focus();
+      };
+      if (deBaixo) {
+        devolverAsTeclas();
+        queueMicrotask(devolverAsTeclas);
+      }
       window.removeEventListener("mousedown", aoApertarOMouse, true);
       window.removeEventListener("keydown", aoDescer, true);
       window.removeEventListener("keypress", aoApertar, true);
