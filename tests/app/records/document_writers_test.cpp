@@ -51,7 +51,20 @@ TEST_F(Escritores, DoisEscritoresNaoPerdemRegistros) {
     Aplicativo app(OpcoesDoAplicativo{raiz_ / "dados", {}, 1});
     for (unsigned n = 0; n < kPorEscritor; ++n) {
       const std::string id = (quem ? "b-" : "a-") + std::to_string(n);
-      if (gravar_registro(app, "Maria Silva", pasta, registro(id, n))) aceitos[quem].push_back(id);
+      // A writer kept waiting past the lock's wait (the other one storing
+      // without a pause on a busy machine) is told to try again, and does,
+      // as the clinician would; any other refusal is a fault.
+      for (;;) {
+        auto gravado = gravar_registro(app, "Maria Silva", pasta, registro(id, n));
+        if (gravado) {
+          aceitos[quem].push_back(id);
+          break;
+        }
+        if (gravado.error().find("está em uso por outra gravação; tente de novo em instantes") == std::string::npos) {
+          ADD_FAILURE() << id << ": " << gravado.error();
+          break;
+        }
+      }
     }
   };
   std::thread a(escrever, 0), b(escrever, 1);
