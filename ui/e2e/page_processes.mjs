@@ -142,7 +142,10 @@ export async function congelarOQueNascer(programa, antes, ms = 30000) {
       await parar(p.pid);
     }
   }
-  return [...congelados.keys()].map(descrever);
+  // A process that ended while the others were being frozen (a helper of
+  // the page's start, gone before it could be stopped) is frozen by no one:
+  // it is left out rather than described as a process with no program.
+  return [...congelados.keys()].filter((pid) => !["Z", "X", null].includes(estadoDe(pid))).map(descrever);
 }
 
 // `programa` itself, or bubblewrap starting it.
