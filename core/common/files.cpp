@@ -1089,6 +1089,15 @@ std::optional<FalhaAoGravar> gravar_conteudo(const TravaDePasta& trava, std::str
 
 }  // namespace
 
+Resultado<void> conferir_tamanho_do_documento(std::string_view documento, const TravaDePasta& pasta,
+                                              std::string_view nome, std::string_view texto) {
+  if (texto.size() <= kMaiorDocumento) return {};
+  return falha("o " + std::string(documento) + " de " + substituir_utf8_invalido(pasta.pasta().filename().native()) +
+               " ficaria com " + tamanho_em_texto(texto.size()) + ", mais do que o programa lê de volta (até " +
+               tamanho_em_texto(kMaiorDocumento) + "); por segurança, nada foi gravado. Confira o que há de tão "
+               "grande em " + citar_caminho(pasta.pasta() / nome));
+}
+
 Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
                                        std::string_view conteudo, TextoDoErro texto) {
   return relatar(gravar_conteudo(trava, nome, conteudo), texto);

@@ -389,6 +389,15 @@ using ConferirDestino = std::function<Resultado<void>(const TravaDePasta&)>;
 
 // --- Writing -------------------------------------------------------------------------
 
+// A patient's document is written only when it can be read back: a text
+// over kMaiorDocumento, the reading's cap, is refused before anything is
+// written, naming her (the locked folder's name) and the size: "o
+// {documento} de Ana ficaria com 108 MB, mais do que o programa lê de volta
+// (até 64 MB); por segurança, nada foi gravado. Confira o que há de tão
+// grande em {folder}/{nome}".
+[[nodiscard]] Resultado<void> conferir_tamanho_do_documento(std::string_view documento, const TravaDePasta& pasta,
+                                                            std::string_view nome, std::string_view texto);
+
 // Writes `conteudo` to "<nome>.novo" in the locked folder (a stale one is
 // removed first, and a link there is never followed), flushes it, renames it
 // over `nome` and flushes the folder. Errors: "não consegui gravar {path}:

@@ -139,7 +139,7 @@ TEST_F(Escritores, GravacaoQueFalhaNaoDeixaArquivoNovo) {
 // A patients folder holding a NUL would name another folder to the system.
 TEST_F(Escritores, CaminhoComNuloNaoEUsado) {
   EXPECT_FALSE(resolver_pasta_em(pacientes_.string() + std::string("\0/x", 3), "Ana"));
-  auto r = garantir_pasta_em(pacientes_.string() + std::string("\0/x", 3), "Ana");
+  auto r = garantir_pasta_em({pacientes_.string() + std::string("\0/x", 3)}, "Ana");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "informe a pasta de pacientes em Configurações e o nome do paciente");
   auto g = gravar_arquivo_atomico(raiz_ / std::string("a\0b", 3), "x");
