@@ -10,6 +10,7 @@
 #include "core/common/files.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "core/records/record_store.hpp"
+#include "tests/support/folder_snapshot.hpp"
 #include "tests/support/patient_commands.hpp"
 #include "tests/support/patients_fixture.hpp"
 
@@ -17,25 +18,6 @@ namespace quorlane::teste {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every entry under a folder with its bytes (links as links, never entered),
-// leaving out the top-level names in `fora`.
-std::map<std::string, std::string> retrato(const fs::path& raiz, std::initializer_list<const char*> fora = {}) {
-  std::map<std::string, std::string> r;
-  if (!fs::exists(raiz)) return r;
-  for (auto it = fs::recursive_directory_iterator(raiz); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path relativo = fs::relative(it->path(), raiz);
-    if (it.depth() == 0 && std::find(fora.begin(), fora.end(), relativo.string()) != fora.end()) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_symlink())
-      r[relativo.string()] = "-> " + fs::read_symlink(it->path()).string();
-    else
-      r[relativo.string()] = it->is_regular_file() ? ler_arquivo(it->path()) : "/";
-  }
-  return r;
-}
 
 class PastasLigadas : public ComPacientes {
  protected:
@@ -78,14 +60,14 @@ TEST_F(PastasLigadas, NenhumComandoGravaMoveOuApagaAtravesDoLink) {
   casos.push_back({"guardar_fita",
                    R"({"nome":"EVIL","medidas":{"waistCm":82},"sexo":"female","data":"2025-03-07T09:00:00"})"});
   const std::string recusa = "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Evil"));
-  const auto alvo_antes = retrato(alvo);
-  const auto resto_antes = retrato(raiz_, {"dados"});
+  const auto alvo_antes = retratar_arvore(alvo);
+  const auto resto_antes = retratar_arvore(raiz_, {"dados"});
   ASSERT_TRUE(alvo_antes.contains("tese.docx") && alvo_antes.contains("historico-quorlane.json") &&
               alvo_antes.contains("prontuario.json") && alvo_antes.contains("transcricoes"));
   for (const auto& c : casos) {
     EXPECT_EQ(chamar_texto(c.comando, c.argumentos), recusa) << c.comando << " " << c.argumentos;
-    EXPECT_EQ(retrato(alvo), alvo_antes) << c.comando << " " << c.argumentos;
-    EXPECT_EQ(retrato(raiz_, {"dados"}), resto_antes) << c.comando << " " << c.argumentos;
+    EXPECT_EQ(retratar_arvore(alvo), alvo_antes) << c.comando << " " << c.argumentos;
+    EXPECT_EQ(retratar_arvore(raiz_, {"dados"}), resto_antes) << c.comando << " " << c.argumentos;
   }
   EXPECT_FALSE(fs::exists(destino));
 }
@@ -111,7 +93,7 @@ TEST_F(PastasLigadas, NenhumComandoLeAtravesDoLink) {
   aceitar("definir_conduta", R"({"nome":"Bia","data":"2025-03-05","texto":"Plano da Bia"})");
   escrever_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-05.jpg", "jpeg da Bia");
   fs::create_directory_symlink(pacientes_ / "Bia", pacientes_ / "Ana");
-  const auto bia_antes = retrato(pacientes_ / "Bia");
+  const auto bia_antes = retratar_arvore(pacientes_ / "Bia");
 
   struct Caso {
     const char* comando;
@@ -135,7 +117,7 @@ TEST_F(PastasLigadas, NenhumComandoLeAtravesDoLink) {
   }
   EXPECT_EQ(chamar_texto("tem_consulta_anterior", R"({"nome":"Ana"})"), "aceita false");
   EXPECT_EQ(chamar_texto("tem_consulta_anterior", R"({"nome":"Bia"})"), "aceita true");
-  EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes);
+  EXPECT_EQ(retratar_arvore(pacientes_ / "Bia"), bia_antes);
 }
 
 // The list shows a linked folder as one whose history cannot be read, and
@@ -174,12 +156,12 @@ TEST_F(PastasLigadas, SubpastaLigadaERecusadaPelaTrava) {
   fs::create_directory_symlink(alvo, pacientes_ / "Ana" / "transcricoes");
   const std::string recusa =
       "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Ana" / "transcricoes"));
-  const auto antes = retrato(alvo);
+  const auto antes = retratar_arvore(alvo);
   EXPECT_EQ(chamar_texto("guardar_transcricao", R"({"nome":"Ana","inicio":"2025-03-05T10:30:00","texto":"oi"})"),
             recusa);
   EXPECT_EQ(chamar_texto("guardar_estruturado", R"({"nome":"Ana","inicio":"2025-03-05T10:30:00","texto":"QUEIXA"})"),
             recusa);
-  EXPECT_EQ(retrato(alvo), antes);
+  EXPECT_EQ(retratar_arvore(alvo), antes);
 }
 
 // The patients folder itself may live elsewhere through a link: storing,
