@@ -339,6 +339,12 @@ std::string texto_de_pasta_montada(const std::filesystem::path& pasta);
 enum class QuaisNomes : std::uint8_t { todos, pastas, pastas_e_atalhos };
 int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais = QuaisNomes::todos);
 
+// Each entry of the folder open at `pasta` the same way, "." and ".." left
+// out, with its type as the listing tells it (a dirent d_type, DT_UNKNOWN
+// where the file system does not say), until `ver` answers false. 0, or
+// the errno of the failure.
+int percorrer_pasta_aberta(int pasta, const std::function<bool(const char* nome, unsigned char tipo)>& ver);
+
 // "a pasta {path} foi trocada por outra durante a operação; por segurança,
 // nada é gravado, movido ou apagado através dela".
 std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "core/common/system_reasons.hpp"
 
@@ -38,33 +37,13 @@ bool tem_a_marca(int pasta) {
 // first. 0, or the errno of a listing that failed.
 int procurar_pasta_de_paciente(int pasta, bool& achou) {
   achou = false;
-  const int copia = ::dup(pasta);
-  if (copia < 0) return errno;
-  DIR* d = ::fdopendir(copia);
-  if (!d) {
-    const int erro = errno;
-    ::close(copia);
-    return erro;
-  }
-  // The copy shares its position with the folder's descriptor: start afresh.
-  ::rewinddir(d);
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
-    if (!pode_ser_paciente(e->d_name)) continue;
-    bool e_pasta = e->d_type == DT_DIR;
-    if (e->d_type == DT_UNKNOWN) {
-      struct stat st {};
-      e_pasta = ::fstatat(pasta, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (e_pasta) {
-      achou = true;
-      break;
-    }
-    errno = 0;
-  }
-  const int erro = achou ? 0 : errno;
-  ::closedir(d);
-  return erro;
+  return percorrer_pasta_aberta(pasta, [&](const char* nome, unsigned char tipo) {
+    if (!pode_ser_paciente(nome)) return true;
+    struct stat st {};
+    achou = tipo == DT_DIR ||
+            (tipo == DT_UNKNOWN && ::fstatat(pasta, nome, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode));
+    return !achou;
+  });
 }
 
 // Leaves the mark in the folder, through its descriptor; never replaces a

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,32 @@ class ComTresPacientes : public ComPacientes {
   }
   // The index as the panel shows it: unchanged since the first rebuild.
   void indice_como_antes(const std::string& onde) { EXPECT_EQ(resposta("estado_do_banco"), antes_) << onde; }
+
+  // What the rebuilds of a race answered: how many held everyone, and each
+  // refusal's text with how many times it came.
+  struct Placar {
+    int aceitas = 0;
+    std::map<std::string, int> recusas;
+  };
+  // One rebuild raced against something that takes a patient away for a
+  // moment: it holds every exam of all three (the first rebuild's answer),
+  // or it is refused, in the rebuild's own words, and the index stays.
+  void conferir_rodada(const Resposta& r, int rodada, Placar& placar) {
+    if (r.sucesso) {
+      ++placar.aceitas;
+      EXPECT_EQ(r.json, antes_) << "rodada " << rodada;
+    } else {
+      const std::string texto = ler_json(r.json)->texto();
+      EXPECT_TRUE(texto.starts_with(texto_do_banco_nao_refeito(""))) << texto;
+      ++placar.recusas[texto];
+    }
+    indice_como_antes("rodada " + std::to_string(rodada));
+  }
+  // The race's count, on the test's output.
+  static void mostrar(const Placar& placar, int rodadas, const std::string& contra) {
+    std::cout << rodadas << " reconstruções, " << contra << ", " << placar.aceitas << " aceitas\n";
+    for (const auto& [texto, vezes] : placar.recusas) std::cout << "  " << vezes << " recusadas: " << texto << "\n";
+  }
 
   // With the patients folder out of reach, every command that reads or
   // writes patients (the rebuild, the lists, the index's summary and

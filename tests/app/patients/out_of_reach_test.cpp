@@ -20,8 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
-#include <map>
 #include <random>
 #include <thread>
 
@@ -196,24 +194,11 @@ TEST_F(ForaDeAlcance, SincronizacaoRenomeandoNuncaTiraAPacienteDoIndice) {
     if (fora) (void)::rename(escondida.c_str(), dela.c_str());
   });
   const int n = rodadas();
-  int aceitas = 0;
-  std::map<std::string, int> recusas;
-  for (int i = 0; i < n; ++i) {
-    const Resposta r = chamar("reconstruir_banco", "{}");
-    if (r.sucesso) {
-      ++aceitas;
-      EXPECT_EQ(r.json, antes_) << "rodada " << i;
-    } else {
-      const std::string texto = ler_json(r.json)->texto();
-      EXPECT_TRUE(texto.starts_with(texto_do_banco_nao_refeito(""))) << texto;
-      ++recusas[texto];
-    }
-    indice_como_antes("rodada " + std::to_string(i));
-  }
+  Placar placar;
+  for (int i = 0; i < n; ++i) conferir_rodada(chamar("reconstruir_banco", "{}"), i, placar);
   parar = true;
   sincronizacao.join();
-  std::cout << n << " reconstruções, " << renomeacoes << " renomeações, " << aceitas << " aceitas\n";
-  for (const auto& [texto, vezes] : recusas) std::cout << "  " << vezes << " recusadas: " << texto << "\n";
+  mostrar(placar, n, std::to_string(renomeacoes) + " renomeações");
   EXPECT_EQ(resposta("reconstruir_banco"), antes_);
 }
 
@@ -305,24 +290,11 @@ TEST_F(ForaDeAlcance, SincronizacaoRegravandoNuncaTiraOsExamesDela) {
     }
   });
   const int n = rodadas(40);
-  int aceitas = 0;
-  std::map<std::string, int> recusas;
-  for (int i = 0; i < n; ++i) {
-    const Resposta r = chamar("reconstruir_banco", "{}");
-    if (r.sucesso) {
-      ++aceitas;
-      EXPECT_EQ(r.json, antes_) << "rodada " << i;
-    } else {
-      const std::string texto = ler_json(r.json)->texto();
-      EXPECT_TRUE(texto.starts_with(texto_do_banco_nao_refeito(""))) << texto;
-      ++recusas[texto];
-    }
-    indice_como_antes("rodada " + std::to_string(i));
-  }
+  Placar placar;
+  for (int i = 0; i < n; ++i) conferir_rodada(chamar("reconstruir_banco", "{}"), i, placar);
   parar = true;
   sincronizacao.join();
-  std::cout << n << " reconstruções, " << regravacoes << " regravações, " << aceitas << " aceitas\n";
-  for (const auto& [texto, vezes] : recusas) std::cout << "  " << vezes << " recusadas: " << texto << "\n";
+  mostrar(placar, n, std::to_string(regravacoes) + " regravações");
   EXPECT_EQ(resposta("reconstruir_banco"), antes_);
 }
 

@@ -16,8 +16,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <iostream>
-#include <map>
 #include <random>
 #include <thread>
 #include <vector>
@@ -144,13 +142,16 @@ TEST_F(DiscoDesmontado, CompartilhamentoQueCaiDuranteAReconstrucao) {
 // leaves the index as it was.
 TEST_F(DiscoDesmontado, CompartilhamentoQueCaiAsCegas) {
   EXIGIR_MONTAGEM();
-  const auto inicio = std::chrono::steady_clock::now();
-  ASSERT_EQ(resposta("reconstruir_banco"), antes_);
-  const auto uma = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio);
+  // How long one takes, at the quickest of a few.
+  auto uma = std::chrono::microseconds::max();
+  for (int i = 0; i < 5; ++i) {
+    const auto inicio = std::chrono::steady_clock::now();
+    ASSERT_EQ(resposta("reconstruir_banco"), antes_);
+    uma = std::min(uma, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - inicio));
+  }
   std::minstd_rand sorteio(std::random_device{}());
   const int n = rodadas();
-  int aceitas = 0;
-  std::map<std::string, int> recusas;
+  Placar placar;
   for (int i = 0; i < n; ++i) {
     const auto espera = std::chrono::microseconds(sorteio() % (uma.count() + 1));
     // Counted from the call, not from the thread's start.
@@ -163,20 +164,11 @@ TEST_F(DiscoDesmontado, CompartilhamentoQueCaiAsCegas) {
     vai = true;
     const Resposta r = chamar("reconstruir_banco", "{}");
     queda.join();
-    if (r.sucesso) {
-      ++aceitas;
-      EXPECT_EQ(r.json, antes_) << "rodada " << i;
-    } else {
-      const std::string texto = ler_json(r.json)->texto();
-      EXPECT_TRUE(texto.starts_with(texto_do_banco_nao_refeito(""))) << texto;
-      ++recusas[texto.substr(0, 160)];
-    }
-    indice_como_antes("rodada " + std::to_string(i));
+    conferir_rodada(r, i, placar);
     EXPECT_TRUE(fs::is_empty(pacientes_));
     ASSERT_TRUE(montar());
   }
-  std::cout << n << " reconstruções (uma leva " << uma.count() << " µs), " << aceitas << " aceitas\n";
-  for (const auto& [texto, vezes] : recusas) std::cout << "  " << vezes << " recusadas: " << texto << "…\n";
+  mostrar(placar, n, "cada uma com uma queda (uma leva " + std::to_string(uma.count()) + " µs)");
 }
 
 // A store while the share drops, at each opening of the patients folder the
