@@ -13,6 +13,7 @@ import { join, resolve } from "node:path";
 import { describe, test } from "node:test";
 
 import {
+  clicarNoBotao,
   clicarQuandoHabilitado,
   guardarCaptura,
   irParaSecao,
@@ -21,7 +22,7 @@ import {
   preencherOAchado,
   textoDe,
 } from "./section_session.mjs";
-import { esperar } from "./webdriver.mjs";
+import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 
 const CLI = resolve(process.env.QUORLANE_CLI ?? "build/bin/quorlane-cli");
 const ANA = "Ana Lima";
@@ -36,7 +37,12 @@ function prepararDiscoAusente(dados) {
   mkdirSync(pasta);
 }
 
-const janela = janelaParaOsTestes({ agora: "2026-03-10T15:00:00", preparar: prepararDiscoAusente, paciente: ANA });
+const janela = janelaParaOsTestes({
+  agora: "2026-03-10T15:00:00",
+  preparar: prepararDiscoAusente,
+  paciente: ANA,
+  argumentos: ["--registrar-comandos"],
+});
 const pacientes = () => join(janela.dados, "Pacientes");
 const disco = () => join(janela.dados, "Disco");
 const foraDeAlcance = () =>
@@ -100,9 +106,18 @@ describe("a pasta de pacientes fora de alcance", () => {
   test("com o disco de volta, o aviso sai e a seção lê a paciente de novo", async () => {
     const { sessao } = janela;
     await irParaSecao(sessao, "Histórico");
+    // Still away: "Conferir de novo" asks again, and the notice stays.
+    const listagens = () =>
+      linhasDoRegistro(janela.registro).filter((l) => l.startsWith("comando ") && l.includes('"listar_pacientes"')).length;
+    const antes = listagens();
+    assert.ok(await clicarQuandoHabilitado(sessao, "Conferir de novo"));
+    assert.ok(await esperar(() => listagens() > antes));
+    assert.equal(await aviso(), foraDeAlcance());
+    // Back: the next look (the button, or the one made every few seconds,
+    // whichever comes first) takes the notice away.
     rmdirSync(pacientes());
     renameSync(disco(), pacientes());
-    assert.ok(await clicarQuandoHabilitado(sessao, "Conferir de novo"));
+    await clicarNoBotao(sessao, "Conferir de novo");
     await esperarQue(aviso, null);
     await esperarQue(() => textoDe(sessao, ".conteudo .painel .avisos"), null);
     assert.ok(
