@@ -73,7 +73,9 @@ Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
   // A weighing already filed for someone else is the surest doubt of all.
-  if (const auto pasta = resolver_pasta_do_paciente(app, nome)) {
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_do_paciente(app, nome));
+  if (pasta) {
     const auto outros = outros_pacientes_com_o_registro(app, id_da_pesagem(*exame), pasta->path,
                                                         [&](const Record& r) { return e_a_mesma_pesagem(r, *exame); });
     if (!outros.empty()) return escrever_suspeita_de_identidade(pesagem_de_outro_paciente(*exame, outros));
@@ -315,8 +317,9 @@ Resultado<Json> o_que_falta(Aplicativo& app, const Argumentos& args) {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   const Dia hoje = relogio::hoje();
   std::size_t fotos = 0;
-  if (const auto pasta = resolver_pasta_do_paciente(app, nome))
-    fotos = contar_fotos_do_dia(itens_das_fotos(listar_fotos_da_pasta(pasta->path)), hoje);
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_do_paciente(app, nome));
+  if (pasta) fotos = contar_fotos_do_dia(itens_das_fotos(listar_fotos_da_pasta(pasta->path)), hoje);
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
   const std::uint32_t meses = intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);

@@ -19,7 +19,10 @@ Resultado<Json> exportar_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome, destino;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(destino, ler_texto_do_argumento(args, "destino"));
-  const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
+  // A copy of nothing from a drive not mounted is no copy.
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
+  const auto& pasta_de_pacientes = pacientes.preferencia;
   // Nothing is copied out through a folder that is a link.
   std::optional<PastaDoPaciente> pasta;
   QL_TENTAR(pasta, resolver_pasta_para_gravar(pasta_de_pacientes, nome));

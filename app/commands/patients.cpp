@@ -5,6 +5,10 @@
 // merging two.
 #include "app/commands/handlers.hpp"
 
+#include <chrono>
+#include <map>
+#include <thread>
+
 #include "app/patients/cloud_hydration.hpp"
 #include "app/patients/merge.hpp"
 #include "app/patients/removal.hpp"
@@ -37,7 +41,9 @@ namespace {
 // patients folder that cannot be listed is its error.
 [[nodiscard]] Resultado<std::vector<PacienteDaLista>> listar_pacientes_em(Aplicativo& app, Dia hoje) {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
-  return listar_pacientes_das_pastas(prefs.patientsFolder, prefs.followUpMonths, hoje);
+  const auto base = ler_pasta_de_pacientes(prefs.patientsFolder);
+  return listar_pacientes_das_pastas(prefs.patientsFolder, prefs.followUpMonths, hoje,
+                                     base ? pacientes_do_indice(app, *base) : PacientesDoIndice());
 }
 
 }  // namespace
@@ -54,10 +60,12 @@ Resultado<Json> aviso_de_uso(Aplicativo& app, const Argumentos&) {
 Resultado<Json> criar_pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(pacientes.preferencia, nome));
   if (!pasta) return falha("informe a pasta de pacientes e o nome");
-  QL_VERIFICAR(criar_pasta(pasta->path));
+  QL_VERIFICAR(criar_pasta_de_paciente(pacientes, pasta->path));
   pasta->exists = true;
   return para_json(*pasta);
 }
@@ -109,7 +117,8 @@ Resultado<Json> paciente_de_hoje(Aplicativo& app, const Argumentos&) {
 Resultado<Json> pasta_do_paciente(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
-  auto pasta = resolver_pasta_do_paciente(app, nome);
+  std::optional<PastaDoPaciente> pasta;
+  QL_TENTAR(pasta, resolver_pasta_do_paciente(app, nome));
   return pasta ? para_json(*pasta) : Json();
 }
 
@@ -145,9 +154,13 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
   // program happens to run from.
   if (!std::filesystem::path(destino).is_absolute())
     return falha("escolha a pasta para onde exportar");
+  // The index answers for the patients folder: with that folder out of
+  // reach its copy is no one's to trust.
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
   // Inside the patients folder every patient's measures would go into one
   // patient's folder, and from there into that patient's next export copy.
-  const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
+  const auto& pasta_de_pacientes = pacientes.preferencia;
   QL_VERIFICAR(conferir_destino_fora_dos_pacientes(pasta_de_pacientes, destino));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
@@ -161,20 +174,58 @@ Resultado<Json> exportar_medidas(Aplicativo& app, const Argumentos& args) {
   return Json(std::move(texto));
 }
 
+namespace {
+
+// How long the rebuild waits before it looks again for a history that was
+// missing where the index holds exams: a sync client that deletes a file and
+// writes it again leaves it missing for about that long.
+constexpr std::chrono::milliseconds kEsperaPeloHistorico{200};
+
+// The patients whose history came back without records while the index
+// holds exams of theirs are looked at again, once, after a moment: a history
+// there now is read as it stands (records or none, as the file says); one
+// still missing is a patient not read, never a new patient without exams.
+void rever_historicos_que_faltam(std::vector<PastaLida>& pastas, const std::map<std::string, std::int64_t>& do_indice,
+                                 OutrosNomes& nomes) {
+  std::vector<std::pair<PastaLida*, std::int64_t>> rever;
+  for (PastaLida& p : pastas) {
+    if (!p.historico || !*p.historico || !(*p.historico)->records.empty()) continue;
+    const auto n = do_indice.find(p.caminho.filename().string());
+    if (n != do_indice.end() && n->second > 0) rever.emplace_back(&p, n->second);
+  }
+  if (rever.empty()) return;
+  std::this_thread::sleep_for(kEsperaPeloHistorico);
+  for (auto& [p, exames] : rever) {
+    bool sem_arquivo = false;
+    p->historico = historico_da_pasta_listada(p->caminho, &nomes, &sem_arquivo);
+    if (p->historico && *p->historico && sem_arquivo)
+      p->historico = falha(texto_de_historico_que_falta(p->caminho / kArquivoDoHistorico, exames));
+  }
+}
+
+}  // namespace
+
 Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
   // Every history is read before the index is opened. A rebuild that would
   // leave patients out changes nothing, and says why: a patients folder out
-  // of reach (a drive not plugged in, a folder renamed away), a history that
-  // cannot be read (a folder that is a link, a history that may be another
-  // patient's, a document that is no history), a folder gone between the
-  // listing and its reading, a patients folder that changed while it was
-  // read, or a folder hidden with a history inside (a sync client renaming
-  // a patient's folder for a moment, ".Pac25.sync").
+  // of reach (a drive not plugged in, its empty mount point where the index
+  // holds patients, a folder renamed away), a history that cannot be read
+  // (a folder that is a link, a history that may be another patient's, a
+  // document that is no history), a history missing where the index holds
+  // her exams (a sync client deleting and writing it again), a folder gone
+  // between the listing and its reading, a patients folder that changed (or
+  // went out of reach) while it was read, or a folder hidden with a history
+  // inside (a sync client renaming a patient's folder for a moment,
+  // ".Pac25.sync").
   std::vector<PacienteDoIndice> pacientes;
   if (const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder)) {
+    // What the index holds of this folder, as it stands before the rebuild.
+    const auto do_indice = exames_do_indice_na_pasta(app, *base);
+    const PacientesDoIndice conhecidos = [&do_indice] { return contar_pacientes_com_exames(do_indice); };
     OutrosNomes nomes;
-    auto lida = ler_pastas_dos_pacientes(*base, nomes);
+    auto lida = ler_pastas_dos_pacientes(*base, nomes, conhecidos);
     if (!lida) return falha(texto_do_banco_nao_refeito(lida.error()));
+    rever_historicos_que_faltam(lida->pastas, do_indice, nomes);
     std::vector<PacienteNaoLido> nao_lidos;
     for (PastaLida& p : lida->pastas) {
       if (!p.historico)
@@ -187,7 +238,7 @@ Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
     }
     if (!nao_lidos.empty()) return falha(texto_de_pacientes_nao_lidos(nao_lidos));
     if (!lida->escondidas.empty()) return falha(texto_de_pastas_escondidas(lida->escondidas));
-    auto depois = retratar_pasta_de_pacientes(*base);
+    auto depois = retratar_pasta_de_pacientes(*base, conhecidos);
     if (!depois) return falha(texto_do_banco_nao_refeito(depois.error()));
     if (const auto mudancas = mudancas_do_retrato(lida->retrato, *depois); !mudancas.empty())
       return falha(texto_da_pasta_que_mudou(mudancas));
@@ -203,6 +254,7 @@ Resultado<Json> resumo_do_periodo(Aplicativo& app, const Argumentos& args) {
   Dia de, ate;
   QL_TENTAR(de, args.dia("de"));
   QL_TENTAR(ate, args.dia("ate"));
+  QL_VERIFICAR(alcancar_pasta_de_pacientes(app));
   std::filesystem::path indice;
   QL_TENTAR(indice, caminho_do_banco(app));
   TotaisDoPeriodo totais;
@@ -305,11 +357,12 @@ Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(confirmacao, args.texto("confirmacao"));
   if (!names_match(confirmacao, nome)) return falha("digite o nome do paciente para confirmar");
-  const Prefs prefs = carregar_preferencias_sem_chave(app);
-  const auto pacientes = ler_pasta_de_pacientes(prefs.patientsFolder);
+  PastaDePacientes alcancada;
+  QL_TENTAR(alcancada, alcancar_pasta_de_pacientes(app));
+  const auto pacientes = ler_pasta_de_pacientes(alcancada.preferencia);
   if (!pacientes) return falha("informe a pasta de pacientes em Configurações");
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(prefs.patientsFolder, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(alcancada.preferencia, nome));
   if (!pasta) return falha("paciente não encontrado");
   if (!pasta->exists) return falha("este paciente não tem pasta");
   std::string texto;
@@ -332,8 +385,10 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(para, args.texto("para"));
   QL_TENTAR(confirmacao, args.texto("confirmacao"));
   if (!names_match(confirmacao, de)) return falha("digite o nome do cadastro que será juntado");
-  // One read of the preferences serves both names.
-  const auto pasta_de_pacientes = carregar_preferencias_sem_chave(app).patientsFolder;
+  // One look at the patients folder serves both names.
+  PastaDePacientes alcancada;
+  QL_TENTAR(alcancada, alcancar_pasta_de_pacientes(app));
+  const auto& pasta_de_pacientes = alcancada.preferencia;
   const auto fonte = resolver_pasta_em(pasta_de_pacientes, de);
   const auto nomeada = resolver_pasta_em(pasta_de_pacientes, para);
   // Names that differ only in letter case or accents name one folder on the
@@ -358,7 +413,7 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
     QL_VERIFICAR(conferir_pasta_real(pacientes, nomeada->path));
     alvo = nomeada->path;
   } else {
-    QL_TENTAR(alvo, garantir_pasta_em(pasta_de_pacientes, para));
+    QL_TENTAR(alvo, garantir_pasta_em(alcancada, para));
   }
   std::string texto;
   QL_TENTAR(texto, juntar_pastas_dos_pacientes(app, *fonte, alvo, para, relogio::hoje()));

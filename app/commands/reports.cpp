@@ -163,13 +163,12 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   NewEntry nova;
   QL_TENTAR(nova, args.ler<ler_new_entry>("evolucao"));
 
-  // One read of the preferences gives the signer and the patients folder;
-  // the language-model key is not needed here.
+  // The signer; the language-model key is not needed here.
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   // Held from the read to the rename: a note added meanwhile by another
   // window or program is never lost.
   TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta_em(prefs.patientsFolder, nome));
+  QL_TENTAR(trava, travar_pasta_do_paciente(app, nome));
   // A chart that cannot be read is refused here, so it is never overwritten.
   Chart chart;
   QL_TENTAR(chart, carregar_prontuario(trava));
@@ -297,7 +296,7 @@ Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args) {
   // It prints the form it is given; the history is neither read nor stored.
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_em(prefs.patientsFolder, nome));
+  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_ficha_pdf(pasta, prefs.reportHeader, nome, ficha,
                                         data.value_or(relogio::hoje())));

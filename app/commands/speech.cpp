@@ -251,6 +251,8 @@ Resultado<Json> parar_transcricao(Aplicativo& app, const Argumentos&) {
 Resultado<Json> tem_consulta_anterior(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
+  // A drive not mounted is said, never taken for a first visit.
+  QL_VERIFICAR(alcancar_pasta_de_pacientes(app));
   if (ler_consulta_anterior(app, nome)) return Json(true);
   auto historico = carregar_historico_do_paciente(app, nome);
   if (!historico) return Json(false);

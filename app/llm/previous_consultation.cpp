@@ -7,9 +7,10 @@
 namespace quorlane {
 
 std::optional<std::string> ler_consulta_anterior(Aplicativo& app, std::string_view nome) {
+  // Out of reach, the note is written without the earlier visit.
   const auto pasta = resolver_pasta_do_paciente(app, nome);
-  if (!pasta || !pasta->exists) return std::nullopt;
-  return consulta_anterior_da_pasta(pasta->path, relogio::hoje());
+  if (!pasta || !*pasta || !(*pasta)->exists) return std::nullopt;
+  return consulta_anterior_da_pasta((*pasta)->path, relogio::hoje());
 }
 
 }  // namespace quorlane

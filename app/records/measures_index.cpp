@@ -8,11 +8,17 @@
 
 namespace quorlane {
 
+namespace {
+
+constexpr std::string_view kArquivoDoBanco = "medidas.sqlite3";
+
+}  // namespace
+
 Resultado<std::filesystem::path> caminho_do_banco(Aplicativo& app) {
   if (app.pasta_de_dados().empty())
     return falha("não consegui determinar a pasta de dados do aplicativo");
   QL_VERIFICAR(criar_pasta(app.pasta_de_dados()));
-  return app.pasta_de_dados() / "medidas.sqlite3";
+  return app.pasta_de_dados() / kArquivoDoBanco;
 }
 
 namespace {
@@ -62,6 +68,46 @@ std::vector<std::string> outros_pacientes_com_o_registro(Aplicativo& app, std::s
     if (std::any_of(registros.begin(), registros.end(), e_este)) nomes.push_back(nome);
   }
   return nomes;
+}
+
+namespace {
+
+// The folder without a separator at its end, so that "/x/Pacientes/" and
+// "/x/Pacientes" are one folder.
+std::filesystem::path sem_barra_final(const std::filesystem::path& pasta) {
+  std::filesystem::path p = pasta.lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p;
+}
+
+}  // namespace
+
+std::map<std::string, std::int64_t> exames_do_indice_na_pasta(Aplicativo& app, const std::filesystem::path& base) {
+  std::map<std::string, std::int64_t> exames;
+  if (app.pasta_de_dados().empty()) return exames;
+  const std::filesystem::path caminho = app.pasta_de_dados() / kArquivoDoBanco;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(caminho, ec)) return exames;
+  auto banco = abrir_banco(caminho);
+  if (!banco) return exames;
+  auto pastas = exames_por_pasta(*banco);
+  fechar_banco(std::move(*banco));
+  if (!pastas) return exames;
+  const std::filesystem::path pacientes = sem_barra_final(base);
+  for (auto& [indexada, n] : *pastas) {
+    const std::filesystem::path pasta(indexada);
+    if (sem_barra_final(pasta.parent_path()) == pacientes) exames[pasta.filename().string()] = n;
+  }
+  return exames;
+}
+
+std::size_t contar_pacientes_com_exames(const std::map<std::string, std::int64_t>& exames) {
+  return static_cast<std::size_t>(
+      std::count_if(exames.begin(), exames.end(), [](const auto& paciente) { return paciente.second > 0; }));
+}
+
+PacientesDoIndice pacientes_do_indice(Aplicativo& app, const std::filesystem::path& base) {
+  return [&app, base] { return contar_pacientes_com_exames(exames_do_indice_na_pasta(app, base)); };
 }
 
 void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto) {

@@ -4,7 +4,9 @@
 // the last failed mirror kept in ErroDoBanco for the database panel.
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "app/application.hpp"
 #include "core/common/result.hpp"
 #include "core/records/history.hpp"
+#include "core/records/patients_folder.hpp"
 
 namespace quorlane {
 
@@ -35,6 +38,19 @@ void atualizar_banco(Aplicativo& app, std::string_view nome, const std::filesyst
 std::vector<std::string> outros_pacientes_com_o_registro(Aplicativo& app, std::string_view registro,
                                                          const std::filesystem::path& propria,
                                                          const std::function<bool(const Record&)>& e_este);
+
+// The patients the index holds in the patients folder `base` (rows whose
+// folder lies right in it), by folder name, with how many exams each. Empty
+// when the index does not exist yet or cannot be read; nothing is created.
+std::map<std::string, std::int64_t> exames_do_indice_na_pasta(Aplicativo& app, const std::filesystem::path& base);
+
+// How many of them hold exams: a row without any (a folder that never had
+// a history, an edit that wrote nothing) is no sign of a patient's records.
+std::size_t contar_pacientes_com_exames(const std::map<std::string, std::int64_t>& exames);
+
+// That count for the folder `base`, asked when the patients folder cannot
+// tell whether it is the clinic's (conferir_pasta_de_pacientes_aberta).
+PacientesDoIndice pacientes_do_indice(Aplicativo& app, const std::filesystem::path& base);
 
 // Replaces the text of ErroDoBanco; dropped when its lock is poisoned.
 void definir_erro_do_banco(Aplicativo& app, std::optional<std::string> texto);

@@ -18,27 +18,50 @@ std::string mensagem_de_numero_invalido(const std::string& nome) {
 
 }  // namespace
 
-std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
-  return resolver_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+Resultado<PastaDePacientes> alcancar_pasta_de_pacientes(Aplicativo& app) {
+  const auto preferencia = carregar_preferencias_sem_chave(app).patientsFolder;
+  const auto base = ler_pasta_de_pacientes(preferencia);
+  return conferir_pasta_de_pacientes(preferencia, base ? pacientes_do_indice(app, *base) : PacientesDoIndice());
+}
+
+Resultado<std::optional<PastaDoPaciente>> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
+  return resolver_pasta_em(pacientes.preferencia, nome);
 }
 
 Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(Aplicativo& app, std::string_view nome) {
-  return resolver_pasta_para_gravar(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
+  return resolver_pasta_para_gravar(pacientes.preferencia, nome);
 }
 
 Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
-  return garantir_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
+  return garantir_pasta_em(pacientes, nome);
 }
 
 Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
-  return travar_pasta_em(carregar_preferencias_sem_chave(app).patientsFolder, nome);
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
+  return travar_pasta_em(pacientes, nome);
 }
 
 Resultado<std::optional<TravaDePasta>> travar_pasta_existente_do_paciente(Aplicativo& app, std::string_view nome) {
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(app, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(pacientes.preferencia, nome));
   if (!pasta) return std::optional<TravaDePasta>();
-  return travar_pasta_existente(pasta->path);
+  std::optional<TravaDePasta> trava;
+  QL_TENTAR(trava, travar_pasta_existente(pasta->path));
+  if (!trava) {
+    QL_VERIFICAR(conferir_pasta_de_pacientes_no_lugar(pacientes));
+    return trava;
+  }
+  QL_VERIFICAR(conferir_lugar_do_paciente(pacientes, *trava));
+  return trava;
 }
 
 Resultado<fs::path> localizar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
@@ -60,15 +83,18 @@ Resultado<History> carregar_historico_do_paciente(Aplicativo& app, std::string_v
 Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
                                                    const fs::path& pasta,
                                                    const MudancaDoHistorico& mudar) {
+  PastaDePacientes pacientes;
+  QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
   std::error_code ec;
   const bool nova = !fs::exists(pasta, ec);
   auto feito = [&]() -> Resultado<History> {
     // From the read to the mirror, no other writer (another window, the
     // command-line tool, another thread) comes in between: each change builds
     // on the one before, and the index ends with the history's last state.
-    QL_VERIFICAR(criar_pasta(pasta));
+    QL_VERIFICAR(criar_pasta_de_paciente(pacientes, pasta));
     TravaDePasta trava;
     QL_TENTAR(trava, travar_pasta(pasta));
+    QL_VERIFICAR(conferir_lugar_do_paciente(pacientes, trava));
     return alterar_historico(app, nome, trava, mudar);
   }();
   // Only an empty folder goes: whatever another writer put there stays, a

@@ -18,29 +18,42 @@
 
 namespace quorlane {
 
-// Resolution against the preferences' patients folder, read anew.
-std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome);
+// The patients folder of the preferences, read anew, once it is known to be
+// the clinic's own and within reach (conferir_pasta_de_pacientes, the index
+// telling whether an empty or unmarked folder should hold patients). Every
+// command that reads or writes patient folders starts here, through the
+// functions below or by itself; its refusal is the folder out of reach
+// (texto_de_pasta_de_pacientes_inacessivel), and nothing is read or written.
+[[nodiscard]] Resultado<PastaDePacientes> alcancar_pasta_de_pacientes(Aplicativo& app);
+
+// Resolution against the patients folder as alcancar_pasta_de_pacientes
+// finds it. None when no patient resolves.
+[[nodiscard]] Resultado<std::optional<PastaDoPaciente>> resolver_pasta_do_paciente(Aplicativo& app,
+                                                                                 std::string_view nome);
 
 // The same, for a command that writes into, moves out of or deletes the
 // folder: resolver_pasta_para_gravar, so a linked folder is refused.
 [[nodiscard]] Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(Aplicativo& app,
                                                                                  std::string_view nome);
 
-// The folder, created with every missing parent (see garantir_pasta_em; a
-// linked folder is refused).
+// The folder, made when missing (see garantir_pasta_em: never the patients
+// folder anew once it was there; a linked folder is refused).
 // Every storing command calls it before building its record.
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
-// The folder created as above and locked: every command that writes files
-// into it holds this lock and goes through its descriptor from here on.
+// The folder made as above and locked (travar_pasta_em: found right in the
+// patients folder checked): every command that writes files into it holds
+// this lock and goes through its descriptor from here on.
 [[nodiscard]] Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome);
 
 // The folder as it stands, locked, for a document made from what the folder
 // holds and saved into it: everything it is made from is read through this
 // lock, after it is taken, so that a folder swapped for a link meanwhile
 // gives at worst a refusal, never another patient's data. None when no
-// patient resolves or the folder does not exist (nothing is made). Errors:
-// resolver_pasta_para_gravar's and the lock's.
+// patient resolves or the folder does not exist (nothing is made), once the
+// patients folder is seen still in place (a drive unmounted meanwhile is
+// out of reach, never a patient without records). Errors:
+// resolver_pasta_para_gravar's, the lock's and conferir_lugar_do_paciente's.
 [[nodiscard]] Resultado<std::optional<TravaDePasta>> travar_pasta_existente_do_paciente(Aplicativo& app,
                                                                                       std::string_view nome);
 
@@ -61,8 +74,10 @@ std::optional<PastaDoPaciente> resolver_pasta_do_paciente(Aplicativo& app, std::
 // One change of a history: its refusal, or whether it changed anything.
 using MudancaDoHistorico = std::function<Resultado<bool>(History&)>;
 
-// The one load-change-save of a history. Creates the folder, and holds its
-// lock from the read to the rename: reads the history (one that cannot be
+// The one load-change-save of a history. Checks the patients folder
+// (alcancar_pasta_de_pacientes), makes the patient folder inside it when
+// missing (criar_pasta_de_paciente), and holds its lock, taken on the folder
+// found right in the patients folder checked, from the read to the rename: reads the history (one that cannot be
 // read is never overwritten), applies the change, writes the file when the
 // change says so, and mirrors the patient into the index (whose failure never
 // fails the call). A refusal writes nothing. A folder this call created and

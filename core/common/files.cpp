@@ -801,7 +801,7 @@ Resultado<void> conferir_lugar_da_pasta(const TravaDePasta& trava) {
   return falha(texto_de_pasta_trocada(trava.pasta()));
 }
 
-int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais) {
+int percorrer_pasta_aberta(int pasta, const std::function<bool(const char* nome, unsigned char tipo)>& ver) {
   const int copia = ::dup(pasta);
   if (copia < 0) return errno;
   DIR* d = ::fdopendir(copia);
@@ -812,16 +812,30 @@ int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisN
   }
   // The copy shares its position with the folder's descriptor: start afresh.
   ::rewinddir(d);
-  std::vector<std::string> lidos;
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
-    const bool pasta = e->d_type == DT_DIR || e->d_type == DT_UNKNOWN;
-    if (quais == QuaisNomes::pastas && !pasta) continue;
-    if (quais == QuaisNomes::pastas_e_atalhos && !pasta && e->d_type != DT_LNK) continue;
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) lidos.emplace_back(e->d_name);
+  int erro = 0;
+  while (true) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (!e) {
+      erro = errno;
+      break;
+    }
+    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+    if (!ver(e->d_name, e->d_type)) break;
   }
-  const int erro = errno;
   ::closedir(d);
+  return erro;
+}
+
+int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais) {
+  std::vector<std::string> lidos;
+  const int erro = percorrer_pasta_aberta(pasta, [&](const char* nome, unsigned char tipo) {
+    const bool e_pasta = tipo == DT_DIR || tipo == DT_UNKNOWN;
+    if (quais == QuaisNomes::pastas && !e_pasta) return true;
+    if (quais == QuaisNomes::pastas_e_atalhos && !e_pasta && tipo != DT_LNK) return true;
+    lidos.emplace_back(nome);
+    return true;
+  });
   if (erro != 0) return erro;
   nomes = std::move(lidos);
   return 0;
@@ -1088,6 +1102,15 @@ std::optional<FalhaAoGravar> gravar_conteudo(const TravaDePasta& trava, std::str
 }
 
 }  // namespace
+
+Resultado<void> conferir_tamanho_do_documento(std::string_view documento, const TravaDePasta& pasta,
+                                              std::string_view nome, std::string_view texto) {
+  if (texto.size() <= kMaiorDocumento) return {};
+  return falha("o " + std::string(documento) + " de " + substituir_utf8_invalido(pasta.pasta().filename().native()) +
+               " ficaria com " + tamanho_em_texto(texto.size()) + ", mais do que o programa lê de volta (até " +
+               tamanho_em_texto(kMaiorDocumento) + "); por segurança, nada foi gravado. Confira o que há de tão "
+               "grande em " + citar_caminho(pasta.pasta() / nome));
+}
 
 Resultado<void> gravar_arquivo_atomico(const TravaDePasta& trava, std::string_view nome,
                                        std::string_view conteudo, TextoDoErro texto) {

@@ -339,6 +339,12 @@ std::string texto_de_pasta_montada(const std::filesystem::path& pasta);
 enum class QuaisNomes : std::uint8_t { todos, pastas, pastas_e_atalhos };
 int ler_nomes_da_pasta_aberta(int pasta, std::vector<std::string>& nomes, QuaisNomes quais = QuaisNomes::todos);
 
+// Each entry of the folder open at `pasta` the same way, "." and ".." left
+// out, with its type as the listing tells it (a dirent d_type, DT_UNKNOWN
+// where the file system does not say), until `ver` answers false. 0, or
+// the errno of the failure.
+int percorrer_pasta_aberta(int pasta, const std::function<bool(const char* nome, unsigned char tipo)>& ver);
+
 // "a pasta {path} foi trocada por outra durante a operação; por segurança,
 // nada é gravado, movido ou apagado através dela".
 std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);
@@ -388,6 +394,15 @@ bool dentro_da_pasta(const TravaDePasta& aberta, const std::filesystem::path& pa
 using ConferirDestino = std::function<Resultado<void>(const TravaDePasta&)>;
 
 // --- Writing -------------------------------------------------------------------------
+
+// A patient's document is written only when it can be read back: a text
+// over kMaiorDocumento, the reading's cap, is refused before anything is
+// written, naming her (the locked folder's name) and the size: "o
+// {documento} de Ana ficaria com 108 MB, mais do que o programa lê de volta
+// (até 64 MB); por segurança, nada foi gravado. Confira o que há de tão
+// grande em {folder}/{nome}".
+[[nodiscard]] Resultado<void> conferir_tamanho_do_documento(std::string_view documento, const TravaDePasta& pasta,
+                                                            std::string_view nome, std::string_view texto);
 
 // Writes `conteudo` to "<nome>.novo" in the locked folder (a stale one is
 // removed first, and a link there is never followed), flushes it, renames it

@@ -209,6 +209,13 @@ std::string texto_de_pacientes_nao_lidos(const std::vector<PacienteNaoLido>& pac
   return texto + " Resolva isso e refaça o banco";
 }
 
+std::string texto_de_historico_que_falta(const fs::path& arquivo, std::int64_t exames) {
+  return "o histórico " + citar_caminho(arquivo) + " não está na pasta, e o banco guarda " + std::to_string(exames) +
+         (exames == 1 ? " exame" : " exames") +
+         " dela: talvez um programa de sincronização esteja gravando o arquivo de novo (espere ele terminar) ou ele "
+         "foi apagado (ponha de volta uma cópia dele)";
+}
+
 std::string texto_de_pastas_escondidas(const std::vector<std::filesystem::path>& pastas) {
   std::string lista;
   for (const auto& p : pastas) lista += (lista.empty() ? "" : ", ") + citar_caminho(p);

@@ -70,6 +70,14 @@ std::string texto_do_banco_nao_refeito(std::string_view motivo);
 // terminar e refaça o banco".
 std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas);
 
+// Why a patient's history is not read while the index holds `exames` of
+// hers: the file is missing from her folder, at the first look and at the
+// second. "o histórico {path} não está na pasta, e o banco guarda 2 exames
+// dela: talvez um programa de sincronização esteja gravando o arquivo de
+// novo (espere ele terminar) ou ele foi apagado (ponha de volta uma cópia
+// dele)" ("1 exame").
+std::string texto_de_historico_que_falta(const std::filesystem::path& arquivo, std::int64_t exames);
+
 // The same for hidden folders that hold a history: "… a pasta {path} guarda
 // um histórico, mas tem nome de pasta escondida (começa com ponto) e fica
 // fora da lista de pacientes; talvez um programa de sincronização esteja

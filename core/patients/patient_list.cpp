@@ -34,12 +34,6 @@ PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, 
   return p;
 }
 
-std::string texto_de_pasta_de_pacientes_inacessivel(const fs::path& pasta, std::string_view motivo) {
-  return "a pasta de pacientes " + citar_caminho(pasta) + " não está acessível (" + std::string(motivo) +
-         "): confira se o disco onde ela fica está conectado e se ela não foi renomeada ou movida, ou escolha a "
-         "pasta certa em Configurações";
-}
-
 std::string texto_de_pasta_que_saiu(const fs::path& pasta) {
   return "a pasta " + citar_caminho(pasta) +
          " saiu do lugar enquanto era lida (renomeada ou movida, talvez por um programa de sincronização)";
@@ -57,9 +51,12 @@ struct Listagem {
   }
 };
 
-Resultado<void> listar(const fs::path& base, Listagem& l) {
+// The folder listed is the folder checked: an empty mount point where the
+// index holds patients is out of reach, never a clinic without patients.
+Resultado<void> listar(const fs::path& base, Listagem& l, const PacientesDoIndice& pacientes) {
   QL_VERIFICAR(conferir_caminho(base));
   l.fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (l.fd >= 0) QL_VERIFICAR(conferir_pasta_de_pacientes_aberta(l.fd, base, pacientes));
   const int erro = l.fd < 0 ? errno : ler_nomes_da_pasta_aberta(l.fd, l.nomes, QuaisNomes::pastas_e_atalhos);
   if (erro != 0) return falha(texto_de_pasta_de_pacientes_inacessivel(base, texto_do_sistema(erro)));
   return {};
@@ -158,9 +155,10 @@ bool escondida_com_historico(int base, const std::string& nome) {
 
 }  // namespace
 
-Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const fs::path& base, OutrosNomes& nomes) {
+Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const fs::path& base, OutrosNomes& nomes,
+                                                         const PacientesDoIndice& pacientes) {
   Listagem l;
-  QL_VERIFICAR(listar(base, l));
+  QL_VERIFICAR(listar(base, l, pacientes));
   PastaDePacientesLida lida;
   std::vector<Visto> vistos = olhar(l, lida.retrato);
   for (const Visto& v : vistos)
@@ -175,9 +173,9 @@ Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const fs::path& base, O
   return lida;
 }
 
-Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const fs::path& base) {
+Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const fs::path& base, const PacientesDoIndice& pacientes) {
   Listagem l;
-  QL_VERIFICAR(listar(base, l));
+  QL_VERIFICAR(listar(base, l, pacientes));
   RetratoDaPasta retrato;
   (void)olhar(l, retrato);
   return retrato;
@@ -198,7 +196,8 @@ std::vector<std::string> mudancas_do_retrato(const RetratoDaPasta& antes, const 
 }
 
 Resultado<std::vector<PacienteDaLista>> listar_pacientes_das_pastas(
-    const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje) {
+    const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje,
+    const PacientesDoIndice& pacientes_do_indice) {
   std::vector<PacienteDaLista> pacientes;
   if (!pasta_de_pacientes || pasta_de_pacientes->find('\0') != std::string::npos) return pacientes;
   const fs::path base(*pasta_de_pacientes);
@@ -207,7 +206,7 @@ Resultado<std::vector<PacienteDaLista>> listar_pacientes_das_pastas(
   // One look for the other names of the files serves every patient.
   OutrosNomes nomes;
   PastaDePacientesLida lida;
-  QL_TENTAR(lida, ler_pastas_dos_pacientes(base, nomes));
+  QL_TENTAR(lida, ler_pastas_dos_pacientes(base, nomes, pacientes_do_indice));
   for (PastaLida& p : lida.pastas) {
     // Renamed or moved away since the listing: not here now.
     if (p.historico && !*p.historico) continue;

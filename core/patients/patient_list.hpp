@@ -17,6 +17,7 @@
 #include "core/common/json.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/history.hpp"
+#include "core/records/patients_folder.hpp"
 
 namespace quorlane {
 
@@ -38,11 +39,6 @@ struct PacienteDaLista {
 // history has no interval of its own.
 PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, const History& historico,
                                          std::uint32_t intervalo_padrao, Dia hoje);
-
-// "a pasta de pacientes {path} não está acessível ({motivo}): confira se o
-// disco onde ela fica está conectado e se ela não foi renomeada ou movida,
-// ou escolha a pasta certa em Configurações".
-std::string texto_de_pasta_de_pacientes_inacessivel(const std::filesystem::path& pasta, std::string_view motivo);
 
 // "a pasta {path} saiu do lugar enquanto era lida (renomeada ou movida,
 // talvez por um programa de sincronização)".
@@ -79,12 +75,17 @@ struct PastaDePacientesLida {
 // allows) with her history, read in the list's order once every name has
 // been looked at. The error, texto_de_pasta_de_pacientes_inacessivel,
 // when the patients folder itself cannot be listed (a drive not plugged
-// in, a folder renamed away, one this user may not read).
+// in, a folder renamed away, one this user may not read) or is out of reach
+// as conferir_pasta_de_pacientes_aberta judges the folder listed (an empty
+// mount point where `pacientes`, the index, knows patients).
 [[nodiscard]] Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const std::filesystem::path& base,
-                                                                       OutrosNomes& nomes);
+                                                                       OutrosNomes& nomes,
+                                                                       const PacientesDoIndice& pacientes);
 
-// The picture alone, for a second look; errors as above.
-[[nodiscard]] Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const std::filesystem::path& base);
+// The picture alone, for a second look; errors as above, so a drive
+// unmounted since the first look is out of reach.
+[[nodiscard]] Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const std::filesystem::path& base,
+                                                                     const PacientesDoIndice& pacientes);
 
 // What changed between two pictures, by name in byte order: "sumiu: Pac25",
 // "apareceu: .Pac25.sync", "trocada: Ana" (another folder or a link at the
@@ -94,12 +95,14 @@ std::vector<std::string> mudancas_do_retrato(const RetratoDaPasta& antes, const 
 // Every patient of the patients folder, sorted by ordenar_pacientes. No
 // folder set, or one that is not an absolute path, gives an empty list; a
 // patients folder that cannot be listed is the error
-// (texto_de_pasta_de_pacientes_inacessivel), never an empty list. A folder
+// (texto_de_pasta_de_pacientes_inacessivel), never an empty list, and so is
+// one out of reach (ler_pastas_dos_pacientes). A folder
 // whose history cannot be read is listed empty with its `problem`; one gone
 // since the listing is left out. `intervalo_padrao` is the preferences'
 // interval (6 months when none).
 [[nodiscard]] Resultado<std::vector<PacienteDaLista>> listar_pacientes_das_pastas(
-    const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje);
+    const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje,
+    const PacientesDoIndice& pacientes_do_indice);
 
 // Ascending by the lower-cased name key compared as bytes; stable, so equal
 // keys keep the listing's order.

@@ -160,8 +160,10 @@ Resultado<void> gravar_prontuario(const TravaDePasta& trava, const Chart& chart)
   // The document as it stands now becomes the previous generation, but only
   // once the new one is safely in place: a failed save leaves both files as
   // they were. A previous copy that cannot be made does not stop the save.
+  const std::string texto = escrever_prontuario_json(chart);
+  QL_VERIFICAR(conferir_tamanho_do_documento("prontuário", trava, kArquivoDoProntuario, texto));
   auto anterior = ler_arquivo_proprio(trava, kArquivoDoProntuario);
-  QL_VERIFICAR(gravar_arquivo_atomico(trava, kArquivoDoProntuario, escrever_prontuario_json(chart)));
+  QL_VERIFICAR(gravar_arquivo_atomico(trava, kArquivoDoProntuario, texto));
   if (anterior && anterior->conteudo)
     (void)gravar_arquivo_atomico(trava, kArquivoDoProntuarioAnterior, *anterior->conteudo);
   return {};

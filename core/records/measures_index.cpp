@@ -69,6 +69,10 @@ constexpr const char* kPastasComORegistro =
     "SELECT p.pasta FROM exames e JOIN pacientes p ON p.id = e.paciente_id "
     "WHERE e.registro = ?1 AND p.pasta IS NOT NULL ORDER BY p.nome";
 
+constexpr const char* kExamesPorPasta =
+    "SELECT p.pasta, COUNT(e.id) FROM pacientes p LEFT JOIN exames e ON e.paciente_id = p.id "
+    "WHERE p.pasta IS NOT NULL GROUP BY p.id ORDER BY p.nome";
+
 }  // namespace
 
 std::string_view rotulo_do_tipo(RecordKind k) {
@@ -168,6 +172,20 @@ Resultado<std::vector<std::string>> pastas_com_o_registro(BancoSqlite& banco, st
     QL_TENTAR(linha, i->passo());
     if (!linha) break;
     if (auto pasta = i->texto(0)) pastas.push_back(std::move(*pasta));
+  }
+  i->reiniciar();
+  return pastas;
+}
+
+Resultado<std::vector<std::pair<std::string, std::int64_t>>> exames_por_pasta(BancoSqlite& banco) {
+  Instrucao* i = nullptr;
+  QL_TENTAR(i, banco.preparar(kExamesPorPasta));
+  std::vector<std::pair<std::string, std::int64_t>> pastas;
+  for (;;) {
+    bool linha = false;
+    QL_TENTAR(linha, i->passo());
+    if (!linha) break;
+    if (auto pasta = i->texto(0)) pastas.emplace_back(std::move(*pasta), i->inteiro(1));
   }
   i->reiniciar();
   return pastas;

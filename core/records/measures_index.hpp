@@ -5,7 +5,10 @@
 // rewritten whole from the history after every change.
 
 #include <filesystem>
+#include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/common/result.hpp"
@@ -40,6 +43,11 @@ std::string_view rotulo_do_tipo(RecordKind k);
 // folder's name) of every patient whose rows hold the record `registro`, in
 // name order. The error is the library's text.
 [[nodiscard]] Resultado<std::vector<std::string>> pastas_com_o_registro(BancoSqlite& banco, std::string_view registro);
+
+// Every patient row that names its folder, with how many exams it holds:
+// (folder as the index holds it, exams), in name order. The error is the
+// library's text.
+[[nodiscard]] Resultado<std::vector<std::pair<std::string, std::int64_t>>> exames_por_pasta(BancoSqlite& banco);
 
 // Closes the connection (its cached statements first); never fails.
 void fechar_banco(BancoSqlite banco);

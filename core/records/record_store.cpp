@@ -1,6 +1,7 @@
 #include "core/records/record_store.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -72,15 +73,6 @@ Json para_json(const PastaDoPaciente& p) {
   return o;
 }
 
-std::optional<fs::path> ler_pasta_de_pacientes(
-    const std::optional<std::string>& pasta_de_pacientes) {
-  if (!pasta_de_pacientes) return std::nullopt;
-  fs::path base(*pasta_de_pacientes);
-  if (!base.is_absolute() || pasta_de_pacientes->find('\0') != std::string::npos)
-    return std::nullopt;
-  return base;
-}
-
 std::optional<PastaDoPaciente> resolver_pasta_em(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome) {
   const auto base = ler_pasta_de_pacientes(pasta_de_pacientes);
@@ -130,20 +122,29 @@ Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(
   return pasta;
 }
 
-Resultado<fs::path> garantir_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
-                                      std::string_view nome) {
+Resultado<fs::path> garantir_pasta_em(const PastaDePacientes& pacientes, std::string_view nome) {
   std::optional<PastaDoPaciente> pasta;
-  QL_TENTAR(pasta, resolver_pasta_para_gravar(pasta_de_pacientes, nome));
+  QL_TENTAR(pasta, resolver_pasta_para_gravar(pacientes.preferencia, nome));
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
-  QL_VERIFICAR(criar_pasta(pasta->path));
+  QL_VERIFICAR(criar_pasta_de_paciente(pacientes, pasta->path));
   return pasta->path;
 }
 
-Resultado<TravaDePasta> travar_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
-                                        std::string_view nome) {
+Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::string_view nome) {
+  std::optional<PastaDoPaciente> resolvida;
+  QL_TENTAR(resolvida, resolver_pasta_para_gravar(pacientes.preferencia, nome));
+  const bool nova = resolvida && !resolvida->exists;
   fs::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_em(pasta_de_pacientes, nome));
-  return travar_pasta(pasta);
+  QL_TENTAR(pasta, garantir_pasta_em(pacientes, nome));
+  auto travada = [&]() -> Resultado<TravaDePasta> {
+    TravaDePasta trava;
+    QL_TENTAR(trava, travar_pasta(pasta));
+    QL_VERIFICAR(conferir_lugar_do_paciente(pacientes, trava));
+    return trava;
+  }();
+  // Only an empty folder goes: whatever another writer put there stays.
+  if (!travada && nova) ::rmdir(pasta.c_str());
+  return travada;
 }
 
 Resultado<void> conferir_destino_fora_dos_pacientes(const std::optional<std::string>& pasta_de_pacientes,
@@ -168,19 +169,6 @@ Resultado<void> conferir_documentos_da_pasta(const TravaDePasta& pasta) {
   return conferir_arquivo_proprio(pasta, kArquivoDoProntuario, {nullptr, &nomes});
 }
 
-Resultado<std::optional<History>> historico_da_pasta_listada(const fs::path& pasta, OutrosNomes* nomes) {
-  QL_VERIFICAR(conferir_pasta_real(pasta.parent_path(), pasta));
-  // Read through the folder as opened and locked (a link put there since the
-  // look is refused), so a patient's list line or index rows never come from
-  // another folder, and a store under way is read whole.
-  std::optional<TravaDePasta> trava;
-  QL_TENTAR(trava, travar_pasta_existente(pasta));
-  if (!trava) return std::optional<History>();
-  History historico;
-  QL_TENTAR(historico, carregar_historico(*trava, nomes));
-  return std::optional<History>(std::move(historico));
-}
-
 namespace {
 
 Resultado<History> ler_historico_lido(const LeituraDeArquivo& lido, const fs::path& arquivo) {
@@ -190,7 +178,28 @@ Resultado<History> ler_historico_lido(const LeituraDeArquivo& lido, const fs::pa
   return std::move(*historico);
 }
 
+Resultado<History> ler_historico_travado(const TravaDePasta& pasta, OutrosNomes* nomes, bool* sem_arquivo) {
+  LeituraDeArquivo lido;
+  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico, kComoLerDocumento, {nullptr, nomes}));
+  if (sem_arquivo) *sem_arquivo = !lido.conteudo;
+  return ler_historico_lido(lido, pasta.pasta() / kArquivoDoHistorico);
+}
+
 }  // namespace
+
+Resultado<std::optional<History>> historico_da_pasta_listada(const fs::path& pasta, OutrosNomes* nomes,
+                                                             bool* sem_arquivo) {
+  QL_VERIFICAR(conferir_pasta_real(pasta.parent_path(), pasta));
+  // Read through the folder as opened and locked (a link put there since the
+  // look is refused), so a patient's list line or index rows never come from
+  // another folder, and a store under way is read whole.
+  std::optional<TravaDePasta> trava;
+  QL_TENTAR(trava, travar_pasta_existente(pasta));
+  if (!trava) return std::optional<History>();
+  History historico;
+  QL_TENTAR(historico, ler_historico_travado(*trava, nomes, sem_arquivo));
+  return std::optional<History>(std::move(historico));
+}
 
 Resultado<History> carregar_historico(const fs::path& pasta) {
   const fs::path arquivo = pasta / kArquivoDoHistorico;
@@ -200,9 +209,7 @@ Resultado<History> carregar_historico(const fs::path& pasta) {
 }
 
 Resultado<History> carregar_historico(const TravaDePasta& pasta, OutrosNomes* nomes) {
-  LeituraDeArquivo lido;
-  QL_TENTAR(lido, ler_arquivo_proprio(pasta, kArquivoDoHistorico, kComoLerDocumento, {nullptr, nomes}));
-  return ler_historico_lido(lido, pasta.pasta() / kArquivoDoHistorico);
+  return ler_historico_travado(pasta, nomes, nullptr);
 }
 
 Resultado<void> gravar_historico(const TravaDePasta& trava, const History& historico) {
@@ -210,7 +217,9 @@ Resultado<void> gravar_historico(const TravaDePasta& trava, const History& histo
   // never stored.
   History copia = historico;
   std::erase_if(copia.records, [](const Record& r) { return r.kind == RecordKind::contorno; });
-  return gravar_arquivo_atomico(trava, kArquivoDoHistorico, escrever_historico_json(copia));
+  const std::string texto = escrever_historico_json(copia);
+  QL_VERIFICAR(conferir_tamanho_do_documento("histórico", trava, kArquivoDoHistorico, texto));
+  return gravar_arquivo_atomico(trava, kArquivoDoHistorico, texto);
 }
 
 Resultado<void> gravar_historico(const fs::path& pasta, const History& historico) {

@@ -39,6 +39,7 @@
 #include "core/common/json.hpp"
 #include "core/common/result.hpp"
 #include "core/records/history.hpp"
+#include "core/records/patients_folder.hpp"
 
 namespace quorlane {
 
@@ -52,10 +53,6 @@ struct PastaDoPaciente {
 
 // {"path", "exists", "folderName"}, for the page.
 Json para_json(const PastaDoPaciente& p);
-
-// The patients folder when it counts as set: an absolute path.
-std::optional<std::filesystem::path> ler_pasta_de_pacientes(
-    const std::optional<std::string>& pasta_de_pacientes);
 
 // Resolution against a given patients folder (as the preferences hold it).
 // Creates nothing and never fails.
@@ -76,17 +73,19 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 [[nodiscard]] Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(
     const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
 
-// The folder, created with every missing parent; the path, or
-// "informe a pasta de pacientes em Configurações e o nome do paciente" /
-// "não consegui criar {path}: {system text}" / the refusals of
+// The folder, made when missing inside the patients folder as checked
+// (criar_pasta_de_paciente); the path, or "informe a pasta de pacientes em
+// Configurações e o nome do paciente" / "não consegui criar {path}: {system
+// text}" / the patients folder out of reach / the refusals of
 // conferir_pasta_real.
-[[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_em(
-    const std::optional<std::string>& pasta_de_pacientes, std::string_view nome);
+[[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_em(const PastaDePacientes& pacientes,
+                                                                 std::string_view nome);
 
-// The same folder, locked (travar_pasta, links refused): the one way in for
-// a command that writes into it. Errors: garantir_pasta_em's and the lock's.
-[[nodiscard]] Resultado<TravaDePasta> travar_pasta_em(const std::optional<std::string>& pasta_de_pacientes,
-                                                      std::string_view nome);
+// The same folder, locked (travar_pasta, links refused) and found right in
+// the patients folder checked (conferir_lugar_do_paciente): the one way in
+// for a command that writes into it. A folder made here and refused is
+// removed again. Errors: garantir_pasta_em's, the lock's and the place's.
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::string_view nome);
 
 // A destination for a copy that leaves the patients folder (a patient's
 // export, the measures export) must lie outside it: the patients folder
@@ -128,8 +127,11 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 // and the lock it is read through): nothing is read through it. None when
 // no folder stands at the path any more (renamed or moved since the
 // listing).
+// With `sem_arquivo`, whether the folder held no history file at all (as
+// told by the same reading).
 [[nodiscard]] Resultado<std::optional<History>> historico_da_pasta_listada(const std::filesystem::path& pasta,
-                                                                           OutrosNomes* nomes = nullptr);
+                                                                           OutrosNomes* nomes = nullptr,
+                                                                           bool* sem_arquivo = nullptr);
 
 // Writes the history (contour records left out) through
 // "historico-quorlane.json.novo", flushed and renamed over the old file, in

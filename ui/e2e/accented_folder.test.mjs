@@ -43,7 +43,12 @@ function prepararPacientes(dados) {
 
 const janela = janelaComOCartao(prepararPacientes);
 const pacientes = () => join(janela.dados, "Pacientes");
-const pastas = () => readdirSync(pacientes()).map((n) => n.normalize("NFC")).sort();
+// The folders of the patients folder (the program's mark there is a file).
+const pastas = () =>
+  readdirSync(pacientes(), { withFileTypes: true })
+    .filter((e) => e.isDirectory())
+    .map((e) => e.name.normalize("NFC"))
+    .sort();
 const registrosNaPasta = (pasta) =>
   JSON.parse(readFileSync(join(pacientes(), pasta, "historico-quorlane.json"), "utf8")).records.map((r) => r.id);
 

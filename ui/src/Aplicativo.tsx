@@ -12,6 +12,7 @@ import { ContextoDoPacienteAceito } from "./kit/accepted_patient";
 import { useSexoDoPaciente } from "./kit/patient_sex";
 import { ContextoDosRascunhos, criarRascunhos, type Rascunhos } from "./kit/drafts";
 import { useEstadoDaChave } from "./kit/keyed_state";
+import { mensagemNaSecao } from "./kit/patients_folder_reach";
 import { abrirEndereco } from "./kit/opener";
 import { definirAntesDeImprimir, depoisDasImpressoes, imprimindo } from "./kit/printing";
 import { SecaoDeConfiguracoes } from "./sections/config/SecaoDeConfiguracoes";
@@ -33,6 +34,7 @@ import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
 import { AjudaDosAtalhos } from "./shell/AjudaDosAtalhos";
+import { AvisoDaPastaDePacientes } from "./shell/AvisoDaPastaDePacientes";
 import { NotaDaNuvem } from "./shell/NotaDaNuvem";
 import { PAGINA_DE_RECOMENDADOS, rotuloDaSecao, SECOES, type IdDaSecao } from "./shell/sections";
 import { dicaDaSecao, rotuloDoAtalho, useAtalhos } from "./shell/shortcuts";
@@ -161,7 +163,7 @@ export function Aplicativo() {
   }, []);
 
   const abrirPasta = () => {
-    invocar("abrir_pasta", { nome }).catch((e: unknown) => avisar(mensagemDoErro(e)));
+    invocar("abrir_pasta", { nome }).catch((e: unknown) => avisar(mensagemNaSecao(e)));
   };
   const imprimir = () => {
     if (document.querySelector(".laudo")) window.print();
@@ -170,6 +172,8 @@ export function Aplicativo() {
   const recomendados = () => {
     abrirEndereco(PAGINA_DE_RECOMENDADOS).catch(() => avisar(`Abra ${PAGINA_DE_RECOMENDADOS} no navegador.`));
   };
+  // The patients folder back within reach: the patient list is read anew.
+  const lerAPastaDeNovo = useCallback(() => setVersaoDaPasta((v) => v + 1), []);
   // Saved preferences reach every section at once; the folder may have moved.
   const mudarPrefs = useCallback((p: Prefs) => {
     setPrefs(p);
@@ -334,6 +338,7 @@ export function Aplicativo() {
             </button>
           </div>
         )}
+        <AvisoDaPastaDePacientes aoVoltar={lerAPastaDeNovo} />
         <h1 className="titulo-secao">{rotuloDaSecao(secao)}</h1>
         <Fragment key={secao === "fotos" ? `${troca.versao}-${versaoDaPasta}` : troca.versao}>
           <ContextoDoPacienteAceito.Provider value={pacienteAceito}>

@@ -428,7 +428,8 @@ TEST_F(Exportacao, DestinoDentroDaPastaDePacientesRecusado) {
     EXPECT_FALSE(r.sucesso) << d;
     EXPECT_EQ(r.json, texto_json("escolha uma pasta fora da pasta de pacientes para a cópia")) << d;
   }
-  EXPECT_EQ(nomes_em(pacientes_), std::set<std::string>{"Ana"});
+  // Ana and the mark the first look gave the patients folder: no copy among them.
+  EXPECT_EQ(nomes_em(pacientes_), (std::set<std::string>{std::string(kMarcaDaPastaDePacientes), "Ana"}));
   EXPECT_EQ(nomes_em(pacientes_ / "Ana"),
             (std::set<std::string>{"historico-quorlane.json", "laudo.pdf"}));
   // Beside the patients folder, with a name that only begins like it, is fine.

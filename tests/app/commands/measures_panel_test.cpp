@@ -130,6 +130,7 @@ TEST_F(Painel, ReconstruirQueDeixariaPacientesDeForaNaoRefaz) {
   const std::string antes = resposta("reconstruir_banco");
   guardar("Zeca", {registro("z1", RecordKind::tape, "2025-03-15T09:00:00", {{"cintura", "Cintura", 90, "cm"}})});
   escrever_arquivo(pacientes_ / "Davi" / "historico-quorlane.json", "{ isto não é JSON");
+  const std::string do_bruno = ler_arquivo(pacientes_ / "Bruno" / "historico-quorlane.json");
   fs::remove(pacientes_ / "Bruno" / "historico-quorlane.json");
   fs::create_symlink(pacientes_ / "Ana" / "historico-quorlane.json", pacientes_ / "Bruno" / "historico-quorlane.json");
   definir_erro_do_banco(*app_, "falhou antes");
@@ -146,10 +147,12 @@ TEST_F(Painel, ReconstruirQueDeixariaPacientesDeForaNaoRefaz) {
             "o banco não foi refeito (ficou como estava): não consegui ler o histórico de 1 paciente, e os exames "
             "dele sairiam do banco. Davi: o motivo. Resolva isso e refaça o banco");
 
-  // Each mended, the rebuild holds everyone.
+  // Each mended (Bruno's own history back in place of the link), the
+  // rebuild holds everyone.
   fs::remove(pacientes_ / "Davi" / "historico-quorlane.json");
   fs::remove(pacientes_ / "Bruno" / "historico-quorlane.json");
-  EXPECT_EQ(resposta("reconstruir_banco"), estado(5, 3, 4, "2025-03-15 09:00:00"));
+  escrever_arquivo(pacientes_ / "Bruno" / "historico-quorlane.json", do_bruno);
+  EXPECT_EQ(resposta("reconstruir_banco"), estado(5, 4, 5, "2025-03-15 09:00:00"));
 }
 
 TEST_F(Painel, ReconstruirSemPastaDePacientesEsvaziaOIndice) {

@@ -10,31 +10,14 @@
 #include "core/common/files.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "core/records/record_store.hpp"
+#include "tests/support/folder_snapshot.hpp"
+#include "tests/support/patient_commands.hpp"
 #include "tests/support/patients_fixture.hpp"
 
 namespace quorlane::teste {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Every entry under a folder with its bytes (links as links, never entered),
-// leaving out the top-level names in `fora`.
-std::map<std::string, std::string> retrato(const fs::path& raiz, std::initializer_list<const char*> fora = {}) {
-  std::map<std::string, std::string> r;
-  if (!fs::exists(raiz)) return r;
-  for (auto it = fs::recursive_directory_iterator(raiz); it != fs::recursive_directory_iterator(); ++it) {
-    const fs::path relativo = fs::relative(it->path(), raiz);
-    if (it.depth() == 0 && std::find(fora.begin(), fora.end(), relativo.string()) != fora.end()) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_symlink())
-      r[relativo.string()] = "-> " + fs::read_symlink(it->path()).string();
-    else
-      r[relativo.string()] = it->is_regular_file() ? ler_arquivo(it->path()) : "/";
-  }
-  return r;
-}
 
 class PastasLigadas : public ComPacientes {
  protected:
@@ -71,55 +54,20 @@ TEST_F(PastasLigadas, NenhumComandoGravaMoveOuApagaAtravesDoLink) {
   escrever_arquivo(pacientes_ / "Bia" / "foto.jpg", "jpeg");
 
   const std::string destino = (raiz_ / "Exportacoes").string();
-  const struct {
-    const char* comando;
-    std::string argumentos;
-  } casos[] = {
-      {"guardar_exame", R"({"nome":"Evil","exame":{"id":1,"slot":1,"measuredAt":"2025-03-06T08:00:00",)"
-                        R"("sex":"female","ageYears":40,"heightCm":165,"weightKg":70}})"},
-      {"guardar_sangue", R"({"nome":"Evil","data":"2025-03-06T08:00:00","resultados":[)"
-                         R"({"key":"ferritina","label":"Ferritina","value":31,"unit":"ng/mL","reference":null}]})"},
-      {"guardar_evorix", R"({"nome":"Evil","respostas":[[0,1,2,3,4,5,6,7,8,9,10,0,1,2,3]],"data":"2025-03-06T09:00:00"})"},
-      {"guardar_sintomas", R"({"nome":"Evil","sintomas":[6,2,null,0],"data":"2025-03-06T10:15:00"})"},
-      {"guardar_ultrassom", R"({"nome":"Evil","medidas":{"pretibialRightMm":11},"data":"2025-03-06T09:10:00"})"},
-      {"guardar_ficha", R"({"nome":"Evil","ficha":{},"data":"2025-03-06T09:20:00"})"},
-      {"guardar_fita", R"({"nome":"Evil","medidas":{"waistCm":81},"sexo":"female","data":"2025-03-06T09:00:00"})"},
-      // Another spelling reaches the same linked folder.
-      {"guardar_fita", R"({"nome":"EVIL","medidas":{"waistCm":82},"sexo":"female","data":"2025-03-07T09:00:00"})"},
-      {"guardar_dexa", R"({"nome":"Evil","input":{"fat":{"totalG":30000}},"data":"2025-03-06T12:00:00"})"},
-      {"guardar_volume_de_pernas",
-       R"({"nome":"Evil","direita":[[60,50,40,30],30],"esquerda":[[58,50,40,30],30],"data":"2025-03-06T09:30:00"})"},
-      {"anotar_registro", R"({"nome":"Evil","id":"fita-20250305T090000","nota":"x"})"},
-      {"marcar_referencia", R"({"nome":"Evil","data":"2025-03-05"})"},
-      {"definir_retorno", R"({"nome":"Evil","meses":3})"},
-      {"remover_registro", R"({"nome":"Evil","id":"fita-20250305T090000"})"},
-      {"definir_conduta", R"({"nome":"Evil","data":"2025-03-05","texto":"meia"})"},
-      {"definir_contato", R"({"nome":"Evil","contato":{"phone":"11 3456-7890"}})"},
-      {"guardar_evolucao", R"({"nome":"Evil","evolucao":{"visitDate":null,"subjective":"melhor","amends":null}})"},
-      {"guardar_transcricao", R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"Pessoa 1: de novo"})"},
-      {"guardar_estruturado", R"({"nome":"Evil","inicio":"2025-03-05T10:30:00","texto":"QUEIXA"})"},
-      {"salvar_ficha_pdf", R"({"nome":"Evil","ficha":{},"data":"2025-03-05"})"},
-      {"salvar_laudo_pdf", R"({"nome":"Evil","data":"2025-03-05"})"},
-      {"salvar_orientacoes_pdf", R"({"nome":"Evil","data":"2025-03-05"})"},
-      {"salvar_planilha_de_sangue", R"({"nome":"Evil"})"},
-      {"abrir_pasta", R"({"nome":"Evil"})"},
-      {"criar_pasta_do_paciente", R"({"nome":"Evil"})"},
-      {"conferir_remocao", R"({"nome":"Evil"})"},
-      {"remover_paciente", R"({"nome":"Evil","confirmacao":"evil"})"},
-      {"exportar_paciente", R"({"nome":"Evil","destino":)" + texto_json(destino) + "}"},
-      // The linked folder as the merge's source, then as its target.
-      {"juntar_pacientes", R"({"de":"Evil","para":"Ana","confirmacao":"Evil"})"},
-      {"juntar_pacientes", R"({"de":"Bia","para":"Evil","confirmacao":"Bia"})"},
-  };
+  // The linked folder as the merge's source, then as its target.
+  auto casos = comandos_que_gravam("Evil", "Ana", "Bia", destino);
+  // Another spelling reaches the same linked folder.
+  casos.push_back({"guardar_fita",
+                   R"({"nome":"EVIL","medidas":{"waistCm":82},"sexo":"female","data":"2025-03-07T09:00:00"})"});
   const std::string recusa = "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Evil"));
-  const auto alvo_antes = retrato(alvo);
-  const auto resto_antes = retrato(raiz_, {"dados"});
+  const auto alvo_antes = retratar_arvore(alvo);
+  const auto resto_antes = retratar_arvore(raiz_, {"dados"});
   ASSERT_TRUE(alvo_antes.contains("tese.docx") && alvo_antes.contains("historico-quorlane.json") &&
               alvo_antes.contains("prontuario.json") && alvo_antes.contains("transcricoes"));
   for (const auto& c : casos) {
     EXPECT_EQ(chamar_texto(c.comando, c.argumentos), recusa) << c.comando << " " << c.argumentos;
-    EXPECT_EQ(retrato(alvo), alvo_antes) << c.comando << " " << c.argumentos;
-    EXPECT_EQ(retrato(raiz_, {"dados"}), resto_antes) << c.comando << " " << c.argumentos;
+    EXPECT_EQ(retratar_arvore(alvo), alvo_antes) << c.comando << " " << c.argumentos;
+    EXPECT_EQ(retratar_arvore(raiz_, {"dados"}), resto_antes) << c.comando << " " << c.argumentos;
   }
   EXPECT_FALSE(fs::exists(destino));
 }
@@ -145,40 +93,17 @@ TEST_F(PastasLigadas, NenhumComandoLeAtravesDoLink) {
   aceitar("definir_conduta", R"({"nome":"Bia","data":"2025-03-05","texto":"Plano da Bia"})");
   escrever_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-05.jpg", "jpeg da Bia");
   fs::create_directory_symlink(pacientes_ / "Bia", pacientes_ / "Ana");
-  const auto bia_antes = retrato(pacientes_ / "Bia");
+  const auto bia_antes = retratar_arvore(pacientes_ / "Bia");
 
-  const std::string exame = R"({"id":2,"slot":1,"measuredAt":"2025-03-14T08:00:00","sex":"female","ageYears":40,)"
-                            R"("heightCm":165,"weightKg":70})";
-  const struct {
+  struct Caso {
     const char* comando;
     std::string argumentos;
     bool recusado = true;  // else it answers as for a patient with no records
-  } casos[] = {
-      {"ler_historico", R"({"nome":"Ana"})"},
-      {"hidratar_paciente", R"({"nome":"Ana"})"},
-      {"ler_prontuario", R"({"nome":"Ana"})"},
-      {"ultima_ficha", R"({"nome":"Ana"})"},
-      {"evolucao", R"({"nome":"Ana"})"},
-      {"evolucao_ate", R"({"nome":"Ana","data":"2025-03-20"})"},
-      {"evolucao_em_texto", R"({"nome":"Ana","id":"fita-20250310T090000"})"},
-      {"consultas", R"({"nome":"Ana"})"},
-      {"comparar_consultas", R"({"nome":"Ana","de":"2025-03-05","ate":"2025-03-10"})"},
-      {"resumo_da_evolucao", R"({"nome":"Ana","de":"2025-03-05","ate":"2025-03-10"})"},
-      {"resumo_da_consulta", R"({"nome":"Ana","data":"2025-03-05"})"},
-      {"buscar_no_historico", R"({"nome":"Ana","termo":"Bia"})"},
-      {"ficha_de_acompanhamento", R"({"nome":"Ana"})"},
-      {"ultimo_exame_de_sangue", R"({"nome":"Ana"})"},
-      {"sangue_do_laudo", R"({"nome":"Ana","data":"2025-03-20"})"},
-      {"sangue_vencido", R"({"nome":"Ana"})"},
-      {"conferir_laudo", R"({"nome":"Ana","data":"2025-03-05"})"},
-      {"nota_do_laudo", R"({"nome":"Ana","data":"2025-03-05"})"},
-      {"o_que_falta", R"({"nome":"Ana"})"},
-      {"conferir_pesagem", R"({"nome":"Ana","exame":)" + exame + "}"},
-      {"listar_fotos", R"({"nome":"Ana"})"},
-      {"sessoes_de_fotos", R"({"nome":"Ana"})"},
-      {"tela_do_paciente", R"({"nome":"Ana","exame":)" + exame + "}", false},
-      {"tem_consulta_anterior", R"({"nome":"Ana"})", false},
   };
+  std::vector<Caso> casos;
+  for (auto& c : comandos_que_leem("Ana")) casos.push_back({c.comando, std::move(c.argumentos)});
+  casos.push_back({"tela_do_paciente", R"({"nome":"Ana","exame":)" + pesagem_de_teste() + "}", false});
+  casos.push_back({"tem_consulta_anterior", R"({"nome":"Ana"})", false});
   const std::string recusa = "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Ana"));
   for (const auto& c : casos) {
     SCOPED_TRACE(c.comando);
@@ -192,7 +117,7 @@ TEST_F(PastasLigadas, NenhumComandoLeAtravesDoLink) {
   }
   EXPECT_EQ(chamar_texto("tem_consulta_anterior", R"({"nome":"Ana"})"), "aceita false");
   EXPECT_EQ(chamar_texto("tem_consulta_anterior", R"({"nome":"Bia"})"), "aceita true");
-  EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes);
+  EXPECT_EQ(retratar_arvore(pacientes_ / "Bia"), bia_antes);
 }
 
 // The list shows a linked folder as one whose history cannot be read, and
@@ -231,12 +156,12 @@ TEST_F(PastasLigadas, SubpastaLigadaERecusadaPelaTrava) {
   fs::create_directory_symlink(alvo, pacientes_ / "Ana" / "transcricoes");
   const std::string recusa =
       "recusada " + texto_json(texto_de_pasta_ligada(pacientes_ / "Ana" / "transcricoes"));
-  const auto antes = retrato(alvo);
+  const auto antes = retratar_arvore(alvo);
   EXPECT_EQ(chamar_texto("guardar_transcricao", R"({"nome":"Ana","inicio":"2025-03-05T10:30:00","texto":"oi"})"),
             recusa);
   EXPECT_EQ(chamar_texto("guardar_estruturado", R"({"nome":"Ana","inicio":"2025-03-05T10:30:00","texto":"QUEIXA"})"),
             recusa);
-  EXPECT_EQ(retrato(alvo), antes);
+  EXPECT_EQ(retratar_arvore(alvo), antes);
 }
 
 // The patients folder itself may live elsewhere through a link: storing,

@@ -3,11 +3,13 @@
 // dispatcher: a drive not plugged in (the folder renamed away), a folder this
 // user cannot read, a patient folder that is a link to a drive not mounted, a
 // patient folder renamed for a moment as a sync client renames it, a history
-// of no real size. The rebuild then changes nothing and says which; the list
+// deleted and written again as a sync client does, a history of no real
+// size, a store that would write a history over the size read back. The rebuild then changes nothing and says which; the list
 // says the patients folder is out of reach instead of showing it empty, and
 // lists every other patient.
 //
-// QUORLANE_RODADAS_DA_CORRIDA=N runs the blind race N times (200 by default).
+// QUORLANE_RODADAS_DA_CORRIDA=N runs the blind races N times (200 and 40 by
+// default).
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -18,8 +20,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
-#include <map>
 #include <random>
 #include <thread>
 
@@ -31,6 +31,7 @@
 #include "platform/clock/clock.hpp"
 #include "tests/support/held_open.hpp"
 #include "tests/support/patients_fixture.hpp"
+#include "tests/support/three_patients_fixture.hpp"
 #include "tests/support/unreadable.hpp"
 
 namespace quorlane::teste {
@@ -38,60 +39,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int rodadas() {
+int rodadas(int padrao = 200) {
   const char* n = std::getenv("QUORLANE_RODADAS_DA_CORRIDA");
-  return n ? std::max(1, std::atoi(n)) : 200;
+  return n ? std::max(1, std::atoi(n)) : padrao;
 }
 
-class ForaDeAlcance : public ComPacientes {
- protected:
-  void SetUp() override {
-    ComPacientes::SetUp();
-    relogio::fixar(*ler_data_hora("2025-03-20T15:00:00"));
-    // Three patients with exams, Pac25 last in the list's order.
-    paciente("Ana", {{"a1", "2025-03-01T09:00:00", 80}, {"a2", "2025-03-10T09:00:00", 81}});
-    paciente("Bia", {{"b1", "2025-02-01T09:00:00", 90}});
-    paciente("Pac25", {{"p1", "2025-01-05T09:00:00", 70}, {"p2", "2025-03-19T09:00:00", 71}});
-    antes_ = resposta("reconstruir_banco");
-    ASSERT_NE(antes_.find(R"("patients":3,"exams":5)"), std::string::npos) << antes_;
-  }
-  void TearDown() override { relogio::fixar(std::nullopt); }
-
-  struct Fita {
-    const char* id;
-    const char* quando;
-    double cintura;
-  };
-  void paciente(const std::string& nome, std::vector<Fita> fitas) {
-    History h;
-    for (const Fita& f : fitas) {
-      Record r;
-      r.id = f.id;
-      r.kind = RecordKind::tape;
-      r.measuredAt = *ler_data_hora(f.quando);
-      r.metrics = {new_metric("cintura", "Cintura", f.cintura, "cm")};
-      h.records.push_back(std::move(r));
-    }
-    sort_records_by_date(h.records);
-    ASSERT_TRUE(gravar_historico(pacientes_ / nome, h));
-  }
-
-  std::string resposta(const char* comando, std::string_view args = "{}") {
-    const Resposta r = chamar(comando, args);
-    EXPECT_TRUE(r.sucesso) << comando << ": " << r.json;
-    return r.json;
-  }
-  // The rejection's text, or "aceita: " and the answer.
-  std::string recusa(const char* comando, std::string_view args = "{}") {
-    const Resposta r = chamar(comando, args);
-    if (r.sucesso) return "aceita: " + r.json;
-    return ler_json(r.json)->texto();
-  }
-  // The index as the panel shows it: unchanged since the first rebuild.
-  void indice_como_antes(const std::string& onde) { EXPECT_EQ(resposta("estado_do_banco"), antes_) << onde; }
-
-  std::string antes_;
-};
+using ForaDeAlcance = ComTresPacientes;
 
 // The whole patients folder out of reach: renamed away (a drive not plugged
 // in), a file at its name, a folder this user may not read. Nothing is
@@ -241,24 +194,11 @@ TEST_F(ForaDeAlcance, SincronizacaoRenomeandoNuncaTiraAPacienteDoIndice) {
     if (fora) (void)::rename(escondida.c_str(), dela.c_str());
   });
   const int n = rodadas();
-  int aceitas = 0;
-  std::map<std::string, int> recusas;
-  for (int i = 0; i < n; ++i) {
-    const Resposta r = chamar("reconstruir_banco", "{}");
-    if (r.sucesso) {
-      ++aceitas;
-      EXPECT_EQ(r.json, antes_) << "rodada " << i;
-    } else {
-      const std::string texto = ler_json(r.json)->texto();
-      EXPECT_TRUE(texto.starts_with(texto_do_banco_nao_refeito(""))) << texto;
-      ++recusas[texto];
-    }
-    indice_como_antes("rodada " + std::to_string(i));
-  }
+  Placar placar;
+  for (int i = 0; i < n; ++i) conferir_rodada(chamar("reconstruir_banco", "{}"), i, placar);
   parar = true;
   sincronizacao.join();
-  std::cout << n << " reconstruções, " << renomeacoes << " renomeações, " << aceitas << " aceitas\n";
-  for (const auto& [texto, vezes] : recusas) std::cout << "  " << vezes << " recusadas: " << texto << "\n";
+  mostrar(placar, n, std::to_string(renomeacoes) + " renomeações");
   EXPECT_EQ(resposta("reconstruir_banco"), antes_);
 }
 
@@ -290,6 +230,98 @@ TEST_F(ForaDeAlcance, HistoricoGrandeDemaisRecusadoPeloTamanho) {
                                    R"("data":"2025-03-20T09:00:00"})"),
             grande);
   EXPECT_EQ(fs::file_size(historico("Pac25")), tamanho);
+}
+
+// Pac25's history deleted while the rebuild reads her folder, as a sync
+// client that deletes a file and writes it again: the index holds two exams
+// of hers, so she is no new patient without records. The rebuild looks
+// again (the second opening of her folder): written back by then, she is
+// rebuilt with both exams; still missing, nothing is rebuilt, and the
+// answer says whose history is missing.
+TEST_F(ForaDeAlcance, HistoricoApagadoEGravadoDeNovoDuranteAReconstrucao) {
+  const std::string dela = ler_arquivo(historico("Pac25"));
+  const struct {
+    const char* quando;
+    bool volta;  // written back before the second look
+    std::string resposta;
+  } casos[] = {
+      {"volta antes da segunda olhada", true, antes_},
+      {"continua sumido", false,
+       texto_de_pacientes_nao_lidos({{"Pac25", texto_de_historico_que_falta(historico("Pac25"), 2)}})},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.quando);
+    Resposta r;
+    {
+      AberturaRetida abertura(pacientes_ / "Pac25", [&](int n) {
+        if (n == 1) fs::remove(historico("Pac25"));
+        if (n == 2 && c.volta) escrever_arquivo(historico("Pac25"), dela);
+      });
+      if (!abertura.disponivel()) GTEST_SKIP() << "sem permissão para reter a abertura de uma pasta";
+      r = chamar("reconstruir_banco", "{}");
+      EXPECT_EQ(abertura.aberturas(), 2);
+    }
+    EXPECT_EQ(r.sucesso ? r.json : ler_json(r.json)->texto(), c.resposta);
+    indice_como_antes(c.quando);
+    if (!c.volta) escrever_arquivo(historico("Pac25"), dela);
+  }
+  EXPECT_EQ(texto_de_historico_que_falta("/p/Ana/historico-quorlane.json", 1),
+            "o histórico /p/Ana/historico-quorlane.json não está na pasta, e o banco guarda 1 exame dela: talvez um "
+            "programa de sincronização esteja gravando o arquivo de novo (espere ele terminar) ou ele foi apagado "
+            "(ponha de volta uma cópia dele)");
+  EXPECT_EQ(resposta("reconstruir_banco"), antes_);
+}
+
+// The same made blind: her history deleted and written again every 0 to 4
+// ms over a few dozen rebuilds. Each one holds every exam of all three, or
+// is refused and leaves the index as it was. Never a success without her.
+TEST_F(ForaDeAlcance, SincronizacaoRegravandoNuncaTiraOsExamesDela) {
+  const std::string dela = ler_arquivo(historico("Pac25"));
+  std::atomic<bool> parar{false};
+  std::atomic<int> regravacoes{0};
+  std::thread sincronizacao([&] {
+    std::minstd_rand sorteio(std::random_device{}());
+    while (!parar.load()) {
+      (void)::unlink(historico("Pac25").c_str());
+      std::this_thread::sleep_for(std::chrono::microseconds(sorteio() % 4000));
+      escrever_arquivo(historico("Pac25"), dela);
+      ++regravacoes;
+      std::this_thread::sleep_for(std::chrono::microseconds(sorteio() % 4000));
+    }
+  });
+  const int n = rodadas(40);
+  Placar placar;
+  for (int i = 0; i < n; ++i) conferir_rodada(chamar("reconstruir_banco", "{}"), i, placar);
+  parar = true;
+  sincronizacao.join();
+  mostrar(placar, n, std::to_string(regravacoes) + " regravações");
+  EXPECT_EQ(resposta("reconstruir_banco"), antes_);
+}
+
+// Pac25's history, written compact by another program, is just under the
+// size the program reads (64 MB): it reads. A store would write it indented
+// and past that size, to be refused ever after: it is refused before a byte
+// is written, naming her and the size, and her history, still read, and the
+// index stay as they were.
+TEST_F(ForaDeAlcance, GravacaoQuePassariaDoLimiteERecusadaAntes) {
+  History h = *carregar_historico(pacientes_ / "Pac25");
+  h.records[0].note = "";
+  const std::size_t sem_nota = escrever_compacto(para_json(h)).size();
+  h.records[0].note = std::string(kMaiorDocumento - 100 - sem_nota, 'x');
+  const std::string compacto = escrever_compacto(para_json(h));
+  ASSERT_EQ(compacto.size(), kMaiorDocumento - 100);
+  escrever_arquivo(historico("Pac25"), compacto);
+  ASSERT_EQ(ler_json(resposta("ler_historico", R"({"nome":"Pac25"})"))->membro("records")->elementos().size(), 2u);
+
+  EXPECT_EQ(recusa("guardar_fita", R"({"nome":"Pac25","medidas":{"waistCm":80},"sexo":"female",)"
+                                   R"("data":"2025-03-20T09:00:00"})"),
+            "o histórico de Pac25 ficaria com 65 MB, mais do que o programa lê de volta (até 64 MB); por segurança, "
+            "nada foi gravado. Confira o que há de tão grande em " +
+                historico("Pac25").string());
+  EXPECT_TRUE(ler_arquivo(historico("Pac25")) == compacto);
+  EXPECT_FALSE(fs::exists(historico("Pac25").string() + ".novo"));
+  indice_como_antes("gravação que passaria do limite");
+  EXPECT_TRUE(chamar("ler_historico", R"({"nome":"Pac25"})").sucesso);
 }
 
 }  // namespace

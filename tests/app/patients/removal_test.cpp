@@ -12,6 +12,7 @@
 #include "core/common/sqlite.hpp"
 #include "core/patients/merge.hpp"
 #include "core/records/measures_index.hpp"
+#include "core/records/patients_folder.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/patients_fixture.hpp"
 
@@ -47,6 +48,8 @@ std::map<std::string, std::string> retrato(const fs::path& raiz) {
   if (!fs::exists(raiz)) return r;
   for (const auto& e : fs::recursive_directory_iterator(raiz)) {
     const std::string nome = fs::relative(e.path(), raiz).string();
+    // The mark the first look gives the patients folder is no patient's.
+    if (nome == kMarcaDaPastaDePacientes) continue;
     if (e.is_symlink())
       r[nome] = "-> " + fs::read_symlink(e.path()).string();
     else

@@ -149,10 +149,50 @@ TEST_F(Escritores, GravacaoQueFalhaNaoDeixaArquivoNovo) {
   EXPECT_FALSE(fs::exists(pasta / "prontuario-anterior.json.novo"));
 }
 
+// A document is written only when it can be read back: a history of
+// exactly the size read (64 MB, in its written form) is written and read
+// back; one byte more is refused before anything is written, naming her and
+// the size, and the history written before stays. A chart note alike.
+TEST_F(Escritores, DocumentoSoEGravadoSeCabeNaLeitura) {
+  const fs::path pasta = *garantir_pasta_do_paciente(*app_, "Bia");
+  TravaDePasta trava = *travar_pasta(pasta);
+  History h;
+  h.records = {registro("fita-1", 1)};
+  h.records[0].note = "";
+  const std::size_t sem_nota = escrever_historico_json(h).size();
+  h.records[0].note = std::string(kMaiorDocumento - sem_nota, 'x');
+  ASSERT_EQ(escrever_historico_json(h).size(), kMaiorDocumento);
+  ASSERT_TRUE(gravar_historico(trava, h));
+  const auto lido = carregar_historico(trava);
+  ASSERT_TRUE(lido) << lido.error();
+  EXPECT_EQ(lido->records.at(0).note, h.records[0].note);
+
+  const fs::path arquivo = pasta / "historico-quorlane.json";
+  const std::string gravado = ler_arquivo(arquivo);
+  h.records[0].note->push_back('x');
+  const auto grande = gravar_historico(trava, h);
+  ASSERT_FALSE(grande);
+  EXPECT_EQ(grande.error(), "o histórico de Bia ficaria com 65 MB, mais do que o programa lê de volta (até 64 MB); "
+                            "por segurança, nada foi gravado. Confira o que há de tão grande em " +
+                                arquivo.string());
+  EXPECT_TRUE(ler_arquivo(arquivo) == gravado);
+  EXPECT_FALSE(fs::exists(pasta / "historico-quorlane.json.novo"));
+
+  Chart c;
+  c.entries.push_back(Entry{});
+  c.entries[0].subjective = std::string(kMaiorDocumento, 'x');
+  const auto prontuario = gravar_prontuario(trava, c);
+  ASSERT_FALSE(prontuario);
+  EXPECT_EQ(prontuario.error(), "o prontuário de Bia ficaria com 65 MB, mais do que o programa lê de volta (até 64 MB); "
+                                "por segurança, nada foi gravado. Confira o que há de tão grande em " +
+                                    (pasta / "prontuario.json").string());
+  EXPECT_FALSE(fs::exists(pasta / "prontuario.json"));
+}
+
 // A patients folder holding a NUL would name another folder to the system.
 TEST_F(Escritores, CaminhoComNuloNaoEUsado) {
   EXPECT_FALSE(resolver_pasta_em(pacientes_.string() + std::string("\0/x", 3), "Ana"));
-  auto r = garantir_pasta_em(pacientes_.string() + std::string("\0/x", 3), "Ana");
+  auto r = garantir_pasta_em({pacientes_.string() + std::string("\0/x", 3)}, "Ana");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "informe a pasta de pacientes em Configurações e o nome do paciente");
   auto g = gravar_arquivo_atomico(raiz_ / std::string("a\0b", 3), "x");

@@ -160,7 +160,7 @@ TEST_F(Armazenamento, ComandosDaPasta) {
 
 TEST_F(Armazenamento, SemPastaDePacientes) {
   ASSERT_TRUE(gravar_preferencias(*app_, Prefs{}));
-  EXPECT_FALSE(resolver_pasta_do_paciente(*app_, "Maria"));
+  EXPECT_FALSE(*resolver_pasta_do_paciente(*app_, "Maria"));
   auto h = carregar_historico_do_paciente(*app_, "Maria");
   ASSERT_TRUE(h);
   EXPECT_TRUE(h->records.empty());

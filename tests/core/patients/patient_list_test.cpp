@@ -148,7 +148,7 @@ TEST(ListaDePacientes, DaPastaDePacientes) {
   fs::create_symlink(base / "notas.txt", base / "nota atalho");
   fs::create_directory_symlink("/media/disco-desconectado/Pac25", base / "Pac25");
 
-  const auto lista = listar_pacientes_das_pastas(base.string(), std::nullopt, dia("2025-03-20"));
+  const auto lista = listar_pacientes_das_pastas(base.string(), std::nullopt, dia("2025-03-20"), {});
   ASSERT_TRUE(lista) << lista.error();
   const auto& ps = *lista;
   std::vector<std::string> nomes;
@@ -178,7 +178,7 @@ TEST(ListaDePacientes, DaPastaDePacientes) {
   EXPECT_EQ(escrever_compacto(para_json(ps[5])), escrever_compacto(para_json(quebrado)));
 
   // The preferences' interval applies to each patient without one of its own.
-  EXPECT_EQ(listar_pacientes_das_pastas(base.string(), 0, dia("2025-03-20"))->at(2).followUp.status,
+  EXPECT_EQ(listar_pacientes_das_pastas(base.string(), 0, dia("2025-03-20"), {})->at(2).followUp.status,
             FollowUpStatus::off);
 }
 
@@ -191,7 +191,7 @@ TEST(ListaDePacientes, SemPastaUtilizavel) {
   const Dia hoje = dia("2025-03-20");
   for (const std::optional<std::string>& sem : {std::optional<std::string>(), std::optional<std::string>("relativa"),
                                                 std::optional<std::string>("")}) {
-    const auto lista = listar_pacientes_das_pastas(sem, std::nullopt, hoje);
+    const auto lista = listar_pacientes_das_pastas(sem, std::nullopt, hoje, {});
     ASSERT_TRUE(lista) << lista.error();
     EXPECT_TRUE(lista->empty());
   }
@@ -201,7 +201,7 @@ TEST(ListaDePacientes, SemPastaUtilizavel) {
   } fora_de_alcance[] = {{t.caminho() / "falta", "arquivo ou pasta inexistente"},
                          {t.caminho() / "arquivo", "não é uma pasta"}};
   for (const auto& c : fora_de_alcance) {
-    const auto lista = listar_pacientes_das_pastas(c.pasta.string(), std::nullopt, hoje);
+    const auto lista = listar_pacientes_das_pastas(c.pasta.string(), std::nullopt, hoje, {});
     ASSERT_FALSE(lista) << c.pasta;
     EXPECT_EQ(lista.error(), texto_de_pasta_de_pacientes_inacessivel(c.pasta, c.motivo));
   }

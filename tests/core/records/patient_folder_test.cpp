@@ -59,7 +59,7 @@ TEST(PastaReal, ResolverParaGravar) {
     auto evil = resolver_pasta_para_gravar(base.string(), nome);
     ASSERT_FALSE(evil) << nome;
     EXPECT_EQ(evil.error(), texto_de_pasta_ligada(base / "Evil")) << nome;
-    auto garantida = garantir_pasta_em(base.string(), nome);
+    auto garantida = garantir_pasta_em({base.string()}, nome);
     ASSERT_FALSE(garantida) << nome;
     EXPECT_EQ(garantida.error(), texto_de_pasta_ligada(base / "Evil")) << nome;
   }

@@ -2,6 +2,8 @@ import { afterEach, describe, expect, test } from "vitest";
 
 import {
   abrirEnvelope,
+  acompanharComandos,
+  acompanharRecusas,
   enderecoDoArquivo,
   escutar,
   invocar,
@@ -63,6 +65,33 @@ describe("respostas da janela", () => {
     };
     await expect(invocar("nada", { nome: "Ana" })).rejects.toBe("Command nada not found");
     expect(enviadas).toEqual([{ chave: "k".repeat(64), nome: "nada", argumentos: { nome: "Ana" } }]);
+  });
+
+  test("quem acompanha ouve cada comando feito e cada recusa, com o texto, antes de quem chamou", async () => {
+    global.__quorlane = { chave: "k".repeat(64), automacao: false };
+    const respostas: Record<string, string> = {
+      ler_historico: '{"ok":true,"valor":{"records":[]}}',
+      guardar_fita: '{"ok":false,"erro":"a pasta de pacientes /p não está acessível (x)"}',
+    };
+    global.webkit = {
+      messageHandlers: {
+        quorlane: { postMessage: (m: string) => Promise.resolve(respostas[JSON.parse(m).nome]) },
+      },
+    };
+    const ouvidos: string[] = [];
+    const pararFeitos = acompanharComandos((nome) => ouvidos.push(`feito ${nome}`));
+    const pararRecusas = acompanharRecusas((nome, texto) => ouvidos.push(`recusado ${nome}: ${texto}`));
+    await invocar("ler_historico").then(() => ouvidos.push("resposta"));
+    await invocar("guardar_fita").catch((e: unknown) => ouvidos.push(`recusa: ${String(e)}`));
+    pararFeitos();
+    pararRecusas();
+    await invocar("guardar_fita").catch(() => {});
+    expect(ouvidos).toEqual([
+      "feito ler_historico",
+      "resposta",
+      "recusado guardar_fita: a pasta de pacientes /p não está acessível (x)",
+      "recusa: a pasta de pacientes /p não está acessível (x)",
+    ]);
   });
 
   test("sem a janela, invocar rejeita", async () => {

@@ -58,7 +58,13 @@ export function invocar<T = unknown>(nome: string, argumentos: Record<string, un
   }
   return canal.postMessage(mensagem).then(
     (resposta) => {
-      const valor = abrirEnvelope<T>(resposta);
+      let valor: T;
+      try {
+        valor = abrirEnvelope<T>(resposta);
+      } catch (e) {
+        contarRecusa(nome, mensagemDoErro(e));
+        throw e;
+      }
       contarFeito(nome);
       return valor;
     },
@@ -67,6 +73,7 @@ export function invocar<T = unknown>(nome: string, argumentos: Record<string, un
 }
 
 const feitos = new Set<(nome: string) => void>();
+const recusas = new Set<(nome: string, texto: string) => void>();
 
 // Listens to every command the program carried out (answered without a
 // rejection), told before the caller hears the answer.
@@ -77,15 +84,28 @@ export function acompanharComandos(ouvinte: (nome: string) => void): Desinscreve
   };
 }
 
-function contarFeito(nome: string): void {
-  for (const ouvinte of [...feitos]) {
+// Listens to every command the program refused, with its text, told before
+// the caller hears the refusal.
+export function acompanharRecusas(ouvinte: (nome: string, texto: string) => void): Desinscrever {
+  recusas.add(ouvinte);
+  return () => {
+    recusas.delete(ouvinte);
+  };
+}
+
+// Each listener hears it; one that throws keeps no other from hearing.
+function contarAos<A extends unknown[]>(ouvintes: Set<(...a: A) => void>, ...a: A): void {
+  for (const ouvinte of [...ouvintes]) {
     try {
-      ouvinte(nome);
+      ouvinte(...a);
     } catch (e) {
       console.error(e);
     }
   }
 }
+
+const contarFeito = (nome: string) => contarAos(feitos, nome);
+const contarRecusa = (nome: string, texto: string) => contarAos(recusas, nome, texto);
 
 const ouvintes = new Map<string, Set<(dados: unknown) => void>>();
 

@@ -14,10 +14,11 @@ import {
   type SetStateAction,
 } from "react";
 
-import { escutar, invocar, mensagemDoErro } from "../bridge/bridge";
+import { escutar, invocar } from "../bridge/bridge";
 import type { Prefs, VistaDoEstruturado } from "../bridge/types";
 import { agoraLocal, duracaoEmTexto } from "../kit/dates";
 import { chaveDoPaciente } from "../kit/patient_search";
+import { mensagemNaSecao } from "../kit/patients_folder_reach";
 
 // One transcribed stretch of speech ("transcricao-trecho").
 export interface Segment {
@@ -202,7 +203,7 @@ export function ProvedorDeGravacao({ children }: { children: ReactNode }) {
       setGravando(true);
     } catch (e) {
       // The previous conversation stays on screen.
-      setErro(mensagemDoErro(e));
+      setErro(mensagemNaSecao(e));
     } finally {
       setOcupado(false);
     }
@@ -214,7 +215,7 @@ export function ProvedorDeGravacao({ children }: { children: ReactNode }) {
     try {
       await invocar("parar_transcricao");
     } catch (e) {
-      setErro(mensagemDoErro(e));
+      setErro(mensagemNaSecao(e));
     }
     setPerguntaDeTempo(null);
     setGravando(false);

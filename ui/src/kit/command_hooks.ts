@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { invocar, mensagemDoErro } from "../bridge/bridge";
 import type { AvisoDeUso, OQueFalta } from "../bridge/types";
 import { useVersaoDosDados } from "./data_version";
+import { textoNaSecao } from "./patients_folder_reach";
 import { chaveDoPaciente } from "./patient_search";
 
 export interface RespostaDoComando<T> {
@@ -62,7 +63,7 @@ export function useComando<T = unknown>(
       },
       (e: unknown) => {
         if (!atual) return;
-        const erro = mensagemDoErro(e);
+        const erro = textoNaSecao(mensagemDoErro(e));
         setLeitura((l) => ({ pedido, paciente, dados: l?.paciente === paciente ? l.dados : null, erro }));
       },
     );
@@ -106,7 +107,7 @@ export function useAcao(): {
     try {
       resultado = await acao();
     } catch (e) {
-      if (vivo.current) setEstado({ tipo: "erro", mensagem: mensagemDoErro(e) });
+      if (vivo.current) setEstado({ tipo: "erro", mensagem: textoNaSecao(mensagemDoErro(e)) });
       return;
     }
     if (!vivo.current) return;

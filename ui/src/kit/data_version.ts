@@ -36,10 +36,15 @@ const COMANDOS_QUE_GRAVAM: ReadonlySet<string> = new Set([
 let versao = 0;
 const ouvintes = new Set<() => void>();
 
-acompanharComandos((comando) => {
-  if (!COMANDOS_QUE_GRAVAM.has(comando)) return;
+// Every answer about a patient is read again, as after a store (the
+// patients folder is back within reach, say).
+export function lerOsDadosDeNovo(): void {
   versao++;
   for (const ouvinte of [...ouvintes]) ouvinte();
+}
+
+acompanharComandos((comando) => {
+  if (COMANDOS_QUE_GRAVAM.has(comando)) lerOsDadosDeNovo();
 });
 
 function inscrever(ouvinte: () => void): () => void {

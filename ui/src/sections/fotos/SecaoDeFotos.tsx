@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
-import { enderecoDoArquivo, invocar, mensagemDoErro } from "../../bridge/bridge";
+import { enderecoDoArquivo, invocar } from "../../bridge/bridge";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useComando } from "../../kit/command_hooks";
 import { chaveDoPaciente } from "../../kit/patient_search";
@@ -10,6 +10,7 @@ import { PainelCompararFotos } from "./PainelCompararFotos";
 import { PainelTirarDaLista } from "./PainelTirarDaLista";
 import { diaLocalDoArquivo, textoDaNuvem } from "./photos";
 import type { EstadoDaNuvem, Foto, PastaDoPaciente } from "./types";
+import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 export type PropsDaSecaoDeFotos = { nome: string };
 
@@ -82,7 +83,7 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
       const lista = resposta?.exists ? await invocar<Foto[]>("listar_fotos", { nome: pedido }) : [];
       if (atual()) mudar({ fotos: lista });
     } catch (e) {
-      if (atual()) mudar(mostrarErro ? { erro: mensagemDoErro(e) } : {});
+      if (atual()) mudar(mostrarErro ? { erro: mensagemNaSecao(e) } : {});
     }
   }, []);
   useEffect(() => {
@@ -94,13 +95,13 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
     const doPedido = paciente;
     invocar<PastaDoPaciente>("criar_pasta_do_paciente", { nome }).then(
       (criada) => setLida((l) => (l?.paciente === doPedido ? { ...l, pasta: criada } : l)),
-      (e: unknown) => setLida((l) => (l?.paciente === doPedido ? { ...l, erro: mensagemDoErro(e) } : l)),
+      (e: unknown) => setLida((l) => (l?.paciente === doPedido ? { ...l, erro: mensagemNaSecao(e) } : l)),
     );
   };
   const abrirPasta = () => {
     const doPedido = paciente;
     invocar("abrir_pasta", { nome }).catch((e: unknown) =>
-      setLida((l) => (l?.paciente === doPedido ? { ...l, erro: mensagemDoErro(e) } : l)),
+      setLida((l) => (l?.paciente === doPedido ? { ...l, erro: mensagemNaSecao(e) } : l)),
     );
   };
 

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 
 import { useConfirmarPaciente } from "../../kit/accepted_patient";
-import { invocar, mensagemDoErro } from "../../bridge/bridge";
+import { invocar } from "../../bridge/bridge";
 import type { ReportHeader } from "../../bridge/types";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useAcao, useComando } from "../../kit/command_hooks";
@@ -25,6 +25,7 @@ import { RegistroDoHistorico } from "./RegistroDoHistorico";
 import type { Achado, Exportacao, FichaDeAcompanhamento, History, Record as Registro, SerieDaEvolucao } from "./types";
 import { abrirDialogoDePasta } from "../../kit/dialog";
 import { contar } from "../../kit/numbers";
+import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 export type PropsDaSecaoDeHistorico = { nome: string; cabecalho: ReportHeader };
 
@@ -174,7 +175,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
     const paraQuem = await confirmarPaciente();
     if (paraQuem === null) return;
     invocar<History>(comando, { nome: paraQuem, ...argumentos }).then(depois, (e: unknown) =>
-      setErroDaAcao(mensagemDoErro(e)),
+      setErroDaAcao(mensagemNaSecao(e)),
     );
   };
   // Asked first: a removal cannot be undone. The name is settled before the
@@ -184,7 +185,7 @@ export function SecaoDeHistorico({ nome, cabecalho }: PropsDaSecaoDeHistorico) {
     if (paraQuem === null) return;
     if (!(await antesDeRemover.perguntar(perguntaDaRemocao(r, paraQuem)))) return;
     invocar<History>("remover_registro", { nome: paraQuem, id: r.id }).catch((e: unknown) =>
-      setErroDaAcao(mensagemDoErro(e)),
+      setErroDaAcao(mensagemNaSecao(e)),
     );
   };
   const salvarNota = () => void alterar("anotar_registro", { id: editando, nota }, () => setEditando(null));

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { ATRIBUTO_DO_GUARDADO } from "../../contexts/ProvedorDeGravacao";
 import { useConfirmarPaciente } from "../../kit/accepted_patient";
-import { invocar, mensagemDoErro } from "../../bridge/bridge";
+import { invocar } from "../../bridge/bridge";
 import type { Prefs, ReportHeader, Sexo, Template } from "../../bridge/types";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { DURACAO_DO_AVISO_MS, useAcao, useComando } from "../../kit/command_hooks";
@@ -26,6 +26,7 @@ import type {
   SerieDaEvolucao,
 } from "./types";
 import { copiarTexto } from "../../kit/clipboard";
+import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 // `sexo`: the accepted patient's (null while unknown); the blood results, the
 // summary and the PDF are rated by it.
@@ -144,7 +145,7 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
         clearTimeout(relogio.current);
         relogio.current = setTimeout(() => setCopiado(false), DURACAO_DO_AVISO_MS);
       })
-      .catch((e: unknown) => setErroDaAcao(mensagemDoErro(e)));
+      .catch((e: unknown) => setErroDaAcao(mensagemNaSecao(e)));
   };
   const salvarPdf = async (comando: "salvar_laudo_pdf" | "salvar_orientacoes_pdf") => {
     if (!dia) return;
@@ -165,7 +166,7 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
         setUltimoPdf(caminho);
         mostrarNaPasta(caminho).catch(() => {});
       },
-      (e: unknown) => setErroDaAcao(mensagemDoErro(e)),
+      (e: unknown) => setErroDaAcao(mensagemNaSecao(e)),
     );
   };
   const guardarRetorno = (novo: number | null) =>

@@ -2,7 +2,7 @@ import "./tanita.css";
 
 import { useCallback, useEffect, useMemo, useRef, useState, type SetStateAction } from "react";
 
-import { escutar, invocar, mensagemDoErro } from "../../bridge/bridge";
+import { escutar, invocar } from "../../bridge/bridge";
 import type { ReportHeader, Sexo } from "../../bridge/types";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
@@ -36,6 +36,7 @@ import type {
 import { copiarTexto } from "../../kit/clipboard";
 import { abrirDialogoDePasta } from "../../kit/dialog";
 import { definirConferenciaDaSecao } from "../../kit/printing";
+import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 export type PropsDaSecaoDeBioimpedancia = {
   nome: string;
@@ -156,7 +157,7 @@ export function SecaoDeBioimpedancia({
     try {
       lido = await invocar<Cartao>("abrir_cartao", { caminho });
     } catch (e) {
-      if (vivo.current) setErro(mensagemDoErro(e));
+      if (vivo.current) setErro(mensagemNaSecao(e));
       return;
     }
     if (!vivo.current) return;
@@ -256,7 +257,7 @@ export function SecaoDeBioimpedancia({
         if (atual) setLaudo(avaliacao);
       },
       (e: unknown) => {
-        if (atual) setErro(mensagemDoErro(e));
+        if (atual) setErro(mensagemNaSecao(e));
       },
     );
     return () => {
@@ -325,7 +326,7 @@ export function SecaoDeBioimpedancia({
         await invocar("guardar_exame", { nome: paraQuem, exame });
         return true;
       } catch (e) {
-        if (vivo.current) setErro(mensagemDoErro(e));
+        if (vivo.current) setErro(mensagemNaSecao(e));
         return null;
       }
     });
@@ -349,7 +350,7 @@ export function SecaoDeBioimpedancia({
         try {
           duvidas = await duvidasAgora.current(paraQuem, m);
         } catch (e) {
-          if (vivo.current) setErro(mensagemDoErro(e));
+          if (vivo.current) setErro(mensagemNaSecao(e));
           return false;
         }
         return duvidas.length === 0 || perguntarAgora.current(perguntaDaDuvida(paraQuem, duvidas, "imprimir"));
@@ -388,7 +389,7 @@ export function SecaoDeBioimpedancia({
     try {
       pasta = await abrirDialogoDePasta("Selecione a pasta TANITA do cartão");
     } catch (e) {
-      if (vivo.current) setErro(mensagemDoErro(e));
+      if (vivo.current) setErro(mensagemNaSecao(e));
       return;
     }
     if (pasta && vivo.current) void abrirCartao(pasta);

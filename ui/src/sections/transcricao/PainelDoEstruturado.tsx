@@ -1,7 +1,7 @@
 import { useEffect, useState, type KeyboardEvent } from "react";
 
 import { useConfirmarPaciente } from "../../kit/accepted_patient";
-import { invocar, mensagemDoErro } from "../../bridge/bridge";
+import { invocar } from "../../bridge/bridge";
 import type { CampoDoEstruturado, Prefs, VistaDoEstruturado } from "../../bridge/types";
 import { mudarPreferenciasDaTranscricao, useGravacao } from "../../contexts/ProvedorDeGravacao";
 import { copiarTexto } from "../../kit/clipboard";
@@ -10,6 +10,7 @@ import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
 import "./structured_note.css";
 import { agruparCampos, contarPreenchidos, dicaDoCampo, valorDoCampo } from "./structured_note";
+import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 export type PropsDoPainelDoEstruturado = { nome: string; bloqueado: boolean };
 
@@ -69,7 +70,7 @@ export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstrutur
         setEstruturado(null);
       }
     } catch (e) {
-      setErro(mensagemDoErro(e));
+      setErro(mensagemNaSecao(e));
     }
   };
 
@@ -79,7 +80,7 @@ export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstrutur
       setEstruturado(await invocar<VistaDoEstruturado>("editar_campo_estruturado", editando));
       setEditando(null);
     } catch (e) {
-      setErro(mensagemDoErro(e));
+      setErro(mensagemNaSecao(e));
     }
   };
 
@@ -93,7 +94,7 @@ export function PainelDoEstruturado({ nome, bloqueado }: PropsDoPainelDoEstrutur
       setEstruturado(vista);
       setTextoEditado(null);
     } catch (e) {
-      setErro(mensagemDoErro(e));
+      setErro(mensagemNaSecao(e));
     } finally {
       setFinalizando(false);
     }

@@ -1,12 +1,13 @@
 import { useState } from "react";
 
 import { useConfirmarPaciente } from "../../kit/accepted_patient";
-import { invocar, mensagemDoErro } from "../../bridge/bridge";
+import { invocar } from "../../bridge/bridge";
 import { useGravacao, type NotaOrganizada, type RascunhoDoSoap } from "../../contexts/ProvedorDeGravacao";
 import { copiarTexto } from "../../kit/clipboard";
 import { useAcao } from "../../kit/command_hooks";
 import { Aviso } from "../../widgets/Aviso";
 import { Painel } from "../../widgets/Painel";
+import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 // The SOAP note the language model organises from the transcript, and its
 // way to the chart-note section.
@@ -39,7 +40,7 @@ export function PainelDoOrganizado({
         await invocar<NotaOrganizada>("organizar_transcricao", { texto, nome: paraQuem, retorno: g.retorno }),
       );
     } catch (e) {
-      setErro(mensagemDoErro(e));
+      setErro(mensagemNaSecao(e));
     } finally {
       setOrganizando(false);
     }
