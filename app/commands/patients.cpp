@@ -270,7 +270,8 @@ Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args) {
   std::optional<std::filesystem::path> pasta;
   QL_TENTAR(pasta, pasta_existente(app, nome));
   if (!pasta) return Json::lista();
-  return responder_fotos(listar_fotos_da_pasta(*pasta));
+  const FotosDaPasta lidas = ler_fotos_da_pasta(*pasta);
+  return responder_fotos(lidas.fotos, lidas.recusadas);
 }
 
 Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args) {
