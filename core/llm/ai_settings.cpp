@@ -165,16 +165,15 @@ TextoDobrado dobrar_texto(std::string_view texto, bool decodificar = false) {
 
 // Letters that stand alone between the blanks of a clinical text: words
 // ("a", "e", "o", "é"), the "x" of a dose, units and their prefixes (g, h,
-// l, m, s, µ), vitamins and elements (B, C, D, K, P), roman numerals (I,
-// V), a sex (F, M), a count (n), a z-score, the Greek letters of a marker
-// (β-HCG). Folded: lower-case, without accents.
-constexpr std::u32string_view kLetrasSoltas = U"abcdefghiklmnopstuvxzαβγδμ";
+// l, m, s, w, µ), vitamins and elements (B, C, D, K, P), roman numerals (I,
+// V), a sex (F, M), a count (n), a correlation (r), a z-score, "q" of "q8h"
+// or written for "que", the Greek letters of a marker (β-HCG, cadeias κ e
+// λ, ω-3). Folded: lower-case, without accents. Only "j" and "y" never do.
+constexpr std::u32string_view kLetrasSoltas = U"abcdefghiklmnopqrstuvwxzαβγδκλμω";
 
-// Pairs of letters that stand alone too although one letter of theirs
-// never does: words, abbreviations, states of a registry (CRM-RJ).
-constexpr std::u32string_view kParesSoltos[] = {
-    U"ja", U"ar", U"ir", U"or", U"er", U"ra", U"re", U"ri", U"ro", U"ru", U"rh", U"rx", U"rm", U"rn", U"rr",
-    U"rs", U"rj", U"pr", U"dr", U"sr", U"cr", U"br", U"fr", U"tr", U"gr", U"zn", U"kw", U"hz", U"qt"};
+// Pairs of letters that stand alone too although a letter of theirs never
+// does: "já", "Jr.", a registry's state (CRM-RJ).
+constexpr std::u32string_view kParesSoltos[] = {U"ja", U"jr", U"rj"};
 
 bool letra_solta(char32_t c) {
   return kLetrasSoltas.find(c) != std::u32string_view::npos;
@@ -191,12 +190,12 @@ bool letras_de_texto_comum(std::u32string_view letras) {
 
 // Whether the folded key may be a clinical text with its blanks left out:
 // every run of its letters may be words (letras_de_texto_comum) and no
-// hyphen joins two runs of one or two letters ("sk-or-v1": a text's hyphen
-// joins words or numbers, not two abbreviations). Digits and signs are any
+// hyphen joins two runs of two letters ("sk-or-v1": a text's hyphen joins
+// words or numbers, not two abbreviations). Digits and signs are any
 // text's: numbers, dates ("2025-03-05"), times ("10:30"), ranges, doses.
 bool feita_de_texto_comum(std::u32string_view k) {
   const auto letra = [](char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; };
-  std::size_t curta_antes = std::u32string_view::npos;  // the hyphen right after a short run
+  std::size_t par_antes = std::u32string_view::npos;  // the hyphen right after a run of two letters
   for (std::size_t i = 0; i < k.size();) {
     if (!letra(k[i])) {
       ++i;
@@ -206,9 +205,9 @@ bool feita_de_texto_comum(std::u32string_view k) {
     while (fim < k.size() && letra(k[fim])) ++fim;
     const std::u32string_view letras = k.substr(i, fim - i);
     if (!letras_de_texto_comum(letras)) return false;
-    const bool curta = letras.size() <= 2;
-    if (curta && curta_antes != std::u32string_view::npos && curta_antes + 1 == i) return false;
-    curta_antes = curta && fim < k.size() && k[fim] == U'-' ? fim : std::u32string_view::npos;
+    const bool par = letras.size() == 2;
+    if (par && par_antes != std::u32string_view::npos && par_antes + 1 == i) return false;
+    par_antes = par && fim < k.size() && k[fim] == U'-' ? fim : std::u32string_view::npos;
     i = fim;
   }
   return true;

@@ -67,7 +67,8 @@ std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::st
 // of its letters and digits), and not made only of what a clinical text
 // holds between its blanks: numbers, dates and times with their signs,
 // words, and the letters and pairs of letters that stand alone there
-// (units, the "x" of a dose, vitamins and elements, roman numerals, "já").
+// (units, the "x" of a dose, vitamins and elements, roman numerals, "já";
+// every letter but "j" and "y").
 // Otherwise hiding it, blanks left out, would eat the answers' own words,
 // numbers and doses ("1234", "paciente", "Consulta 2025 paciente",
 // "2 x 500 mg 1 x 1000 mg", "05/03/2025 10:30 12 mg"). A key of the hosted

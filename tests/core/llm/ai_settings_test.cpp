@@ -253,6 +253,9 @@ TEST(AjustesDaIa, NenhumaChaveAceitaEUmTrechoDoTextoClinico) {
       "USG: espessura do subcutâneo 2,4 cm na coxa D e 2,2 cm na E, ecogenicidade aumentada",
       "DEXA 12/01/2025: gordura total 41,2%, androide/ginoide 0,78, massa magra 42,3 kg",
       "β-HCG < 5,0 mUI/mL em 05/03/2025; já 1 x 500 mg 8/8 h por 7 dias",
+      "Amoxicilina 500 mg VO q8h por 7 dias; Dr. João Jr., CRM-SP 98765; Rx de tórax em 02/2025",
+      "Cadeias leves κ 12,3 mg/L e λ 9,8 mg/L; ômega 3 (ω-3) 1 g 2 x ao dia; r = 0,82 (p < 0,001)",
+      "Na 140 mEq/L, K 4,5 mEq/L, Ca 9,2 mg/dL, Mg 2,0 mg/dL, P 3,5 mg/dL, Zn 85 µg/dL, Fe 60 µg/dL",
   };
   std::ifstream corpus(std::string(QUORLANE_FIXTURES) + "/lab_corpus/resultados.tsv");
   ASSERT_TRUE(corpus) << "lab_corpus/resultados.tsv";
