@@ -100,7 +100,7 @@ std::optional<std::string> aviso_da_chave_guardada(std::string_view chave);
 // read with its percent-encoding ("%73%6B") and its HTML character
 // references ("&#115;&#x6B;", "&lowbar;") decoded. A key that
 // conferir_chave_da_ia refuses hides nothing: it cannot be told from the
-// text.
+// text (and check_ai_configured never lets it be sent).
 inline constexpr std::string_view kChaveOculta = "[chave]";
 std::string ocultar_chave(std::string_view texto, std::string_view chave);
 
