@@ -32,9 +32,15 @@ namespace quorlane {
 
 namespace {
 
+// The preferences, and in their "ia" block "apiKeyProblem": why the key
+// stored is not used (aviso_da_chave_guardada), or null. It is the reply's
+// alone: a save ignores it, and the document never holds it.
 [[nodiscard]] Resultado<Json> responder_preferencias(const Resultado<Prefs>& prefs) {
   if (!prefs) return falha(prefs.error());
-  return para_json(*prefs);
+  Json o = para_json(*prefs);
+  for (Membro& m : o.membros())
+    if (m.chave == "ia") m.valor.com("apiKeyProblem", valor_ou_nulo(aviso_da_chave_guardada(prefs->ia.apiKey)));
+  return o;
 }
 
 // The patient list as of `hoje`, built from the folders on every call; a
@@ -132,8 +138,13 @@ Resultado<Json> salvar_preferencias(Aplicativo& app, const Argumentos& args) {
   Prefs prefs;
   QL_TENTAR(prefs, args.ler<ler_prefs>("preferencias"));
   // A key that cannot be told from the text of the answers could not be
-  // hidden in them.
-  QL_VERIFICAR(conferir_chave_da_ia(prefs.ia.apiKey));
+  // hidden in them. One stored before that was checked (by an earlier
+  // version, or by hand) and sent back unchanged stays until it is
+  // replaced: the other settings are saved, and the reply says it is not
+  // used.
+  if (auto conferida = conferir_chave_da_ia(prefs.ia.apiKey);
+      !conferida && aparar(prefs.ia.apiKey) != ler_chave_guardada(app))
+    return falha(std::move(conferida).error());
   auto gravadas = gravar_preferencias(app, std::move(prefs));
   if (gravadas) app.permitir_pasta_e_logo(*gravadas);
   return responder_preferencias(gravadas);
@@ -322,7 +333,8 @@ Resultado<Json> listar_fotos(Aplicativo& app, const Argumentos& args) {
   std::optional<std::filesystem::path> pasta;
   QL_TENTAR(pasta, pasta_existente(app, nome));
   if (!pasta) return Json::lista();
-  return responder_fotos(listar_fotos_da_pasta(*pasta));
+  const FotosDaPasta lidas = ler_fotos_da_pasta(*pasta);
+  return responder_fotos(lidas.fotos, lidas.recusadas);
 }
 
 Resultado<Json> sessoes_de_fotos(Aplicativo& app, const Argumentos& args) {

@@ -53,14 +53,14 @@ bool mesma_pasta(const TravaDePasta& a, const TravaDePasta& b) {
 }  // namespace
 
 Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
-                                       const AntesDeMover& antes_de_mover, std::vector<std::string>* ligados) {
+                                       const AntesDeMover& antes_de_mover, std::vector<ArquivoRecusado>* recusados) {
   std::uint64_t movidos = 0;
   OutrosNomes nomes;
   for (const std::string& nome : listar_arquivos_da_pasta(fonte)) {
     if (nome.starts_with('.') || nome == kArquivoDoHistorico) continue;
     // Another patient's file, maybe: it does not join the target's.
-    if (!conferir_arquivo_proprio(fonte, nome, {nullptr, &nomes})) {
-      if (ligados) ligados->push_back(nome);
+    if (auto recusado = recusar_arquivo(fonte, nome, nomes)) {
+      if (recusados) recusados->push_back(std::move(*recusado));
       continue;
     }
     const fs::path origem = fonte.pasta() / nome;
@@ -110,8 +110,8 @@ Resultado<std::string> juntar_pastas_dos_pacientes(Aplicativo& app, const PastaD
             }));
 
   std::uint64_t movidos = 0;
-  std::vector<std::string> ligados;
-  QL_TENTAR(movidos, juntar_pastas(trava_da_fonte, trava_do_alvo, antes_de_mover, &ligados));
+  std::vector<ArquivoRecusado> recusados;
+  QL_TENTAR(movidos, juntar_pastas(trava_da_fonte, trava_do_alvo, antes_de_mover, &recusados));
   esquecer_paciente_no_banco(app, fonte.folderName);
 
   // The source's records live in the target now: only its files count.
@@ -124,10 +124,7 @@ Resultado<std::string> juntar_pastas_dos_pacientes(Aplicativo& app, const PastaD
     arquivada = nova.string();
   }
   std::string texto = texto_da_juncao(juntado.records.size(), movidos, para, arquivada);
-  if (!ligados.empty()) {
-    std::sort(ligados.begin(), ligados.end());
-    texto += " " + aviso_de_arquivos_nao_movidos(ligados);
-  }
+  if (!recusados.empty()) texto += " " + aviso_de_arquivos_nao_movidos(recusados);
   return texto;
 }
 

@@ -9,11 +9,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/application.hpp"
 #include "core/common/date_time.hpp"
 #include "core/common/files.hpp"
 #include "core/common/result.hpp"
+#include "core/patients/folder_entries.hpp"
 #include "core/records/record_store.hpp"
 
 namespace quorlane {
@@ -29,10 +31,11 @@ using AntesDeMover = std::function<void(const std::filesystem::path& destino)>;
 // number moved, or "não consegui mover {file}: {}"; the files moved before a
 // failure stay moved. A file that may be another patient's (a link, a mount,
 // a second name in another patient's folder: conferir_arquivo_proprio) is
-// not moved: it stays in `fonte`, its name added to `ligados` when given.
+// not moved: it stays in `fonte`, added with its reason to `recusados` when
+// given.
 [[nodiscard]] Resultado<std::uint64_t> juntar_pastas(const TravaDePasta& fonte, const TravaDePasta& alvo,
                                                      const AntesDeMover& antes_de_mover = {},
-                                                     std::vector<std::string>* ligados = nullptr);
+                                                     std::vector<ArquivoRecusado>* recusados = nullptr);
 
 // Merges the existing source folder into the target folder (both resolved,
 // the target created) under the locks of both, through their descriptors:

@@ -149,6 +149,14 @@ Prefs carregar_preferencias_sem_chave(const Aplicativo& app) {
   return prefs;
 }
 
+std::string ler_chave_guardada(Aplicativo& app) {
+  if (std::string chave = aparar(ler_documento(app).ia.apiKey); !chave.empty()) return chave;
+  CofreDeCredenciais* cofre = app.credenciais();
+  if (!cofre) return {};
+  auto lida = cofre->ler();
+  return lida && *lida ? aparar(**lida) : std::string();
+}
+
 Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs) {
   TravaDasPreferencias trava(app);
   std::filesystem::path caminho;

@@ -26,6 +26,12 @@ Prefs carregar_preferencias(Aplicativo& app);
 // resolved at every keystroke of the patient field). Never fails.
 Prefs carregar_preferencias_sem_chave(const Aplicativo& app);
 
+// The key stored now, trimmed: the document's while an older one still
+// holds it, else the credential store's (empty when there is none or it
+// cannot be read). Asking it changes nothing of what a later save does with
+// an empty key.
+std::string ler_chave_guardada(Aplicativo& app);
+
 // Cleans, stores the key, writes the whole document and returns the cleaned
 // value (apiKey included).
 [[nodiscard]] Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs);

@@ -396,9 +396,16 @@ Resultado<LeituraDeArquivo> ler_arquivo_inteiro(const TravaDePasta& pasta, std::
 }
 
 std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo) {
-  return "o arquivo " + citar_caminho(arquivo) +
-         " é um atalho (link simbólico) para outro arquivo; por segurança, ele não é lido nem gravado. Para usá-lo, "
-         "ponha no lugar do atalho uma cópia do arquivo certo";
+  // Where it leads says whose file it may be (another patient's folder, say).
+  std::error_code ec;
+  const std::filesystem::path escrito = std::filesystem::read_symlink(arquivo, ec);
+  const std::string para =
+      ec || escrito.empty()
+          ? std::string("outro arquivo")
+          : citar_caminho((escrito.is_absolute() ? escrito : arquivo.parent_path() / escrito).lexically_normal());
+  return "o arquivo " + citar_caminho(arquivo) + " é um atalho (link simbólico) para " + para +
+         "; por segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do atalho uma cópia do arquivo "
+         "certo";
 }
 
 std::string texto_de_arquivo_com_outro_nome(const std::filesystem::path& arquivo, const std::filesystem::path& outro,

@@ -259,9 +259,10 @@ struct DonaDosArquivos {
 };
 
 // Each refusal says what to do about it.
-// "o arquivo {path} é um atalho (link simbólico) para outro arquivo; por
+// "o arquivo {path} é um atalho (link simbólico) para {where it leads}; por
 // segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do
-// atalho uma cópia do arquivo certo".
+// atalho uma cópia do arquivo certo"; "…para outro arquivo…" when there is
+// no link there to read.
 std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo);
 
 // "o arquivo {path} é o mesmo arquivo que {outro}, na pasta de outro

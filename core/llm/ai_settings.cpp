@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -161,6 +163,56 @@ TextoDobrado dobrar_texto(std::string_view texto, bool decodificar = false) {
   return r;
 }
 
+// Letters that stand alone between the blanks of a clinical text: words
+// ("a", "e", "o", "é"), the "x" of a dose, units and their prefixes (g, h,
+// l, m, s, w, µ), vitamins and elements (B, C, D, K, P), roman numerals (I,
+// V), a sex (F, M), a count (n), a correlation (r), a z-score, "q" of "q8h"
+// or written for "que", the Greek letters of a marker (β-HCG, cadeias κ e
+// λ, ω-3). Folded: lower-case, without accents. Only "j" and "y" never do.
+constexpr std::u32string_view kLetrasSoltas = U"abcdefghiklmnopqrstuvwxzαβγδκλμω";
+
+// Pairs of letters that stand alone too although a letter of theirs never
+// does: "já", "Jr.", a registry's state (CRM-RJ).
+constexpr std::u32string_view kParesSoltos[] = {U"ja", U"jr", U"rj"};
+
+bool letra_solta(char32_t c) {
+  return kLetrasSoltas.find(c) != std::u32string_view::npos;
+}
+
+// Whether a run of letters of a key may be words of a text with its blanks
+// left out: three letters or more may be a word or several; one or two
+// must be letters or a pair that stand alone.
+bool letras_de_texto_comum(std::u32string_view letras) {
+  if (letras.size() >= 3) return true;
+  if (std::all_of(letras.begin(), letras.end(), letra_solta)) return true;
+  return std::find(std::begin(kParesSoltos), std::end(kParesSoltos), letras) != std::end(kParesSoltos);
+}
+
+// Whether the folded key may be a clinical text with its blanks left out:
+// every run of its letters may be words (letras_de_texto_comum) and no
+// hyphen joins two runs of two letters ("sk-or-v1": a text's hyphen joins
+// words or numbers, not two abbreviations). Digits and signs are any
+// text's: numbers, dates ("2025-03-05"), times ("10:30"), ranges, doses.
+bool feita_de_texto_comum(std::u32string_view k) {
+  const auto letra = [](char32_t c) { return u_isalpha(static_cast<UChar32>(c)) != 0; };
+  std::size_t par_antes = std::u32string_view::npos;  // the hyphen right after a run of two letters
+  for (std::size_t i = 0; i < k.size();) {
+    if (!letra(k[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t fim = i;
+    while (fim < k.size() && letra(k[fim])) ++fim;
+    const std::u32string_view letras = k.substr(i, fim - i);
+    if (!letras_de_texto_comum(letras)) return false;
+    const bool par = letras.size() == 2;
+    if (par && par_antes != std::u32string_view::npos && par_antes + 1 == i) return false;
+    par_antes = par && fim < k.size() && k[fim] == U'-' ? fim : std::u32string_view::npos;
+    i = fim;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view rotulo_do_provedor(Provider p) {
@@ -193,6 +245,7 @@ Resultado<std::string> check_ai_configured(const ia::Settings& ajustes) {
   }
   std::string chave = aparar(ajustes.apiKey);
   if (chave.empty()) return falha("informe a chave do OpenRouter em Configurações");
+  if (auto aviso = aviso_da_chave_guardada(chave)) return falha(std::move(*aviso));
   return chave;
 }
 
@@ -280,7 +333,19 @@ Resultado<void> conferir_chave_da_ia(std::string_view chave) {
     return falha("a chave da IA parece feita de palavras e números comuns, que as respostas também trazem (uma "
                  "chave mistura letras e algarismos a cada poucos caracteres)" +
                  saida);
+  if (feita_de_texto_comum(dobrada))
+    return falha("a chave da IA parece feita só de números, datas, horas e abreviações comuns, como as de uma dose "
+                 "ou de um exame, que as respostas também trazem (a do OpenRouter começa com “sk-or-”)" +
+                 saida);
   return {};
+}
+
+std::optional<std::string> aviso_da_chave_guardada(std::string_view chave) {
+  auto conferida = conferir_chave_da_ia(chave);
+  if (conferida) return std::nullopt;
+  return "a chave do OpenRouter guardada não é usada, porque o app não conseguiria escondê-la do texto das "
+         "respostas: " +
+         conferida.error();
 }
 
 namespace {

@@ -47,7 +47,9 @@ std::string normalize_base_url(const ia::Settings& ajustes, std::string_view hos
 std::string effective_model(const ia::Settings& ajustes);
 
 // The credential text (hosted: the trimmed key; local: the trimmed model), or
-// why nothing can be sent.
+// why nothing can be sent. A hosted key that could not be hidden in the
+// answers (aviso_da_chave_guardada) is never sent: a server echoing it would
+// put it on the screen and into the chart.
 [[nodiscard]] Resultado<std::string> check_ai_configured(const ia::Settings& ajustes);
 
 // The settings of a feature with its own server choice; a model chosen for
@@ -60,17 +62,31 @@ ia::Settings override_ai_settings(const ia::Settings& base, std::optional<Provid
 std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::string_view corpo);
 
 // A key that can be told from the ordinary text of an answer: at least 20
-// characters, no blank inside, letters and digits both, and not words and
+// characters, no blank inside, letters and digits both, not words and
 // numbers run together (letters three or more in a row make less than 60%
-// of its letters and digits). Otherwise hiding it would eat words and
-// numbers of the answers ("1234", "paciente", "2025", "Ferritina",
-// "Consulta 2025 paciente"), and no key of the hosted service looks so. The
-// refusal says why and what to do: "a chave da IA tem só 4 caracteres; …",
-// "a chave da IA tem espaços no meio; …", "a chave da IA parece uma palavra
-// ou um número comum (…); …", "a chave da IA parece feita de palavras e
-// números comuns, …; …". A blank key (none) passes.
+// of its letters and digits), and not made only of what a clinical text
+// holds between its blanks: numbers, dates and times with their signs,
+// words, and the letters and pairs of letters that stand alone there
+// (units, the "x" of a dose, vitamins and elements, roman numerals, "já";
+// every letter but "j" and "y").
+// Otherwise hiding it, blanks left out, would eat the answers' own words,
+// numbers and doses ("1234", "paciente", "Consulta 2025 paciente",
+// "2 x 500 mg 1 x 1000 mg", "05/03/2025 10:30 12 mg"). A key of the hosted
+// service holds what no such text does: "sk-or-v1-", two pairs of letters
+// joined by a hyphen. The refusal says why and what to do: "a chave da IA
+// tem só 4 caracteres; …", "a chave da IA tem espaços no meio; …", "a chave
+// da IA parece uma palavra ou um número comum (…); …", "a chave da IA
+// parece feita de palavras e números comuns, …; …", "a chave da IA parece
+// feita só de números, datas, horas e abreviações comuns, …; …". It never
+// quotes the key. A blank key (none) passes.
 inline constexpr std::size_t kMenorChaveDaIa = 20;
 [[nodiscard]] Resultado<void> conferir_chave_da_ia(std::string_view chave);
+
+// What the settings say of a stored key that conferir_chave_da_ia refuses
+// (kept by an earlier version, or put there by hand): "a chave do
+// OpenRouter guardada não é usada, porque o app não conseguiria escondê-la
+// do texto das respostas: {why}"; none for a key that passes.
+std::optional<std::string> aviso_da_chave_guardada(std::string_view chave);
 
 // What a server echoes of the API key never reaches a text: the (trimmed)
 // key becomes "[chave]" wherever it stands whole, however it is written,
@@ -84,7 +100,7 @@ inline constexpr std::size_t kMenorChaveDaIa = 20;
 // read with its percent-encoding ("%73%6B") and its HTML character
 // references ("&#115;&#x6B;", "&lowbar;") decoded. A key that
 // conferir_chave_da_ia refuses hides nothing: it cannot be told from the
-// text.
+// text (and check_ai_configured never lets it be sent).
 inline constexpr std::string_view kChaveOculta = "[chave]";
 std::string ocultar_chave(std::string_view texto, std::string_view chave);
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/common/text.hpp"
 
 namespace quorlane {
@@ -44,14 +46,22 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta) 
   return listar_entradas_da_pasta_aberta(pasta.descritor());
 }
 
-std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes, std::string_view participio) {
-  std::string lista;
-  for (const std::string& n : nomes) lista += (lista.empty() ? "" : ", ") + citar_valor(n);
-  const bool um = nomes.size() == 1;
-  return (um ? "não foi " : "não foram ") + std::string(participio) + (um ? "" : "s") +
-         (um ? ", por ser atalho (link simbólico), vir de outro lugar montado na pasta ou ser o mesmo arquivo"
-             : ", por serem atalhos (link simbólico), virem de outro lugar montado na pasta ou serem o mesmo arquivo") +
-         " que um da pasta de outro paciente (link físico): " + lista;
+std::optional<ArquivoRecusado> recusar_arquivo(const TravaDePasta& pasta, const std::string& nome,
+                                               OutrosNomes& nomes) {
+  auto conferido = conferir_arquivo_proprio(pasta, nome, {nullptr, &nomes});
+  if (conferido) return std::nullopt;
+  return ArquivoRecusado{nome, std::move(conferido).error()};
+}
+
+std::string aviso_de_arquivos_recusados(std::vector<ArquivoRecusado> recusados, std::string_view participio) {
+  std::stable_sort(recusados.begin(), recusados.end(),
+                   [](const ArquivoRecusado& a, const ArquivoRecusado& b) { return a.nome < b.nome; });
+  const bool um = recusados.size() == 1;
+  std::string texto = um ? "um arquivo não foi " + std::string(participio)
+                         : std::to_string(recusados.size()) + " arquivos não foram " + std::string(participio) + "s";
+  for (std::size_t i = 0; i < recusados.size(); ++i)
+    texto += (i == 0 ? ": " + recusados[i].motivo : ". " + capitalizar(recusados[i].motivo));
+  return texto;
 }
 
 }  // namespace quorlane

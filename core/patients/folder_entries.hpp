@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,12 +43,23 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta(const TravaDePasta& pasta);
 // The same for a folder open at the descriptor `pasta` (which stays open).
 std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta);
 
-// The files a copy or a move passed over because each may be another
-// patient's (conferir_arquivo_proprio), after the participle of what was not
-// done to them: "não foi copiado, por ser atalho (link simbólico), vir de
-// outro lugar montado na pasta ou ser o mesmo arquivo que um da pasta de
-// outro paciente (link físico): a.jpg" (plural: "não foram copiados, por
-// serem atalhos …, virem … ou serem …: a.jpg, b.pdf").
-std::string aviso_de_arquivos_ligados(const std::vector<std::string>& nomes, std::string_view participio);
+// A file a copy, a move or a list passed over because it may be another
+// patient's, and why: conferir_arquivo_proprio's refusal, which says which
+// reason holds (a link, a mount, a second name) and where the link leads or
+// the other name lies.
+struct ArquivoRecusado {
+  std::string nome;    // the entry's name in the folder
+  std::string motivo;  // "o arquivo {path} é o mesmo arquivo que {other}, …"
+};
+
+// Whether the entry `nome` of the locked folder may be another patient's
+// file; its refusal, or none. `nomes` as for conferir_arquivo_proprio.
+std::optional<ArquivoRecusado> recusar_arquivo(const TravaDePasta& pasta, const std::string& nome, OutrosNomes& nomes);
+
+// What a copy or a move says of the files it passed over, in name order,
+// each with its own reason, after the participle of what was not done:
+// "um arquivo não foi copiado: o arquivo {path} é …" (plural: "2 arquivos
+// não foram copiados: o arquivo {path} é …. O arquivo {path} é …").
+std::string aviso_de_arquivos_recusados(std::vector<ArquivoRecusado> recusados, std::string_view participio);
 
 }  // namespace quorlane

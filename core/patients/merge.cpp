@@ -21,8 +21,8 @@ std::string texto_da_juncao(std::uint64_t registros, std::uint64_t arquivos, std
   return texto + ".";
 }
 
-std::string aviso_de_arquivos_nao_movidos(const std::vector<std::string>& nomes) {
-  return capitalizar(aviso_de_arquivos_ligados(nomes, "movido")) + ".";
+std::string aviso_de_arquivos_nao_movidos(const std::vector<ArquivoRecusado>& recusados) {
+  return capitalizar(aviso_de_arquivos_recusados(recusados, "movido")) + ".";
 }
 
 }  // namespace quorlane

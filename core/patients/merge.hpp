@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/patients/folder_entries.hpp"
+
 namespace quorlane {
 
 // Numbered names are tried from 2 up to this one; "(novo)" comes after.
@@ -24,10 +26,10 @@ std::string nome_de_conflito(std::string_view nome, unsigned n);
 std::string texto_da_juncao(std::uint64_t registros, std::uint64_t arquivos, std::string_view para,
                             const std::optional<std::string>& arquivada_em);
 
-// What the merge left in the old folder because it may be another patient's:
-// "Não foi movido, por ser atalho (link simbólico) ou ter outro nome no disco
-// (link físico), talvez de outro paciente: a.jpg." (plural: "Não foram
-// movidos, por serem atalhos … ou terem …: a.jpg, b.pdf.").
-std::string aviso_de_arquivos_nao_movidos(const std::vector<std::string>& nomes);
+// What the merge left in the old folder because it may be another patient's,
+// each file with its reason: "Um arquivo não foi movido: o arquivo {path} é
+// o mesmo arquivo que {other}, na pasta de outro paciente (link físico); …."
+// (plural: "2 arquivos não foram movidos: o arquivo …. O arquivo ….").
+std::string aviso_de_arquivos_nao_movidos(const std::vector<ArquivoRecusado>& recusados);
 
 }  // namespace quorlane

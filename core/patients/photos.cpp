@@ -106,36 +106,45 @@ bool e_nome_de_foto(std::string_view nome) {
 
 namespace {
 
-std::vector<Foto> fotos_das_entradas(const TravaDePasta& pasta, std::vector<EntradaDaPasta> entradas) {
-  std::vector<Foto> fotos;
+FotosDaPasta fotos_das_entradas(const TravaDePasta& pasta, std::vector<EntradaDaPasta> entradas) {
+  FotosDaPasta r;
   OutrosNomes nomes;
   for (EntradaDaPasta& e : entradas) {
     // A name that is not text can be neither shown nor sent back to open the
     // photo: that one file is left out, never the whole list.
     if (!utf8_valido(e.nome) || !e_nome_de_foto(e.nome)) continue;
     // A link, a mount or a second name of another patient's file may be
-    // another patient's photo.
-    if (e.link || !conferir_arquivo_proprio(pasta, e.nome, {nullptr, &nomes})) continue;
-    fotos.push_back(Foto{pasta.pasta() / e.nome, e.nome, texto_do_instante(e.modificado), e.tamanho, e.modificado});
+    // another patient's photo: it is not shown, and the list says why.
+    if (auto recusada = recusar_arquivo(pasta, e.nome, nomes)) {
+      r.recusadas.push_back(std::move(*recusada));
+      continue;
+    }
+    r.fotos.push_back(Foto{pasta.pasta() / e.nome, e.nome, texto_do_instante(e.modificado), e.tamanho, e.modificado});
   }
-  std::stable_sort(fotos.begin(), fotos.end(),
+  std::stable_sort(r.fotos.begin(), r.fotos.end(),
                    [](const Foto& a, const Foto& b) { return a.instante > b.instante; });
-  return fotos;
+  std::sort(r.recusadas.begin(), r.recusadas.end(),
+            [](const ArquivoRecusado& a, const ArquivoRecusado& b) { return a.nome < b.nome; });
+  return r;
 }
 
 }  // namespace
 
-std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
+FotosDaPasta ler_fotos_da_pasta(const std::filesystem::path& pasta) {
   auto trava = travar_pasta_existente(pasta);
   if (!trava || !*trava) return {};
-  return listar_fotos_da_pasta(**trava);
+  return fotos_das_entradas(**trava, listar_entradas_da_pasta(**trava));
+}
+
+std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta) {
+  return ler_fotos_da_pasta(pasta).fotos;
 }
 
 std::vector<Foto> listar_fotos_da_pasta(const TravaDePasta& pasta) {
-  return fotos_das_entradas(pasta, listar_entradas_da_pasta(pasta));
+  return fotos_das_entradas(pasta, listar_entradas_da_pasta(pasta)).fotos;
 }
 
-Resultado<Json> responder_fotos(const std::vector<Foto>& fotos) {
+Resultado<Json> responder_fotos(const std::vector<Foto>& fotos, const std::vector<ArquivoRecusado>& recusadas) {
   Json lista = Json::lista();
   for (const Foto& f : fotos) {
     Json caminho;
@@ -145,6 +154,11 @@ Resultado<Json> responder_fotos(const std::vector<Foto>& fotos) {
         .com("name", f.name)
         .com("modified", valor_ou_nulo(f.modified))
         .com("sizeBytes", f.sizeBytes);
+    lista.acrescentar(std::move(o));
+  }
+  for (const ArquivoRecusado& r : recusadas) {
+    Json o = Json::objeto();
+    o.com("name", r.nome).com("problem", r.motivo);
     lista.acrescentar(std::move(o));
   }
   return lista;

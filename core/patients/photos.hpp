@@ -33,20 +33,33 @@ struct Foto {
 // name whose only dot is its first character has no extension.
 bool e_nome_de_foto(std::string_view nome);
 
+// The photos of a folder, and those left out because each may be another
+// patient's photo (conferir_arquivo_proprio: a link, a mount, a second name
+// in another patient's folder), with the reason, by name.
+struct FotosDaPasta {
+  std::vector<Foto> fotos;
+  std::vector<ArquivoRecusado> recusadas;
+};
+
 // The photos of the folder itself, newest first (full-precision last-write
 // time; equal times keep the listing's order). A file whose name is not
 // valid UTF-8 is left out, and so is one that may be another patient's
-// photo (conferir_arquivo_proprio: a link, a mount, a second name in another
-// patient's folder). A folder that cannot be listed gives none, and so
-// does one that is a link: it is listed through its lock.
+// photo. A folder that cannot be listed gives none, and so does one that is
+// a link: it is listed through its lock.
 std::vector<Foto> listar_fotos_da_pasta(const std::filesystem::path& pasta);
 
 // The same for a locked folder, listed through its descriptor.
 std::vector<Foto> listar_fotos_da_pasta(const TravaDePasta& pasta);
 
-// The reply of listar_fotos: [{"path", "name", "modified", "sizeBytes"}];
-// "path contains invalid UTF-8 characters" when a path is not text.
-[[nodiscard]] Resultado<Json> responder_fotos(const std::vector<Foto>& fotos);
+// The same, with the photos left out and why.
+FotosDaPasta ler_fotos_da_pasta(const std::filesystem::path& pasta);
+
+// The reply of listar_fotos: [{"path", "name", "modified", "sizeBytes"}],
+// then one {"name", "problem"} for each photo left out, which has no path
+// to show it by; "path contains invalid UTF-8 characters" when a path is
+// not text.
+[[nodiscard]] Resultado<Json> responder_fotos(const std::vector<Foto>& fotos,
+                                              const std::vector<ArquivoRecusado>& recusadas = {});
 
 // --- Day and view from the file name ------------------------------------------------------
 

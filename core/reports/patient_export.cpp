@@ -112,20 +112,20 @@ void apagar_sobras_de_exportacoes(const TravaDePasta& destino, std::string_view 
 }
 
 struct ArquivosDaPasta {
-  std::vector<std::string> copiar;  // regular files with one name, in listing order
-  std::vector<std::string> ligados;  // links and files with another name: passed over
+  std::vector<std::string> copiar;         // regular files with one name, in listing order
+  std::vector<ArquivoRecusado> recusados;  // links and files with another name: passed over
 };
 
 // The regular files directly in the folder, in listing order; hidden names
 // and everything else that is not a regular file left out. A file that may
 // be another patient's (conferir_arquivo_proprio) is passed over, and named
-// in the answer.
+// in the answer with its reason.
 ArquivosDaPasta arquivos_a_copiar(const TravaDePasta& pasta, OutrosNomes& nomes) {
   ArquivosDaPasta a;
   for (const EntradaDaPasta& e : listar_entradas_da_pasta(pasta)) {
     if (e.nome.empty() || e.nome[0] == '.' || (e.tipo != TipoDeEntrada::arquivo && !e.link)) continue;
-    if (e.link || !conferir_arquivo_proprio(pasta, e.nome, {nullptr, &nomes})) {
-      a.ligados.push_back(e.nome);
+    if (auto recusado = recusar_arquivo(pasta, e.nome, nomes)) {
+      a.recusados.push_back(std::move(*recusado));
       continue;
     }
     a.copiar.push_back(e.nome);
@@ -161,8 +161,12 @@ bool escrever_tudo(int fd, const char* dados, std::size_t n) {
   return true;
 }
 
-// What the copy of one entry came to.
-enum class Copia : std::uint8_t { feita, sumiu, ligada };
+// What the copy of one entry came to: done, gone (or no longer a regular
+// file), or passed over for the reason given.
+struct Copia {
+  bool feita = false;
+  std::optional<std::string> recusa;
+};
 
 // Copies the entry `nome` as `destino`; a link put there since the listing is
 // refused by the open, and a mount or a second name given to it since is
@@ -173,14 +177,15 @@ Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePas
   const std::filesystem::path origem = pasta.pasta() / nome;
   Descritor fonte{::openat(pasta.descritor(), nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
   if (fonte.fd < 0) {
-    if (errno == ELOOP) return Copia::ligada;
-    if (errno == ENOENT) return Copia::sumiu;
+    if (errno == ELOOP) return Copia{false, texto_de_arquivo_ligado(origem)};
+    if (errno == ENOENT) return Copia{};
     return falha(erro("copiar", origem, texto_do_sistema(errno)));
   }
   struct stat st {};
   if (::fstat(fonte.fd, &st) != 0) return falha(erro("copiar", origem, texto_do_sistema(errno)));
-  if (!S_ISREG(st.st_mode)) return Copia::sumiu;
-  if (!conferir_arquivo_aberto(pasta, nome, fonte.fd, {nullptr, &nomes})) return Copia::ligada;
+  if (!S_ISREG(st.st_mode)) return Copia{};
+  if (auto conferido = conferir_arquivo_aberto(pasta, nome, fonte.fd, {nullptr, &nomes}); !conferido)
+    return Copia{false, std::move(conferido).error()};
   const int falhou = gravar_novo(provisoria, destino, [&](int fd) {
     char bloco[65536];
     while (true) {
@@ -192,7 +197,7 @@ Resultado<Copia> copiar_entrada(const TravaDePasta& provisoria, const TravaDePas
     }
   });
   if (falhou) return falha(erro("copiar", origem, texto_do_sistema(falhou)));
-  return Copia::feita;
+  return Copia{true, std::nullopt};
 }
 
 // Moves the finished files into an export folder that already exists, each
@@ -425,11 +430,11 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
   }
 
   // A patient without a folder has nothing to copy.
-  std::vector<std::string> ligados;
+  std::vector<ArquivoRecusado> recusados;
   if (pasta_do_paciente) {
     OutrosNomes nomes_dos_arquivos;
     ArquivosDaPasta da_pasta = arquivos_a_copiar(*pasta_do_paciente, nomes_dos_arquivos);
-    ligados = std::move(da_pasta.ligados);
+    recusados = std::move(da_pasta.recusados);
     for (const std::string& arquivo : da_pasta.copiar) {
       // A file of the patient named like a generated one (an earlier export
       // kept in the folder, say) goes beside it under a name of its own;
@@ -438,20 +443,17 @@ Resultado<ExportacaoFeita> exportar_para_pasta(const TravaDePasta* pasta_do_paci
       for (const std::string& outro : da_pasta.copiar)
         if (outro != arquivo) ocupados.push_back(outro);
       const std::string copia = nome_da_copia(arquivo, ocupados);
-      Copia copiado = Copia::sumiu;
+      Copia copiado;
       QL_TENTAR(copiado, copiar_entrada(provisoria.trava, *pasta_do_paciente, arquivo, copia, nomes_dos_arquivos));
-      if (copiado == Copia::ligada) ligados.push_back(arquivo);
-      if (copiado != Copia::feita) continue;
+      if (copiado.recusa) recusados.push_back({arquivo, std::move(*copiado.recusa)});
+      if (!copiado.feita) continue;
       nomes.push_back(copia);
       feita.copiados.push_back(arquivo);
       ++feita.files;
       ++feita.copied;
     }
   }
-  if (!ligados.empty()) {
-    std::sort(ligados.begin(), ligados.end());
-    feita.warning = aviso_de_arquivos_ligados(ligados, "copiado");
-  }
+  if (!recusados.empty()) feita.warning = aviso_de_arquivos_recusados(std::move(recusados), "copiado");
   // Every file counted is in the folder, under its name, before it moves.
   if (::fsync(provisoria.trava.descritor()) != 0)
     return falha(erro("gravar", exportacao, texto_do_sistema(errno)));

@@ -6,7 +6,7 @@
 //     QUORLANE_ARTEFATOS=build/artefatos xvfb-run -a node --test ui/e2e/config.test.mjs
 import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -405,4 +405,57 @@ test("as configurações guardadas voltam ao reabrir; a chave fica no chaveiro; 
   );
   await sessao.fechar();
   assert.equal(readFileSync(registro, "utf8").includes(CHAVE), false, "a chave foi parar no registro");
+});
+
+// A key made like a dose, stored by hand in the preferences (or by an
+// earlier version, before such keys were refused): the settings page says,
+// under the key, that it is not used and why; another panel's save goes
+// through all the same; the connection test says the same and sends
+// nothing. The key is never written to the preferences file or the log.
+test("uma chave fraca guardada antes: a página diz que ela não é usada, e as outras configurações são salvas", async () => {
+  const dados = mkdtempSync(join(pasta, "dados-"));
+  const fraca = "2x500mg1x1000mg3x250mg";
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ ia: { provider: "openRouter", apiKey: fraca } }));
+  const registro = join(dados, "registro.log");
+  const argumentos = [`--pasta-de-dados=${dados}`, `--registro=${registro}`, ...atualizacao.argumentos];
+  const aviso =
+    "a chave do OpenRouter guardada não é usada, porque o app não conseguiria escondê-la do texto das respostas: a " +
+    "chave da IA parece feita só de números, datas, horas e abreviações comuns, como as de uma dose ou de um exame, " +
+    "que as respostas também trazem (a do OpenRouter começa com “sk-or-”); copie de novo a chave inteira, como o " +
+    "site do OpenRouter a mostra";
+
+  const sessao = await driver.abrirSessao(BINARIO, argumentos);
+  await sessao.ir(PAGINA);
+  await sessao.esperarElemento(".marca, .folha-do-termo", 60000);
+  await abrirConfiguracoes(sessao);
+  assert.equal(await esperarTexto(sessao, "Leitura do laudo por IA", ".chave-nao-usada", () => true), aviso);
+  assert.equal(await sessao.executar(`return document.querySelector("input.chave-da-ia").type`), "password");
+
+  // Another panel's save sends the whole object, this key in it: stored.
+  await escreverNoPainel(sessao, "Cabeçalho do laudo", ".grade-campos label:nth-child(1) input", "Clínica Verde");
+  await clicarNoPainel(sessao, "Cabeçalho do laudo", ".painel-cabecalho button", "Salvar");
+  assert.ok(await esperarTexto(sessao, "Cabeçalho do laudo", ".painel-cabecalho .nota", (t) => t === "Salvo."));
+  assert.equal(await lerNoPainel(sessao, "Cabeçalho do laudo", ".avisos"), null);
+  assert.equal(JSON.parse(readFileSync(join(dados, "preferencias.json"), "utf8")).reportHeader.clinic, "Clínica Verde");
+  assert.equal(await lerNoPainel(sessao, "Leitura do laudo por IA", ".chave-nao-usada"), aviso);
+
+  // The connection test refuses before anything is sent.
+  await clicarNoPainel(sessao, "Leitura do laudo por IA", ".painel-cabecalho button", "Testar conexão");
+  assert.equal(
+    await esperarTexto(sessao, "Leitura do laudo por IA", ".avisos:not(.chave-nao-usada)", () => true),
+    aviso,
+  );
+  await sessao.executar(
+    `const p = [...document.querySelectorAll(".configuracoes section.painel")]
+       .find((s) => s.querySelector("h2")?.textContent === "Leitura do laudo por IA");
+     document.activeElement.blur();
+     p.scrollIntoView({ block: "start" });
+     return true;`,
+  );
+  await sessao.esperarPintura();
+  writeFileSync(join(ARTEFATOS, "config-chave-nao-usada.png"), await sessao.captura());
+  await sessao.fechar();
+
+  assert.equal(readFileSync(join(dados, "preferencias.json"), "utf8").includes(fraca), false);
+  assert.equal(existsSync(registro) && readFileSync(registro, "utf8").includes(fraca), false, "a chave foi parar no registro");
 });

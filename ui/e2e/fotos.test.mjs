@@ -1,22 +1,28 @@
 // End-to-end: the photos section in the real window: the gallery loaded
 // through the window's file scope (a photo that is a link is not listed, and
-// its address, asked for all the same, shows nothing), the enlarged photo, the comparison of two days and
-// the removal of the patient, which archives the folder.
+// its address, asked for all the same, shows nothing), a photo with a second
+// name in another patient's folder shown under neither name and said in
+// both lists, the enlarged photo, the comparison of two days and the
+// removal of the patient, which archives the folder.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/fotos.test.mjs
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, linkSync, mkdirSync, readdirSync, readFileSync, symlinkSync, utimesSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, describe, test } from "node:test";
 
-import { abrirNaSecao, clicarNoBotao, preencherOAchado, textoDe } from "./section_session.mjs";
+import { abrirNaSecao, clicarNoBotao, guardarCaptura, preencherOAchado, textoDe, textosDe } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar } from "./webdriver.mjs";
 
 const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
 const PACIENTE = "Ana Lima";
 const FOTOS = ["2025-03-20 frente.jpg", "2025-03-20 perfil.jpg", "2025-02-10 frente.jpg", "2025-02-10 perfil.jpg"];
 const LIGACAO = "2025-01-05 costas.jpg";
+// Ana's photo copied into Bia's folder as a hard link: one file, two names.
+const OUTRA = "Bia Souza";
+const COMPARTILHADA = "2025-01-05 frente.jpg";
+const NA_OUTRA = "2025-01-05 bia frente.jpg";
 
 // Four photos of two days, each written at noon UTC of its day, the history
 // of four consultation days, and a link to a photo outside the patients folder.
@@ -34,7 +40,32 @@ function prepararPacientes(dados) {
   mkdirSync(join(dados, "fora"));
   copyFileSync(foto, join(dados, "fora", "outra.jpg"));
   symlinkSync(join(dados, "fora", "outra.jpg"), join(pasta, LIGACAO));
+  copyFileSync(foto, join(pasta, COMPARTILHADA));
+  mkdirSync(join(pacientes, OUTRA));
+  copyFileSync(join(FIXTURES, "consultations", "historico-quorlane.json"), join(pacientes, OUTRA, "historico-quorlane.json"));
+  linkSync(join(pasta, COMPARTILHADA), join(pacientes, OUTRA, NA_OUTRA));
   writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+// What the program says of a file it does not show, as it says it.
+const outroNome = (arquivo, outro) =>
+  `o arquivo ${arquivo} é o mesmo arquivo que ${outro}, na pasta de outro paciente (link físico); por segurança, ` +
+  "ele não é lido nem gravado. Para usá-lo, confira de quem ele é e ponha em cada pasta uma cópia própria";
+const atalho = (arquivo, alvo) =>
+  `o arquivo ${arquivo} é um atalho (link simbólico) para ${alvo}; por segurança, ele não é lido nem gravado. ` +
+  "Para usá-lo, ponha no lugar do atalho uma cópia do arquivo certo";
+
+// Another name in the patient field, as typed over the last one; the
+// section then shows that patient's folder.
+async function trocarPaciente(sessao, nome) {
+  const campo = await sessao.esperarElemento(".paciente input");
+  await sessao.clicar(campo);
+  await sessao.teclar("a", { ctrl: true });
+  await sessao.teclar("\uE003");
+  await sessao.digitar(campo, nome);
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.equal(await esperar(async () => (await textoDe(sessao, ".painel h2")) === `Pasta de ${nome}` || null), true);
 }
 
 const ler = (sessao, script) => sessao.executar(script);
@@ -108,6 +139,39 @@ describe("as fotos do paciente", () => {
     writeFileSync(join(ARTEFATOS, "fotos-galeria.png"), await sessao.captura());
   });
 
+  test("a foto com outro nome na pasta de outra paciente não aparece em nenhuma das duas; cada lista diz onde está o outro nome", async () => {
+    const { sessao, dados } = janela;
+    const pacientes = join(dados, "Pacientes");
+    const daAna = join(pacientes, PACIENTE, COMPARTILHADA);
+    const naOutra = join(pacientes, OUTRA, NA_OUTRA);
+    const semElas = () => ler(sessao, 'return [...document.querySelectorAll(".galeria button.miniatura img")].map((i) => i.alt)');
+    assert.equal(await textoDe(sessao, ".fotos-recusadas > p"), "Estas imagens não aparecem aqui, porque podem ser de outro paciente:");
+    // By name: the link "… costas.jpg", then the shared "… frente.jpg".
+    assert.deepEqual(await textosDe(sessao, ".fotos-recusadas li"), [
+      atalho(join(pacientes, PACIENTE, LIGACAO), join(dados, "fora", "outra.jpg")),
+      outroNome(daAna, naOutra),
+    ]);
+    assert.deepEqual((await semElas()).sort(), [...FOTOS].sort());
+    await ler(sessao, 'document.querySelector(".fotos-recusadas").scrollIntoView({ block: "center" }); return true');
+    await guardarCaptura(sessao, "fotos-recusadas.png");
+
+    // Under the other name, in the other patient's folder: said the same way.
+    await trocarPaciente(sessao, OUTRA);
+    assert.deepEqual(
+      await esperar(async () => {
+        const linhas = await textosDe(sessao, ".fotos-recusadas li");
+        return linhas.length > 0 ? linhas : null;
+      }),
+      [outroNome(naOutra, daAna)],
+    );
+    assert.deepEqual(await semElas(), []);
+    assert.equal(await textoDe(sessao, ".painel > .pendente"), null);
+    await guardarCaptura(sessao, "fotos-recusadas-da-outra.png");
+
+    await trocarPaciente(sessao, PACIENTE);
+    await sessao.esperarElemento(".galeria button.miniatura");
+  });
+
   test("a foto ampliada e a comparação por vista", async () => {
     const { sessao } = janela;
     await ler(sessao, `document.querySelector('.galeria button.miniatura img[alt="${FOTOS[0]}"]').click(); return true`);
@@ -157,7 +221,7 @@ describe("as fotos do paciente", () => {
     assert.equal(await textoDe(sessao, ".painel > .nota"), `${join(pacientes, PACIENTE)} · ainda não existe`);
     assert.equal(existsSync(join(pacientes, PACIENTE)), false);
     const arquivada = join(pacientes, "Arquivados", PACIENTE);
-    assert.deepEqual(readdirSync(arquivada).sort(), [...FOTOS, LIGACAO, "historico-quorlane.json"].sort());
+    assert.deepEqual(readdirSync(arquivada).sort(), [...FOTOS, LIGACAO, COMPARTILHADA, "historico-quorlane.json"].sort());
     assert.equal(JSON.parse(readFileSync(join(arquivada, "historico-quorlane.json"), "utf8")).records.length, 7);
   });
 });

@@ -168,11 +168,16 @@ TEST_F(Exportacao, SoOsArquivosDaPasta) {
   const auto r = exportar("Ana");
   ASSERT_TRUE(r.sucesso) << r.json;
   const fs::path pasta = destino_ / "Ana 2025-03-14";
-  // The links are passed over, and named: they may be another patient's files.
-  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() +
-                        R"(","files":6,"copied":3,"warning":"não foram copiados, por serem atalhos (link simbólico), )"
-                        R"(virem de outro lugar montado na pasta ou serem o mesmo arquivo que um da pasta de outro )"
-                        R"(paciente (link físico): atalho.pdf, senhas"})");
+  // The links are passed over, and named, each saying where it leads: they
+  // may be another patient's files.
+  EXPECT_EQ(r.json, R"({"path":")" + pasta.string() + R"(","files":6,"copied":3,"warning":)" +
+                        texto_json("2 arquivos não foram copiados: o arquivo " + (ana / "atalho.pdf").string() +
+                                   " é um atalho (link simbólico) para " + (ana / "laudo.pdf").string() +
+                                   "; por segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do "
+                                   "atalho uma cópia do arquivo certo. O arquivo " + (ana / "senhas").string() +
+                                   " é um atalho (link simbólico) para /etc/passwd; por segurança, ele não é lido "
+                                   "nem gravado. Para usá-lo, ponha no lugar do atalho uma cópia do arquivo certo") +
+                        "}");
   EXPECT_EQ(nomes_em(destino_), std::set<std::string>{"Ana 2025-03-14"});  // no temporary folder left
   EXPECT_EQ(nomes_em(pasta), (std::set<std::string>{"historico.csv", "exames-de-sangue.csv", "historico-quorlane.json",
                                                      "prontuario.json", "laudo.pdf", "resumos.txt"}));

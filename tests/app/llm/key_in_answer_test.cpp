@@ -4,8 +4,9 @@
 // review) or as the model's name. Through the real dispatcher against the
 // fake language-model server on 127.0.0.1 standing for the hosted service
 // (the one that is sent the key), the key in the credential store. Only a
-// key that stands whole goes: what merely holds its characters, or a key
-// too short or too common to be told from the text, changes nothing.
+// key that stands whole goes: what merely holds its characters changes
+// nothing, and a key too short or too common to be told from the text is
+// never sent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -121,12 +122,13 @@ TEST_F(AChaveNaResposta, NaLeituraDoUltrassom) {
 }
 
 // Keys of every kind against answers that are legitimate (a ferritin of
-// 1234, the words of a draft) and answers that echo the key. A key too
-// short or too common to be told from the text is refused when saved, with
-// the reason, and, in use all the same (stored before), hides nothing; any
-// other key goes where it stands whole and nowhere else: not a part of it,
-// not inside a longer word or number, whatever characters it holds. With
-// the local server, never sent the key, nothing is hidden.
+// 1234, the words of a draft, a dose) and answers that echo the key. A key
+// too short or too common to be told from the text is refused when saved,
+// with the reason, and, stored all the same (by an earlier version, by
+// hand), is never sent: nothing asks the server, and each reading says why;
+// any other key goes where it stands whole and nowhere else: not a part of
+// it, not inside a longer word or number, whatever characters it holds.
+// With the local server, never sent the key, nothing is hidden.
 TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
   const std::string hexa = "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";
   const std::string curta = "pouco para distingui-la do texto das respostas (as do OpenRouter têm dezenas); copie de "
@@ -136,6 +138,9 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
   const std::string palavras = "a chave da IA parece feita de palavras e números comuns, que as respostas também "
                                "trazem (uma chave mistura letras e algarismos a cada poucos caracteres); copie de "
                                "novo a chave inteira, como o site do OpenRouter a mostra";
+  const std::string no_texto = "a chave da IA parece feita só de números, datas, horas e abreviações comuns, como as "
+                               "de uma dose ou de um exame, que as respostas também trazem (a do OpenRouter começa "
+                               "com “sk-or-”); copie de novo a chave inteira, como o site do OpenRouter a mostra";
   const struct {
     std::string chave;
     std::string recusa;  // why it is refused when saved; empty: accepted
@@ -154,13 +159,17 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
       {"pressão12por8e3a4vezes", palavras},
       {hexa, ""},
       {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},  // regular-expression characters
-      {"2025-03-05-1234-5678-90ab", ""},             // begins like a date
+      {"2025-03-05-1234-5678-90ab", no_texto},       // a date and numbers, "ab" between blanks
+      {"2x500mg1x1000mg3x250mg", no_texto},          // the draft's dose, run together
+      {"2025-03-0510:3012mg3x", no_texto},           // the reading's collection and a dose
+      {"sk-or-v1-2025-03-05-1234-5678-90ab", ""},
   };
   const std::string sangue = R"({"results":[{"name":"Ferritina","value":"1234","unit":"ng/mL","reference":"@"}],)"
                              R"("collected_at":"2025-03-05","laboratory":"Laboratório"})";
   const std::string nota = R"({"subjective":"Consulta 2025 paciente relata dor nas pernas desde 2025",)"
                            R"("objective":"PA 12x8 mmHg; pressão 12 por 8 e 3 a 4 vezes; Ferritina 1234",)"
-                           R"("assessment":"@","plan":[]})";
+                           R"("assessment":"@","plan":["Dose: 2 x 500 mg 1 x 1000 mg 3 x 250 mg por dia",)"
+                           R"("Coleta em 2025-03-05 10:30; 12 mg 3x ao dia"]})";
   // `no_lugar` in place of "@", inside the JSON strings of the answer.
   const auto com = [](std::string texto, const std::string& no_lugar) {
     const std::string literal = escrever_compacto(Json(no_lugar));
@@ -184,6 +193,8 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
   const std::string como_devem_ser = legitimas("15 a 150");
   ASSERT_NE(como_devem_ser.find(R"("label":"Ferritina","value":1234.0)"), std::string::npos) << como_devem_ser;
   ASSERT_NE(como_devem_ser.find("Consulta 2025 paciente relata dor"), std::string::npos) << como_devem_ser;
+  ASSERT_NE(como_devem_ser.find("- Dose: 2 x 500 mg 1 x 1000 mg 3 x 250 mg por dia"), std::string::npos)
+      << como_devem_ser;
 
   for (const auto& c : casos) {
     SCOPED_TRACE(c.chave);
@@ -195,7 +206,22 @@ TEST_F(AChaveNaResposta, SoAChaveInteiraSai) {
     if (!c.recusa.empty()) {
       EXPECT_EQ(salva.json, texto_json(c.recusa));
     }
-    usar_a_chave(c.chave);  // in use all the same
+    usar_a_chave(c.chave);  // stored all the same, as by an earlier version
+    if (!c.recusa.empty()) {
+      const std::size_t pedidos = servidor_.pedidos().size();
+      for (const auto& [comando, argumentos] :
+           {std::pair<std::string, std::string>{"ler_exame_de_sangue", laudo_json()}, {"organizar_transcricao", organizar}}) {
+        const Resposta r = chamar(comando, argumentos);
+        EXPECT_FALSE(r.sucesso) << comando << ": " << r.json;
+        EXPECT_EQ(r.json, texto_json("a chave do OpenRouter guardada não é usada, porque o app não conseguiria "
+                                     "escondê-la do texto das respostas: " + c.recusa))
+            << comando;
+      }
+      EXPECT_EQ(chamar("ia_configurada", "{}").json, "false");
+      EXPECT_EQ(servidor_.pedidos().size(), pedidos);
+      continue;
+    }
+    EXPECT_EQ(chamar("ia_configurada", "{}").json, "true");
 
     EXPECT_EQ(legitimas("15 a 150"), como_devem_ser);
     // Parts of the key and the key inside a longer word or number stay.

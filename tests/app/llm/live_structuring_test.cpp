@@ -317,7 +317,7 @@ TEST(PedidoDeCampos, ServicoHospedado) {
   OpcoesDoCliente opcoes;
   opcoes.endereco_hospedado = servidor.base() + "/api/v1";
   opcoes.autoridades = teste::certificado_de_teste().certificado;
-  const ia::Settings hospedado{Provider::openRouter, "chave", "", ""};
+  const ia::Settings hospedado{Provider::openRouter, "sk-or-v1-chave-0123456789", "", ""};
   const auto r = pedir_campos_ao_modelo(hospedado, "S", "U", 4000, opcoes);
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(*r, "{\"updates\":[]}");

@@ -57,7 +57,7 @@ struct Arquivos {
 };
 
 ia::Settings hospedado() {
-  return ia::Settings{Provider::openRouter, "sk-or-v1-teste", "", ""};
+  return ia::Settings{Provider::openRouter, "sk-or-v1-teste-0123456789", "", ""};
 }
 
 ia::Settings local_em(const ServidorDeModeloFalso& s) {

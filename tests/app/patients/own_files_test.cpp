@@ -33,6 +33,7 @@
 
 #include "app/records/measures_index.hpp"
 #include "core/common/files.hpp"
+#include "core/common/text.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "core/records/chart.hpp"
 #include "core/records/record_store.hpp"
@@ -224,12 +225,36 @@ class ArquivoDeOutroPaciente : public ComPacientes {
     return achados;
   }
 
-  // Bia's values in a command's answer.
-  static std::vector<std::string> da_bia_na_resposta(const std::string& resposta) {
+  // Bia's values in a command's answer; `dito`, what it says of a file
+  // passed over (which names where its other name lies), left out.
+  static std::vector<std::string> da_bia_na_resposta(std::string resposta, const std::string& dito = {}) {
+    if (!dito.empty()) {
+      const std::string em_json = escrever_compacto(Json(dito));
+      const std::string dentro = em_json.substr(1, em_json.size() - 2);
+      for (auto p = resposta.find(dentro); p != std::string::npos; p = resposta.find(dentro, p))
+        resposta.erase(p, dentro.size());
+    }
     std::vector<std::string> achados;
     for (const auto& v : kDaBia)
       if (resposta.find(v) != std::string::npos) achados.push_back(v);
     return achados;
+  }
+
+  // The names of the photos listar_fotos shows, and what it says of each one
+  // it does not.
+  static std::pair<std::vector<std::string>, std::vector<std::string>> fotos_e_recusas(const std::string& resposta) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> r;
+    const auto lista = ler_json(resposta, {.posicoes = false});
+    if (!lista || !lista->e_lista()) return r;
+    for (const Json& f : lista->elementos()) {
+      if (const Json* problema = f.membro("problem")) {
+        EXPECT_EQ(f.membro("path"), nullptr) << resposta;  // nothing to show it by
+        r.second.push_back(f.membro("name")->texto() + ": " + problema->texto());
+      } else {
+        r.first.push_back(f.membro("name")->texto());
+      }
+    }
+    return r;
   }
 
   ServidorDeModeloFalso servidor_;
@@ -304,11 +329,15 @@ TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
         } else {
           EXPECT_TRUE(r.sucesso) << onde;
         }
+        const std::string nome = c.nome;
+        const bool foto = std::string_view(plantado.o_que) == "foto";
+        // The photo passed over is said, and where its other name lies.
+        const bool diz_a_foto = foto && (nome == "listar_fotos" || nome == "exportar_paciente" ||
+                                         nome == "juntar_pacientes");
         EXPECT_EQ(da_bia_fora_dela(plantado), std::vector<std::string>{}) << onde;
-        EXPECT_EQ(da_bia_na_resposta(r.json), std::vector<std::string>{}) << onde;
+        EXPECT_EQ(da_bia_na_resposta(r.json, diz_a_foto ? recusa : ""), std::vector<std::string>{}) << onde;
         EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes) << onde;
         if (!r.sucesso) continue;
-        const std::string nome = c.nome;
         // Ana's own session, or none when it is Bia's.
         if (nome == "evolucao") {
           EXPECT_EQ(r.json.find("3222") == std::string::npos, e_do_contorno(plantado)) << onde;
@@ -318,7 +347,11 @@ TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
           const auto imagens = imagens_do_pdf(pacientes_ / "Ana" / "Laudo 2025-03-06.pdf");
           EXPECT_EQ(imagens.size(), std::string_view(plantado.o_que) == "foto" ? 0u : 1u) << onde;
         } else if (nome == "listar_fotos") {
-          EXPECT_EQ(r.json.find("foto da ana") == std::string::npos, std::string_view(plantado.o_que) == "foto")
+          const auto [fotos, recusas] = fotos_e_recusas(r.json);
+          EXPECT_EQ(fotos, foto ? std::vector<std::string>{} : std::vector<std::string>{"foto da ana 2025-03-06.jpg"})
+              << onde;
+          EXPECT_EQ(recusas, foto ? std::vector<std::string>{"foto da ana 2025-03-06.jpg: " + recusa}
+                                  : std::vector<std::string>{})
               << onde;
         } else if (nome == "organizar_transcricao") {
           // Ana's own latest record: her visit note of 2025-03-06 (Bia's
@@ -334,22 +367,15 @@ TEST_F(ArquivoDeOutroPaciente, RecusadoOuDeixadoDeLadoNadaDaBiaEmLugarNenhum) {
         } else if (nome == "exportar_paciente") {
           const auto resposta = ler_json(r.json, {.posicoes = false});
           const Json* aviso = resposta->membro("warning");
-          if (plantado.documento || std::string_view(plantado.o_que) != "foto") {
+          if (plantado.documento || !foto) {
             EXPECT_TRUE(aviso->nulo()) << onde;
           } else {
-            EXPECT_EQ(aviso->texto(),
-                      "não foi copiado, por ser atalho (link simbólico), vir de outro lugar montado na pasta ou ser "
-                      "o mesmo arquivo que um da pasta de outro paciente (link físico): foto da ana 2025-03-06.jpg")
-                << onde;
+            EXPECT_EQ(aviso->texto(), "um arquivo não foi copiado: " + recusa) << onde;
           }
         } else if (nome == "juntar_pacientes") {
           const std::string texto = ler_json(r.json)->texto();
-          const bool foto = std::string_view(plantado.o_que) == "foto";
-          EXPECT_EQ(texto.ends_with("Não foi movido, por ser atalho (link simbólico), vir de outro lugar montado "
-                                    "na pasta ou ser o mesmo arquivo que um da pasta de outro paciente (link "
-                                    "físico): foto da ana 2025-03-06.jpg."),
-                    foto)
-              << onde;
+          EXPECT_EQ(texto.ends_with(" Um arquivo não foi movido: " + recusa + "."), foto) << onde;
+          EXPECT_EQ(texto.find("não foi movido") != std::string::npos, foto) << onde;
         }
       }
     }
@@ -477,13 +503,22 @@ TEST_F(ArquivoDeOutroPaciente, MontadoNaPastaDaAnaNadaDaBiaEmLugarNenhum) {
                   std::string_view(c.montado.o_que) == "foto" ? 0u : 1u)
             << onde;
       } else if (nome == "listar_fotos") {
-        EXPECT_EQ(resposta.find("foto da ana") == std::string::npos, std::string_view(c.montado.o_que) == "foto")
+        const bool foto = std::string_view(c.montado.o_que) == "foto";
+        const auto [fotos, recusas] = fotos_e_recusas(resposta);
+        EXPECT_EQ(std::find(fotos.begin(), fotos.end(), "foto da ana 2025-03-06.jpg") == fotos.end(), foto) << onde;
+        EXPECT_EQ(recusas, foto ? std::vector<std::string>{"foto da ana 2025-03-06.jpg: " + montado}
+                                : std::vector<std::string>{})
             << onde;
       } else if (nome == "evolucao") {
         EXPECT_EQ(resposta.find("3222") == std::string::npos, e_do_contorno(c.montado)) << onde;
       } else if (nome == "exportar_paciente") {
-        EXPECT_EQ(resposta.find("não foi copiado") == std::string::npos, std::string_view(c.montado.o_que) != "foto")
-            << onde;
+        const auto exportada = ler_json(resposta);
+        ASSERT_TRUE(exportada) << onde;
+        const Json* aviso = exportada->membro("warning");
+        if (std::string_view(c.montado.o_que) == "foto")
+          EXPECT_EQ(aviso->texto(), "um arquivo não foi copiado: " + montado) << onde;
+        else
+          EXPECT_TRUE(aviso->nulo()) << onde;
       } else if (nome == "organizar_transcricao") {
         ASSERT_EQ(servidor_.pedidos().size(), pedidos_antes + 1) << onde;
         EXPECT_NE(servidor_.pedidos().back().corpo.find("Subjetivo: Ana caminha no prontuário"), std::string::npos)
@@ -501,6 +536,65 @@ TEST_F(ArquivoDeOutroPaciente, MontadoNaPastaDaAnaNadaDaBiaEmLugarNenhum) {
 std::uint64_t nomes_do_arquivo(const fs::path& arquivo) {
   struct stat st {};
   return ::lstat(arquivo.c_str(), &st) == 0 ? st.st_nlink : 0;
+}
+
+// A photo of Ana's copied into Bia's folder as a hard link (or two equal
+// files joined by a de-duplicating tool), and in Ana's folder one more that
+// is a link to Bia's: neither is shown under either name, and every list
+// says, per photo, which reason holds and where the other name lies (or
+// where the link leads), as the export and the merge say of the files they
+// leave.
+TEST_F(ArquivoDeOutroPaciente, FotoComOutroNomeNaPastaDeOutraDitaEmCadaLista) {
+  preparar();
+  const fs::path ana = pacientes_ / "Ana", bia = pacientes_ / "Bia";
+  const fs::path da_ana = ana / "foto da ana 2025-03-06.jpg", na_bia = bia / "bia 2025-03-06 frente.jpg";
+  fs::create_hard_link(da_ana, na_bia);
+  fs::create_symlink(bia / "foto da bia 2025-03-06.jpg", ana / "atalho 2025-03-06.jpg");
+  escrever_arquivo(ana / "só da ana 2025-03-06.jpg", bytes_da_imagem(imagem_de_cor(30, 20, {10, 200, 90}), ".jpg"));
+  const std::string de_ana = texto_de_arquivo_com_outro_nome(da_ana, na_bia);
+  const std::string de_bia = texto_de_arquivo_com_outro_nome(na_bia, da_ana);
+  const std::string atalho = texto_de_arquivo_ligado(ana / "atalho 2025-03-06.jpg");
+  EXPECT_EQ(de_ana, "o arquivo " + da_ana.string() + " é o mesmo arquivo que " + na_bia.string() +
+                        ", na pasta de outro paciente (link físico); por segurança, ele não é lido nem gravado. Para "
+                        "usá-lo, confira de quem ele é e ponha em cada pasta uma cópia própria");
+  EXPECT_EQ(atalho, "o arquivo " + (ana / "atalho 2025-03-06.jpg").string() + " é um atalho (link simbólico) para " +
+                        (bia / "foto da bia 2025-03-06.jpg").string() +
+                        "; por segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do atalho uma "
+                        "cópia do arquivo certo");
+
+  // Each patient's list: her own photos, then each one left out, by name.
+  const auto [fotos_da_ana, recusas_da_ana] = fotos_e_recusas(chamar("listar_fotos", R"({"nome":"Ana"})").json);
+  EXPECT_EQ(fotos_da_ana, std::vector<std::string>{"só da ana 2025-03-06.jpg"});
+  EXPECT_EQ(recusas_da_ana, (std::vector<std::string>{"atalho 2025-03-06.jpg: " + atalho,
+                                                      "foto da ana 2025-03-06.jpg: " + de_ana}));
+  const auto [fotos_da_bia, recusas_da_bia] = fotos_e_recusas(chamar("listar_fotos", R"({"nome":"Bia"})").json);
+  EXPECT_EQ(fotos_da_bia, std::vector<std::string>{"foto da bia 2025-03-06.jpg"});
+  EXPECT_EQ(recusas_da_bia, std::vector<std::string>{"bia 2025-03-06 frente.jpg: " + de_bia});
+  // The sessions and the report's photo of the day go without them too.
+  const std::string sessoes = chamar("sessoes_de_fotos", R"({"nome":"Bia"})").json;
+  EXPECT_EQ(sessoes.find("bia 2025-03-06 frente.jpg"), std::string::npos) << sessoes;
+
+  // The export copies neither, and says of each why, in name order.
+  const Resposta exportada =
+      chamar("exportar_paciente", R"({"nome":"Ana","destino":)" + texto_json(exportacoes().string()) + "}");
+  ASSERT_TRUE(exportada.sucesso) << exportada.json;
+  const auto feita = ler_json(exportada.json);
+  EXPECT_EQ(feita->membro("warning")->texto(),
+            "2 arquivos não foram copiados: " + atalho + ". " + capitalizar(de_ana));
+  const fs::path copia = fs::path(feita->membro("path")->texto());
+  EXPECT_TRUE(fs::exists(copia / "só da ana 2025-03-06.jpg"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(copia / "foto da ana 2025-03-06.jpg")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(copia / "atalho 2025-03-06.jpg")));
+
+  // The merge leaves them in Ana's old folder, archived, and names them.
+  const Resposta juntados = chamar("juntar_pacientes", R"({"de":"Ana","para":"Carla","confirmacao":"Ana"})");
+  ASSERT_TRUE(juntados.sucesso) << juntados.json;
+  const std::string texto = ler_json(juntados.json)->texto();
+  EXPECT_TRUE(texto.ends_with(" 2 arquivos não foram movidos: " + atalho + ". " + capitalizar(de_ana) + "."))
+      << texto;
+  EXPECT_TRUE(fs::exists(pacientes_ / "Carla" / "só da ana 2025-03-06.jpg"));
+  EXPECT_FALSE(fs::exists(pacientes_ / "Carla" / "foto da ana 2025-03-06.jpg"));
+  EXPECT_EQ(nomes_do_arquivo(na_bia), 2u);  // Bia's name of it untouched
 }
 
 // The answers that show what each patient's folder holds.
@@ -696,7 +790,10 @@ class TrocaPorLinkFisico : public ArquivoDeOutroPaciente {
   void conferir(const std::string& onde, const Resposta& r) {
     std::vector<std::string> fora = {".entra", ".volta"};
     for (const Trocado& t : trocados()) fora.push_back(t.na_ana);
-    EXPECT_EQ(da_bia_na_resposta(r.json), std::vector<std::string>{}) << onde;
+    // A photo passed over while Bia's is in its place is said, naming hers.
+    const std::string dito = texto_de_arquivo_com_outro_nome(pacientes_ / "Ana" / "foto da ana 2025-03-06.jpg",
+                                                             pacientes_ / "Bia" / "foto da bia 2025-03-06.jpg");
+    EXPECT_EQ(da_bia_na_resposta(r.json, dito), std::vector<std::string>{}) << onde;
     EXPECT_EQ(da_bia_fora_dela(fora), std::vector<std::string>{}) << onde;
     EXPECT_EQ(retrato(pacientes_ / "Bia"), bia_antes_) << onde;
     const std::string bia_foto = ler_arquivo(pacientes_ / "Bia" / "foto da bia 2025-03-06.jpg");

@@ -38,6 +38,15 @@ class Preferencias : public ::testing::Test {
 
   fs::path documento() const { return pasta_ / "dados" / "preferencias.json"; }
 
+  // The commands' reply for `p`, whose key (none, or one that passes) leaves
+  // nothing to say of it.
+  static std::string resposta(const Prefs& p) {
+    Json o = para_json(p);
+    for (Membro& m : o.membros())
+      if (m.chave == "ia") m.valor.com("apiKeyProblem", Json());
+    return escrever_compacto(o);
+  }
+
   Resultado<Json> salvar(const std::string& argumentos) {
     auto json = ler_json(argumentos, {.posicoes = false});
     EXPECT_TRUE(json) << argumentos;
@@ -73,7 +82,7 @@ TEST_F(Preferencias, DocumentoInvalidoDaOPadraoSemMexerNoArquivo) {
 TEST_F(Preferencias, SalvarVazioGuardaERespondeOPadrao) {
   auto r = salvar(R"({"preferencias":{}})");
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(escrever_compacto(*r), escrever_compacto(para_json(Prefs{})));
+  EXPECT_EQ(escrever_compacto(*r), resposta(Prefs{}));
   EXPECT_EQ(teste::ler_arquivo(documento()), escrever_preferencias_json(Prefs{}));
   EXPECT_EQ(permitidos_.size(), 1u);
 }
@@ -82,7 +91,7 @@ TEST_F(Preferencias, BlocoOpenrouterGuardadoComoIa) {
   auto r = salvar(R"({"preferencias":{"openrouter":{"provider":"local","model":" m "}}})");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(escrever_compacto(*r->membro("ia")),
-            R"({"provider":"local","apiKey":"","model":"m","baseUrl":""})");
+            R"({"provider":"local","apiKey":"","model":"m","baseUrl":"","apiKeyProblem":null})");
   const std::string texto = teste::ler_arquivo(documento());
   EXPECT_NE(texto.find("\"ia\": {\n    \"provider\": \"local\""), std::string::npos);
   EXPECT_EQ(texto.find("openrouter"), std::string::npos);
@@ -147,7 +156,7 @@ TEST_F(Preferencias, RespostaLimpaEAceitaNulos) {
             escrever_compacto(*para_json(Prefs{}).membro("transcricao")));
   EXPECT_EQ(permitidos_, std::vector<std::string>{"/p"});
   // What was answered is what the next load reads.
-  EXPECT_EQ(escrever_compacto(para_json(carregar_preferencias(*app_))), escrever_compacto(*r));
+  EXPECT_EQ(resposta(carregar_preferencias(*app_)), escrever_compacto(*r));
 }
 
 TEST_F(Preferencias, ChaveAparadaVaiSoParaOCofre) {
@@ -216,6 +225,56 @@ TEST_F(Preferencias, ChaveQueSeConfundeComOTextoERecusada) {
     EXPECT_EQ(cofre_->conteudo(), "sk-or-v1-guardada-0123456789");
     EXPECT_FALSE(fs::exists(documento()));
   }
+}
+
+// A key stored before the settings refused such keys (by an earlier
+// version, or by hand in the document) blocks no save: sent back unchanged
+// with the other settings, as the page sends the whole object, it stays,
+// and the others are saved. Every reply says it is not used, where the page
+// shows the key; the document never holds that. A new key is checked.
+TEST_F(Preferencias, ChaveFracaGuardadaAntesNaoImpedeAsOutras) {
+  fs::create_directories(documento().parent_path());
+  escrever_arquivo(documento(), R"({"ia":{"apiKey":" 2x500mg1x1000mg3x250mg "},"followUpMonths":3})");
+  const std::string aviso = "a chave do OpenRouter guardada não é usada, porque o app não conseguiria escondê-la do "
+                            "texto das respostas: a chave da IA parece feita só de números, datas, horas e "
+                            "abreviações comuns, como as de uma dose ou de um exame, que as respostas também trazem "
+                            "(a do OpenRouter começa com “sk-or-”); copie de novo a chave inteira, como o site do "
+                            "OpenRouter a mostra";
+  auto lidas = ler_preferencias(*app_, Argumentos("ler_preferencias", Json::objeto()));
+  ASSERT_TRUE(lidas) << lidas.error();
+  EXPECT_EQ(escrever_compacto(*lidas->membro("ia")),
+            R"({"provider":"openRouter","apiKey":"2x500mg1x1000mg3x250mg","model":"","baseUrl":"",)"
+            R"("apiKeyProblem":)" + texto_json(aviso) + "}");
+  EXPECT_EQ(cofre_->conteudo(), "2x500mg1x1000mg3x250mg");
+
+  // The page's save of another panel: what it read, one setting changed.
+  Json pedido = *lidas;
+  for (Membro& m : pedido.membros())
+    if (m.chave == "followUpMonths") m.valor = Json(6);
+  Json argumentos = Json::objeto();
+  argumentos.com("preferencias", std::move(pedido));
+  auto salvas = salvar_preferencias(*app_, Argumentos("salvar_preferencias", argumentos));
+  ASSERT_TRUE(salvas) << salvas.error();
+  EXPECT_EQ(escrever_compacto(*salvas->membro("followUpMonths")), "6");
+  EXPECT_EQ(salvas->membro("ia")->membro("apiKeyProblem")->texto(), aviso);
+  EXPECT_EQ(carregar_preferencias(*app_).followUpMonths, 6u);
+  EXPECT_EQ(cofre_->conteudo(), "2x500mg1x1000mg3x250mg");
+  const std::string texto = teste::ler_arquivo(documento());
+  EXPECT_EQ(texto.find("2x500mg"), std::string::npos) << texto;
+  EXPECT_EQ(texto.find("apiKeyProblem"), std::string::npos) << texto;
+
+  // Another weak key typed in its place is refused, and the stored one stays.
+  auto outra = salvar(R"({"preferencias":{"followUpMonths":9,"ia":{"apiKey":"2025-03-0510:3012mg3x"}}})");
+  ASSERT_FALSE(outra);
+  EXPECT_EQ(outra.error(), conferir_chave_da_ia("2025-03-0510:3012mg3x").error());
+  EXPECT_EQ(cofre_->conteudo(), "2x500mg1x1000mg3x250mg");
+  EXPECT_EQ(carregar_preferencias(*app_).followUpMonths, 6u);
+
+  // Replaced by a key the settings accept: nothing more to say.
+  auto trocada = salvar(R"({"preferencias":{"ia":{"apiKey":"sk-or-v1-0123456789abcdef0123"}}})");
+  ASSERT_TRUE(trocada) << trocada.error();
+  EXPECT_TRUE(trocada->membro("ia")->membro("apiKeyProblem")->nulo());
+  EXPECT_EQ(cofre_->conteudo(), "sk-or-v1-0123456789abcdef0123");
 }
 
 TEST_F(Preferencias, CofreInalcancavel) {

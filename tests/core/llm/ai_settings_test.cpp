@@ -1,6 +1,13 @@
 #include "core/llm/ai_settings.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "tests/support/key_disguises.hpp"
 
@@ -36,7 +43,18 @@ TEST(AjustesDaIa, ModeloEConferencia) {
             "ou o LM Studio mostra");
   EXPECT_EQ(check_ai_configured(ia::Settings{Provider::openRouter, "   ", "m", ""}).error(),
             "informe a chave do OpenRouter em Configurações");
-  EXPECT_EQ(*check_ai_configured(ia::Settings{Provider::openRouter, " sk-1 ", "", ""}), "sk-1");
+  EXPECT_EQ(*check_ai_configured(ia::Settings{Provider::openRouter, " sk-or-v1-0123456789abcdef ", "", ""}),
+            "sk-or-v1-0123456789abcdef");
+  // A stored key that could not be hidden in the answers is never sent.
+  EXPECT_EQ(check_ai_configured(ia::Settings{Provider::openRouter, " sk-1 ", "", ""}).error(),
+            "a chave do OpenRouter guardada não é usada, porque o app não conseguiria escondê-la do texto das "
+            "respostas: " + conferir_chave_da_ia("sk-1").error());
+  EXPECT_EQ(check_ai_configured(ia::Settings{Provider::openRouter, "2x500mg1x1000mg3x250mg", "", ""}).error(),
+            *aviso_da_chave_guardada("2x500mg1x1000mg3x250mg"));
+  // The local server is never sent the key: its own check is the model's.
+  EXPECT_EQ(*check_ai_configured(ia::Settings{Provider::local, "sk-1", "qwen", ""}), "qwen");
+  EXPECT_FALSE(aviso_da_chave_guardada("sk-or-v1-0123456789abcdef"));
+  EXPECT_FALSE(aviso_da_chave_guardada(""));
 }
 
 TEST(AjustesDaIa, SubstituicaoNuncaLevaOModeloAoOutroProvedor) {
@@ -175,6 +193,112 @@ TEST(AjustesDaIa, OcultarChave) {
     EXPECT_EQ(ocultar_chave(rascunho, de_palavras), rascunho) << de_palavras;
 }
 
+// Keys made like a dose or a date with its time are refused, and the texts
+// they would eat stay whole; led by the hosted service's "sk-or-v1-" the
+// same characters are a key, which the same texts do not hold, and which
+// goes wherever it is echoed, blanks and all.
+TEST(AjustesDaIa, ChaveDeDoseOuDeDataNaoComeOTexto) {
+  const struct {
+    const char* chave;
+    std::string texto;
+  } casos[] = {
+      {"2x500mg1x1000mg3x250mg", "Dose: 2 x 500 mg 1 x 1000 mg 3 x 250 mg por dia"},
+      {"2025-03-0510:3012mg3x", "Coleta em 2025-03-05 10:30; 12 mg 3x ao dia"},
+      {"05/03/202510:30coleta12mg", "Em 05/03/2025 10:30 coleta 12 mg"},
+      {"HbA1c5,7%T4L1,2B12350", "HbA1c 5,7% · T4L 1,2 · B12 350"},
+      {"PA12/8mmHgFC72bpmSpO298%", "PA 12/8 mmHg, FC 72 bpm, SpO2 98%"},
+      {"CRM-RJ123456RQE67890", "Dra. Ana Lima, CRM-RJ 123456 · RQE 67890"},
+      {"Retorno05/06/2025às10h30", "Retorno 05/06/2025 às 10h30."},
+      {"OR2,1IC95%1,3-3,4p0,01", "OR 2,1 IC95% 1,3-3,4 p 0,01"},
+      {"VitD50.000UI1x/sem8sem", "VitD 50.000 UI 1x/sem 8 sem"},
+      {"2025-03-05T10:30:00-03:00", "coletado 2025-03-05T10:30:00-03:00 (laboratório)"},
+      {"já1x500mg8/8hpor7dias", "já 1 x 500 mg 8/8 h por 7 dias"},
+  };
+  for (const auto& c : casos) {
+    EXPECT_FALSE(conferir_chave_da_ia(c.chave)) << c.chave;
+    EXPECT_EQ(ocultar_chave(c.texto, c.chave), c.texto) << c.chave;
+    const std::string resposta = R"({"plan":")" + c.texto + R"("})";
+    EXPECT_EQ(ocultar_chave_na_resposta(resposta, c.chave), resposta) << c.chave;
+
+    const std::string hospedada = std::string("sk-or-v1-") + c.chave;
+    EXPECT_TRUE(conferir_chave_da_ia(hospedada)) << hospedada;
+    EXPECT_EQ(ocultar_chave(c.texto, hospedada), c.texto) << hospedada;
+    EXPECT_EQ(ocultar_chave(c.texto + "; eco " + teste::espacar_a_cada(hospedada, 5), hospedada),
+              c.texto + "; eco [chave]")
+        << hospedada;
+  }
+}
+
+// Every stretch of a clinical text that a key could stand for (from its
+// start, a blank or a sign to its end, a blank or a sign; blanks left out)
+// is a key the settings refuse: no key they accept hides a piece of these
+// texts. The texts: a consultation's notes and prescriptions, and every line
+// of the laboratory corpus as a report prints it.
+TEST(AjustesDaIa, NenhumaChaveAceitaEUmTrechoDoTextoClinico) {
+  std::vector<std::string> textos = {
+      "Dose: 2 x 500 mg 1 x 1000 mg 3 x 250 mg por dia",
+      "Coleta em 2025-03-05 10:30, 12 mg 3x ao dia",
+      "Losartana 50 mg 1 cp VO 1 x ao dia; metformina 850 mg 2 x ao dia após as refeições",
+      "Vitamina D 50.000 UI 1 x por semana por 8 semanas, depois 7.000 UI por semana",
+      "Ferro EV: sacarato de hidróxido férrico 200 mg em 100 mL de SF 0,9% em 30 min, 5 doses",
+      "PA 12/8 mmHg, FC 72 bpm, SpO2 98%, Tax 36,5 °C, peso 78,4 kg, altura 1,62 m, IMC 29,9 kg/m²",
+      "Retorno em 3 meses (05/06/2025 às 10h30) com TSH, T4L, ferritina, B12, 25-OH vitamina D e HbA1c",
+      "Cintura 92 cm, quadril 118 cm, coxa D 68 cm, coxa E 67,5 cm; panturrilha 41/40,5 cm",
+      "Exames de 20/02/2025 07:00: Hb 12,1 g/dL, Ht 36%, ferritina 12 ng/mL, PCR 0,4 mg/dL, K 4,5 mEq/L",
+      "Estágio II, tipo 3 (quadril e coxas); lipedema grau I nos braços; Rh+ O",
+      "Meia de compressão 20-30 mmHg classe II, 2 pares, troca a cada 6 meses",
+      "Dra. Ana Lima, CRM-RJ 123456 · RQE 67890 · (21) 99876-5432",
+      "OR 2,1 (IC95% 1,3-3,4; p = 0,01) em n = 120 pacientes",
+      "Tirzepatida 2,5 mg SC 1x/sem por 4 sem, depois 5 mg 1x/sem",
+      "USG: espessura do subcutâneo 2,4 cm na coxa D e 2,2 cm na E, ecogenicidade aumentada",
+      "DEXA 12/01/2025: gordura total 41,2%, androide/ginoide 0,78, massa magra 42,3 kg",
+      "β-HCG < 5,0 mUI/mL em 05/03/2025; já 1 x 500 mg 8/8 h por 7 dias",
+      "Amoxicilina 500 mg VO q8h por 7 dias; Dr. João Jr., CRM-SP 98765; Rx de tórax em 02/2025",
+      "Cadeias leves κ 12,3 mg/L e λ 9,8 mg/L; ômega 3 (ω-3) 1 g 2 x ao dia; r = 0,82 (p < 0,001)",
+      "Na 140 mEq/L, K 4,5 mEq/L, Ca 9,2 mg/dL, Mg 2,0 mg/dL, P 3,5 mg/dL, Zn 85 µg/dL, Fe 60 µg/dL",
+  };
+  std::ifstream corpus(std::string(QUORLANE_FIXTURES) + "/lab_corpus/resultados.tsv");
+  ASSERT_TRUE(corpus) << "lab_corpus/resultados.tsv";
+  std::string linha;
+  std::getline(corpus, linha);  // the heading
+  while (std::getline(corpus, linha)) {
+    std::vector<std::string> campos;
+    std::istringstream em_campos(linha);
+    for (std::string campo; std::getline(em_campos, campo, '\t');) campos.push_back(campo);
+    if (campos.size() < 5) continue;
+    textos.push_back(campos[1] + " " + campos[2] + " " + campos[3] + " " + campos[4]);
+  }
+  ASSERT_GT(textos.size(), 300u);
+
+  std::size_t trechos = 0;
+  for (const std::string& texto : textos) {
+    // The start of each character and whether it is a letter or a digit.
+    std::vector<std::size_t> inicio;
+    std::vector<bool> alnum;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(texto.size());) {
+      inicio.push_back(static_cast<std::size_t>(i));
+      UChar32 c;
+      U8_NEXT(texto.data(), i, static_cast<std::int32_t>(texto.size()), c);
+      alnum.push_back(c >= 0 && u_isalnum(c));
+    }
+    inicio.push_back(texto.size());
+    const std::size_t n = alnum.size();
+    for (std::size_t a = 0; a < n; ++a) {
+      if (a > 0 && alnum[a] && alnum[a - 1]) continue;  // inside a word or a number
+      for (std::size_t b = a + 1; b <= n; ++b) {
+        if (b < n && alnum[b] && alnum[b - 1]) continue;
+        std::string chave;
+        for (const char c : texto.substr(inicio[a], inicio[b] - inicio[a]))
+          if (c != ' ') chave += c;
+        if (chave.size() < kMenorChaveDaIa) continue;
+        ++trechos;
+        EXPECT_FALSE(conferir_chave_da_ia(chave)) << "a chave \"" << chave << "\" come \"" << texto << "\"";
+      }
+    }
+  }
+  EXPECT_GT(trechos, 10000u);
+}
+
 // A key that can be told from the text of an answer, or why not and what
 // to do.
 TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
@@ -185,6 +309,9 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
       "a chave da IA parece uma palavra ou um número comum (uma chave mistura letras e algarismos)" + saida;
   const std::string palavras = "a chave da IA parece feita de palavras e números comuns, que as respostas também "
                                "trazem (uma chave mistura letras e algarismos a cada poucos caracteres)" + saida;
+  const std::string comum_no_texto = "a chave da IA parece feita só de números, datas, horas e abreviações comuns, "
+                                     "como as de uma dose ou de um exame, que as respostas também trazem (a do "
+                                     "OpenRouter começa com “sk-or-”)" + saida;
   const struct {
     const char* chave;
     std::string recusa;  // empty: accepted
@@ -210,7 +337,25 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
       {"ｃｏｎｓｕｌｔａ２０２５ｐａｃｉｅｎｔｅ", palavras},  // full-width, as its plain letters
       {"sk-or-v1-consulta2025paciente", palavras},
       {"abcdefghijkl12345678", palavras},             // 12 of 20: just refused
-      {"abcdefghijk123456789", ""},                   // 11 of 20: just accepted
+      {"abcdefghijkl123456j8", palavras},
+      {"abcdefghijk1234567j9", ""},                   // 11 of 20: just accepted ("j" stands alone in no text)
+      // Made only of what a clinical text holds between its blanks: a word
+      // (any three letters or more) and a number, doses, dates, times,
+      // units, the letters that stand alone.
+      {"abcdefghijk123456789", comum_no_texto},
+      {"2x500mg1x1000mg3x250mg", comum_no_texto},
+      {"2025-03-0510:3012mg3x", comum_no_texto},
+      {"05/03/202510:30coleta12mg", comum_no_texto},
+      {"HbA1c5,7%T4L1,2B12350", comum_no_texto},
+      {"PA12/8mmHgFC72bpmSpO298%", comum_no_texto},
+      {"CRM-RJ123456RQE67890", comum_no_texto},
+      {"Retorno05/06/2025às10h30", comum_no_texto},
+      {"OR2,1IC95%1,3-3,4p0,01", comum_no_texto},
+      {"VitD50.000UI1x/sem8sem", comum_no_texto},
+      {"2025-03-05T10:30:00-03:00", comum_no_texto},
+      {"ｖｉｔ．Ｄ５００００ＵＩ１ｘ／ｄｉａ８ｓｅｍ", comum_no_texto},   // full-width, as its plain letters
+      {"β-HCG<5,0mUI/mLem05/03", comum_no_texto},
+      {"já1x500mg8/8hpor7dias", comum_no_texto},
       // Keys that mix letters and digits every few characters.
       {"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", ""},
       {"sk-or-v1-AUDITKEY-7f3a9c2e41b8d605", ""},
@@ -219,6 +364,10 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
       {"sk-or-v1-01234567890", ""},
       {"  sk-or-v1-0123456789abcdef0123456789abcdef  ", ""},
       {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},
+      // The hosted service's "sk-or-v1-" is no text's.
+      {"sk-or-v1-2x500mg1x1000mg3x250mg", ""},
+      {"sk-or-v1-2025-03-0510:3012mg3x", ""},
+      {"  sk-or-v1-0123456789012345678901234567890123456789  ", ""},
   };
   for (const auto& c : casos) {
     const auto r = conferir_chave_da_ia(c.chave);

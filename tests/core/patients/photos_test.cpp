@@ -184,6 +184,41 @@ TEST(ListarFotos, HorasIguaisMantemAOrdemDaListagem) {
   EXPECT_EQ(nomes_das_fotos(listar_fotos_da_pasta(p)), listagem);
 }
 
+// A photo that may be another patient's is not listed; the reply says, after
+// the photos and by name, which reason holds for each and where its other
+// name lies, with no path to show it by.
+TEST(ListarFotos, FotoQuePodeSerDeOutroPacienteDizPorQue) {
+  teste::PastaTemporaria tmp;
+  const fs::path ana = tmp.caminho() / "Ana", bia = tmp.caminho() / "Bia";
+  escrever_arquivo(ana / "dela.jpg", "a");
+  escrever_arquivo(bia / "da bia.jpg", "b");
+  fs::create_hard_link(bia / "da bia.jpg", ana / "b ligada.jpg");
+  fs::create_symlink(bia / "da bia.jpg", ana / "a atalho.png");
+  const FotosDaPasta lidas = ler_fotos_da_pasta(ana);
+  EXPECT_EQ(nomes_das_fotos(lidas.fotos), std::vector<std::string>{"dela.jpg"});
+  ASSERT_EQ(lidas.recusadas.size(), 2u);
+  const std::string atalho = texto_de_arquivo_ligado(ana / "a atalho.png");
+  const std::string ligada = texto_de_arquivo_com_outro_nome(ana / "b ligada.jpg", bia / "da bia.jpg");
+  EXPECT_EQ(lidas.recusadas[0].nome, "a atalho.png");
+  EXPECT_EQ(lidas.recusadas[0].motivo, atalho);
+  EXPECT_EQ(lidas.recusadas[1].nome, "b ligada.jpg");
+  EXPECT_EQ(lidas.recusadas[1].motivo, ligada);
+  EXPECT_EQ(listar_fotos_da_pasta(ana).size(), 1u);
+
+  auto resposta = responder_fotos(lidas.fotos, lidas.recusadas);
+  ASSERT_TRUE(resposta);
+  ASSERT_EQ(resposta->elementos().size(), 3u);
+  EXPECT_EQ(escrever_compacto(resposta->elementos()[1]),
+            R"({"name":"a atalho.png","problem":)" + texto_json(atalho) + "}");
+  EXPECT_EQ(escrever_compacto(resposta->elementos()[2]),
+            R"({"name":"b ligada.jpg","problem":)" + texto_json(ligada) + "}");
+  // Bia's list says the same of her name of it.
+  const FotosDaPasta dela = ler_fotos_da_pasta(bia);
+  EXPECT_TRUE(dela.fotos.empty());
+  ASSERT_EQ(dela.recusadas.size(), 1u);
+  EXPECT_EQ(dela.recusadas[0].motivo, texto_de_arquivo_com_outro_nome(bia / "da bia.jpg", ana / "b ligada.jpg"));
+}
+
 // A file name that is not text is left out; the others stay.
 TEST(ListarFotos, NomeQueNaoETextoFicaDeFora) {
   teste::PastaTemporaria tmp;

@@ -33,8 +33,9 @@ confere "nome em branco" '{"items":[],"missing":[],"started":false}' "$(chama o_
 echo oculto > "$pacientes/Ana/.oculto"
 mkdir -p "$pacientes/Ana/transcricoes"; echo '{}' > "$pacientes/Ana/transcricoes/t.json"
 ln -s /etc/passwd "$pacientes/Ana/senhas"
-# The link is not copied (it may be another patient's file) and the answer names it.
-confere "exportar" "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":7,\"copied\":4,\"warning\":\"não foi copiado, por ser atalho (link simbólico), vir de outro lugar montado na pasta ou ser o mesmo arquivo que um da pasta de outro paciente (link físico): senhas\"}" \
+# The link is not copied (it may be another patient's file) and the answer
+# names it, and where it leads.
+confere "exportar" "{\"path\":\"$destino/Ana 2025-03-14\",\"files\":7,\"copied\":4,\"warning\":\"um arquivo não foi copiado: o arquivo $pacientes/Ana/senhas é um atalho (link simbólico) para /etc/passwd; por segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do atalho uma cópia do arquivo certo\"}" \
   "$(chama exportar_paciente "{\"nome\":\"Ana\",\"destino\":\"$destino\"}")"
 confere "só os arquivos comuns e visíveis" \
   "$(printf '%s\n' '13.03.2025 costas.jpg' '2025-03-14 frente.jpg' IMG_0001.jpg exames-de-sangue.csv historico-quorlane.json historico.csv resumos.txt)" \

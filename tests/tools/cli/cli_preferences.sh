@@ -6,7 +6,7 @@ set -u
 mkdir -p "$dados"
 # Never the user's real keyring.
 
-padrao='{"patientsFolder":null,"reportHeader":{"clinician":"","credential":"","clinic":"","address":"","contact":"","logoPath":null},"followUpMonths":null,"planTemplates":[],"ia":{"provider":"openRouter","apiKey":"","model":"","baseUrl":""},"photoInReport":false,"transcricao":{"model":"auto","chartPrompt":"","chartPromptReturn":"","chartModel":"","terms":"","corrections":"","liveEnabled":false,"liveTemplate":"","liveTemplateReturn":"","liveProvider":null,"liveModel":"","liveBaseUrl":"","teleconsultation":false,"silenceStopMinutes":null,"maxMinutes":null,"discardAudio":false},"acceptedTerms":null}'
+padrao='{"patientsFolder":null,"reportHeader":{"clinician":"","credential":"","clinic":"","address":"","contact":"","logoPath":null},"followUpMonths":null,"planTemplates":[],"ia":{"provider":"openRouter","apiKey":"","model":"","baseUrl":"","apiKeyProblem":null},"photoInReport":false,"transcricao":{"model":"auto","chartPrompt":"","chartPromptReturn":"","chartModel":"","terms":"","corrections":"","liveEnabled":false,"liveTemplate":"","liveTemplateReturn":"","liveProvider":null,"liveModel":"","liveBaseUrl":"","teleconsultation":false,"silenceStopMinutes":null,"maxMinutes":null,"discardAudio":false},"acceptedTerms":null}'
 
 confere "ler sem documento" "$padrao" "$("$cli" --data-dir "$dados" call ler_preferencias '{}')"
 confere "salvar {}" "$padrao" "$("$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{}}' 2>"$erro")"
@@ -14,7 +14,7 @@ confere "salvar {}: erro" "" "$(cat "$erro")"
 confere "documento sem quebra final" "}" "$(tail -c 1 "$dados/preferencias.json")"
 
 saida=$("$cli" --data-dir "$dados" call salvar_preferencias '{"preferencias":{"openrouter":{"provider":"local"}}}')
-confere "openrouter vira ia" '"ia":{"provider":"local","apiKey":"","model":"","baseUrl":""}' \
+confere "openrouter vira ia" '"ia":{"provider":"local","apiKey":"","model":"","baseUrl":"","apiKeyProblem":null}' \
   "$(grep -o '"ia":{[^}]*}' <<<"$saida")"
 confere "documento com ia" 1 "$(grep -c '"ia": {' "$dados/preferencias.json")"
 

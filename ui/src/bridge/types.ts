@@ -24,7 +24,9 @@ export interface Prefs {
   reportHeader: ReportHeader;
   followUpMonths: number | null;
   planTemplates: Template[];
-  ia: { provider: Provedor; apiKey: string; model: string; baseUrl: string };
+  // `apiKeyProblem` comes in the program's replies only: why the stored key
+  // is not used (one stored before the settings refused such keys), or null.
+  ia: { provider: Provedor; apiKey: string; model: string; baseUrl: string; apiKeyProblem?: string | null };
   photoInReport: boolean;
   transcricao: {
     model: "auto" | "light" | "precise";

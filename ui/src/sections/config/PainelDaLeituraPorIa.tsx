@@ -147,6 +147,8 @@ export function PainelDaLeituraPorIa({ ia, aoGravar }: { ia: Ia; aoGravar: Grava
             <input type="checkbox" checked={chaveVisivel} onChange={(e) => setChaveVisivel(e.target.checked)} />
             Mostrar a chave
           </label>
+          {/* A key stored before such keys were refused: said while it is the one in the field. */}
+          {ia.apiKeyProblem && chave.trim() === ia.apiKey && <p className="avisos chave-nao-usada">{ia.apiKeyProblem}</p>}
           <CampoNumerico
             texto
             rotulo="Modelo"

@@ -228,6 +228,27 @@ test("a leitura por IA só testa o que está guardado", async () => {
   );
 });
 
+test("uma chave fraca guardada antes: o painel diz que ela não é usada, e as outras configurações são salvas", async () => {
+  const motivo =
+    "a chave do OpenRouter guardada não é usada, porque o app não conseguiria escondê-la do texto das respostas: a chave da IA tem só 4 caracteres";
+  const { estado, salvas } = janela({
+    ia: { provider: "openRouter", apiKey: "1234", model: "", baseUrl: "", apiKeyProblem: motivo },
+  });
+  await montar();
+  const ia = painel("Leitura do laudo por IA");
+  expect(ia.querySelector(".chave-nao-usada")?.textContent).toBe(motivo);
+  // Another panel saves the whole object, the stored key in it unchanged.
+  await digitar(painel("Cabeçalho do laudo").querySelector(".grade-campos input"), "Clínica Azul");
+  await clicar(botao(painel("Cabeçalho do laudo"), "Salvar"));
+  expect(salvas().at(-1)?.reportHeader.clinic).toBe("Clínica Azul");
+  expect(salvas().at(-1)?.ia.apiKey).toBe("1234");
+  expect(estado.prefs.reportHeader.clinic).toBe("Clínica Azul");
+  expect(ia.querySelector(".chave-nao-usada")?.textContent).toBe(motivo);
+  // A new key typed in its place: the warning was the old key's.
+  await digitar(ia.querySelector("input.chave-da-ia"), "sk-or-v1-0123456789abcdef");
+  expect(ia.querySelector(".chave-nao-usada")).toBeNull();
+});
+
 test("o teste da conexão mostra a recusa e nenhuma lista", async () => {
   janela({ ia: { provider: "local", apiKey: "", model: "m", baseUrl: "http://127.0.0.1:9/v1" } }, {
     testar_ia: () => {

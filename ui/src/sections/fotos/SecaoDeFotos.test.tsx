@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, test } from "vitest";
 
 import { instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
-import { SecaoDeFotos, SEM_NOME, SEM_PASTA_DE_PACIENTES } from "./SecaoDeFotos";
+import { FOTOS_RECUSADAS, SecaoDeFotos, SEM_NOME, SEM_PASTA_DE_PACIENTES } from "./SecaoDeFotos";
 import type { SessaoDeFotos } from "./types";
 
 const assentar = () => act(async () => {});
@@ -131,6 +131,34 @@ describe("seção de fotos", () => {
     fireEvent.click(document.querySelectorAll(".miniatura")[0]);
     fireEvent.click(document.querySelector(".ampliada img")!);
     expect(document.querySelector(".ampliada")).toBeNull();
+  });
+
+  test("as fotos que podem ser de outro paciente não aparecem; cada uma diz por quê e onde está o outro nome", async () => {
+    const ligada = "o arquivo /p/Ana/a.jpg é o mesmo arquivo que /p/Bia/b.jpg, na pasta de outro paciente (link físico)";
+    const atalho = "o arquivo /p/Ana/c.jpg é um atalho (link simbólico) para /p/Bia/c.jpg";
+    janela({
+      pasta_do_paciente: () => ({ path: "/p/Ana", exists: true, folderName: "Ana" }),
+      listar_fotos: () => [foto("2025-03-20 frente.jpg"), { name: "a.jpg", problem: ligada }, { name: "c.jpg", problem: atalho }],
+    });
+    render(<SecaoDeFotos nome="Ana" />);
+    await assentar();
+    expect(textos(".galeria span")).toEqual(["2025-03-20 frente.jpg"]);
+    expect(document.querySelectorAll(".galeria img")).toHaveLength(1);
+    expect(texto(".painel > .avisos.fotos-recusadas > p")).toBe(FOTOS_RECUSADAS);
+    expect(textos(".fotos-recusadas li")).toEqual([ligada, atalho]);
+  });
+
+  test("só fotos recusadas: a razão de cada uma, sem dizer que a pasta não tem imagem", async () => {
+    const ligada = "o arquivo /p/Ana/a.jpg é o mesmo arquivo que /p/Bia/b.jpg, na pasta de outro paciente (link físico)";
+    janela({
+      pasta_do_paciente: () => ({ path: "/p/Ana", exists: true, folderName: "Ana" }),
+      listar_fotos: () => [{ name: "a.jpg", problem: ligada }],
+    });
+    render(<SecaoDeFotos nome="Ana" />);
+    await assentar();
+    expect(document.querySelector(".galeria")).toBeNull();
+    expect(textos(".fotos-recusadas li")).toEqual([ligada]);
+    expect(texto(".painel > .pendente")).toBeNull();
   });
 
   test("pasta vazia com arquivos na nuvem; a falha da carga aparece como erro", async () => {

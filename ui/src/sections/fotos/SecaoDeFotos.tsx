@@ -9,7 +9,7 @@ import "./fotos.css";
 import { PainelCompararFotos } from "./PainelCompararFotos";
 import { PainelTirarDaLista } from "./PainelTirarDaLista";
 import { diaLocalDoArquivo, textoDaNuvem } from "./photos";
-import type { EstadoDaNuvem, Foto, PastaDoPaciente } from "./types";
+import type { EstadoDaNuvem, Foto, FotoRecusada, PastaDoPaciente } from "./types";
 import { mensagemNaSecao } from "../../kit/patients_folder_reach";
 
 export type PropsDaSecaoDeFotos = { nome: string };
@@ -47,10 +47,13 @@ interface PastaLida {
   pasta: PastaDoPaciente | null;
   respondida: boolean;
   fotos: Foto[];
+  recusadas: FotoRecusada[];
   erro: string | null;
 }
 
-const NADA_LIDO: Omit<PastaLida, "paciente"> = { pasta: null, respondida: false, fotos: [], erro: null };
+const NADA_LIDO: Omit<PastaLida, "paciente"> = { pasta: null, respondida: false, fotos: [], recusadas: [], erro: null };
+
+export const FOTOS_RECUSADAS = "Estas imagens não aparecem aqui, porque podem ser de outro paciente:";
 
 // The patient's folder: where it is, its photos, the comparison of two days
 // and the removal from the list.
@@ -67,6 +70,7 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
   const daqui = lida?.paciente === paciente ? lida : null;
   const pasta = daqui?.pasta ?? null;
   const fotos = daqui?.fotos ?? [];
+  const recusadas = daqui?.recusadas ?? [];
   const erro = daqui?.erro ?? null;
   const semPastaDePacientes = daqui?.respondida === true && daqui.pasta === null && nome.trim() !== "";
 
@@ -80,8 +84,12 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
       const resposta = await invocar<PastaDoPaciente | null>("pasta_do_paciente", { nome: pedido });
       if (!atual()) return;
       mudar({ pasta: resposta, respondida: true, erro: null });
-      const lista = resposta?.exists ? await invocar<Foto[]>("listar_fotos", { nome: pedido }) : [];
-      if (atual()) mudar({ fotos: lista });
+      const lista = resposta?.exists ? await invocar<(Foto | FotoRecusada)[]>("listar_fotos", { nome: pedido }) : [];
+      if (atual())
+        mudar({
+          fotos: lista.filter((f): f is Foto => !("problem" in f)),
+          recusadas: lista.filter((f): f is FotoRecusada => "problem" in f),
+        });
     } catch (e) {
       if (atual()) mudar(mostrarErro ? { erro: mensagemNaSecao(e) } : {});
     }
@@ -139,7 +147,17 @@ export function SecaoDeFotos({ nome }: PropsDaSecaoDeFotos) {
           </p>
         )}
         {nuvem && pendentes > 0 && <p className="nota">{textoDaNuvem(nuvem)}</p>}
-        {existe && fotos.length === 0 && (
+        {recusadas.length > 0 && (
+          <div className="avisos fotos-recusadas">
+            <p>{FOTOS_RECUSADAS}</p>
+            <ul>
+              {recusadas.map((r) => (
+                <li key={r.name}>{r.problem}</li>
+              ))}
+            </ul>
+          </div>
+        )}
+        {existe && fotos.length === 0 && recusadas.length === 0 && (
           <p className="pendente">
             {pendentes > 0 ? "As imagens desta pasta ainda estão descendo da nuvem." : "Nenhuma imagem nesta pasta ainda."}
           </p>

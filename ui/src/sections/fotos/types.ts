@@ -15,6 +15,14 @@ export interface Foto {
   sizeBytes?: number;
 }
 
+// A photo `listar_fotos` does not show because it may be another patient's
+// (a link, a second name in another patient's folder): the reason names
+// where the link leads or the other name lies. It has no path to show it by.
+export interface FotoRecusada {
+  name: string;
+  problem: string;
+}
+
 export type Vista = "front" | "back" | "rightSide" | "leftSide" | "side" | "detail";
 
 export interface FotoDaSessao {
