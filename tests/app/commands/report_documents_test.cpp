@@ -601,14 +601,34 @@ TEST_F(DocumentosDaConsulta, OrientacoesComORetornoDaConduta) {
   lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
   ASSERT_TRUE(lido);
   EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/03/2026 — 12 meses a partir de hoje."));
-  // A plan in days names no months: the settings' interval, as before.
-  mudar_historico([](History& h) {
-    h.followUpMonths.reset();
-    h.plans[kDia4] = "Retorno em 15 dias.";
-  });
-  lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
-  ASSERT_TRUE(lido);
-  EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/09/2025 — 6 meses a partir de hoje."));
+  // Days, weeks, a span and no return, as the plan writes them: never the
+  // settings' interval, and nothing to bring where there is no return.
+  const struct {
+    const char* conduta;
+    const char* retorno;
+    bool trazer;
+  } planos[] = {
+      {"Retorno em 15 dias.", "Voltar em 20/03/2025 — 15 dias a partir de hoje.", true},
+      {"Retornar em 8 semanas.", "Voltar em 30/04/2025 — 8 semanas a partir de hoje.", true},
+      {"Retorno em 3 a 4 meses.", "Voltar entre 05/06/2025 e 05/07/2025 — 3 a 4 meses a partir de hoje.", true},
+      {"Sem necessidade de retorno.", "Sem necessidade de retorno.", false},
+  };
+  for (const auto& p : planos) {
+    mudar_historico([&](History& h) {
+      h.followUpMonths.reset();
+      h.plans[kDia4] = p.conduta;
+    });
+    lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+    ASSERT_TRUE(lido);
+    const auto linhas = textos(*lido);
+    EXPECT_TRUE(contem(linhas, p.retorno)) << p.conduta;
+    EXPECT_FALSE(contem(linhas, "Voltar em 05/09/2025 — 6 meses a partir de hoje.")) << p.conduta;
+    EXPECT_EQ(contem(linhas, "O que trazer na próxima consulta"), p.trazer) << p.conduta;
+  }
+  const auto lidas = chamar("consultas", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(lidas.sucesso) << lidas.json;
+  EXPECT_EQ(escrever_compacto(*ler_json(lidas.json)->elementos().front().membro("planReturn")),
+            R"({"kind":"none","unit":null,"from":null,"to":null,"text":"sem necessidade de retorno"})");
 }
 
 // Every word between the word `de` and the word `ate`, in reading order,
