@@ -21,6 +21,7 @@
 #include "core/imports/blood_records.hpp"
 #include "core/imports/day_checklist.hpp"
 #include "core/imports/reference_ranges.hpp"
+#include "core/imports/results_by_sex.hpp"
 #include "core/imports/scale_card.hpp"
 #include "core/imports/weighing_check.hpp"
 #include "core/patients/photos.hpp"
@@ -159,10 +160,20 @@ Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   std::optional<Sex> sexo;
   QL_TENTAR(itens, args.ler<ler_lista<ler_item_para_conferir>>("itens"));
   QL_TENTAR(sexo, ler_sexo_opcional(args));
+  // Asked to (`marcarSexo`), a result its reference rates only by sex,
+  // while the sex is not known, answers "sexo", so the page can say what
+  // the rating waits for.
+  std::optional<bool> marcar_sexo;
+  QL_TENTAR(marcar_sexo, args.ler_opcional<ler_booleano>("marcarSexo"));
   Json avaliacoes = Json::lista();
-  for (const auto& i : itens)
-    avaliacoes.acrescentar(
-        valor_ou_nulo(avaliar_resultado({i.valor, vista(i.unidade), vista(i.qualificador), i.chave}, i.referencia, sexo)));
+  for (const auto& i : itens) {
+    const ResultadoParaAvaliar resultado{i.valor, vista(i.unidade), vista(i.qualificador), i.chave};
+    const auto avaliacao = avaliar_resultado(resultado, i.referencia, sexo);
+    if (!avaliacao && !sexo && marcar_sexo.value_or(false) && avaliacao_pede_o_sexo(resultado, i.referencia))
+      avaliacoes.acrescentar(Json("sexo"));
+    else
+      avaliacoes.acrescentar(valor_ou_nulo(avaliacao));
+  }
   return avaliacoes;
 }
 

@@ -687,6 +687,38 @@ TEST_F(DocumentosDaConsulta, ReferenciaMaiorQueUmaPaginaContinuaNaSeguinte) {
   EXPECT_TRUE(contem(l, "Hemoglobina 12,8 g/dL 12,0 a 16,0 g/dL"));
 }
 
+// With her sex not known, the blood table's note says which results went
+// unmarked for want of it; with the sex, they are marked and nothing is said.
+TEST_F(DocumentosDaConsulta, SangueSemOSexoDizPorQueFicouSemMarca) {
+  mudar_historico([&](History& h) {
+    Record r = registro("sangue", RecordKind::blood, kDia4, 8,
+                        {new_metric("sangue_hemoglobina", "Hemoglobina", 12.4, "g/dL"),
+                         new_metric("sangue_glicose", "Glicose", 120, "mg/dL")});
+    r.details = {{"Hemoglobina (referência)", "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL"},
+                 {"Glicose (referência)", "70 a 99 mg/dL"}};
+    h.records.push_back(std::move(r));
+    sort_records_by_date(h.records);
+  });
+  const std::string nota =
+      "Sexo do paciente não informado: 1 resultado com referência por sexo não foi comparado à faixa.";
+  const struct {
+    const char* sexo;
+    bool nota;
+    const char* hemoglobina;
+  } casos[] = {{"null", true, "Hemoglobina 12,4 g/dL Homens:"}, {R"("male")", false, "Hemoglobina 12,4 g/dL (abaixo)"}};
+  for (const auto& c : casos) {
+    const auto lido = salvar("salvar_laudo_pdf",
+                             std::string(R"({"nome":"Conceição Araújo","data":"2025-03-05","sexo":)") + c.sexo + "}");
+    ASSERT_TRUE(lido);
+    const Linhas l = textos(*lido);
+    std::string tudo;
+    for (const auto& linha : l) tudo += linha + " ";
+    EXPECT_EQ(tudo.find(nota) != std::string::npos, c.nota) << tudo;
+    EXPECT_NE(tudo.find(c.hemoglobina), std::string::npos) << tudo;
+    EXPECT_NE(tudo.find("Glicose 120 mg/dL (acima)"), std::string::npos) << tudo;
+  }
+}
+
 // The handout with a plan of a thousand words and a word longer than a line.
 TEST_F(DocumentosDaConsulta, OrientacoesLongasCabemNoPapel) {
   std::string plano = "Endereço: https://exemplo.org/" + std::string(300, 'x') + " fim.";

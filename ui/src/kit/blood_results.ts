@@ -117,10 +117,24 @@ export function itemParaConferir(
 }
 
 // The arguments of `conferir_referencias`: the accepted patient's sex, or
-// null while it is unknown (a reference printed per sex then rates nothing).
-export const pedidoDeConferencia = (itens: readonly ItemParaConferir[], sexo: Sexo | null) => ({ itens, sexo });
+// null while it is unknown (a reference printed per sex then rates nothing,
+// and answers "sexo": it waits for her sex).
+export const pedidoDeConferencia = (itens: readonly ItemParaConferir[], sexo: Sexo | null) => ({
+  itens,
+  sexo,
+  marcarSexo: true,
+});
 
-export type Classificacao = "below" | "within" | "above" | null;
+// "sexo": rated only once her sex is known, and it is not.
+export type Classificacao = "below" | "within" | "above" | "sexo" | null;
+
+// Said wherever results are rated while her sex is not known and some of
+// them wait for it.
+export const SEM_SEXO_SEM_MARCA =
+  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
+
+// Whether some of the ratings wait for her sex.
+export const esperamOSexo = (notas: readonly Classificacao[] | null) => notas?.includes("sexo") ?? false;
 
 // The ratings of `itens` for her sex: one per item, or null while the answer
 // for exactly these items and this sex is on its way (`conferindo`) or the

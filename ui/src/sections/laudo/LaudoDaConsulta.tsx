@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 
 import type { ReportHeader, Sexo } from "../../bridge/types";
-import { itemParaConferir, useConferencia } from "../../kit/blood_results";
+import { esperamOSexo, itemParaConferir, SEM_SEXO_SEM_MARCA, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
@@ -303,6 +303,7 @@ export function LaudoDaConsulta({
 
       {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
+          {esperamOSexo(conferidas.notas) && <p className="nota sem-sexo">{SEM_SEXO_SEM_MARCA}</p>}
           <table className="segmentos" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>

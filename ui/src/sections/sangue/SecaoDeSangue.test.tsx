@@ -107,8 +107,12 @@ test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um lim
   const { rerender } = render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   const valores = () => [...document.querySelectorAll(".segmentos tbody tr")].map((tr) => tr.querySelectorAll("td")[1].textContent);
-  await act(async () => adiadas.at(-1)!.resolver([null, "below"]));
+  await act(async () => adiadas.at(-1)!.resolver(["sexo", "below"]));
   expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  // The hemoglobin waits for her sex: the page says so.
+  expect([...document.querySelectorAll(".painel p.nota")].map((p) => p.textContent)).toContain(
+    "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.",
+  );
   // The text is never sent; the bound goes with its mark and unit.
   const pedido = chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)!.argumentos;
   expect(pedido).toEqual({
@@ -117,6 +121,7 @@ test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um lim
       [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
     ],
     sexo: null,
+    marcarSexo: true,
   });
 
   rerender(<SecaoDeSangue sexo="male" nome="Ana" />);
@@ -199,6 +204,7 @@ test("acompanhamento: uma coluna por coleta, seta fora da faixa, outra unidade n
       [5, "3,9 a 5,5", "mmol/L", null, "sangue_glicose"],
     ],
     sexo: "female",
+    marcarSexo: true,
   });
   // Only the series with two points is offered, with the band last printed
   // in its own unit.

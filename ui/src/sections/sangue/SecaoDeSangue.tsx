@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { invocar } from "../../bridge/bridge";
 import type { Sexo } from "../../bridge/types";
 import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
-import { useConferencia } from "../../kit/blood_results";
+import { esperamOSexo, itemParaConferir, useConferencia } from "../../kit/blood_results";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { hojeLocal } from "../../kit/dates";
@@ -17,6 +17,7 @@ import { LerComIa, useLeituraDoLaudo } from "../../widgets/LerComIa";
 import { Painel } from "../../widgets/Painel";
 import {
   celulasParaConferir,
+  chaveDaMetrica,
   dataDaColeta,
   dicaDaCelula,
   EXTENSOES_DO_LAUDO_DE_SANGUE,
@@ -26,6 +27,7 @@ import {
   notaDaLeitura,
   pedidoDaFaixa,
   referenciaDaSerie,
+  rodapeDoGrafico,
   SEM_SEXO_SEM_MARCA,
   seriesOferecidas,
   tabelaDeAcompanhamento,
@@ -81,6 +83,23 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
     { pular: !serie || referencia === "" },
   );
   const faixa = faixaLida.emDia && faixaLida.erro === null ? faixaLida.dados : null;
+  // Without her sex, whether the band waits for it: the reference rated
+  // against the series' newest value.
+  const ultimo = serie?.points[serie.points.length - 1];
+  const daFaixa = useConferencia(
+    serie && ultimo && referencia !== "" && sexo === null
+      ? [itemParaConferir({ value: ultimo.value, unit: serie.unit, key: chaveDaMetrica(serie.key) }, referencia)]
+      : [],
+    sexo,
+  );
+  const faixaDoGrafico =
+    faixa !== null
+      ? "desenhada"
+      : !faixaLida.emDia || daFaixa.conferindo
+        ? "lendo"
+        : esperamOSexo(daFaixa.notas)
+          ? "sexo"
+          : "ilegivel";
 
   const resultados = leitura?.results ?? [];
   // Ratings for her sex only: none shows while those of another are read again.
@@ -151,7 +170,7 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
             leitura={leitura}
             notas={notasDaLeitura}
             conferindo={conferidas.conferindo}
-            semSexo={sexo === null && daLeitura.itens.length > 0}
+            semSexo={esperamOSexo(conferidas.notas)}
             dia={dia}
             aoMudarDia={setDia}
           />
@@ -192,10 +211,8 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
             faixa={referencia && faixa ? { de: faixa.low ?? null, ate: faixa.high ?? null } : null}
           />
           <p className="rodape-tabela">
-            {referencia
-              ? `Faixa de referência do último laudo (${referencia}) desenhada ao fundo.`
-              : "O laudo não trouxe faixa de referência para este exame."}{" "}
-            Compare só resultados do mesmo laboratório: método diferente muda o valor.
+            {rodapeDoGrafico(referencia, faixaDoGrafico)} Compare só resultados do mesmo laboratório: método diferente muda
+            o valor.
           </p>
         </Painel>
       )}
@@ -216,7 +233,8 @@ function LeituraDoLaboratorio({
   notas: Classificacao[];
   // While the ratings for her sex are read, none shows.
   conferindo: boolean;
-  // Her sex is not known: the references printed per sex rate nothing.
+  // Some results wait for her sex, which is not known: the references
+  // printed per sex rate nothing.
   semSexo: boolean;
   dia: string;
   aoMudarDia: (dia: string) => void;
@@ -276,7 +294,7 @@ function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; se
   posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, conferidas.notas?.[k] ?? null));
   return (
     <>
-      {sexo === null && itens.length > 0 && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
+      {esperamOSexo(conferidas.notas) && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <table className="segmentos acompanhamento" aria-busy={conferidas.conferindo}>
         <thead>
           <tr>

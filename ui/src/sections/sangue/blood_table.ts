@@ -15,6 +15,7 @@ import type { Sexo } from "../../bridge/types";
 import type { Serie } from "../../widgets/GraficoDaSerie";
 
 export type { Classificacao } from "../../kit/blood_results";
+export { SEM_SEXO_SEM_MARCA } from "../../kit/blood_results";
 
 export interface Registro extends RegistroDeSangue {
   kind: string;
@@ -225,6 +226,28 @@ export function pedidoDaFaixa(
   return { texto: referencia, sexo, unidade: serie.unit, ...(ultimo ? { valor: ultimo.value } : {}) };
 }
 
+// What the chart's band of the last report's reference is: drawn, not
+// drawn because the laboratory gives it per sex and her sex is not known,
+// not drawn because no band can be read from it, or still being read.
+export type FaixaDoGrafico = "desenhada" | "sexo" | "ilegivel" | "lendo";
+
+// The chart's footnote: the last report's reference and whether its band
+// is drawn, or why not.
+export function rodapeDoGrafico(referencia: string, faixa: FaixaDoGrafico): string {
+  if (referencia === "") return "O laudo não trouxe faixa de referência para este exame.";
+  const daReferencia = `Faixa de referência do último laudo (${referencia})`;
+  switch (faixa) {
+    case "desenhada":
+      return `${daReferencia} desenhada ao fundo.`;
+    case "sexo":
+      return `${daReferencia} não desenhada: o laboratório a dá por sexo, e o sexo do paciente não foi escolhido.`;
+    case "ilegivel":
+      return `${daReferencia} não desenhada: o app não lê nela uma faixa para o gráfico.`;
+    case "lendo":
+      return `${daReferencia}.`;
+  }
+}
+
 export function notaDaLeitura(l: LeituraDeSangue): string {
   const inicio = l.laboratory ? `${l.laboratory} · ` : "";
   const envio = l.fromText
@@ -238,8 +261,6 @@ export function dataDaColeta(dia: string): string {
 }
 
 // Said under a table of results while the patient's sex is not known.
-export const SEM_SEXO_SEM_MARCA =
-  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo fica sem marca. Escolha Feminino ou Masculino no topo.";
 
 export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = { below: " ↓ abaixo", above: " ↑ acima" };
 export const MARCA_DA_TABELA: Readonly<Record<string, string>> = { below: " ↓", above: " ↑" };
