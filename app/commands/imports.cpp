@@ -19,6 +19,7 @@
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_records.hpp"
+#include "core/imports/blood_replacements.hpp"
 #include "core/imports/day_checklist.hpp"
 #include "core/imports/reference_ranges.hpp"
 #include "core/imports/results_by_sex.hpp"
@@ -220,8 +221,21 @@ Resultado<Json> guardar_sangue(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(resultados, args.ler<ler_lista<ler_blood_result>>("resultados"));
   QL_TENTAR(data, args.data_hora("data"));
+  std::optional<bool> conferir;
+  QL_TENTAR(conferir, args.ler_opcional<ler_booleano>("conferir"));
   std::filesystem::path pasta;
   QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  // Asked only to look (`conferir`), it stores nothing and answers which
+  // stored values of that collection the store would replace.
+  if (conferir.value_or(false)) {
+    History historico;
+    QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+    Json lista = Json::lista();
+    for (auto& linha : valores_substituidos(historico, blood_metrics(resultados, data))) lista.acrescentar(Json(std::move(linha)));
+    Json r = Json::objeto();
+    r.com("replaces", std::move(lista));
+    return r;
+  }
   // Aligned and joined with the history read under the store's lock.
   return responder_historico(
       gravar_registro(app, nome, pasta, blood_metrics(resultados, data), &guardar_exame_de_sangue));
