@@ -26,6 +26,8 @@ import {
   MARCA_DA_TABELA,
   notaDaLeitura,
   pedidoDaFaixa,
+  perguntaDaSubstituicao,
+  perguntaDeOutraPessoa,
   referenciaDaSerie,
   rodapeDoGrafico,
   SEM_SEXO_SEM_MARCA,
@@ -113,7 +115,8 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
   const ler = () =>
     acao.executar("Laudo lido.", async () => {
       const paraQuem = identidade.current;
-      const r = await laudo.ler<LeituraDeSangue>();
+      // Read for her: a report that names someone else says so.
+      const r = await laudo.ler<LeituraDeSangue>({ nome: aceito?.aceito ?? nome });
       if (!r) return null;
       if (identidade.current !== paraQuem) throw PACIENTE_MUDOU_DURANTE_A_LEITURA;
       setLido({ leitura: r, dia: r.collectedAt ?? hojeLocal() });
@@ -125,7 +128,13 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarDia(dia, "A coleta de sangue", "Data da coleta"))) return null;
-      await invocar("guardar_sangue", { nome: paraQuem, resultados, data: dataDaColeta(dia) });
+      const outra = leitura?.otherPatient;
+      if (outra && !(await antesDeGuardar.perguntar(perguntaDeOutraPessoa(outra, paraQuem)))) return null;
+      const pedido = { nome: paraQuem, resultados, data: dataDaColeta(dia) };
+      // A rectified report of a stored collection says what it replaces first.
+      const { replaces } = await invocar<{ replaces: string[] }>("guardar_sangue", { ...pedido, conferir: true });
+      if (replaces.length > 0 && !(await antesDeGuardar.perguntar(perguntaDaSubstituicao(replaces, dia)))) return null;
+      await invocar("guardar_sangue", pedido);
       setLeitura(null);
       return null;
     });
@@ -242,6 +251,7 @@ function LeituraDoLaboratorio({
   return (
     <>
       <p className="nota">{notaDaLeitura(leitura)}</p>
+      {leitura.otherPatient && <p className="avisos outra-pessoa">{leitura.otherPatient.note}</p>}
       {leitura.warnings.length > 0 && (
         <ul className="avisos">
           {leitura.warnings.map((w, i) => (

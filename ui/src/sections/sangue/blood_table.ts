@@ -45,6 +45,32 @@ export interface LeituraDeSangue {
   files: string[];
   fromText: boolean;
   sentCharacters: number;
+  // Read for a patient whose name the report's text does not print: the
+  // names it prints, and the sentence that says so.
+  otherPatient?: { names: string[]; note: string } | null;
+}
+
+// The question before storing a report whose text names someone else.
+export function perguntaDeOutraPessoa(outra: { names: readonly string[]; note: string }, paraQuem: string) {
+  const nomes =
+    outra.names.length === 1 ? outra.names[0] : `${outra.names.slice(0, -1).join(", ")} e ${outra.names[outra.names.length - 1]}`;
+  return {
+    titulo: `Guardar no histórico de ${paraQuem} um laudo de ${nomes}?`,
+    texto: outra.note,
+    nota: "Guardado aqui, o laudo entra no laudo da consulta, nos gráficos e nas comparações deste paciente. Se o laudo é de outra pessoa, cancele e troque o nome no topo.",
+    confirmar: `Guardar para ${paraQuem}`,
+  };
+}
+
+// The question before storing a report that replaces stored values of its
+// collection: each one named, before and after.
+export function perguntaDaSubstituicao(substitui: readonly string[], dia: string) {
+  return {
+    titulo: "Substituir valores já guardados desta coleta?",
+    texto: `A coleta de ${formatarDia(dia)} já está no histórico, e este laudo troca: ${substitui.join("; ")}.`,
+    nota: "Os valores novos tomam o lugar dos guardados; os outros exames da coleta ficam como estão. Se este laudo não é uma retificação do anterior, cancele e confira a data da coleta.",
+    confirmar: "Substituir e guardar",
+  };
 }
 
 export interface SerieDoExame extends Serie {
