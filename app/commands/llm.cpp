@@ -143,7 +143,7 @@ Resultado<Json> ler_exame_de_sangue(Aplicativo& app, const Argumentos& args) {
   Json r = escrever_leitura_de_sangue(leitura);
   // Read for a patient (`nome`), a report whose text names someone else
   // says so: the page shows it, and asks before storing.
-  if (nome) {
+  if (nome && !so_espacos(*nome)) {
     std::string todos;
     for (const auto& t : textos) todos += t + "\n";
     const auto outros = nomes_de_outra_pessoa(nomes_no_laudo(todos), *nome);

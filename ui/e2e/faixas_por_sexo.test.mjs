@@ -294,7 +294,7 @@ test("sexo desconhecido: nenhum resultado por sexo é conferido, e a página diz
   await irParaSecao(sessao, "Laudo da consulta");
   assert.deepEqual(await marcasPorRotulo(sessao, LAUDO_SANGUE, rotulos), esperadas(null));
   // The report on screen, its PDF and the summary say what the ratings wait for.
-  assert.equal(await esperar(() => textoDe(sessao, ".laudo .sem-sexo")), SEM_SEXO_SEM_MARCA);
+  assert.equal(await esperar(() => textoDe(sessao, ".laudo .sem-sexo")), SEM_SEXO_NO_PAPEL);
   await mostrar(sessao, ".laudo .sem-sexo");
   await guardarCaptura(sessao, "laudo-painel-sem-sexo.png");
   assert.equal(await resumoCopiado(sessao, registro), RESUMO_SEM_SEXO);

@@ -160,6 +160,7 @@ TEST_F(LeiturasDeLaudo, SangueDeOutraPessoa) {
             R"(Helena Duarte. Confira de quem é o laudo antes de guardar."})");
   EXPECT_EQ(ler_para("conceicao araujo"), "null");
   EXPECT_EQ(ler_para(nullptr), "(ausente)");
+  EXPECT_EQ(ler_para("  "), "(ausente)");  // no patient to compare with
 }
 
 TEST_F(LeiturasDeLaudo, SangueComVirgulaDecimalEPontoDeMilhar) {

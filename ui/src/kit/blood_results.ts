@@ -136,6 +136,16 @@ export const SEM_SEXO_SEM_MARCA =
 // Whether some of the ratings wait for her sex.
 export const esperamOSexo = (notas: readonly Classificacao[] | null) => notas?.includes("sexo") ?? false;
 
+// What the consultation report says of them, on screen and on paper, as
+// the program's PDF and summary say it; null when none waits.
+export function avisoSemOSexo(notas: readonly Classificacao[] | null): string | null {
+  const n = notas?.filter((x) => x === "sexo").length ?? 0;
+  if (n === 0) return null;
+  return n === 1
+    ? "Sexo do paciente não informado: 1 resultado com referência por sexo não foi comparado à faixa."
+    : `Sexo do paciente não informado: ${n} resultados com referência por sexo não foram comparados à faixa.`;
+}
+
 // The ratings of `itens` for her sex: one per item, or null while the answer
 // for exactly these items and this sex is on its way (`conferindo`) or the
 // rating failed. No rating read for another sex or other values ever shows.

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 
 import type { ReportHeader, Sexo } from "../../bridge/types";
-import { esperamOSexo, itemParaConferir, SEM_SEXO_SEM_MARCA, useConferencia } from "../../kit/blood_results";
+import { avisoSemOSexo, itemParaConferir, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
@@ -141,6 +141,8 @@ export function LaudoDaConsulta({
     const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];
     if (marca) marcasDoSangue.set(i, marca);
   });
+  // Results whose reference is per sex, while her sex is not known.
+  const semOSexo = avisoSemOSexo(conferidas.notas);
   const plano = consulta.plan ?? "";
   const temPlano = plano.trim() !== "";
   const nomeAparado = nome.trim();
@@ -303,7 +305,7 @@ export function LaudoDaConsulta({
 
       {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
-          {esperamOSexo(conferidas.notas) && <p className="nota sem-sexo">{SEM_SEXO_SEM_MARCA}</p>}
+          {semOSexo && <p className="nota sem-sexo">{semOSexo}</p>}
           <table className="segmentos" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>

@@ -116,7 +116,8 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
     acao.executar("Laudo lido.", async () => {
       const paraQuem = identidade.current;
       // Read for her: a report that names someone else says so.
-      const r = await laudo.ler<LeituraDeSangue>({ nome: aceito?.aceito ?? nome });
+      const dela = (aceito?.aceito ?? nome).trim();
+      const r = await laudo.ler<LeituraDeSangue>(dela === "" ? {} : { nome: dela });
       if (!r) return null;
       if (identidade.current !== paraQuem) throw PACIENTE_MUDOU_DURANTE_A_LEITURA;
       setLido({ leitura: r, dia: r.collectedAt ?? hojeLocal() });
