@@ -19,8 +19,10 @@
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_records.hpp"
+#include "core/imports/blood_replacements.hpp"
 #include "core/imports/day_checklist.hpp"
 #include "core/imports/reference_ranges.hpp"
+#include "core/imports/results_by_sex.hpp"
 #include "core/imports/scale_card.hpp"
 #include "core/imports/weighing_check.hpp"
 #include "core/patients/photos.hpp"
@@ -161,11 +163,20 @@ Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   std::optional<Sex> sexo;
   QL_TENTAR(itens, args.ler<ler_lista<ler_item_para_conferir>>("itens"));
   QL_TENTAR(sexo, ler_sexo_opcional(args));
+  // Asked to (`marcarSexo`), a result its reference rates only by sex,
+  // while the sex is not known, answers "sexo", so the page can say what
+  // the rating waits for.
+  std::optional<bool> marcar_sexo;
+  QL_TENTAR(marcar_sexo, args.ler_opcional<ler_booleano>("marcarSexo"));
   Json avaliacoes = Json::lista();
-  for (const auto& i : itens)
-    avaliacoes.acrescentar(
-        valor_ou_nulo(nome_da_avaliacao(
-            avaliar_com_criticos({i.valor, vista(i.unidade), vista(i.qualificador), i.chave}, i.referencia, sexo))));
+  for (const auto& i : itens) {
+    const ResultadoParaAvaliar resultado{i.valor, vista(i.unidade), vista(i.qualificador), i.chave};
+    const auto avaliacao = avaliar_com_criticos(resultado, i.referencia, sexo);
+    if (!avaliacao && !sexo && marcar_sexo.value_or(false) && avaliacao_pede_o_sexo(resultado, i.referencia))
+      avaliacoes.acrescentar(Json("sexo"));
+    else
+      avaliacoes.acrescentar(valor_ou_nulo(nome_da_avaliacao(avaliacao)));
+  }
   return avaliacoes;
 }
 
@@ -212,8 +223,21 @@ Resultado<Json> guardar_sangue(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(resultados, args.ler<ler_lista<ler_blood_result>>("resultados"));
   QL_TENTAR(data, args.data_hora("data"));
+  std::optional<bool> conferir;
+  QL_TENTAR(conferir, args.ler_opcional<ler_booleano>("conferir"));
   std::filesystem::path pasta;
   QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
+  // Asked only to look (`conferir`), it stores nothing and answers which
+  // stored values of that collection the store would replace.
+  if (conferir.value_or(false)) {
+    History historico;
+    QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
+    Json lista = Json::lista();
+    for (auto& linha : valores_substituidos(historico, blood_metrics(resultados, data))) lista.acrescentar(Json(std::move(linha)));
+    Json r = Json::objeto();
+    r.com("replaces", std::move(lista));
+    return r;
+  }
   // Aligned and joined with the history read under the store's lock.
   return responder_historico(
       gravar_registro(app, nome, pasta, blood_metrics(resultados, data), &guardar_exame_de_sangue));

@@ -13,6 +13,7 @@
 #include "app/llm/structured_note.hpp"
 #include "app/records/preferences.hpp"
 #include "core/evaluations/measure_ranges.hpp"
+#include "core/imports/report_patient.hpp"
 #include "core/llm/ai_settings.hpp"
 #include "core/llm/chart_note_instructions.hpp"
 #include "core/llm/photo_conversion.hpp"
@@ -132,11 +133,30 @@ Resultado<Json> instrucoes_de_fabrica_do_prontuario(Aplicativo&, const Argumento
 
 Resultado<Json> ler_exame_de_sangue(Aplicativo& app, const Argumentos& args) {
   std::vector<std::filesystem::path> caminhos;
+  std::optional<std::string> nome;
   QL_TENTAR(caminhos, ler_caminhos(args));
+  QL_TENTAR(nome, args.texto_opcional("nome"));
   BloodReportReading leitura;
+  std::vector<std::string> textos;
   QL_TENTAR(leitura, ler_exame_de_sangue_com_ia(carregar_preferencias(app).ia, caminhos,
-                                                 opcoes_do_cliente(app)));
-  return escrever_leitura_de_sangue(leitura);
+                                                 opcoes_do_cliente(app), &textos));
+  Json r = escrever_leitura_de_sangue(leitura);
+  // Read for a patient (`nome`), a report whose text names someone else
+  // says so: the page shows it, and asks before storing.
+  if (nome && !so_espacos(*nome)) {
+    std::string todos;
+    for (const auto& t : textos) todos += t + "\n";
+    const auto outros = nomes_de_outra_pessoa(nomes_no_laudo(todos), *nome);
+    Json outra = Json();
+    if (!outros.empty()) {
+      Json lista = Json::lista();
+      for (const auto& o : outros) lista.acrescentar(Json(o));
+      outra = Json::objeto();
+      outra.com("names", std::move(lista)).com("note", Json(aviso_de_outra_pessoa(outros, *nome)));
+    }
+    r.com("otherPatient", std::move(outra));
+  }
+  return r;
 }
 
 Resultado<Json> ler_laudo_de_dexa(Aplicativo& app, const Argumentos& args) {

@@ -9,6 +9,7 @@
 #include "app/reports/report_pending.hpp"
 #include "core/patients/photos.hpp"
 #include "core/records/follow_up.hpp"
+#include "core/records/plan_return.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/reports/consultation_report.hpp"
 #include "core/reports/patient_guidance.hpp"
@@ -119,12 +120,15 @@ Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) 
   QL_TENTAR(consulta, escolher_consulta(historico, data));
   // A return the plan names counts where none was set for the patient: the
   // handout never contradicts what it prints under "O que combinamos hoje".
-  const auto da_conduta = consulta.plan ? intervalo_da_conduta(*consulta.plan) : std::nullopt;
+  const auto da_conduta = consulta.plan ? ler_retorno_da_conduta(*consulta.plan) : std::nullopt;
+  const RetornoDaConduta prazo = prazo_da_folha(historico.followUpMonths, da_conduta, prefs.followUpMonths);
+  // The last blood test is judged by the interval counted in months: the
+  // plan's, else the patient's or the clinic's.
+  const bool em_meses = prazo.forma == FormaDoRetorno::prazo && prazo.unidade == UnidadeDoRetorno::meses;
+  const std::uint32_t meses_do_sangue =
+      em_meses ? prazo.de : intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
   OrientacoesDaConsulta orientacoes;
-  QL_TENTAR(orientacoes,
-            montar_orientacoes(historico, consulta,
-                               intervalo_da_folha(historico.followUpMonths, da_conduta, prefs.followUpMonths),
-                               relogio::hoje()));
+  QL_TENTAR(orientacoes, montar_orientacoes(historico, consulta, prazo, meses_do_sangue, relogio::hoje()));
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_orientacoes_pdf(*pasta, nome, prefs.reportHeader, orientacoes));
   return Json(arquivo.string());

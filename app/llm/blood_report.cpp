@@ -8,12 +8,13 @@ namespace quorlane {
 
 Resultado<BloodReportReading> ler_exame_de_sangue_com_ia(
     const ia::Settings& ajustes, const std::vector<std::filesystem::path>& caminhos,
-    const OpcoesDoCliente& opcoes) {
+    const OpcoesDoCliente& opcoes, std::vector<std::string>* textos) {
   std::string linhas;
   std::vector<bool> enviado(caminhos.size(), false);
   for (std::size_t i = 0; i < caminhos.size(); ++i) {
     const auto texto = texto_do_pdf(caminhos[i]);
     if (!texto) continue;
+    if (textos) textos->push_back(*texto);
     for (const std::string& linha : selecionar_linhas_de_resultado(*texto)) {
       linhas += linha;
       linhas += '\n';

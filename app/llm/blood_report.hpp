@@ -6,6 +6,7 @@
 // Blocking: run it on the task pool.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "app/llm/chat_client.hpp"
@@ -15,8 +16,10 @@
 
 namespace quorlane {
 
+// `textos`, when given, receives the text layer of every chosen PDF that
+// has one, in order, for the checks of the caller (the patient it names).
 [[nodiscard]] Resultado<BloodReportReading> ler_exame_de_sangue_com_ia(
     const ia::Settings& ajustes, const std::vector<std::filesystem::path>& caminhos,
-    const OpcoesDoCliente& opcoes = {});
+    const OpcoesDoCliente& opcoes = {}, std::vector<std::string>* textos = nullptr);
 
 }  // namespace quorlane

@@ -6,6 +6,7 @@
 #include "core/common/text.hpp"
 #include "core/evaluations/evorix.hpp"
 #include "core/evaluations/symptoms.hpp"
+#include "core/imports/results_by_sex.hpp"
 #include "core/patients/terms_of_use.hpp"
 #include "core/reports/consultation_report.hpp"
 
@@ -184,9 +185,14 @@ void escrever_foto(DocumentoPdf& doc, const FotoDoLaudo& foto) {
 
 void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
                      const std::optional<std::string>& aviso, std::optional<Sex> sexo) {
+  // Results rated only with the patient's sex, while it is not known, go
+  // unmarked: the note under the title says so.
+  std::optional<std::string> nota = aviso;
+  if (const std::size_t sem_o_sexo = resultados_sem_o_sexo(sangue, sexo); sem_o_sexo > 0)
+    nota = (aviso ? *aviso + " " : std::string()) + aviso_sem_o_sexo(sem_o_sexo);
   TabelaDoPdf t{
       "Exames de sangue (" + formatar_dia(sangue.measuredAt.dia, "%d/%m/%Y") + ")",
-      aviso,
+      std::move(nota),
       {{kColunasMm[0], "Exame"}, {kColunasMm[1], "Resultado"}, {kColunasMm[2], "Referência"}},
       {}};
   // Each result beside its own reference, tied to it by the result itself;

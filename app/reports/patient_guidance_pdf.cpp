@@ -13,6 +13,9 @@ constexpr double kTexto = 11.0;  // the handout's running text
 constexpr std::string_view kQuandoProcurar =
     "Se aparecer dor forte, vermelhidão, febre ou inchaço de um lado só, procure atendimento "
     "antes do retorno.";
+// With no return to come to, the advice names none.
+constexpr std::string_view kQuandoProcurarSemRetorno =
+    "Se aparecer dor forte, vermelhidão, febre ou inchaço de um lado só, procure atendimento.";
 
 void escrever_pares(DocumentoPdf& doc, std::string_view titulo,
                     const std::vector<LinhaDaOrientacao>& linhas) {
@@ -46,18 +49,21 @@ Resultado<std::filesystem::path> escrever_orientacoes_pdf(const TravaDePasta& pa
     escrever_titulo_de_secao(doc, "O que combinamos hoje");
     quebrar_linhas(doc, *o.conduta, kTexto);
   }
-  if (o.retorno) {
+  if (o.retorno || o.sem_dia) {
     escrever_titulo_de_secao(doc, "Seu retorno");
-    quebrar_linhas(doc, texto_do_retorno(*o.retorno), kTexto);
+    quebrar_linhas(doc, o.retorno ? texto_do_retorno(*o.retorno) : *o.sem_dia, kTexto);
   }
-  escrever_titulo_de_secao(doc, "O que trazer na próxima consulta");
-  for (const auto& item : o.trazer) quebrar_linhas(doc, "• " + item, kTexto);
+  if (!o.trazer.empty()) {
+    escrever_titulo_de_secao(doc, "O que trazer na próxima consulta");
+    for (const auto& item : o.trazer) quebrar_linhas(doc, "• " + item, kTexto);
+  }
   escrever_pares(doc, "Suas medidas de hoje", o.medidas);
   escrever_pares(doc, "O que você contou hoje, de 0 a 10", o.sintomas);
   descer(doc, 4.0);
   // The closing advice whole on one page, never its last word alone.
-  garantir_espaco(doc, altura_dos_paragrafos({{kQuandoProcurar, 9.5}}));
-  quebrar_linhas(doc, kQuandoProcurar, 9.5);
+  const std::string_view procurar = o.sem_retorno ? kQuandoProcurarSemRetorno : kQuandoProcurar;
+  garantir_espaco(doc, altura_dos_paragrafos({{procurar, 9.5}}));
+  quebrar_linhas(doc, procurar, 9.5);
 
   const std::string arquivo = nome_das_orientacoes_pdf(o.dia);
   QL_VERIFICAR(gravar_pdf(std::move(doc), pasta, arquivo));

@@ -14,6 +14,7 @@
 #include "core/common/json.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
+#include "core/records/plan_return.hpp"
 
 namespace quorlane {
 
@@ -46,19 +47,6 @@ struct RetornoDoPaciente {
 // preferences', else 6 months.
 std::uint32_t intervalo_de_retorno(std::optional<std::uint32_t> do_historico,
                                    std::optional<std::uint32_t> das_preferencias);
-
-// The return interval, in months, that a plan names: "Retorno em 3 meses",
-// "voltar daqui a 6 meses", "retorno: 1 ano", "reavaliação em seis meses",
-// "retorno semestral". The first return the plan names decides; none when it
-// names none, or names it in days or weeks, or as a span ("3 a 4 meses"),
-// since the handout counts whole months.
-std::optional<std::uint32_t> intervalo_da_conduta(std::string_view conduta);
-
-// The interval the patient handout counts its return with: the history's own
-// (0 included), else the one the plan names, else the preferences', else 6.
-std::uint32_t intervalo_da_folha(std::optional<std::uint32_t> do_historico,
-                                 std::optional<std::uint32_t> da_conduta,
-                                 std::optional<std::uint32_t> das_preferencias);
 
 // The day plus whole calendar months, the day of the month clamped to the
 // last day of a shorter month; none when the result leaves the years that a

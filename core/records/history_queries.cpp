@@ -10,6 +10,7 @@
 #include "core/imports/blood_catalogue.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/records/follow_up.hpp"
+#include "core/records/plan_return.hpp"
 
 namespace quorlane {
 
@@ -442,6 +443,8 @@ Json para_json(const Consultation& c) {
       .com("metrics", std::move(metricas))
       .com("plan", valor_ou_nulo(c.plan))
       .com("planReturnMonths", valor_ou_nulo(c.plan ? intervalo_da_conduta(*c.plan) : std::nullopt));
+  const auto retorno = c.plan ? ler_retorno_da_conduta(*c.plan) : std::nullopt;
+  o.com("planReturn", retorno ? para_json(*retorno) : Json());
   return o;
 }
 

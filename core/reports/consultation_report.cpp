@@ -9,6 +9,7 @@
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/imports/reference_ranges.hpp"
+#include "core/imports/results_by_sex.hpp"
 
 namespace quorlane {
 
@@ -151,10 +152,7 @@ std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optiona
     LinhaDeSangue l{&m, m.label, sem_sinal_no_zero(texto_da_metrica(m)),
                     referencias[k] ? registro.details[*referencias[k]].value : std::string(), std::nullopt};
     if (!l.referencia.empty())
-      if (const auto a = avaliar_com_criticos(
-              {m.value, std::string_view(m.unit),
-               m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt, m.key},
-              l.referencia, sexo)) {
+      if (const auto a = avaliar_com_criticos(resultado_da_metrica(m), l.referencia, sexo)) {
         l.avaliacao = a->posicao;
         l.critico = a->critico;
       }

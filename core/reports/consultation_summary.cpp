@@ -15,6 +15,7 @@
 #include "core/evaluations/symptoms.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/imports/reference_ranges.hpp"
+#include "core/imports/results_by_sex.hpp"
 #include "core/records/patient_name.hpp"
 #include "core/reports/pdf_layout.hpp"
 
@@ -122,10 +123,7 @@ std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<S
   const auto posicao = [&](const Metric& m) -> std::optional<AvaliacaoDoResultado> {
     const auto k = static_cast<std::size_t>(&m - sangue.metrics.data());
     if (!referencias[k]) return std::nullopt;
-    const auto a = avaliar_com_criticos(
-        {m.value, std::string_view(m.unit),
-         m.qualifier ? std::optional<std::string_view>(*m.qualifier) : std::nullopt, m.key},
-        sangue.details[*referencias[k]].value, sexo);
+    const auto a = avaliar_com_criticos(resultado_da_metrica(m), sangue.details[*referencias[k]].value, sexo);
     if (!a || a->posicao == "within") return std::nullopt;
     return a;
   };
@@ -157,15 +155,24 @@ std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<S
     if (t.referencia && texto_fora_da_referencia_negativa(t.texto, *t.referencia) &&
         lado_saudavel_do_reagente("sangue_" + t.label) != LadoSaudavel::reagente)
       itens.push_back(lowercase_first_unless_acronym(t.label) + " " + t.texto + " (fora da referência)");
-  if (itens.empty()) return std::nullopt;
+  // Results rated only with her sex, while it is not known, are said to be
+  // unrated, even when nothing else of the collection is named.
+  const std::size_t sem_o_sexo = resultados_sem_o_sexo(sangue, sexo);
+  if (itens.empty() && sem_o_sexo == 0) return std::nullopt;
   // The results in text ("Nitrito negativo") count among those left out.
   const std::size_t resto = sangue.metrics.size() + resultados_em_texto(sangue).size() - itens.size();
-  std::string sufixo;
-  if (resto == 1)
-    sufixo = "; e mais 1 resultado";
+  std::string linha = "Exames de sangue de " + dia_br(sangue.measuredAt.dia) + ": ";
+  if (itens.empty())
+    linha += resto == 1 ? "1 resultado" : std::to_string(resto) + " resultados";
+  else if (resto == 1)
+    linha += juntar(itens, "; ") + "; e mais 1 resultado";
   else if (resto > 1)
-    sufixo = "; e mais " + std::to_string(resto) + " resultados";
-  return "Exames de sangue de " + dia_br(sangue.measuredAt.dia) + ": " + juntar(itens, "; ") + sufixo + ".";
+    linha += juntar(itens, "; ") + "; e mais " + std::to_string(resto) + " resultados";
+  else
+    linha += juntar(itens, "; ");
+  linha += ".";
+  if (sem_o_sexo > 0) linha += " " + aviso_sem_o_sexo(sem_o_sexo);
+  return linha;
 }
 
 }  // namespace

@@ -51,39 +51,73 @@ std::vector<LinhaDaOrientacao> guidance_symptom_lines(
   return r;
 }
 
-std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint32_t meses, Dia hoje) {
-  if (meses == 0) return std::nullopt;
-  auto volta = somar_meses(consulta, meses);
-  if (volta && *volta < hoje) volta = somar_meses(hoje, meses);
+namespace {
+
+// The day `n` months, weeks or days after `dia`; none past the years a day
+// text holds.
+std::optional<Dia> depois_de(Dia dia, UnidadeDoRetorno unidade, std::uint32_t n) {
+  if (unidade == UnidadeDoRetorno::meses) return somar_meses(dia, n);
+  const Dia volta = dia_de_dias(dias_desde_epoca(dia) + (unidade == UnidadeDoRetorno::semanas ? 7 : 1) * std::int64_t{n});
+  if (volta.ano > 9999) return std::nullopt;
+  return volta;
+}
+
+}  // namespace
+
+std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, const RetornoDaConduta& prazo, Dia hoje) {
+  if (prazo.forma != FormaDoRetorno::prazo && prazo.forma != FormaDoRetorno::faixa) return std::nullopt;
+  if (prazo.de == 0) return std::nullopt;
+  Dia desde = consulta;
+  auto volta = depois_de(desde, prazo.unidade, prazo.de);
+  if (volta && *volta < hoje) {
+    desde = hoje;
+    volta = depois_de(desde, prazo.unidade, prazo.de);
+  }
   if (!volta) return std::nullopt;
-  return RetornoCombinado{*volta, meses};
+  RetornoCombinado r{*volta, prazo, std::nullopt};
+  if (prazo.forma == FormaDoRetorno::faixa) {
+    r.ate = depois_de(desde, prazo.unidade, prazo.ate);
+    if (!r.ate) return std::nullopt;
+  }
+  return r;
 }
 
 Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
                                                    const Consultation& consulta,
-                                                   std::uint32_t meses, Dia hoje) {
+                                                   const RetornoDaConduta& prazo,
+                                                   std::uint32_t meses_do_sangue, Dia hoje) {
   OrientacoesDaConsulta o;
   o.dia = consulta.date;
   // A plan that draws nothing on paper (only emoji) is no plan to print.
   if (consulta.plan && desenha_algo(*consulta.plan)) o.conduta = aparar(*consulta.plan);
-  o.retorno = retorno_da_folha(consulta.date, meses, hoje);
-  if (!o.conduta && !o.retorno)
+  o.retorno = retorno_da_folha(consulta.date, prazo, hoje);
+  if (prazo.forma == FormaDoRetorno::semRetorno) {
+    o.sem_dia = "Sem necessidade de retorno.";
+    o.sem_retorno = true;
+  } else if (prazo.forma == FormaDoRetorno::seNecessario) {
+    o.sem_dia = "Sem retorno marcado: volte quando precisar.";
+  }
+  if (!o.conduta && !o.retorno && !o.sem_dia)
     return falha("escreva a conduta ou combine o retorno antes de imprimir a folha");
 
-  if (const auto sangue = sangue_da_consulta(historico, consulta.date, meses); sangue.aviso)
-    o.trazer.push_back("Os exames de sangue pedidos hoje: a última coleta é de " +
-                       formatar_dia(sangue.aviso->collectedOn, "%d/%m/%Y") + ".");
-  o.trazer.emplace_back("Os exames que fizer neste período, mesmo os pedidos por outro médico.");
-  o.trazer.emplace_back("Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos.");
+  if (!o.sem_retorno) {
+    if (const auto sangue = sangue_da_consulta(historico, consulta.date, meses_do_sangue); sangue.aviso)
+      o.trazer.push_back("Os exames de sangue pedidos hoje: a última coleta é de " +
+                         formatar_dia(sangue.aviso->collectedOn, "%d/%m/%Y") + ".");
+    o.trazer.emplace_back("Os exames que fizer neste período, mesmo os pedidos por outro médico.");
+    o.trazer.emplace_back("Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos.");
+  }
   o.medidas = guidance_measure_lines(consulta.metrics);
   o.sintomas = guidance_symptom_lines(consulta.metrics);
   return o;
 }
 
 std::string texto_do_retorno(const RetornoCombinado& retorno) {
-  return "Voltar em " + formatar_dia(retorno.dia, "%d/%m/%Y") + " — " +
-         std::to_string(retorno.meses) + (retorno.meses == 1 ? " mês" : " meses") +
-         " a partir de hoje.";
+  const std::string prazo = " — " + texto_do_prazo(retorno.prazo) + " a partir de hoje.";
+  if (retorno.ate)
+    return "Voltar entre " + formatar_dia(retorno.dia, "%d/%m/%Y") + " e " + formatar_dia(*retorno.ate, "%d/%m/%Y") +
+           prazo;
+  return "Voltar em " + formatar_dia(retorno.dia, "%d/%m/%Y") + prazo;
 }
 
 }  // namespace quorlane

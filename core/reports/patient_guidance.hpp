@@ -14,6 +14,7 @@
 #include "core/common/result.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
+#include "core/records/plan_return.hpp"
 
 namespace quorlane {
 
@@ -35,35 +36,58 @@ std::vector<LinhaDaOrientacao> guidance_measure_lines(const std::vector<Consulta
 // and the score as "7 de 10".
 std::vector<LinhaDaOrientacao> guidance_symptom_lines(const std::vector<ConsultationMetric>& linhas);
 
+// The return the handout prints: a day to come back (a span's first and
+// last day), counted as `prazo` says.
 struct RetornoCombinado {
   Dia dia;
-  std::uint32_t meses = 0;
+  RetornoDaConduta prazo;
+  std::optional<Dia> ate;  // a span's last day
 };
 
 struct OrientacoesDaConsulta {
   Dia dia;                                 // the consultation's
   std::optional<std::string> conduta;      // trimmed, never blank
   std::optional<RetornoCombinado> retorno;
+  // The "Seu retorno" line of a plan that sets no day: no return at all,
+  // or only if she needs it.
+  std::optional<std::string> sem_dia;
+  // The plan says there is no return: nothing to bring to a next visit, and
+  // no return to seek care before.
+  bool sem_retorno = false;
   std::vector<std::string> trazer;         // in order, the blood-test line first
   std::vector<LinhaDaOrientacao> medidas;
   std::vector<LinhaDaOrientacao> sintomas;
 };
 
-// The day to come back: the interval after the consultation, or after
-// `hoje` (the day the handout is made) when that day would already have
-// passed, as for a handout made late from an earlier consultation. None for
-// an interval of 0 or a day past 9999.
-std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint32_t meses, Dia hoje);
+// The day to come back: the count after the consultation, or after `hoje`
+// (the day the handout is made) when that day would already have passed,
+// as for a handout made late from an earlier consultation; a span's days
+// both from the same day. None for an interval of 0, a plan that sets no
+// day, or a day past 9999.
+std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, const RetornoDaConduta& prazo, Dia hoje);
+inline std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint32_t meses, Dia hoje) {
+  return retorno_da_folha(consulta, prazo_em_meses(meses), hoje);
+}
 
 // The handout of a consultation of the history, made on `hoje`, with the
-// return interval that applies (0: no return date). Error: "escreva a
+// return that applies (prazo_da_folha; 0 months: no return date) and the
+// interval in months the last blood test is judged by. Error: "escreva a
 // conduta ou combine o retorno antes de imprimir a folha" when it has
-// neither a plan nor a return date.
+// neither a plan nor a return.
 [[nodiscard]] Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
                                                                  const Consultation& consulta,
-                                                                 std::uint32_t meses, Dia hoje);
+                                                                 const RetornoDaConduta& prazo,
+                                                                 std::uint32_t meses_do_sangue, Dia hoje);
+// The same with an interval of whole months for both.
+[[nodiscard]] inline Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
+                                                                        const Consultation& consulta,
+                                                                        std::uint32_t meses, Dia hoje) {
+  return montar_orientacoes(historico, consulta, prazo_em_meses(meses), meses, hoje);
+}
 
-// "Voltar em 05/09/2025 — 6 meses a partir de hoje." ("mês" for 1).
+// "Voltar em 05/09/2025 — 6 meses a partir de hoje." ("1 mês", "8 semanas",
+// "90 dias"); a span: "Voltar entre 24/03/2027 e 24/04/2027 — 3 a 4 meses a
+// partir de hoje."
 std::string texto_do_retorno(const RetornoCombinado& retorno);
 
 }  // namespace quorlane

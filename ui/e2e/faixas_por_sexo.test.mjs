@@ -5,8 +5,10 @@
 // them is rated against her range, in the reading, the follow-up table, the
 // consultation report on screen, its PDF and the summary copied into the
 // chart; "Masculino" rates them against his at once; with the sex unknown
-// none of them is rated, and the page says why. Reading the report never
-// clears the sex chosen at the top.
+// none of them is rated, and the reading, the follow-up table, the report
+// on screen, its PDF, the summary and the chart's footnote say why, naming
+// the sex as what is missing. Reading the report never clears the sex
+// chosen at the top.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/faixas_por_sexo.test.mjs
 import assert from "node:assert/strict";
@@ -23,6 +25,7 @@ import {
   janelaDoArquivo,
   preencher,
   responderDialogo,
+  textoDe,
   textosDe,
   vigiarTextos,
 } from "./exam_window.mjs";
@@ -85,11 +88,31 @@ const RESUMO_DELA =
 const RESUMO_SEM_SEXO =
   "Exames de sangue de 05/03/2025: hemoglobina 12,4 g/dL; ferritina 22 ng/mL; Vitamina D 32 ng/mL; " +
   "Vitamina B12 450 pg/mL; TSH 2,1 µUI/mL; hemoglobina glicada 5,3 %; Proteína C reativa 2 mg/L; " +
-  "e mais 25 resultados.";
+  "e mais 25 resultados. Sexo do paciente não informado: 12 resultados com referência por sexo não foram comparados à faixa.";
+const SEM_SEXO_NO_PAPEL = "Sexo do paciente não informado: 12 resultados com referência por sexo não foram comparados à faixa.";
 
 const ELA = "Conceição Araújo";
 const OUTRA = "Rita Nunes";
-const janela = janelaDoArquivo({ [ELA]: null, [OUTRA]: null }, [respostaDoChat(RESPOSTA)], {
+// Two collections stored, her haemoglobin against a range per sex.
+const TERCEIRA = "Lívia Castro";
+const POR_SEXO_DA_HEMOGLOBINA = "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL";
+const coletaDaTerceira = (dia, hemoglobina) => ({
+  id: `sangue-${dia.replaceAll("-", "")}T080000`,
+  kind: "blood",
+  measuredAt: `${dia}T08:00:00`,
+  note: null,
+  source: null,
+  metrics: [{ key: "sangue_hemoglobina", label: "Hemoglobina", value: hemoglobina, unit: "g/dL" }],
+  details: [{ label: "Hemoglobina (referência)", value: POR_SEXO_DA_HEMOGLOBINA }],
+});
+const janela = janelaDoArquivo(
+  {
+    [ELA]: null,
+    [OUTRA]: null,
+    [TERCEIRA]: [coletaDaTerceira("2025-02-10", 12.6), coletaDaTerceira("2024-11-04", 12.9)],
+  },
+  [respostaDoChat(RESPOSTA)],
+  {
   QUORLANE_AGORA: "2025-03-06T09:00:00",
 });
 
@@ -270,11 +293,54 @@ test("sexo desconhecido: nenhum resultado por sexo é conferido, e a página diz
 
   await irParaSecao(sessao, "Laudo da consulta");
   assert.deepEqual(await marcasPorRotulo(sessao, LAUDO_SANGUE, rotulos), esperadas(null));
+  // The report on screen, its PDF and the summary say what the ratings wait for.
+  assert.equal(await esperar(() => textoDe(sessao, ".laudo .sem-sexo")), SEM_SEXO_NO_PAPEL);
+  await mostrar(sessao, ".laudo .sem-sexo");
+  await guardarCaptura(sessao, "laudo-painel-sem-sexo.png");
   assert.equal(await resumoCopiado(sessao, registro), RESUMO_SEM_SEXO);
+  await vigiarTextos(sessao, ".painel .nota");
+  assert.equal(await clicarQuandoHabilitado(sessao, "Salvar PDF na pasta"), true);
+  const salvo = await esperarVisto(sessao, /^Laudo salvo em /);
+  const pdf = guardarPdfFeito(salvo.slice("Laudo salvo em ".length), "laudo-painel-sem-sexo");
+  assert.ok(pdf.texto.includes(`Exames de sangue (05/03/2025) ${SEM_SEXO_NO_PAPEL}`), pdf.texto);
+  assert.deepEqual(pdf.texto.match(/\S+ \S+ \((acima|abaixo)\)/g) ?? [], []);
 
   // Chosen now, her ranges rate the report on screen and the summary at once.
   await escolherSexo(sessao, "Feminino");
   assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
   assert.deepEqual(await marcasPorRotulo(sessao, LAUDO_SANGUE, rotulos), esperadas("female"));
+  assert.equal(await textoDe(sessao, ".laudo .sem-sexo"), null);
   assert.equal(await resumoCopiado(sessao, registro), RESUMO_DELA);
+});
+
+test("sexo desconhecido: o gráfico não desenha a faixa por sexo, e o rodapé diz por quê; Feminino escolhido, desenha a dela", async () => {
+  const { sessao } = janela;
+  await irParaSecao(sessao, "Exames de sangue");
+  await preencher(sessao, ".paciente input", TERCEIRA);
+  await sessao.executar('document.querySelector(".paciente input").focus(); return true');
+  await sessao.teclar("Escape");
+  await sessao.executar("document.activeElement.blur(); return true");
+  assert.equal(await esperar(async () => (await aceito(sessao)) === TERCEIRA), true);
+  assert.equal(await sexo(sessao), null);
+  const rodape = () => textoDe(sessao, ".painel.largo .grafico ~ .rodape-tabela");
+  const faixaDesenhada = () => sessao.executar('return document.querySelector(".grafico rect.faixa-de-referencia") !== null');
+  const compare = " Compare só resultados do mesmo laboratório: método diferente muda o valor.";
+  const naoDesenhada =
+    `Faixa de referência do último laudo (${POR_SEXO_DA_HEMOGLOBINA}) não desenhada: o laboratório a dá por sexo, ` +
+    "e o sexo do paciente não foi escolhido.";
+  assert.equal(await esperar(async () => ((await rodape()) === naoDesenhada + compare ? true : null)), true, await rodape());
+  assert.equal(await faixaDesenhada(), false);
+  // The follow-up table says it too.
+  assert.ok((await textosDe(sessao, ".painel.largo p.nota")).includes(SEM_SEXO_SEM_MARCA));
+  await mostrar(sessao, ".grafico");
+  await guardarCaptura(sessao, "sangue-grafico-sem-sexo.png");
+
+  await escolherSexo(sessao, "Feminino");
+  assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
+  const desenhada = `Faixa de referência do último laudo (${POR_SEXO_DA_HEMOGLOBINA}) desenhada ao fundo.`;
+  assert.equal(await esperar(async () => ((await rodape()) === desenhada + compare ? true : null)), true, await rodape());
+  assert.equal(await faixaDesenhada(), true);
+  assert.ok(!(await textosDe(sessao, ".painel.largo p.nota")).includes(SEM_SEXO_SEM_MARCA));
+  await mostrar(sessao, ".grafico");
+  await guardarCaptura(sessao, "sangue-grafico-feminino.png");
 });

@@ -5,7 +5,9 @@
 // the two disagree: the page says so under the plan and asks before the
 // handout is made; set to 3, they agree again. Made from the tab of an
 // earlier consultation whose return has already passed, it counts from the
-// day it is made, never a day gone.
+// day it is made, never a day gone. A plan written in weeks, days, as a span
+// or with no return prints that return, never the clinic's 6 months; one the
+// program cannot read is said under the plan and asked about first.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/handout_return.test.mjs
 import assert from "node:assert/strict";
@@ -14,7 +16,16 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 
 import { guardarPdfFeito } from "./printed_sheets.mjs";
-import { clicarNoBotao, guardarCaptura, irParaSecao, janelaParaOsTestes, preencherOAchado, textoDe } from "./section_session.mjs";
+import {
+  clicarNoBotao,
+  clicarQuandoHabilitado,
+  guardarCaptura,
+  irParaSecao,
+  janelaParaOsTestes,
+  preencher,
+  preencherOAchado,
+  textoDe,
+} from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
 const PACIENTE = "Ana Ribeiro";
@@ -148,5 +159,73 @@ describe("o retorno da folha da paciente, ao lado da conduta", () => {
     assert.ok(papel.includes(`Seu retorno ${linha}`), papel);
     assert.ok(!papel.includes("21/12/2026"), papel);
     assert.ok(papel.includes(`${PACIENTE} · 21/09/2026`), papel);
+  });
+
+  test("a conduta em semanas, dias, faixa ou sem retorno sai na folha como escrita; a que o app não lê, a página diz e pergunta", async () => {
+    const { sessao } = janela;
+    await sessao.esperarElemento(".retorno-da-folha select", 15000);
+    assert.equal(await clicarNoBotao(sessao, "24/12/2026"), true);
+    // No return set for her: the plan decides.
+    await preencherOAchado(sessao, 'document.querySelector(".retorno-da-folha select")', "");
+    const semIntervalo = () => (JSON.parse(readFileSync(join(pasta(), "historico-quorlane.json"), "utf8")).followUpMonths ?? null) === null;
+    assert.equal(await esperar(semIntervalo), true);
+    const arquivo = join(pasta(), "Orientacoes 2026-12-24.pdf");
+    const opcao = () => sessao.executar('return document.querySelector(".retorno-da-folha select").selectedOptions[0].textContent');
+    const planos = [
+      ["Retornar em 8 semanas.", "8 semanas", "Voltar em 18/02/2027 — 8 semanas a partir de hoje.", "semanas"],
+      ["Retorno em 90 dias.", "90 dias", "Voltar em 24/03/2027 — 90 dias a partir de hoje.", "dias"],
+      ["Retorno em 3 a 4 meses.", "3 a 4 meses", "Voltar entre 24/03/2027 e 24/04/2027 — 3 a 4 meses a partir de hoje.", "faixa"],
+      ["Drenagem semanal. Voltar em 15 dias.", "15 dias", "Voltar em 08/01/2027 — 15 dias a partir de hoje.", "quinze-dias"],
+      ["Sem necessidade de retorno.", "sem necessidade de retorno", "Sem necessidade de retorno.", "sem-retorno"],
+    ];
+    for (const [plano, prazo, linha, nome] of planos) {
+      await preencher(sessao, ".conduta textarea", plano);
+      assert.equal(await clicarQuandoHabilitado(sessao, "Guardar conduta"), true);
+      assert.equal(await esperar(async () => (await opcao()) === `como na conduta (${prazo})`), true, `${plano}: ${await opcao()}`);
+      assert.deepEqual(await retorno(), { escolhido: `como na conduta (${prazo})`, nota: naFolha(linha) });
+      assert.equal(await textoDe(sessao, ".retorno-que-discorda"), null);
+      assert.equal(await textoDe(sessao, ".retorno-nao-lido"), null);
+      rmSync(arquivo, { force: true });
+      assert.equal(await clicarQuandoHabilitado(sessao, "Folha da paciente"), true);
+      assert.equal(await esperar(() => existsSync(arquivo)), true, plano);
+      assert.equal(await textoDe(sessao, ".pergunta"), null, "perguntou sem motivo");
+      const papel = guardarPdfFeito(arquivo, `folha-retorno-${nome}`).texto;
+      assert.ok(papel.includes(`O que combinamos hoje ${plano}`), papel);
+      assert.ok(papel.includes(`Seu retorno ${linha}`), papel);
+      // Never the clinic's six months under a plan that says otherwise.
+      assert.ok(!papel.includes("6 meses"), papel);
+      assert.equal(papel.includes("O que trazer na próxima consulta"), nome !== "sem-retorno", papel);
+      assert.equal(papel.includes("procure atendimento antes do retorno"), nome !== "sem-retorno", papel);
+    }
+    await sessao.executar("document.activeElement.blur(); return true");
+    await guardarCaptura(sessao, "folha-retorno-sem-retorno.png");
+
+    // A return the program cannot read: said under the plan, and asked.
+    const plano = "Meia de compressão. Retorno após os exames.";
+    await preencher(sessao, ".conduta textarea", plano);
+    assert.equal(await clicarQuandoHabilitado(sessao, "Guardar conduta"), true);
+    const naoLido =
+      "O app não consegue ler o retorno que a conduta escreve (“Retorno após os exames”): a folha sai com 6 meses, " +
+      "o retorno das configurações. Escolha o “Retorno combinado” ou escreva na conduta, por exemplo, “Retorno em 3 meses”.";
+    assert.equal(await esperar(() => textoDe(sessao, ".retorno-nao-lido")), naoLido);
+    const seis = "Voltar em 24/06/2027 — 6 meses a partir de hoje.";
+    assert.deepEqual(await retorno(), { escolhido: "como nas configurações (6 meses)", nota: naFolha(seis) });
+    await sessao.executar("document.activeElement.blur(); return true");
+    await guardarCaptura(sessao, "folha-retorno-nao-lido.png");
+    rmSync(arquivo, { force: true });
+    assert.equal(await clicarQuandoHabilitado(sessao, "Folha da paciente"), true);
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Fazer a folha sem ler o retorno da conduta?");
+    assert.equal(await textoDe(sessao, ".pergunta p"), naoLido);
+    assert.equal(await textoDe(sessao, ".pergunta p.nota"), naFolha(seis));
+    await guardarCaptura(sessao, "folha-retorno-nao-lido-pergunta.png");
+    assert.equal(await clicarNoBotao(sessao, "Cancelar"), true);
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
+    assert.equal(existsSync(arquivo), false);
+    assert.equal(await clicarQuandoHabilitado(sessao, "Folha da paciente"), true);
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Fazer a folha sem ler o retorno da conduta?");
+    assert.equal(await clicarNoBotao(sessao, "Fazer a folha assim"), true);
+    assert.equal(await esperar(() => existsSync(arquivo)), true);
+    const papel = guardarPdfFeito(arquivo, "folha-retorno-nao-lido").texto;
+    assert.ok(papel.includes(`Seu retorno ${seis}`), papel);
   });
 });

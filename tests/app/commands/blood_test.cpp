@@ -61,6 +61,29 @@ TEST_F(Sangue, GuardarRespondeOHistorico) {
   EXPECT_EQ(ultimo.json, registro);
 }
 
+// Asked only to look, the store writes nothing (no folder made either) and
+// answers which stored values of the collection the report would replace.
+TEST_F(Sangue, ConferirOQueOLaudoSubstitui) {
+  const auto conferir = [&](const char* resultados) {
+    const auto r = chamar("guardar_sangue", std::string(R"({"nome":"Ana","data":"2025-03-14T08:00:00","conferir":true,)") +
+                                                R"("resultados":)" + resultados + "}");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return r.json;
+  };
+  const char* retificado = R"([["hemoglobina","Hemoglobina",12.1,"g/dL","12 a 16"]])";
+  EXPECT_EQ(conferir(retificado), R"({"replaces":[]})");
+  EXPECT_FALSE(fs::exists(pacientes_ / "Ana"));
+  guardar(R"({"nome":"Ana","data":"2025-03-14T08:00:00","resultados":[)"
+          R"(["hemoglobina","Hemoglobina",11.8,"g/dL","12 a 16"],["ferritina","Ferritina",40,"ng/mL",null]]})");
+  const std::string antes = ler_arquivo(historico("Ana"));
+  EXPECT_EQ(conferir(retificado), R"({"replaces":["Hemoglobina: 11,8 g/dL → 12,1 g/dL"]})");
+  EXPECT_EQ(conferir(R"([["tsh","TSH",2.1,"µUI/mL",null]])"), R"({"replaces":[]})");
+  EXPECT_EQ(ler_arquivo(historico("Ana")), antes);
+  // Stored, the rectified value takes the stored one's place.
+  guardar(R"({"nome":"Ana","data":"2025-03-14T08:00:00","resultados":[["hemoglobina","Hemoglobina",12.1,"g/dL","12 a 16"]]})");
+  EXPECT_EQ(conferir(retificado), R"({"replaces":[]})");
+}
+
 TEST_F(Sangue, DoisLaudosNoMesmoDiaEAlinhamento) {
   guardar(R"({"nome":"Ana","data":"2025-03-14T08:00:00","resultados":[)"
           R"(["hemoglobina","Hemoglobina",12.1,"g/dL","12 a 16"],["","Zinco sérico",90,"µg/dL","70 a 120"]]})");

@@ -31,6 +31,30 @@ TEST(ComandosDeReferencia, ConferirReferencias) {
   EXPECT_EQ(r.json, "[]");
 }
 
+// With the sex not known, a reference printed per sex rates nothing; asked
+// to, the reply says that it waits for the sex, and only there.
+TEST(ComandosDeReferencia, SemOSexoOQueEspera) {
+  const std::string itens =
+      R"([[12.4,"Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL","g/dL",null,"sangue_hemoglobina"],)"
+      R"([88,"70 a 99","mg/dL",null,"sangue_glicose"],[5,"fase folicular: 2 a 8; fase lútea: 6 a 12"]])";
+  const struct {
+    const char* extra;
+    const char* resposta;
+  } casos[] = {
+      {"", R"([null,"within",null])"},
+      {R"(,"sexo":null,"marcarSexo":false)", R"([null,"within",null])"},
+      {R"(,"sexo":null,"marcarSexo":true)", R"(["sexo","within",null])"},
+      {R"(,"marcarSexo":true)", R"(["sexo","within",null])"},
+      {R"(,"sexo":"female","marcarSexo":true)", R"(["within","within",null])"},
+      {R"(,"sexo":"male","marcarSexo":true)", R"(["below","within",null])"},
+  };
+  for (const auto& c : casos) {
+    const auto r = chamar("conferir_referencias", R"({"itens":)" + itens + c.extra + "}");
+    ASSERT_TRUE(r.sucesso) << r.json;
+    EXPECT_EQ(r.json, c.resposta) << c.extra;
+  }
+}
+
 TEST(ComandosDeReferencia, UmItemMalFormadoRecusaAChamada) {
   const struct {
     const char* argumentos;

@@ -601,14 +601,34 @@ TEST_F(DocumentosDaConsulta, OrientacoesComORetornoDaConduta) {
   lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
   ASSERT_TRUE(lido);
   EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/03/2026 — 12 meses a partir de hoje."));
-  // A plan in days names no months: the settings' interval, as before.
-  mudar_historico([](History& h) {
-    h.followUpMonths.reset();
-    h.plans[kDia4] = "Retorno em 15 dias.";
-  });
-  lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
-  ASSERT_TRUE(lido);
-  EXPECT_TRUE(contem(textos(*lido), "Voltar em 05/09/2025 — 6 meses a partir de hoje."));
+  // Days, weeks, a span and no return, as the plan writes them: never the
+  // settings' interval, and nothing to bring where there is no return.
+  const struct {
+    const char* conduta;
+    const char* retorno;
+    bool trazer;
+  } planos[] = {
+      {"Retorno em 15 dias.", "Voltar em 20/03/2025 — 15 dias a partir de hoje.", true},
+      {"Retornar em 8 semanas.", "Voltar em 30/04/2025 — 8 semanas a partir de hoje.", true},
+      {"Retorno em 3 a 4 meses.", "Voltar entre 05/06/2025 e 05/07/2025 — 3 a 4 meses a partir de hoje.", true},
+      {"Sem necessidade de retorno.", "Sem necessidade de retorno.", false},
+  };
+  for (const auto& p : planos) {
+    mudar_historico([&](History& h) {
+      h.followUpMonths.reset();
+      h.plans[kDia4] = p.conduta;
+    });
+    lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+    ASSERT_TRUE(lido);
+    const auto linhas = textos(*lido);
+    EXPECT_TRUE(contem(linhas, p.retorno)) << p.conduta;
+    EXPECT_FALSE(contem(linhas, "Voltar em 05/09/2025 — 6 meses a partir de hoje.")) << p.conduta;
+    EXPECT_EQ(contem(linhas, "O que trazer na próxima consulta"), p.trazer) << p.conduta;
+  }
+  const auto lidas = chamar("consultas", R"({"nome":"Conceição Araújo"})");
+  ASSERT_TRUE(lidas.sucesso) << lidas.json;
+  EXPECT_EQ(escrever_compacto(*ler_json(lidas.json)->elementos().front().membro("planReturn")),
+            R"({"kind":"none","unit":null,"from":null,"to":null,"text":"sem necessidade de retorno"})");
 }
 
 // Every word between the word `de` and the word `ate`, in reading order,
@@ -665,6 +685,38 @@ TEST_F(DocumentosDaConsulta, ReferenciaMaiorQueUmaPaginaContinuaNaSeguinte) {
     }
   EXPECT_GE(paginas_da_tabela, 3);
   EXPECT_TRUE(contem(l, "Hemoglobina 12,8 g/dL 12,0 a 16,0 g/dL"));
+}
+
+// With her sex not known, the blood table's note says which results went
+// unmarked for want of it; with the sex, they are marked and nothing is said.
+TEST_F(DocumentosDaConsulta, SangueSemOSexoDizPorQueFicouSemMarca) {
+  mudar_historico([&](History& h) {
+    Record r = registro("sangue", RecordKind::blood, kDia4, 8,
+                        {new_metric("sangue_hemoglobina", "Hemoglobina", 12.4, "g/dL"),
+                         new_metric("sangue_glicose", "Glicose", 120, "mg/dL")});
+    r.details = {{"Hemoglobina (referência)", "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL"},
+                 {"Glicose (referência)", "70 a 99 mg/dL"}};
+    h.records.push_back(std::move(r));
+    sort_records_by_date(h.records);
+  });
+  const std::string nota =
+      "Sexo do paciente não informado: 1 resultado com referência por sexo não foi comparado à faixa.";
+  const struct {
+    const char* sexo;
+    bool nota;
+    const char* hemoglobina;
+  } casos[] = {{"null", true, "Hemoglobina 12,4 g/dL Homens:"}, {R"("male")", false, "Hemoglobina 12,4 g/dL (abaixo)"}};
+  for (const auto& c : casos) {
+    const auto lido = salvar("salvar_laudo_pdf",
+                             std::string(R"({"nome":"Conceição Araújo","data":"2025-03-05","sexo":)") + c.sexo + "}");
+    ASSERT_TRUE(lido);
+    const Linhas l = textos(*lido);
+    std::string tudo;
+    for (const auto& linha : l) tudo += linha + " ";
+    EXPECT_EQ(tudo.find(nota) != std::string::npos, c.nota) << tudo;
+    EXPECT_NE(tudo.find(c.hemoglobina), std::string::npos) << tudo;
+    EXPECT_NE(tudo.find("Glicose 120 mg/dL (acima)"), std::string::npos) << tudo;
+  }
 }
 
 // The handout with a plan of a thousand words and a word longer than a line.

@@ -513,7 +513,8 @@ TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
   EXPECT_EQ(resumo("null"),
             "Exames de sangue de 05/03/2025: hemoglobina 12,4 g/dL; ferritina 22 ng/mL; Vitamina D 32 ng/mL; "
             "Vitamina B12 450 pg/mL; TSH 2,1 µUI/mL; hemoglobina glicada 5,3 %; Proteína C reativa 2 mg/L; "
-            "e mais 25 resultados.");
+            "e mais 25 resultados. Sexo do paciente não informado: 12 resultados com referência por sexo não foram "
+            "comparados à faixa.");
 
   // The report's blood table marks her results outside her ranges, and none
   // while her sex is not known.

@@ -138,6 +138,31 @@ TEST_F(LeiturasDeLaudo, SangueEmModoTextoLevaSoAsLinhasDeResultado) {
 
 // Values and references as a Brazilian laboratory prints them: a comma is
 // the decimal mark even before three digits, a point groups thousands.
+// Read for a patient, a report whose text names someone else says so,
+// naming both; her own name in another spelling says nothing.
+TEST_F(LeiturasDeLaudo, SangueDeOutraPessoa) {
+  const auto laudo = pdf_de_paginas("laudo.pdf", {kPagina1, kPagina2});
+  servidor_.roteiro({teste::resposta_do_chat(
+      R"({"results":[{"name":"Hemoglobina","value":"13,5","unit":"g/dL","reference":"12,0 a 16,0"}]})")});
+  const auto ler_para = [&](const char* nome) {
+    Json lista = Json::lista();
+    lista.acrescentar(laudo.string());
+    Json args = Json::objeto().com("caminhos", std::move(lista));
+    if (nome) args.com("nome", Json(nome));
+    const Resposta r = chamar("ler_exame_de_sangue", escrever_compacto(args));
+    EXPECT_TRUE(r.sucesso) << r.json;
+    const auto v = ler_json(r.json);
+    const Json* outra = v->membro("otherPatient");
+    return outra ? escrever_compacto(*outra) : std::string("(ausente)");
+  };
+  EXPECT_EQ(ler_para("Helena Duarte"),
+            R"({"names":["Conceição Araújo"],"note":"O laudo traz o nome Conceição Araújo, e o paciente no topo é )"
+            R"(Helena Duarte. Confira de quem é o laudo antes de guardar."})");
+  EXPECT_EQ(ler_para("conceicao araujo"), "null");
+  EXPECT_EQ(ler_para(nullptr), "(ausente)");
+  EXPECT_EQ(ler_para("  "), "(ausente)");  // no patient to compare with
+}
+
 TEST_F(LeiturasDeLaudo, SangueComVirgulaDecimalEPontoDeMilhar) {
   const auto laudo = pdf_de_paginas("laudo.pdf", {kPagina1, kPagina2});
   servidor_.roteiro({teste::resposta_do_chat(

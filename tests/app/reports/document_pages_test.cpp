@@ -165,7 +165,7 @@ TEST_F(PaginasDosDocumentos, OrientacoesSemFolhaEmBranco) {
       OrientacoesDaConsulta o;
       o.dia = kHoje;
       if (palavras > 0) o.conduta = plano(palavras);
-      o.retorno = RetornoCombinado{{2025, 9, 5}, 6};
+      o.retorno = RetornoCombinado{{2025, 9, 5}, prazo_em_meses(6), std::nullopt};
       o.trazer = {"Os exames de sangue pedidos hoje: a última coleta é de 02/09/2024.",
                   "Os exames que fizer neste período, mesmo os pedidos por outro médico.",
                   "Roupas leves ou shorts: a consulta tem pesagem, medidas e fotos."};

@@ -143,13 +143,15 @@ TEST(HistoricoConsultas, ConsultasPorDia) {
       R"j({"key":"peso","label":"Peso (tarde)","unit":"kg","value":68.0,"previous":75.0,)j"
       R"j("previousAt":"2024-02-14T09:00:00","previousDays":400,"change":-7.0},)j"
       R"j({"key":"gordura","label":"","unit":"","value":39.0,"previous":null,"previousAt":null,)j"
-      R"j("previousDays":null,"change":null}],"plan":"manter meia","planReturnMonths":null})j"))
+      R"j("previousDays":null,"change":null}],"plan":"manter meia","planReturnMonths":null,)j"
+      R"j("planReturn":null})j"))
       << json;
   // The return a plan names goes with it.
   Consultation com_retorno = hoje;
   com_retorno.plan = "manter meia; retorno em 3 meses";
   EXPECT_TRUE(escrever_compacto(para_json(com_retorno)).ends_with(
-      R"j("plan":"manter meia; retorno em 3 meses","planReturnMonths":3})j"));
+      R"j("plan":"manter meia; retorno em 3 meses","planReturnMonths":3,)j"
+      R"j("planReturn":{"kind":"count","unit":"months","from":3,"to":3,"text":"3 meses"}})j"));
 
   EXPECT_TRUE(list_consultations(History{}).empty());
 }

@@ -11,6 +11,7 @@
 
 #include "core/common/numbers.hpp"
 #include "core/imports/blood_records.hpp"
+#include "core/imports/results_by_sex.hpp"
 #include "core/records/history_search.hpp"
 
 namespace quorlane {
@@ -281,6 +282,34 @@ TEST(ResumoDaConsulta, NomeiaResultadoEmTextoForaDaReferenciaNegativa) {
             "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: hemoglobina 13,5 g/dL; "
             "hemoglobina (urina) ++ (fora da referência); Anti-HCV Reagente (fora da referência); "
             "cilindros Presentes (fora da referência); e mais 7 resultados.");
+}
+
+// With the sex not known, results whose reference is per sex are said to
+// be unrated, even when they are all the collection holds; known, not.
+TEST(ResumoDaConsulta, SemOSexoDizQueFicouSemComparar) {
+  Consultation c;
+  c.date = *ler_dia("2025-03-20");
+  const std::vector<BloodResult> resultados = {
+      {"hemoglobina", "Hemoglobina", 12.4, "g/dL", "Homens: 13,5 a 17,5 g/dL; Mulheres: 12,0 a 15,5 g/dL"},
+      {"creatinina", "Creatinina", 0.68, "mg/dL", "Homens: 0,70 a 1,20; Mulheres: 0,50 a 0,90"},
+      {"glicose", "Glicose", 90, "mg/dL", "70 a 99"},
+  };
+  const Record sangue = blood_metrics(resultados, *ler_data_hora("2025-03-20T08:00:00"));
+  EXPECT_EQ(resultados_sem_o_sexo(sangue, std::nullopt), 2u);
+  EXPECT_EQ(resultados_sem_o_sexo(sangue, Sex::female), 0u);
+  EXPECT_EQ(consultation_summary("Ana", c, &sangue),
+            "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: hemoglobina 12,4 g/dL; e mais 2 "
+            "resultados. Sexo do paciente não informado: 2 resultados com referência por sexo não foram "
+            "comparados à faixa.");
+  EXPECT_EQ(consultation_summary("Ana", c, &sangue, Sex::male),
+            "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: hemoglobina 12,4 g/dL (abaixo da "
+            "referência); creatinina 0,68 mg/dL (abaixo da referência); e mais 1 resultado.");
+  // Only a creatinine: nothing else of the collection would be named.
+  const Record so_creatinina = blood_metrics({resultados[1]}, *ler_data_hora("2025-03-20T08:00:00"));
+  EXPECT_EQ(consultation_summary("Ana", c, &so_creatinina),
+            "Ana — consulta de 20/03/2025.\nExames de sangue de 20/03/2025: 1 resultado. Sexo do paciente não "
+            "informado: 1 resultado com referência por sexo não foi comparado à faixa.");
+  EXPECT_EQ(consultation_summary("Ana", c, &so_creatinina, Sex::female), "Ana — consulta de 20/03/2025.");
 }
 
 TEST(ResumoDaConsulta, DuasFitasDaMesmaConsultaSaoUmExame) {

@@ -80,7 +80,7 @@ TEST(OrientacoesDaConsulta, RetornoETrazer) {
   EXPECT_FALSE(o->conduta);
   ASSERT_TRUE(o->retorno);
   EXPECT_EQ(texto_do_retorno(*o->retorno), "Voltar em 28/02/2026 — 6 meses a partir de hoje.");
-  EXPECT_EQ(texto_do_retorno({{2025, 9, 30}, 1}), "Voltar em 30/09/2025 — 1 mês a partir de hoje.");
+  EXPECT_EQ(texto_do_retorno({{2025, 9, 30}, prazo_em_meses(1), std::nullopt}), "Voltar em 30/09/2025 — 1 mês a partir de hoje.");
   EXPECT_EQ(o->trazer,
             (std::vector<std::string>{
                 "Os exames que fizer neste período, mesmo os pedidos por outro médico.",
@@ -121,7 +121,7 @@ TEST(OrientacoesDaConsulta, RetornoNuncaAntesDoDiaDaFolha) {
     EXPECT_EQ(r ? std::optional(r->dia) : std::nullopt, c.volta) << texto_do_dia(c.consulta) << " " << c.meses
                                                                  << " " << texto_do_dia(c.hoje);
     if (r) {
-      EXPECT_EQ(r->meses, c.meses);
+      EXPECT_EQ(r->prazo, prazo_em_meses(c.meses));
     }
   }
   History h;
@@ -130,6 +130,41 @@ TEST(OrientacoesDaConsulta, RetornoNuncaAntesDoDiaDaFolha) {
   const auto o = montar_orientacoes(h, c, 3, {2026, 12, 24});
   ASSERT_TRUE(o && o->retorno);
   EXPECT_EQ(texto_do_retorno(*o->retorno), "Voltar em 24/03/2027 — 3 meses a partir de hoje.");
+}
+
+// The return as the plan writes it, on the handout: weeks and days as a
+// day, a span as its two days, and a plan that sets no day as it says,
+// with nothing to bring to a visit that will not be.
+TEST(OrientacoesDaConsulta, RetornoComoACondutaEscreve) {
+  const struct {
+    const char* conduta;
+    Dia hoje;
+    const char* retorno;  // the "Seu retorno" line
+    std::size_t trazer;
+  } casos[] = {
+      {"Retornar em 8 semanas", {2026, 12, 24}, "Voltar em 18/02/2027 — 8 semanas a partir de hoje.", 2},
+      {"Retorno em 90 dias", {2026, 12, 24}, "Voltar em 24/03/2027 — 90 dias a partir de hoje.", 2},
+      {"Voltar em 15 dias", {2026, 12, 24}, "Voltar em 08/01/2027 — 15 dias a partir de hoje.", 2},
+      {"Retorno em 1 semana", {2026, 12, 24}, "Voltar em 31/12/2026 — 1 semana a partir de hoje.", 2},
+      {"Retorno em 3 a 4 meses", {2026, 12, 24}, "Voltar entre 24/03/2027 e 24/04/2027 — 3 a 4 meses a partir de hoje.", 2},
+      // Made a week late, the days count from the day it is made.
+      {"Voltar em 15 dias", {2027, 1, 15}, "Voltar em 30/01/2027 — 15 dias a partir de hoje.", 2},
+      {"Retorno em 30 a 45 dias", {2027, 1, 30}, "Voltar entre 01/03/2027 e 16/03/2027 — 30 a 45 dias a partir de hoje.", 2},
+      {"Sem necessidade de retorno", {2026, 12, 24}, "Sem necessidade de retorno.", 0},
+      {"Retorno se necessário", {2026, 12, 24}, "Sem retorno marcado: volte quando precisar.", 2},
+  };
+  History h;
+  Consultation c;
+  c.date = {2026, 12, 24};
+  for (const auto& caso : casos) {
+    c.plan = caso.conduta;
+    const auto o = montar_orientacoes(h, c, prazo_da_folha(std::nullopt, ler_retorno_da_conduta(caso.conduta), 6), 6,
+                                      caso.hoje);
+    ASSERT_TRUE(o) << o.error();
+    EXPECT_EQ(o->retorno ? texto_do_retorno(*o->retorno) : o->sem_dia.value_or("(nada)"), caso.retorno) << caso.conduta;
+    EXPECT_EQ(o->trazer.size(), caso.trazer) << caso.conduta;
+    EXPECT_EQ(o->sem_retorno, caso.trazer == 0) << caso.conduta;
+  }
 }
 
 TEST(OrientacoesDaConsulta, SemCondutaNemRetornoRecusa) {

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 
-import { itemParaConferir, referenciasDosResultados, resultadosEmTexto } from "./blood_results";
+import { avisoSemOSexo, itemParaConferir, referenciasDosResultados, resultadosEmTexto } from "./blood_results";
 
 const registro = (metricas: [string, number][], detalhes: [string, string][]) => ({
   metrics: metricas.map(([label, value]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL" })),
@@ -59,4 +59,15 @@ describe("os resultados em texto", () => {
     ]);
     expect(itemParaConferir({ value: 92, unit: "mg/dL" }, "70 a 99")).toEqual([92, "70 a 99", "mg/dL", null, null]);
   });
+});
+
+test("o aviso do laudo sem o sexo conta os resultados que esperam por ele", () => {
+  expect(avisoSemOSexo(["within", null, "below"])).toBeNull();
+  expect(avisoSemOSexo(null)).toBeNull();
+  expect(avisoSemOSexo(["sexo", "within"])).toBe(
+    "Sexo do paciente não informado: 1 resultado com referência por sexo não foi comparado à faixa.",
+  );
+  expect(avisoSemOSexo(["sexo", "above", "sexo"])).toBe(
+    "Sexo do paciente não informado: 2 resultados com referência por sexo não foram comparados à faixa.",
+  );
 });

@@ -117,12 +117,36 @@ export function itemParaConferir(
 }
 
 // The arguments of `conferir_referencias`: the accepted patient's sex, or
-// null while it is unknown (a reference printed per sex then rates nothing).
-export const pedidoDeConferencia = (itens: readonly ItemParaConferir[], sexo: Sexo | null) => ({ itens, sexo });
+// null while it is unknown (a reference printed per sex then rates nothing,
+// and answers "sexo": it waits for her sex).
+export const pedidoDeConferencia = (itens: readonly ItemParaConferir[], sexo: Sexo | null) => ({
+  itens,
+  sexo,
+  marcarSexo: true,
+});
 
 // Past a critical (panic) limit the laboratory prints, "critical_below" or
-// "critical_above": the strongest "outside" there is.
-export type Classificacao = "below" | "within" | "above" | "critical_below" | "critical_above" | null;
+// "critical_above": the strongest "outside" there is. "sexo": rated only
+// once her sex is known, and it is not.
+export type Classificacao = "below" | "within" | "above" | "critical_below" | "critical_above" | "sexo" | null;
+
+// Said wherever results are rated while her sex is not known and some of
+// them wait for it.
+export const SEM_SEXO_SEM_MARCA =
+  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo só ganha marca quando o valor fica do mesmo lado nas faixas dos dois sexos. Escolha Feminino ou Masculino no topo.";
+
+// Whether some of the ratings wait for her sex.
+export const esperamOSexo = (notas: readonly Classificacao[] | null) => notas?.includes("sexo") ?? false;
+
+// What the consultation report says of them, on screen and on paper, as
+// the program's PDF and summary say it; null when none waits.
+export function avisoSemOSexo(notas: readonly Classificacao[] | null): string | null {
+  const n = notas?.filter((x) => x === "sexo").length ?? 0;
+  if (n === 0) return null;
+  return n === 1
+    ? "Sexo do paciente não informado: 1 resultado com referência por sexo não foi comparado à faixa."
+    : `Sexo do paciente não informado: ${n} resultados com referência por sexo não foram comparados à faixa.`;
+}
 
 // The ratings of `itens` for her sex: one per item, or null while the answer
 // for exactly these items and this sex is on its way (`conferindo`) or the

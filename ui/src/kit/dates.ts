@@ -77,3 +77,14 @@ export function somarMeses(dia: string, meses: number): string | null {
   const ultimo = mes === 2 && bissexto ? 29 : DIAS_DO_MES[mes - 1];
   return `${String(ano).padStart(4, "0")}-${dois(mes)}-${dois(Math.min(Number(m[3]), ultimo))}`;
 }
+
+// The day ("AAAA-MM-DD") plus whole days; null for a text that is no day or
+// a result past the year 9999.
+export function somarDias(dia: string, dias: number): string | null {
+  const m = /^(\d{4})-(\d{2})-(\d{2})$/.exec(dia);
+  if (!m) return null;
+  const d = new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]) + dias));
+  const ano = d.getUTCFullYear();
+  if (ano > 9999) return null;
+  return `${String(ano).padStart(4, "0")}-${dois(d.getUTCMonth() + 1)}-${dois(d.getUTCDate())}`;
+}

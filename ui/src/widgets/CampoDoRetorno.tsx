@@ -7,7 +7,8 @@ export function rotuloDoIntervalo(meses: number): string {
 }
 
 // The patient's own follow-up interval (null: the settings' one, `padrao`
-// when known, or the plan's when `daConduta`). An interval stored that the
+// when known, or the plan's when `daConduta`, `padrao` then as the plan
+// says it: "8 semanas", "3 a 4 meses"). An interval stored that the
 // list does not offer is shown as it is, so the field never reads as
 // something else.
 export function CampoDoRetorno({
@@ -19,7 +20,7 @@ export function CampoDoRetorno({
 }: {
   rotulo: string;
   meses: number | null;
-  padrao?: number;
+  padrao?: number | string;
   daConduta?: boolean;
   aoMudar: (meses: number | null) => void;
 }) {
@@ -36,7 +37,7 @@ export function CampoDoRetorno({
       >
         <option value="">
           {daConduta ? "como na conduta" : "como nas configurações"}
-          {padrao === undefined ? "" : ` (${rotuloDoIntervalo(padrao)})`}
+          {padrao === undefined ? "" : ` (${typeof padrao === "string" ? padrao : rotuloDoIntervalo(padrao)})`}
         </option>
         {opcoes.map((o) => (
           <option key={o.valor} value={o.valor}>

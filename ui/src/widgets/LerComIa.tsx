@@ -23,12 +23,13 @@ export async function escolherLaudos(titulo: string, extensoes: readonly string[
 // files; `lendo` is set only while the command runs. Nothing chosen gives null.
 export function useLeituraDoLaudo(titulo: string, extensoes: readonly string[], comando: string) {
   const [lendo, setLendo] = useState(false);
-  const ler = useCallback(async <T,>(): Promise<T | null> => {
+  // `extras`: more arguments of the command (the patient it is read for).
+  const ler = useCallback(async <T,>(extras: Record<string, unknown> = {}): Promise<T | null> => {
     const caminhos = await escolherLaudos(titulo, extensoes);
     if (!caminhos) return null;
     setLendo(true);
     try {
-      return await invocar<T>(comando, { caminhos });
+      return await invocar<T>(comando, { caminhos, ...extras });
     } finally {
       setLendo(false);
     }

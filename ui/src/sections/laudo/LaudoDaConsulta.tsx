@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 
 import type { ReportHeader, Sexo } from "../../bridge/types";
-import { itemParaConferir, useConferencia } from "../../kit/blood_results";
+import { avisoSemOSexo, itemParaConferir, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
@@ -146,6 +146,8 @@ export function LaudoDaConsulta({
     const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];
     if (marca) marcasDoSangue.set(i, marca);
   });
+  // Results whose reference is per sex, while her sex is not known.
+  const semOSexo = avisoSemOSexo(conferidas.notas);
   const plano = consulta.plan ?? "";
   const temPlano = plano.trim() !== "";
   const nomeAparado = nome.trim();
@@ -308,6 +310,7 @@ export function LaudoDaConsulta({
 
       {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
+          {semOSexo && <p className="nota sem-sexo">{semOSexo}</p>}
           <table className="segmentos" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>

@@ -244,7 +244,10 @@ describe("seção do laudo", () => {
     vi.setSystemTime(new Date(2025, 2, 24, 10, 0, 0));
     let meses: number | null = null;
     const { chamadas } = janela({
-      consultas: () => consultas("Meia de compressão. Retorno em 3 meses.").map((c, i) => (i === 0 ? { ...c, planReturnMonths: 3 } : c)),
+      consultas: () =>
+        consultas("Meia de compressão. Retorno em 3 meses.").map((c, i) =>
+          i === 0 ? { ...c, planReturnMonths: 3, planReturn: { kind: "count", unit: "months", from: 3, to: 3, text: "3 meses" } } : c,
+        ),
       ler_historico: () => ({ reference: null, followUpMonths: meses, records: [] }),
       ler_preferencias: () => ({ followUpMonths: 6 }),
       definir_retorno: (a) => {
@@ -294,6 +297,45 @@ describe("seção do laudo", () => {
       "A conduta fala em retorno em 3 meses, mas o retorno combinado está sem lembrete, e a folha sai sem data de retorno. " +
         "Mude o “Retorno combinado” ou a conduta para que digam o mesmo.",
     );
+    vi.useRealTimers();
+  });
+
+  test("um retorno que a conduta escreve e o app não lê: a página diz, e pergunta antes da folha", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2025, 2, 24, 10, 0, 0));
+    const { chamadas } = janela({
+      consultas: () =>
+        consultas("Meia de compressão. Retorno após os exames.").map((c, i) =>
+          i === 0
+            ? { ...c, planReturn: { kind: "unread", unit: null, from: null, to: null, text: "Retorno após os exames" } }
+            : c,
+        ),
+      ler_historico: () => ({ reference: null, followUpMonths: null, records: [] }),
+      ler_preferencias: () => ({ followUpMonths: 6 }),
+      salvar_orientacoes_pdf: () => "/p/Ana/Orientacoes 2025-03-20.pdf",
+      "plugin:opener|reveal_item_in_dir": () => null,
+    });
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    const seletor = () => document.querySelector<HTMLSelectElement>(".retorno-da-folha select")!;
+    expect(seletor().options[0].textContent).toBe("como nas configurações (6 meses)");
+    const naoLido =
+      "O app não consegue ler o retorno que a conduta escreve (“Retorno após os exames”): a folha sai com 6 meses, " +
+      "o retorno das configurações. Escolha o “Retorno combinado” ou escreva na conduta, por exemplo, “Retorno em 3 meses”.";
+    expect(texto(".retorno-nao-lido")).toBe(naoLido);
+    fireEvent.click(screen.getByText("Folha da paciente"));
+    await assentar();
+    expect(texto("[role=alertdialog] h2")).toBe("Fazer a folha sem ler o retorno da conduta?");
+    expect(texto("[role=alertdialog] p")).toBe(naoLido);
+    expect(texto("[role=alertdialog] p.nota")).toBe("Na folha da paciente: “Voltar em 20/09/2025 — 6 meses a partir de hoje.”");
+    fireEvent.click(screen.getByText("Cancelar"));
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "salvar_orientacoes_pdf")).toHaveLength(0);
+    fireEvent.click(screen.getByText("Folha da paciente"));
+    await assentar();
+    fireEvent.click(screen.getByText("Fazer a folha assim"));
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "salvar_orientacoes_pdf")).toHaveLength(1);
     vi.useRealTimers();
   });
 

@@ -15,7 +15,7 @@ import { CampoDoRetorno } from "../../widgets/CampoDoRetorno";
 import { Painel } from "../../widgets/Painel";
 import "./laudo.css";
 import { LaudoDaConsulta } from "./LaudoDaConsulta";
-import { acrescentarModelo, consultaMostrada, intervaloDaFolha, retornoDaFolha, retornoQueDiscorda } from "./report";
+import { acrescentarModelo, consultaMostrada, prazoDaFolha, retornoDaFolha, retornoNaoLido, retornoQueDiscorda } from "./report";
 import { usePergunta } from "../../widgets/DialogoDePergunta";
 import type {
   Comparacao,
@@ -82,8 +82,10 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
   const mostrada = consultaMostrada(lista, escolhido);
   const dia = mostrada?.date ?? null;
   // A return the stored plan names counts where none is set for her; when
-  // one is set and differs, the page says so, and asks before the handout.
-  const daConduta = mostrada?.planReturnMonths ?? null;
+  // one is set and differs, or the plan's cannot be read, the page says so,
+  // and asks before the handout.
+  const daConduta = mostrada?.planReturn ?? null;
+  const lidaDaConduta = daConduta !== null && daConduta.kind !== "unread";
   const antesDaFolha = usePergunta(paciente);
   // The field follows the shown consultation's day: a day not yet written in
   // shows its stored plan, and a stored plan that changes (another spelling's
@@ -115,14 +117,15 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
     followUpMonths: number | null;
     records: RegistroDaConsulta[];
   }>("ler_historico", { nome });
-  // The interval the handout counts its return with: the patient's own, else
-  // the plan's, else the settings', else 6 months, as the program reads it.
+  // The return the handout counts with: the patient's own, else the plan's,
+  // else the settings', else 6 months, as the program reads it.
   const preferencias = useComando<Prefs>("ler_preferencias", {});
   const dasConfiguracoes = preferencias.dados ? (preferencias.dados.followUpMonths ?? 6) : undefined;
   const meses = historico.dados?.followUpMonths ?? null;
-  const padrao = daConduta ?? dasConfiguracoes;
-  const intervalo = intervaloDaFolha(meses, daConduta, dasConfiguracoes);
+  const padrao = daConduta && lidaDaConduta ? daConduta.text : dasConfiguracoes;
+  const prazo = prazoDaFolha(meses, daConduta, dasConfiguracoes);
   const discorda = retornoQueDiscorda(meses, daConduta);
+  const naoLido = retornoNaoLido(meses, daConduta, dasConfiguracoes);
   const referencia = historico.dados?.reference ?? null;
   const desdeReferencia = useComando<Comparacao | null>("comparar_consultas", {
     nome,
@@ -151,12 +154,11 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
     if (!dia) return;
     const paraQuem = await confirmarPaciente();
     if (paraQuem === null) return;
-    if (comando === "salvar_orientacoes_pdf" && discorda && meses !== null) {
-      const linha = retornoDaFolha(dia, meses, hojeLocal());
+    if (comando === "salvar_orientacoes_pdf" && (discorda || naoLido) && prazo) {
       const sim = await antesDaFolha.perguntar({
-        titulo: "Fazer a folha com outro retorno que o da conduta?",
-        texto: discorda,
-        nota: linha === null ? "A folha da paciente sai sem data de retorno." : `Na folha da paciente: “${linha}”`,
+        titulo: discorda ? "Fazer a folha com outro retorno que o da conduta?" : "Fazer a folha sem ler o retorno da conduta?",
+        texto: discorda ?? naoLido,
+        nota: textoDoRetornoNaFolha(retornoDaFolha(dia, prazo, hojeLocal())),
         confirmar: "Fazer a folha assim",
       });
       if (!sim) return;
@@ -262,17 +264,16 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
                   rotulo="Retorno combinado"
                   meses={meses}
                   padrao={padrao}
-                  daConduta={daConduta !== null}
+                  daConduta={lidaDaConduta}
                   aoMudar={guardarRetorno}
                 />
-                {intervalo !== undefined && (
-                  <span className="nota">
-                    {textoDoRetornoNaFolha(retornoDaFolha(mostrada.date, intervalo, hojeLocal()))}
-                  </span>
+                {prazo !== undefined && (
+                  <span className="nota">{textoDoRetornoNaFolha(retornoDaFolha(mostrada.date, prazo, hojeLocal()))}</span>
                 )}
               </div>
             )}
             {historico.dados && discorda && <p className="avisos retorno-que-discorda">{discorda}</p>}
+            {historico.dados && naoLido && <p className="avisos retorno-nao-lido">{naoLido}</p>}
             <Aviso estado={acaoDoRetorno.estado} />
           </div>
         )}

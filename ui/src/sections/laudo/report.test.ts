@@ -9,13 +9,17 @@ import {
   linhasDeMedidas,
   linhasDoSangue,
   paresDeSintomas,
+  prazoDaFolha,
+  prazoEmMeses,
   retornoDaFolha,
+  retornoNaoLido,
+  retornoQueDiscorda,
   temTabelaDoSangue,
   tiposDoDia,
   variacaoDaConsulta,
   variacaoDesdeReferencia,
 } from "./report";
-import type { Consulta, MetricaDaConsulta, RegistroDaConsulta } from "./types";
+import type { Consulta, MetricaDaConsulta, RegistroDaConsulta, RetornoDaConduta } from "./types";
 
 const metrica = (key: string, value: number, previous: number | null, resto: Partial<MetricaDaConsulta> = {}) => ({
   key,
@@ -365,4 +369,67 @@ test.each<[string, number, string, string | null]>([
   ["9999-10-01", 3, "9999-10-01", null],
 ])("a folha de %s com %i meses, feita em %s: %j", (dia, meses, hoje, esperado) => {
   expect(retornoDaFolha(dia, meses, hoje)).toBe(esperado);
+});
+
+// The plan's return as the program prints it on the handout: weeks and days
+// as a day, a span as two, a plan that sets no day as it says.
+const prazo = (kind: RetornoDaConduta["kind"], unit: RetornoDaConduta["unit"], from: number | null, to: number | null, text: string) => ({
+  kind,
+  unit,
+  from,
+  to,
+  text,
+});
+const SEMANAS = prazo("count", "weeks", 8, 8, "8 semanas");
+const DIAS = prazo("count", "days", 15, 15, "15 dias");
+const FAIXA = prazo("range", "months", 3, 4, "3 a 4 meses");
+const SEM = prazo("none", null, null, null, "sem necessidade de retorno");
+const SE_PRECISAR = prazo("ifNeeded", null, null, null, "retorno se necessário");
+const NAO_LIDO = prazo("unread", null, null, null, "Retorno após os exames");
+test.each<[string, RetornoDaConduta, string, string | null]>([
+  ["2026-12-24", SEMANAS, "2026-12-24", "Voltar em 18/02/2027 — 8 semanas a partir de hoje."],
+  ["2026-12-24", prazo("count", "days", 90, 90, "90 dias"), "2026-12-24", "Voltar em 24/03/2027 — 90 dias a partir de hoje."],
+  ["2026-12-24", DIAS, "2026-12-24", "Voltar em 08/01/2027 — 15 dias a partir de hoje."],
+  ["2026-12-24", DIAS, "2027-01-15", "Voltar em 30/01/2027 — 15 dias a partir de hoje."],
+  ["2026-12-24", FAIXA, "2026-12-24", "Voltar entre 24/03/2027 e 24/04/2027 — 3 a 4 meses a partir de hoje."],
+  ["2026-12-24", prazo("range", "days", 30, 45, "30 a 45 dias"), "2027-01-30", "Voltar entre 01/03/2027 e 16/03/2027 — 30 a 45 dias a partir de hoje."],
+  ["2026-12-24", SEM, "2026-12-24", "Sem necessidade de retorno."],
+  ["2026-12-24", SE_PRECISAR, "2026-12-24", "Sem retorno marcado: volte quando precisar."],
+])("a folha de %s com %j, feita em %s: %j", (dia, p, hoje, esperado) => {
+  expect(retornoDaFolha(dia, p, hoje)).toBe(esperado);
+});
+
+test("o retorno da folha: o da paciente, depois o da conduta que se lê, depois o das configurações", () => {
+  expect(prazoDaFolha(null, SEMANAS, 6)).toEqual(SEMANAS);
+  expect(prazoDaFolha(null, NAO_LIDO, 6)).toEqual(prazoEmMeses(6));
+  expect(prazoDaFolha(null, null, undefined)).toBeUndefined();
+  expect(prazoDaFolha(6, SEMANAS, 12)).toEqual(prazoEmMeses(6));
+  expect(prazoDaFolha(0, SEM, 6)).toEqual(SEM);
+  expect(prazoDaFolha(0, SEMANAS, 6)).toEqual(prazoEmMeses(0));
+});
+
+test.each<[number | null, RetornoDaConduta | null, string | null]>([
+  [null, SEMANAS, null],
+  [3, prazo("count", "months", 3, 3, "3 meses"), null],
+  [0, SEM, null],
+  [0, SE_PRECISAR, null],
+  [6, NAO_LIDO, null],
+  [6, SEMANAS, "A conduta fala em retorno em 8 semanas, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
+  [6, FAIXA, "A conduta fala em retorno em 3 a 4 meses, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
+  [1, SEM, "A conduta diz que não há necessidade de retorno, mas o retorno combinado é de 1 mês, e a folha sai com 1 mês. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
+  [0, DIAS, "A conduta fala em retorno em 15 dias, mas o retorno combinado está sem lembrete, e a folha sai sem data de retorno. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
+])("combinado %j e a conduta %j: %j", (doPaciente, daConduta, esperado) => {
+  expect(retornoQueDiscorda(doPaciente, daConduta)).toBe(esperado);
+});
+
+test("o retorno que o app não lê: a página diz com o que a folha sai", () => {
+  const naoLe = "O app não consegue ler o retorno que a conduta escreve (“Retorno após os exames”)";
+  expect(retornoNaoLido(null, SEMANAS, 6)).toBeNull();
+  expect(retornoNaoLido(null, NAO_LIDO, 6)).toBe(
+    `${naoLe}: a folha sai com 6 meses, o retorno das configurações. Escolha o “Retorno combinado” ou escreva na conduta, por exemplo, “Retorno em 3 meses”.`,
+  );
+  expect(retornoNaoLido(3, NAO_LIDO, 6)).toBe(`${naoLe}: a folha sai com o “Retorno combinado”, de 3 meses. Confira se é o que a conduta diz.`);
+  expect(retornoNaoLido(0, NAO_LIDO, 6)).toBe(
+    `${naoLe}: a folha sai sem data de retorno, como no “Retorno combinado”. Confira se é o que a conduta diz.`,
+  );
 });

@@ -1,7 +1,7 @@
 // Pure pieces of the consultation report: which day shows, the plan's
 // templates and the texts of the changes.
 import { rotuloDoTipo } from "../../kit/constants";
-import { formatarDia, somarMeses } from "../../kit/dates";
+import { formatarDia, somarDias, somarMeses } from "../../kit/dates";
 import { referenciasDosResultados, resultadosEmTexto } from "../../kit/blood_results";
 import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
 import type {
@@ -11,6 +11,7 @@ import type {
   MetricaDaConsulta,
   MetricaDoRegistro,
   RegistroDaConsulta,
+  RetornoDaConduta,
   SangueDoLaudo,
 } from "./types";
 
@@ -23,41 +24,100 @@ export function consultaMostrada(lista: readonly Consulta[], escolhido: string |
   return lista.find((c) => c.date === escolhido) ?? lista[0] ?? null;
 }
 
-// What the patient handout of the consultation of `dia`, made on `hoje`,
-// says of the return, as the program writes it: the interval after the
-// consultation, or after `hoje` once that day has passed; null for no
-// return (an interval of 0).
-export function retornoDaFolha(dia: string, meses: number, hoje: string): string | null {
-  if (meses === 0) return null;
-  let volta = somarMeses(dia, meses);
-  if (volta !== null && volta < hoje) volta = somarMeses(hoje, meses);
-  if (volta === null) return null;
-  return `Voltar em ${formatarDia(volta)} — ${meses} ${meses === 1 ? "mês" : "meses"} a partir de hoje.`;
-}
-
-// The interval the handout counts its return with, as the program does:
-// the patient's own, else the one the plan names, else the settings' (6
-// when they hold none); undefined while the settings are not read.
-export function intervaloDaFolha(
-  doPaciente: number | null,
-  daConduta: number | null | undefined,
-  padrao: number | undefined,
-): number | undefined {
-  return doPaciente ?? daConduta ?? padrao;
-}
-
 const emMeses = (meses: number) => (meses === 1 ? "1 mês" : `${meses} meses`);
+
+// An interval of whole months, as the plan's return is read.
+export const prazoEmMeses = (meses: number): RetornoDaConduta => ({
+  kind: "count",
+  unit: "months",
+  from: meses,
+  to: meses,
+  text: emMeses(meses),
+});
+
+// The day `n` months, weeks or days after `dia`.
+function depoisDe(dia: string, unidade: RetornoDaConduta["unit"], n: number): string | null {
+  if (unidade === "months") return somarMeses(dia, n);
+  return somarDias(dia, unidade === "weeks" ? 7 * n : n);
+}
+
+// What the patient handout of the consultation of `dia`, made on `hoje`,
+// says of the return, as the program writes it: the count after the
+// consultation, or after `hoje` once that day has passed (a span's two days
+// from the same day); a plan that sets no day as it says; null for no
+// return date (an interval of 0).
+export function retornoDaFolha(dia: string, prazo: RetornoDaConduta | number, hoje: string): string | null {
+  const p = typeof prazo === "number" ? prazoEmMeses(prazo) : prazo;
+  if (p.kind === "none") return "Sem necessidade de retorno.";
+  if (p.kind === "ifNeeded") return "Sem retorno marcado: volte quando precisar.";
+  if ((p.kind !== "count" && p.kind !== "range") || !p.from) return null;
+  let desde = dia;
+  let volta = depoisDe(desde, p.unit, p.from);
+  if (volta !== null && volta < hoje) {
+    desde = hoje;
+    volta = depoisDe(desde, p.unit, p.from);
+  }
+  if (volta === null) return null;
+  const aPartir = ` — ${p.text} a partir de hoje.`;
+  if (p.kind === "count") return `Voltar em ${formatarDia(volta)}${aPartir}`;
+  const ate = depoisDe(desde, p.unit, p.to ?? p.from);
+  return ate === null ? null : `Voltar entre ${formatarDia(volta)} e ${formatarDia(ate)}${aPartir}`;
+}
+
+const semDia = (r: RetornoDaConduta | null | undefined) => r?.kind === "none" || r?.kind === "ifNeeded";
+
+// The return the handout counts with, as the program chooses it: the
+// patient's own interval (unless it is 0 and the plan says there is no
+// return, or only if needed), else the plan's when it reads, else the
+// settings' (6 when they hold none); undefined while the settings are not
+// read.
+export function prazoDaFolha(
+  doPaciente: number | null,
+  daConduta: RetornoDaConduta | null | undefined,
+  padrao: number | undefined,
+): RetornoDaConduta | undefined {
+  if (doPaciente !== null) return doPaciente === 0 && semDia(daConduta) ? daConduta! : prazoEmMeses(doPaciente);
+  if (daConduta && daConduta.kind !== "unread") return daConduta;
+  return padrao === undefined ? undefined : prazoEmMeses(padrao);
+}
+
+// What the plan says of the return, in a sentence: "fala em retorno em 8
+// semanas", "diz que não há necessidade de retorno".
+function oQueACondutaDiz(r: RetornoDaConduta): string {
+  if (r.kind === "none") return "diz que não há necessidade de retorno";
+  if (r.kind === "ifNeeded") return "fala em retorno só se necessário";
+  return `fala em retorno em ${r.text}`;
+}
 
 // What the page says when the return set for the patient is not the one the
 // plan names, since the handout prints both: null when they agree or the
-// plan names none.
-export function retornoQueDiscorda(doPaciente: number | null, daConduta: number | null | undefined): string | null {
-  if (doPaciente === null || daConduta === null || daConduta === undefined || doPaciente === daConduta) return null;
+// plan names none it can read.
+export function retornoQueDiscorda(doPaciente: number | null, daConduta: RetornoDaConduta | null | undefined): string | null {
+  if (doPaciente === null || !daConduta || daConduta.kind === "unread") return null;
+  const igual = doPaciente === 0 ? semDia(daConduta) : daConduta.kind === "count" && daConduta.unit === "months" && daConduta.from === doPaciente;
+  if (igual) return null;
   const combinado =
     doPaciente === 0
       ? "o retorno combinado está sem lembrete, e a folha sai sem data de retorno"
       : `o retorno combinado é de ${emMeses(doPaciente)}, e a folha sai com ${emMeses(doPaciente)}`;
-  return `A conduta fala em retorno em ${emMeses(daConduta)}, mas ${combinado}. Mude o “Retorno combinado” ou a conduta para que digam o mesmo.`;
+  return `A conduta ${oQueACondutaDiz(daConduta)}, mas ${combinado}. Mude o “Retorno combinado” ou a conduta para que digam o mesmo.`;
+}
+
+// What the page says when the plan names a return the program cannot
+// count, and so cannot print: what the handout prints instead. Null for any
+// other plan.
+export function retornoNaoLido(
+  doPaciente: number | null,
+  daConduta: RetornoDaConduta | null | undefined,
+  padrao: number | undefined,
+): string | null {
+  if (daConduta?.kind !== "unread") return null;
+  const naoLe = `O app não consegue ler o retorno que a conduta escreve (“${daConduta.text}”)`;
+  if (doPaciente === 0) return `${naoLe}: a folha sai sem data de retorno, como no “Retorno combinado”. Confira se é o que a conduta diz.`;
+  if (doPaciente !== null)
+    return `${naoLe}: a folha sai com o “Retorno combinado”, de ${emMeses(doPaciente)}. Confira se é o que a conduta diz.`;
+  const meses = padrao === undefined ? "o retorno das configurações" : `${emMeses(padrao)}, o retorno das configurações`;
+  return `${naoLe}: a folha sai com ${meses}. Escolha o “Retorno combinado” ou escreva na conduta, por exemplo, “Retorno em 3 meses”.`;
 }
 
 export function acrescentarModelo(texto: string, modelo: string): string {

@@ -49,6 +49,21 @@ export interface Consulta {
   plan: string | null;
   // The return interval, in months, that the plan names ("Retorno em 3 meses").
   planReturnMonths?: number | null;
+  // The return the plan names, read as it is written; null when it names none.
+  planReturn?: RetornoDaConduta | null;
+}
+
+// A plan's return as the program reads it: a count or a span of months,
+// weeks or days, no return ("none"), a return only if needed ("ifNeeded"),
+// or one it cannot read ("unread", with the plan's words in `text`).
+export interface RetornoDaConduta {
+  kind: "count" | "range" | "none" | "ifNeeded" | "unread";
+  unit: "months" | "weeks" | "days" | null;
+  from: number | null;
+  to: number | null;
+  // "3 meses", "8 semanas", "3 a 4 meses", "sem necessidade de retorno",
+  // "retorno se necessário", or the plan's own words.
+  text: string;
 }
 
 export interface SerieDaEvolucao extends Serie {

@@ -54,7 +54,7 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
   const { chamadas } = janela({
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
     ler_exame_de_sangue: () => LEITURA,
-    guardar_sangue: () => ({ records: [] }),
+    guardar_sangue: (a) => (a.conferir ? { replaces: [] } : { records: [] }),
   });
   render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
@@ -75,10 +75,12 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
 
   await act(async () => fireEvent.change(data, { target: { value: "" } }));
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
-  expect(chamadas.find((c) => c.nome === "guardar_sangue")).toEqual({
-    nome: "guardar_sangue",
-    argumentos: { nome: "Ana", resultados: LEITURA.results, data: `${hojeLocal()}T08:00:00` },
-  });
+  // First what the store would replace, then the store.
+  const pedido = { nome: "Ana", resultados: LEITURA.results, data: `${hojeLocal()}T08:00:00` };
+  expect(chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos)).toEqual([
+    { ...pedido, conferir: true },
+    pedido,
+  ]);
   // Stored: the reading and its notice go, no confirmation shows.
   expect(document.querySelector(".segmentos")).toBeNull();
   expect(screen.queryByText(/resultados — confira/)).toBeNull();
@@ -107,8 +109,12 @@ test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um lim
   const { rerender } = render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   const valores = () => [...document.querySelectorAll(".segmentos tbody tr")].map((tr) => tr.querySelectorAll("td")[1].textContent);
-  await act(async () => adiadas.at(-1)!.resolver([null, "below"]));
+  await act(async () => adiadas.at(-1)!.resolver(["sexo", "below"]));
   expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  // The hemoglobin waits for her sex: the page says so.
+  expect([...document.querySelectorAll(".painel p.nota")].map((p) => p.textContent)).toContain(
+    "Sexo do paciente não escolhido: referência que o laboratório dá por sexo só ganha marca quando o valor fica do mesmo lado nas faixas dos dois sexos. Escolha Feminino ou Masculino no topo.",
+  );
   // The text is never sent; the bound goes with its mark and unit.
   const pedido = chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)!.argumentos;
   expect(pedido).toEqual({
@@ -117,6 +123,7 @@ test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um lim
       [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
     ],
     sexo: null,
+    marcarSexo: true,
   });
 
   rerender(<SecaoDeSangue sexo="male" nome="Ana" />);
@@ -137,7 +144,8 @@ test("a coleta guardada entra no acompanhamento sem trocar de paciente", async (
     ler_historico: () => ({ records: [...guardados] }),
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
     ler_exame_de_sangue: () => ({ ...LEITURA, collectedAt: "2025-03-05" }),
-    guardar_sangue: () => {
+    guardar_sangue: (a) => {
+      if (a.conferir) return { replaces: [] };
       guardados.push(registro("2025-03-05T08:00:00", 95, "mg/dL"));
       return { records: guardados };
     },
@@ -199,6 +207,7 @@ test("acompanhamento: uma coluna por coleta, seta fora da faixa, outra unidade n
       [5, "3,9 a 5,5", "mmol/L", null, "sangue_glicose"],
     ],
     sexo: "female",
+    marcarSexo: true,
   });
   // Only the series with two points is offered, with the band last printed
   // in its own unit.
@@ -259,7 +268,7 @@ test("a leitura é do paciente para quem foi lida: guarda só para o nome que a 
   const { chamadas } = janela({
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
     ler_exame_de_sangue: () => leitura.promessa,
-    guardar_sangue: () => ({ records: [] }),
+    guardar_sangue: (a) => (a.conferir ? { replaces: [] } : { records: [] }),
   });
   const maria = { identidade: 0, aceito: "Maria Souza" };
   const tela = render(sobAGuarda("Maria Souza", maria));
@@ -282,14 +291,16 @@ test("a leitura é do paciente para quem foi lida: guarda só para o nome que a 
   // "Manter": the same person under the corrected name.
   tela.rerender(sobAGuarda("Maria Souza Lima", { identidade: 0, aceito: "Maria Souza Lima" }));
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
-  expect(chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos.nome)).toEqual(["Maria Souza Lima"]);
+  expect(chamadas.filter((c) => c.nome === "guardar_sangue" && !c.argumentos.conferir).map((c) => c.argumentos.nome)).toEqual([
+    "Maria Souza Lima",
+  ]);
 
   // A reading asked for one patient that arrives after another was accepted.
   const outra = adiada<unknown>();
   const { chamadas: depois } = janela({
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
     ler_exame_de_sangue: () => outra.promessa,
-    guardar_sangue: () => ({ records: [] }),
+    guardar_sangue: (a) => (a.conferir ? { replaces: [] } : { records: [] }),
   });
   tela.rerender(sobAGuarda("Maria Souza Lima", { identidade: 0, aceito: "Maria Souza Lima" }));
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
@@ -306,9 +317,10 @@ test("uma coleta com data depois de hoje pergunta antes de guardar; Cancelar dei
   const { chamadas } = janela({
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
     ler_exame_de_sangue: () => ({ ...LEITURA, collectedAt: "2027-12-18" }),
-    guardar_sangue: () => ({ records: [] }),
+    guardar_sangue: (a) => (a.conferir ? { replaces: [] } : { records: [] }),
   });
-  const guardados = () => chamadas.filter((c) => c.nome === "guardar_sangue").map((c) => c.argumentos.data);
+  const guardados = () =>
+    chamadas.filter((c) => c.nome === "guardar_sangue" && !c.argumentos.conferir).map((c) => c.argumentos.data);
   render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
@@ -324,5 +336,52 @@ test("uma coleta com data depois de hoje pergunta antes de guardar; Cancelar dei
   await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
   await responderPergunta("Guardar com 18/12/2027");
   expect(guardados()).toEqual(["2027-12-18T08:00:00"]);
+  expect(document.querySelector(".segmentos")).toBeNull();
+});
+
+test("um laudo com o nome de outra pessoa: a leitura diz, e guardar pergunta; um laudo que troca valores guardados da coleta diz quais", async () => {
+  const outra = {
+    names: ["Marta Ramos"],
+    note: "O laudo traz o nome Marta Ramos, e o paciente no topo é Helena Duarte. Confira de quem é o laudo antes de guardar.",
+  };
+  let substitui: string[] = [];
+  const { chamadas } = janela({
+    "plugin:dialog|open": () => ["/l/laudo.pdf"],
+    ler_exame_de_sangue: () => ({ ...LEITURA, collectedAt: "2025-03-05", otherPatient: outra }),
+    guardar_sangue: (a) => (a.conferir ? { replaces: substitui } : { records: [] }),
+  });
+  render(sobAGuarda("Helena Duarte", { identidade: 0, aceito: "Helena Duarte" }));
+  await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
+  // Read for her, by her accepted name.
+  expect(chamadas.find((c) => c.nome === "ler_exame_de_sangue")?.argumentos).toEqual({ caminhos: ["/l/laudo.pdf"], nome: "Helena Duarte" });
+  expect(document.querySelector(".outra-pessoa")?.textContent).toBe(outra.note);
+  const guardadas = () => chamadas.filter((c) => c.nome === "guardar_sangue" && !c.argumentos.conferir);
+
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  expect(perguntaAberta()).toEqual({
+    titulo: "Guardar no histórico de Helena Duarte um laudo de Marta Ramos?",
+    texto: outra.note,
+    nota: "Guardado aqui, o laudo entra no laudo da consulta, nos gráficos e nas comparações deste paciente. Se o laudo é de outra pessoa, cancele e troque o nome no topo.",
+    botoes: ["Guardar para Helena Duarte", "Cancelar"],
+  });
+  await responderPergunta("Cancelar");
+  expect(chamadas.filter((c) => c.nome === "guardar_sangue")).toEqual([]);
+  expect(document.querySelector(".outra-pessoa")).not.toBeNull();
+
+  // Hers after all, and a rectified report of a stored collection.
+  substitui = ["Hemoglobina: 11,8 g/dL → 11,2 g/dL"];
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  await responderPergunta("Guardar para Helena Duarte");
+  expect(perguntaAberta()).toMatchObject({
+    titulo: "Substituir valores já guardados desta coleta?",
+    texto: "A coleta de 05/03/2025 já está no histórico, e este laudo troca: Hemoglobina: 11,8 g/dL → 11,2 g/dL.",
+    botoes: ["Substituir e guardar", "Cancelar"],
+  });
+  await responderPergunta("Cancelar");
+  expect(guardadas()).toEqual([]);
+  await act(async () => fireEvent.click(screen.getByText("Guardar no histórico")));
+  await responderPergunta("Guardar para Helena Duarte");
+  await responderPergunta("Substituir e guardar");
+  expect(guardadas().map((c) => c.argumentos.nome)).toEqual(["Helena Duarte"]);
   expect(document.querySelector(".segmentos")).toBeNull();
 });

@@ -3,7 +3,7 @@ import { useRef, useState } from "react";
 import { invocar } from "../../bridge/bridge";
 import type { Sexo } from "../../bridge/types";
 import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
-import { useConferencia } from "../../kit/blood_results";
+import { esperamOSexo, itemParaConferir, useConferencia } from "../../kit/blood_results";
 import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { useAcao, useComando } from "../../kit/command_hooks";
 import { hojeLocal } from "../../kit/dates";
@@ -17,6 +17,7 @@ import { LerComIa, useLeituraDoLaudo } from "../../widgets/LerComIa";
 import { Painel } from "../../widgets/Painel";
 import {
   celulasParaConferir,
+  chaveDaMetrica,
   dataDaColeta,
   dicaDaCelula,
   EXTENSOES_DO_LAUDO_DE_SANGUE,
@@ -25,7 +26,10 @@ import {
   MARCA_DA_TABELA,
   notaDaLeitura,
   pedidoDaFaixa,
+  perguntaDaSubstituicao,
+  perguntaDeOutraPessoa,
   referenciaDaSerie,
+  rodapeDoGrafico,
   SEM_SEXO_SEM_MARCA,
   seriesOferecidas,
   tabelaDeAcompanhamento,
@@ -81,6 +85,23 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
     { pular: !serie || referencia === "" },
   );
   const faixa = faixaLida.emDia && faixaLida.erro === null ? faixaLida.dados : null;
+  // Without her sex, whether the band waits for it: the reference rated
+  // against the series' newest value.
+  const ultimo = serie?.points[serie.points.length - 1];
+  const daFaixa = useConferencia(
+    serie && ultimo && referencia !== "" && sexo === null
+      ? [itemParaConferir({ value: ultimo.value, unit: serie.unit, key: chaveDaMetrica(serie.key) }, referencia)]
+      : [],
+    sexo,
+  );
+  const faixaDoGrafico =
+    faixa !== null
+      ? "desenhada"
+      : !faixaLida.emDia || daFaixa.conferindo
+        ? "lendo"
+        : esperamOSexo(daFaixa.notas)
+          ? "sexo"
+          : "ilegivel";
 
   const resultados = leitura?.results ?? [];
   // Ratings for her sex only: none shows while those of another are read again.
@@ -94,7 +115,9 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
   const ler = () =>
     acao.executar("Laudo lido.", async () => {
       const paraQuem = identidade.current;
-      const r = await laudo.ler<LeituraDeSangue>();
+      // Read for her: a report that names someone else says so.
+      const dela = (aceito?.aceito ?? nome).trim();
+      const r = await laudo.ler<LeituraDeSangue>(dela === "" ? {} : { nome: dela });
       if (!r) return null;
       if (identidade.current !== paraQuem) throw PACIENTE_MUDOU_DURANTE_A_LEITURA;
       setLido({ leitura: r, dia: r.collectedAt ?? hojeLocal() });
@@ -106,7 +129,13 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
       if (!(await antesDeGuardar.confirmarDia(dia, "A coleta de sangue", "Data da coleta"))) return null;
-      await invocar("guardar_sangue", { nome: paraQuem, resultados, data: dataDaColeta(dia) });
+      const outra = leitura?.otherPatient;
+      if (outra && !(await antesDeGuardar.perguntar(perguntaDeOutraPessoa(outra, paraQuem)))) return null;
+      const pedido = { nome: paraQuem, resultados, data: dataDaColeta(dia) };
+      // A rectified report of a stored collection says what it replaces first.
+      const { replaces } = await invocar<{ replaces: string[] }>("guardar_sangue", { ...pedido, conferir: true });
+      if (replaces.length > 0 && !(await antesDeGuardar.perguntar(perguntaDaSubstituicao(replaces, dia)))) return null;
+      await invocar("guardar_sangue", pedido);
       setLeitura(null);
       return null;
     });
@@ -151,7 +180,7 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
             leitura={leitura}
             notas={notasDaLeitura}
             conferindo={conferidas.conferindo}
-            semSexo={sexo === null && daLeitura.itens.length > 0}
+            semSexo={esperamOSexo(conferidas.notas)}
             dia={dia}
             aoMudarDia={setDia}
           />
@@ -192,10 +221,8 @@ export function SecaoDeSangue({ nome, sexo }: PropsDaSecaoDeSangue) {
             faixa={referencia && faixa ? { de: faixa.low ?? null, ate: faixa.high ?? null } : null}
           />
           <p className="rodape-tabela">
-            {referencia
-              ? `Faixa de referência do último laudo (${referencia}) desenhada ao fundo.`
-              : "O laudo não trouxe faixa de referência para este exame."}{" "}
-            Compare só resultados do mesmo laboratório: método diferente muda o valor.
+            {rodapeDoGrafico(referencia, faixaDoGrafico)} Compare só resultados do mesmo laboratório: método diferente muda
+            o valor.
           </p>
         </Painel>
       )}
@@ -216,7 +243,8 @@ function LeituraDoLaboratorio({
   notas: Classificacao[];
   // While the ratings for her sex are read, none shows.
   conferindo: boolean;
-  // Her sex is not known: the references printed per sex rate nothing.
+  // Some results wait for her sex, which is not known: the references
+  // printed per sex rate nothing.
   semSexo: boolean;
   dia: string;
   aoMudarDia: (dia: string) => void;
@@ -224,6 +252,7 @@ function LeituraDoLaboratorio({
   return (
     <>
       <p className="nota">{notaDaLeitura(leitura)}</p>
+      {leitura.otherPatient && <p className="avisos outra-pessoa">{leitura.otherPatient.note}</p>}
       {leitura.warnings.length > 0 && (
         <ul className="avisos">
           {leitura.warnings.map((w, i) => (
@@ -276,7 +305,7 @@ function TabelaDasColetas({ tabela, sexo }: { tabela: TabelaDeAcompanhamento; se
   posicoes.forEach(([i, j], k) => notas.set(`${i}-${j}`, conferidas.notas?.[k] ?? null));
   return (
     <>
-      {sexo === null && itens.length > 0 && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
+      {esperamOSexo(conferidas.notas) && <p className="nota">{SEM_SEXO_SEM_MARCA}</p>}
       <table className="segmentos acompanhamento" aria-busy={conferidas.conferindo}>
         <thead>
           <tr>

@@ -9,10 +9,12 @@ import {
   pedidoDaFaixa,
   referenciaDaSerie,
   rotuloComum,
+  rodapeDoGrafico,
   seriesOferecidas,
   tabelaDeAcompanhamento,
   textoDaCelula,
   textoDoResultadoLido,
+  type FaixaDoGrafico,
   type Registro,
   type ResultadoLido,
 } from "./blood_table";
@@ -182,4 +184,20 @@ test("a nota da leitura e o dia da coleta", () => {
   vi.useFakeTimers({ now: new Date(2026, 1, 9, 15, 30) });
   expect(dataDaColeta("")).toBe("2026-02-09T08:00:00");
   vi.useRealTimers();
+});
+
+// The chart's footnote says the band is drawn only where it is, and why not
+// where it is not.
+test.each<[string, FaixaDoGrafico, string]>([
+  ["12,0 a 16,0", "desenhada", "Faixa de referência do último laudo (12,0 a 16,0) desenhada ao fundo."],
+  [
+    "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5",
+    "sexo",
+    "Faixa de referência do último laudo (Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5) não desenhada: o laboratório a dá por sexo, e o sexo do paciente não foi escolhido.",
+  ],
+  ["Fase folicular: 2 a 8", "ilegivel", "Faixa de referência do último laudo (Fase folicular: 2 a 8) não desenhada: o app não lê nela uma faixa para o gráfico."],
+  ["12,0 a 16,0", "lendo", "Faixa de referência do último laudo (12,0 a 16,0)."],
+  ["", "desenhada", "O laudo não trouxe faixa de referência para este exame."],
+])("rodapé do gráfico com %j (%s)", (referencia, faixa, esperado) => {
+  expect(rodapeDoGrafico(referencia, faixa)).toBe(esperado);
 });

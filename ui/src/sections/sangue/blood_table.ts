@@ -15,6 +15,7 @@ import type { Sexo } from "../../bridge/types";
 import type { Serie } from "../../widgets/GraficoDaSerie";
 
 export type { Classificacao } from "../../kit/blood_results";
+export { SEM_SEXO_SEM_MARCA } from "../../kit/blood_results";
 
 export interface Registro extends RegistroDeSangue {
   kind: string;
@@ -44,6 +45,32 @@ export interface LeituraDeSangue {
   files: string[];
   fromText: boolean;
   sentCharacters: number;
+  // Read for a patient whose name the report's text does not print: the
+  // names it prints, and the sentence that says so.
+  otherPatient?: { names: string[]; note: string } | null;
+}
+
+// The question before storing a report whose text names someone else.
+export function perguntaDeOutraPessoa(outra: { names: readonly string[]; note: string }, paraQuem: string) {
+  const nomes =
+    outra.names.length === 1 ? outra.names[0] : `${outra.names.slice(0, -1).join(", ")} e ${outra.names[outra.names.length - 1]}`;
+  return {
+    titulo: `Guardar no histórico de ${paraQuem} um laudo de ${nomes}?`,
+    texto: outra.note,
+    nota: "Guardado aqui, o laudo entra no laudo da consulta, nos gráficos e nas comparações deste paciente. Se o laudo é de outra pessoa, cancele e troque o nome no topo.",
+    confirmar: `Guardar para ${paraQuem}`,
+  };
+}
+
+// The question before storing a report that replaces stored values of its
+// collection: each one named, before and after.
+export function perguntaDaSubstituicao(substitui: readonly string[], dia: string) {
+  return {
+    titulo: "Substituir valores já guardados desta coleta?",
+    texto: `A coleta de ${formatarDia(dia)} já está no histórico, e este laudo troca: ${substitui.join("; ")}.`,
+    nota: "Os valores novos tomam o lugar dos guardados; os outros exames da coleta ficam como estão. Se este laudo não é uma retificação do anterior, cancele e confira a data da coleta.",
+    confirmar: "Substituir e guardar",
+  };
 }
 
 export interface SerieDoExame extends Serie {
@@ -262,6 +289,28 @@ export function pedidoDaFaixa(
   return { texto: referencia, sexo, unidade: serie.unit, ...(ultimo ? { valor: ultimo.value } : {}) };
 }
 
+// What the chart's band of the last report's reference is: drawn, not
+// drawn because the laboratory gives it per sex and her sex is not known,
+// not drawn because no band can be read from it, or still being read.
+export type FaixaDoGrafico = "desenhada" | "sexo" | "ilegivel" | "lendo";
+
+// The chart's footnote: the last report's reference and whether its band
+// is drawn, or why not.
+export function rodapeDoGrafico(referencia: string, faixa: FaixaDoGrafico): string {
+  if (referencia === "") return "O laudo não trouxe faixa de referência para este exame.";
+  const daReferencia = `Faixa de referência do último laudo (${referencia})`;
+  switch (faixa) {
+    case "desenhada":
+      return `${daReferencia} desenhada ao fundo.`;
+    case "sexo":
+      return `${daReferencia} não desenhada: o laboratório a dá por sexo, e o sexo do paciente não foi escolhido.`;
+    case "ilegivel":
+      return `${daReferencia} não desenhada: o app não lê nela uma faixa para o gráfico.`;
+    case "lendo":
+      return `${daReferencia}.`;
+  }
+}
+
 export function notaDaLeitura(l: LeituraDeSangue): string {
   const inicio = l.laboratory ? `${l.laboratory} · ` : "";
   const envio = l.fromText
@@ -275,8 +324,6 @@ export function dataDaColeta(dia: string): string {
 }
 
 // Said under a table of results while the patient's sex is not known.
-export const SEM_SEXO_SEM_MARCA =
-  "Sexo do paciente não escolhido: referência que o laboratório dá por sexo só ganha marca quando o valor fica do mesmo lado nas faixas dos dois sexos. Escolha Feminino ou Masculino no topo.";
 
 export const MARCA_DA_LEITURA: Readonly<Record<string, string>> = {
   below: " ↓ abaixo",
