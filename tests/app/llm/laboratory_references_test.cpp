@@ -148,7 +148,8 @@ const Painel kPaineis[] = {
          {"Ácido úrico", "6,5", "mg/dL", "(H) 3,4 a 7,0 (M) 2,4 a 5,7", nullptr},
      },
      "Exames de sangue de 05/03/2025: hemoglobina 11,8 g/dL (abaixo da referência); ferritina 100 ng/mL; "
-     "hematócrito 55 % (acima da referência); e mais 1 resultado.",
+     "hematócrito 55 % (acima da referência); e mais 1 resultado. Sexo do paciente não informado: 1 resultado com "
+     "referência por sexo não foi comparado à faixa.",
      {"Hemoglobina 11,8 g/dL (abaixo)", "Hematócrito 55 % (acima)"}},
 };
 
