@@ -962,5 +962,55 @@ TEST_F(LinhaDoLaboratorio, SoOValorQueOMedicoLe) {
   }
 }
 
+// A white count a thousand times off that an older reading stored (6,5 per
+// mm³) beside the right ones before and after it: the report sets it beside
+// no other value and draws no change from it; the comparison of the two
+// visits gives none; the platelets of the same days compare as they are.
+TEST_F(ResultadosDoLaboratorio, ContagemMilVezesMenorNaoEComparada) {
+  guardar_exame("2024-11-05T08:00:00",
+          R"j([["","Leucócitos",6400,"/mm³","4.000 a 11.000"],["","Plaquetas",240000,"/mm³","150.000 a 450.000"]])j");
+  guardar_exame("2025-01-05T08:00:00",
+          R"j([["","Leucócitos",6.5,"/mm³","4,0 a 11,0"],["","Plaquetas",250000,"/mm³","150.000 a 450.000"]])j");
+  guardar_exame("2025-03-05T08:00:00",
+          R"j([["","Leucócitos",7100,"/mm³","4.000 a 11.000"],["","Plaquetas",265000,"/mm³","150.000 a 450.000"]])j");
+
+  // Beside the last visit's 7100, the one before the impossible value.
+  const std::vector<std::string> linhas = linhas_do_laudo("laudo_contagem_mil_vezes_menor");
+  ASSERT_FALSE(linhas.empty());
+  const auto tem = [&](std::string_view t) { return std::ranges::find(linhas, t) != linhas.end(); };
+  EXPECT_TRUE(tem("Leucócitos 7100 /mm³ 6400 /mm³ +700 /mm³ (+10,9 %)")) << ::testing::PrintToString(linhas);
+  EXPECT_TRUE(tem("Plaquetas 265000 /mm³ 250000 /mm³ +15000 /mm³")) << ::testing::PrintToString(linhas);
+  // Its chart draws the two counts that compare, on no negative axis; the
+  // platelets' draws their three.
+  const auto grafico = std::ranges::find(linhas, "Leucócitos (/mm³)");
+  ASSERT_NE(grafico, linhas.end()) << ::testing::PrintToString(linhas);
+  EXPECT_EQ(std::vector<std::string>(grafico, grafico + 5),
+            (std::vector<std::string>{"Leucócitos (/mm³)", "8165 /mm³", "6750 /mm³", "5335 /mm³", "05/11/24 05/03/25"}));
+  for (const auto& l : linhas) {
+    EXPECT_FALSE(l.starts_with("-")) << l;
+    EXPECT_EQ(l.find("7093,5"), std::string::npos) << l;
+    EXPECT_EQ(l.find("-99,9"), std::string::npos) << l;
+    EXPECT_EQ(l.find("6,5 /mm³"), std::string::npos) << l;
+  }
+
+  // The two visits compared: the count with no change, the platelets with theirs.
+  const auto comparar = [&](const char* de, const char* ate) {
+    const Resposta r = chamar("comparar_consultas", std::string(R"({"nome":"Conceição Araújo","de":")") + de +
+                                                        R"(","ate":")" + ate + R"("})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    std::map<std::string, std::string> mudancas;
+    const Json comparacao = *ler_json(r.json);
+    for (const Json& l : comparacao.membro("rows")->elementos())
+      mudancas[l.membro("label")->texto()] = escrever_compacto(*l.membro("change"));
+    return mudancas;
+  };
+  for (const auto& [de, ate] : {std::pair{"2025-01-05", "2025-03-05"}, std::pair{"2024-11-05", "2025-01-05"}}) {
+    const auto mudancas = comparar(de, ate);
+    EXPECT_EQ(mudancas.at("Leucócitos"), "null") << de << " → " << ate;
+    EXPECT_NE(mudancas.at("Plaquetas"), "null") << de << " → " << ate;
+  }
+  EXPECT_EQ(comparar("2024-11-05", "2025-03-05").at("Leucócitos"), "700.0");
+}
+
 }  // namespace
 }  // namespace quorlane
