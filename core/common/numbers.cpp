@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 
 namespace quorlane {
 
@@ -92,6 +93,24 @@ std::string numero_com_virgula(double valor, int casas) {
 
 namespace {
 
+// Whether the marks `marca` of a number group thousands by the rule of the
+// header: a whole part of one to three digits other than a lone 0, then
+// groups of exactly three.
+bool marcas_agrupam_milhar(std::string_view texto, char marca) {
+  std::size_t i = texto.find(marca);
+  if (i == std::string_view::npos) return false;
+  std::string_view inteira = texto.substr(0, i);
+  if (!inteira.empty() && inteira.front() == '-') inteira.remove_prefix(1);
+  if (inteira.empty() || inteira.size() > 3 || inteira == "0") return false;
+  while (i != std::string_view::npos) {
+    const std::size_t proximo = texto.find(marca, i + 1);
+    const std::size_t fim = proximo == std::string_view::npos ? texto.size() : proximo;
+    if (fim - i - 1 != 3) return false;
+    i = proximo;
+  }
+  return true;
+}
+
 // "-", digits and at most one ".", nothing else; none otherwise.
 std::optional<double> ler_decimal(std::string_view s) {
   double v = 0;
@@ -115,8 +134,14 @@ std::optional<double> ler_numero_escrito(std::string_view texto, std::optional<c
     return ler_decimal(s);
   }
   // A comma alone is always the decimal mark: a Brazilian report never
-  // groups with it ("1,300" is 1.3, "2,350" is 2.35).
+  // groups with it ("1,300" is 1.3, "2,350" is 2.35). Two or more can only
+  // group thousands, as an English report writes them ("4,500,000").
   if (virgula != std::string::npos) {
+    if (s.find(',') != virgula) {
+      if (!marcas_agrupam_milhar(s, ',')) return std::nullopt;
+      std::erase(s, ',');
+      return ler_decimal(s);
+    }
     std::replace(s.begin(), s.end(), ',', '.');
     return ler_decimal(s);
   }
@@ -155,6 +180,15 @@ std::optional<std::pair<int, std::size_t>> sobrescrito(std::string_view t, std::
     if (c >= 0xB4 && c <= 0xB9) return std::pair{static_cast<int>(c - 0xB0), std::size_t{3}};
   }
   return std::nullopt;
+}
+
+// The blank that ends right before `i` and its length: a space, a tab, or
+// the no-break and thin spaces PDF text carries.
+std::size_t branco_antes(std::string_view t, std::size_t i) {
+  if (i >= 1 && (t[i - 1] == ' ' || t[i - 1] == '\t')) return 1;
+  for (std::string_view b : {"\u00A0", "\u202F", "\u2009"})
+    if (i >= b.size() && t.substr(i - b.size(), b.size()) == b) return b.size();
+  return 0;
 }
 
 std::size_t pular_espacos(std::string_view t, std::size_t i) {
@@ -203,20 +237,43 @@ std::optional<int> expoente_sobrescrito(std::string_view t, std::size_t i, std::
   return negativo ? -e : e;
 }
 
+// A thousand or a million written out after a times sign ("1000", "1.000",
+// "1 000 000"), from `j`: its power of ten, `fim` set past it.
+std::optional<int> milhar_por_extenso(std::string_view t, std::size_t j, std::size_t& fim) {
+  static constexpr std::pair<std::string_view, int> kEscritos[] = {
+      {"1.000.000", 6}, {"1 000 000", 6}, {"1000000", 6}, {"1.000", 3}, {"1 000", 3}, {"1000", 3}};
+  for (const auto& [escrito, potencia] : kEscritos) {
+    if (t.substr(j, escrito.size()) != escrito) continue;
+    const std::size_t k = j + escrito.size();
+    // "x 1000" and no more digits: "x 10000" or "x 1.000,5" is no thousand.
+    if (k < t.size() && (digito(t[k]) || ((t[k] == '.' || t[k] == ',') && k + 1 < t.size() && digito(t[k + 1]))))
+      return std::nullopt;
+    fim = k;
+    return potencia;
+  }
+  return std::nullopt;
+}
+
 // A power of ten written after a number from `i`: "e308" right after the
 // digits, or "x 10^3", "x10³", "× 10⁶", "10^3" (the "10" needs its "^" or
-// its superscript). `fim` is set past it.
+// its superscript), or a thousand written out after a times sign ("x 1000",
+// "x 1.000"). `fim` is set past it.
 std::optional<int> potencia_de_dez(std::string_view t, std::size_t i, std::size_t& fim) {
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E'))
     if (const auto e = expoente_em(t, i + 1, fim)) return e;
   std::size_t j = pular_espacos(t, i);
+  bool vezes = true;
   if (j < t.size() && (t[j] == 'x' || t[j] == 'X' || t[j] == '*')) {
     j = pular_espacos(t, j + 1);
   } else if (t.substr(j, kVezes.size()) == kVezes) {
     j = pular_espacos(t, j + kVezes.size());
   } else if (t.substr(j, kPontoDoMeio.size()) == kPontoDoMeio) {
     j = pular_espacos(t, j + kPontoDoMeio.size());
+  } else {
+    vezes = false;
   }
+  if (vezes)
+    if (const auto p = milhar_por_extenso(t, j, fim)) return p;
   if (t.substr(j, 2) != "10" || (j + 2 < t.size() && digito(t[j + 2]))) return std::nullopt;
   j += 2;
   if (j < t.size() && t[j] == '^') return expoente_em(t, pular_espacos(t, j + 1), fim);
@@ -263,12 +320,18 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
   NumeroNoTexto n;
   n.marcas = std::string(t.substr(inicio, fim - inicio));
   // "6 500", "12 300": a blank between groups of three is a thousands mark,
-  // as PDF text often gives it.
+  // as PDF text often gives it (a space, or a no-break or thin one).
   if (n.marcas.size() <= 3 && n.marcas.find_first_of(",.") == std::string::npos) {
-    while (fim + 4 <= t.size() && t[fim] == ' ' && digito(t[fim + 1]) && digito(t[fim + 2]) && digito(t[fim + 3]) &&
-           (fim + 4 == t.size() || !digito(t[fim + 4]))) {
-      n.marcas += std::string(t.substr(fim + 1, 3));
-      fim += 4;
+    for (;;) {
+      std::size_t b = 0;
+      for (std::string_view branco : {" ", "\u00A0", "\u202F", "\u2009"})
+        if (t.substr(fim, branco.size()) == branco) b = branco.size();
+      const std::size_t g = fim + b;
+      if (!b || g + 3 > t.size() || !digito(t[g]) || !digito(t[g + 1]) || !digito(t[g + 2]) ||
+          (g + 3 < t.size() && digito(t[g + 3])))
+        break;
+      n.marcas += std::string(t.substr(g, 3));
+      fim = g + 3;
     }
     if (n.marcas.size() > 3 && fim + 1 < t.size() && (t[fim] == ',' || t[fim] == '.') && digito(t[fim + 1])) {
       const std::size_t resto = fim_dos_algarismos(t, fim + 1);
@@ -277,9 +340,13 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
     }
   }
   auto sinal = sinal_antes(t, inicio);
-  // "- 3,5": a sign apart from its digits by one blank, at the start.
-  if (!sinal && inicio >= 2 && t[inicio - 1] == ' ' && pular_espacos(t, 0) == inicio - 2)
-    sinal = sinal_antes(t, inicio - 1);
+  // "- 3,5", "− 1,8": a sign apart from its digits by blanks, at the start.
+  if (!sinal) {
+    std::size_t k = inicio;
+    while (const std::size_t b = branco_antes(t, k)) k -= b;
+    if (k < inicio)
+      if (const auto s = sinal_antes(t, k); s && pular_espacos(t, 0) == k - s->first) sinal = s;
+  }
   const bool negativo = sinal && sinal->second;
   std::size_t depois = fim;
   if (const auto p = potencia_de_dez(t, fim, depois)) {
@@ -305,6 +372,7 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
     if (traco && pular_espacos(t, j + traco) < t.size() && digito(t[pular_espacos(t, j + traco)]))
       return std::nullopt;
   }
+  if (letra_entre_os_algarismos(t)) return std::nullopt;
   const auto lido = ler_numero_escrito(n.marcas, decimal);
   if (!lido) return std::nullopt;
   n.mantissa = negativo ? -*lido : *lido;
@@ -313,22 +381,102 @@ std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view t, std::option
       std::count(n.marcas.begin(), n.marcas.end(), '.') == 1 && pontos_agrupam_milhar(n.marcas))
     if (const auto d = ler_numero_escrito(n.marcas, '.'))
       n.com_ponto_decimal = vezes_potencia(negativo ? -*d : *d, n.potencia);
+  if (n.marcas.find('.') == std::string::npos && std::count(n.marcas.begin(), n.marcas.end(), ',') == 1 &&
+      marcas_agrupam_milhar(n.marcas, ','))
+    if (const auto m = ler_numero_escrito(std::string(n.marcas).erase(n.marcas.find(','), 1)))
+      n.com_virgula_de_milhar = vezes_potencia(negativo ? -*m : *m, n.potencia);
   return n;
 }
 
-bool pontos_agrupam_milhar(std::string_view texto) {
-  std::size_t i = texto.find('.');
-  if (i == std::string_view::npos || texto.find(',') != std::string_view::npos) return false;
-  std::string_view inteira = texto.substr(0, i);
-  if (!inteira.empty() && inteira.front() == '-') inteira.remove_prefix(1);
-  if (inteira.empty() || inteira.size() > 3 || inteira == "0") return false;
-  while (i != std::string_view::npos) {
-    const std::size_t proximo = texto.find('.', i + 1);
-    const std::size_t fim = proximo == std::string_view::npos ? texto.size() : proximo;
-    if (fim - i - 1 != 3) return false;
-    i = proximo;
+namespace {
+
+// A letter at `i` and its length in bytes: an ASCII one, or one of the
+// Latin, Greek or Cyrillic letters a scanned report's text can hold ("µ"
+// included); 0 for anything else (digits, marks, signs, superscripts).
+std::size_t letra_em(std::string_view t, std::size_t i) {
+  const auto c = static_cast<unsigned char>(t[i]);
+  if (c < 0x80) return letra_ascii(t[i]) ? 1 : 0;
+  if (c < 0xC2 || c > 0xD3 || i + 1 >= t.size()) return 0;
+  const char32_t cp = (static_cast<char32_t>(c & 0x1F) << 6) | (static_cast<unsigned char>(t[i + 1]) & 0x3F);
+  const bool letra = cp == 0xB5 || (cp >= 0xC0 && cp <= 0x24F && cp != 0xD7 && cp != 0xF7) ||
+                     (cp >= 0x370 && cp <= 0x4FF);
+  return letra ? 2 : 0;
+}
+
+// Letters that stand for a digit in a scanned or photographed report: "O"
+// for 0, "l" and "I" for 1, "Z" for 2, "S" for 5, "B" for 8, and the Greek
+// and Cyrillic O.
+bool parece_algarismo(std::string_view letras, bool antes_dos_algarismos) {
+  static constexpr std::string_view kAntes[] = {"O", "o", "I", "l", "\u039F", "\u03BF", "\u041E", "\u043E"};
+  static constexpr std::string_view kDepois[] = {"O", "o", "D", "Q", "I", "l", "Z", "S", "B",
+                                                 "\u039F", "\u03BF", "\u041E", "\u043E"};
+  const std::span<const std::string_view> conjunto =
+      antes_dos_algarismos ? std::span<const std::string_view>(kAntes) : std::span<const std::string_view>(kDepois);
+  for (std::size_t i = 0; i < letras.size();) {
+    const auto igual = std::ranges::find_if(conjunto, [&](std::string_view l) { return letras.substr(i, l.size()) == l; });
+    if (igual == conjunto.end()) return false;
+    i += igual->size();
   }
-  return true;
+  return !letras.empty();
+}
+
+bool marca(char c) { return c == '.' || c == ','; }
+
+}  // namespace
+
+bool letra_entre_os_algarismos(std::string_view t) {
+  for (std::size_t i = 0; i < t.size();) {
+    std::size_t fim = i;
+    while (fim < t.size())
+      if (const std::size_t n = letra_em(t, fim)) fim += n;
+      else break;
+    if (fim == i) {
+      ++i;
+      continue;
+    }
+    const std::string_view letras = t.substr(i, fim - i);
+    const bool antes = i > 0 && (digito(t[i - 1]) || (marca(t[i - 1]) && i >= 2 && digito(t[i - 2])));
+    const bool depois = fim < t.size() && (digito(t[fim]) || (marca(t[fim]) && fim + 1 < t.size() && digito(t[fim + 1])));
+    if (antes && depois) {
+      // "1e308", "10e3/µL": an exponent.
+      if ((letras == "e" || letras == "E") && digito(t[fim])) {
+      // "2x10^3", "6,5x1000": a power of ten.
+      } else if ((letras == "x" || letras == "X") && t.substr(fim).starts_with("10")) {
+      // "1,73m2", "mm3": the power of a unit of length.
+      } else if ((letras == "m" || letras == "mm" || letras == "cm" || letras == "dm") &&
+                 (t[fim] == '2' || t[fim] == '3') &&
+                 (fim + 1 == t.size() || !(digito(t[fim + 1]) || marca(t[fim + 1]) || letra_em(t, fim + 1)))) {
+      } else {
+        return true;
+      }
+    } else if (antes ? parece_algarismo(letras, false) : depois && parece_algarismo(letras, true)) {
+      return true;
+    }
+    i = fim;
+  }
+  return false;
+}
+
+bool virgula_decimal_no_texto(std::string_view t) {
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (!digito(t[i]) || (i > 0 && (digito(t[i - 1]) || marca(t[i - 1])))) continue;
+    const std::size_t fim = fim_dos_algarismos(t, i);
+    const std::string_view n = t.substr(i, fim - i);
+    i = fim;
+    const std::size_t virgula = n.rfind(',');
+    if (virgula == std::string_view::npos) continue;
+    if (n.find('.') != std::string_view::npos) {
+      if (n.rfind('.') < virgula) return true;
+    } else if (n.find(',') == virgula && n.size() - virgula - 1 != 3) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool pontos_agrupam_milhar(std::string_view texto) {
+  if (texto.find(',') != std::string_view::npos) return false;
+  return marcas_agrupam_milhar(texto, '.');
 }
 
 int casas_do_laboratorio(double valor) {

@@ -49,15 +49,17 @@ std::string numero_com_virgula_longe_do_zero(double valor, int casas);
 // decimal one ("12.5"). With both marks the later one is the decimal point
 // ("1.234,5", "1,234.5"). `decimal` == '.' says the surrounding text already
 // showed the point to be decimal, and it then never groups. None when it
-// does not read.
+// does not read. Two or more commas alone only group thousands, as an
+// English report writes them ("4,500,000"), by the same rule as points.
 std::optional<double> ler_numero_escrito(std::string_view texto,
                                          std::optional<char> decimal = std::nullopt);
 
 // The first number of a text as a laboratory or a model writes a value
 // ("−3,5 mEq/L", "7,2 x 10³/µL", "6.500 /mm3", "85 mL/min/1,73m2"): a sign
-// written right before its digits ("-", "−", "–", "+"), its marks read by
-// ler_numero_escrito, and a power of ten written after it ("x 10^3", "x10³",
-// "× 10⁶", "1e308"). Digits that belong to a word ("B12", "HbA1c") are no
+// written right before its digits ("-", "−", "–", "+"), or apart from them
+// by blanks at the start ("− 1,8"), its marks read by ler_numero_escrito,
+// and a power of ten written after it ("x 10^3", "x10³", "× 10⁶", "1e308",
+// "x 1000", "x 1.000"). Digits that belong to a word ("B12", "HbA1c") are no
 // number, and what follows the number (its unit) is never part of it.
 struct NumeroNoTexto {
   double valor = 0;     // with its sign and power of ten
@@ -69,15 +71,36 @@ struct NumeroNoTexto {
   // one ("2.350"): the value read that way, when the caller gave no decimal
   // mark. None for every other number.
   std::optional<double> com_ponto_decimal;
+  // A lone comma before three digits after a whole part of one to three
+  // ("6,500", "250,000") is decimal by the rule, yet groups thousands as an
+  // English report writes them: the value read that way, for the caller to
+  // weigh against what else the line shows. None for every other number.
+  std::optional<double> com_virgula_de_milhar;
 };
 // Where the digits from `de` and the marks between them end ("6.500" of
 // "6.500 /mm3"; a mark with no digit after it is not the number's).
 std::size_t fim_dos_algarismos(std::string_view texto, std::size_t de);
 
 // None when the text holds no number, when it does not read ("1.23.456"),
-// or when the number is one end of a range of values ("3-4").
+// when the number is one end of a range of values ("3-4"), or when a letter
+// stands among the digits (letra_entre_os_algarismos): "1O,5" is no 1.
 std::optional<NumeroNoTexto> ler_numero_do_texto(std::string_view texto,
                                                  std::optional<char> decimal = std::nullopt);
+
+// Whether a letter stands among the digits of a number, as a scanned or
+// photographed report's text gives a digit read as a letter: letters between
+// two digits ("1O,5", "0x1A", "1l,5"), or letters that look like digits right
+// after the digits ("2O", "2,5O", "1S") or right before them ("O,5", "l4,2").
+// An exponent ("1e308"), a power of ten ("2x10^3", "6,5x1000"), the power
+// of a unit of length ("1,73m2", "mm3") and a unit after the digits
+// ("14,2g/dL", "6.500/mm3") are no such letters; nor are those of a name
+// ("B12", "HbA1c").
+bool letra_entre_os_algarismos(std::string_view texto);
+
+// Whether a text shows the comma to be its decimal mark: a number in it with
+// a lone comma before other than three digits ("4,0", "0,70") or after a
+// point ("1.234,5"). "4,000" shows nothing.
+bool virgula_decimal_no_texto(std::string_view texto);
 
 // Whether the points of a number written with points alone group thousands
 // by the rule above ("6.500", "1.000.000"; not "0.465", "12.5", "1234.567").

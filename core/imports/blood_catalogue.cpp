@@ -6,6 +6,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "core/common/text.hpp"
@@ -119,28 +120,73 @@ constexpr std::array<BloodUnitConversion, 52> BLOOD_UNIT_CONVERSIONS{{
     {"insulina", "mui/l", 1, 0},
 }};
 
+// Per mm³: what any patient's count can be, then where the largest limit of
+// a reference lies.
+constexpr std::array<ContagemDeSangue, 10> BLOOD_COUNTS{{
+    {"leucocitos", {"leucocitos", "globulos brancos", "leucometria", "wbc"}, 50, 1e6, 2000, 1e5},
+    {"plaquetas", {"plaquetas", "plaquetometria", "trombocitos", "plt"}, 1000, 5e6, 20000, 3e6},
+    {"hemacias", {"hemacias", "eritrocitos", "globulos vermelhos", "rbc"}, 3e5, 1.2e7, 1e6, 2e7},
+    {"neutrofilos", {"neutrofilos", "segmentados", "neutrofilos segmentados"}, 0, 5e5, 500, 50000},
+    {"bastonetes", {"bastonetes", "bastoes", "neutrofilos bastonetes"}, 0, 1e5, 50, 5000},
+    {"linfocitos", {"linfocitos", "linfocitos tipicos"}, 0, 1e6, 500, 50000},
+    {"monocitos", {"monocitos"}, 0, 2e5, 100, 20000},
+    {"eosinofilos", {"eosinofilos"}, 0, 2e5, 50, 10000},
+    {"basofilos", {"basofilos"}, 0, 1e5, 10, 5000},
+    {"reticulocitos", {"reticulocitos"}, 0, 2e6, 10000, 1e6},
+}};
+
 namespace {
 
-// The values an analyte can take at all, in its catalogue unit.
+// The values an analyte can take at all, in its catalogue unit, and where
+// the largest limit of a laboratory's reference of it lies (0 and 0: no
+// rule): wide enough for any patient and any laboratory, and no wider than
+// tells a value or a reference in another unit of the analyte (a glucose in
+// mmol/L, a cholesterol in mmol/L, a creatinine in µmol/L).
 struct FaixaPlausivel {
   std::string_view key;
   double minimo;
   double maximo;
+  double menor_limite = 0;
+  double maior_limite = 0;
 };
 constexpr std::array<FaixaPlausivel, 37> kFaixasPlausiveis{{
-    {"hemoglobina", 1, 30},       {"hematocrito", 3, 85},      {"ferritina", 0.1, 100000},
-    {"ferro", 1, 1500},           {"transferrina", 10, 1200},  {"saturacao_transferrina", 0, 100},
-    {"vitamina_b12", 10, 50000},  {"vitamina_d", 1, 400},      {"tsh", 0.001, 500},
-    {"t4_livre", 0.01, 15},       {"glicose", 5, 3000},        {"hba1c", 2, 25},
-    {"insulina", 0.1, 5000},      {"colesterol_total", 20, 2000}, {"hdl", 1, 400},
-    {"ldl", 1, 1500},             {"triglicerides", 5, 30000}, {"pcr", 0, 800},
-    {"creatinina", 0.02, 40},     {"tfg", 1, 300},             {"tgo", 2, 50000},
-    {"tgp", 2, 50000},            {"acido_urico", 0.1, 40},    {"albumina", 0.3, 8},
-    {"calcio", 1, 30},            {"calcio_ionico", 0.5, 15},  {"fosforo", 0.2, 30},
-    {"magnesio", 0.2, 15},        {"pth", 0.5, 10000},         {"fosfatase_alcalina", 3, 10000},
-    {"ggt", 1, 10000},            {"sodio", 80, 220},          {"potassio", 0.8, 15},
-    {"folato", 0.1, 1000},        {"homocisteina", 0.5, 600},     {"densidade_urinaria", 1, 1.08},
-    {"pcr_ultrassensivel", 0, 800},
+    {"hemoglobina", 1, 30, 5, 25},
+    {"hematocrito", 3, 85, 15, 75},
+    {"ferritina", 0.1, 100000, 10, 5000},
+    {"ferro", 1, 1500, 40, 700},
+    {"transferrina", 10, 1200, 100, 1000},
+    {"saturacao_transferrina", 0, 100, 10, 100},
+    {"vitamina_b12", 10, 50000, 150, 5000},
+    {"vitamina_d", 1, 400, 8, 160},
+    {"tsh", 0.001, 500, 0.5, 30},
+    {"t4_livre", 0.01, 15, 0.4, 6},
+    {"glicose", 10, 3000, 40, 700},
+    {"hba1c", 2, 25, 4, 15},
+    {"insulina", 0.1, 5000, 3, 400},
+    {"colesterol_total", 20, 2000, 100, 500},
+    {"hdl", 3, 400, 20, 150},
+    {"ldl", 1, 1500, 30, 400},
+    {"triglicerides", 5, 30000, 50, 2000},
+    {"pcr", 0, 800, 0.3, 100},
+    {"creatinina", 0.02, 40, 0.4, 5},
+    {"tfg", 1, 300, 30, 200},
+    {"tgo", 2, 50000, 10, 1000},
+    {"tgp", 2, 50000, 10, 1000},
+    {"acido_urico", 0.1, 40, 2, 15},
+    {"albumina", 0.3, 8, 2, 8},
+    {"calcio", 3, 30, 4, 20},
+    {"calcio_ionico", 1.5, 15, 2.5, 10},
+    {"fosforo", 0.2, 30, 2, 12},
+    {"magnesio", 0.2, 15, 1.2, 6},
+    {"pth", 0.5, 10000, 15, 600},
+    {"fosfatase_alcalina", 3, 10000, 30, 2000},
+    {"ggt", 1, 10000, 10, 1000},
+    {"sodio", 80, 220, 100, 200},
+    {"potassio", 0.8, 15, 2, 10},
+    {"folato", 0.1, 1000, 1, 60},
+    {"homocisteina", 0.5, 600, 3, 100},
+    {"densidade_urinaria", 1, 1.08, 1, 1.08},
+    {"pcr_ultrassensivel", 0, 800, 0.3, 100},
 }};
 
 }  // namespace
@@ -659,6 +705,12 @@ std::optional<UnidadeDeContagem> unidade_de_contagem(std::string_view unidade) {
   return std::nullopt;
 }
 
+std::optional<double> contagem_por_mm3(std::string_view unidade) {
+  const auto c = unidade_de_contagem(unidade);
+  if (!c) return std::nullopt;
+  return c->fator * (c->unidade == "/mm³" ? 1 : 1e6);
+}
+
 ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor,
                                  std::string_view unidade) {
   if (const BloodItem* item = item_da_metrica(chave_da_metrica)) {
@@ -673,11 +725,7 @@ std::optional<double> converter_valor_de_sangue(std::string_view chave, double v
                                                 std::string_view de, std::string_view para) {
   if (de == para) return valor;
   // A count at another scale: red cells per mm³ beside millions per mm³.
-  if (const auto cd = unidade_de_contagem(de), cp = unidade_de_contagem(para); cd && cp) {
-    const double ed = cd->fator * (cd->unidade == "/mm³" ? 1 : 1e6);
-    const double ep = cp->fator * (cp->unidade == "/mm³" ? 1 : 1e6);
-    return valor * ed / ep;
-  }
+  if (const auto ed = contagem_por_mm3(de), ep = contagem_por_mm3(para); ed && ep) return valor * *ed / *ep;
   const ValorComparavel origem = valor_comparavel(chave, valor, de);
   // Every conversion is linear: the target unit's factor and offset from two points.
   const ValorComparavel zero = valor_comparavel(chave, 0, para);
@@ -692,6 +740,151 @@ std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view 
   const auto um = converter_valor_de_sangue(chave, 1, de, para);
   if (!zero || !um) return std::nullopt;
   return ConversaoEntreUnidades{*um - *zero, *zero};
+}
+
+}  // namespace quorlane
+
+// --- Counts and possible sizes ------------------------------------------------------------
+
+namespace quorlane {
+
+namespace {
+
+// Words that only qualify a count's name: what it counts, how, where.
+bool qualifica_contagem(std::string_view palavra) {
+  static constexpr std::string_view kPalavras[] = {
+      "totais", "total",    "contagem", "global", "absoluto", "absolutos", "absoluta", "absolutas", "abs",
+      "numero", "valor",    "mil",      "milhoes", "sangue",  "periferico", "serie",   "branca",    "vermelha",
+      "celulas", "hemograma"};
+  return palavra_de_enchimento(palavra) || std::ranges::find(kPalavras, palavra) != std::end(kPalavras);
+}
+
+// The score of the count in a folded name: the length of the longest
+// synonym it holds, when every other word qualifies a count; none otherwise.
+std::optional<std::size_t> pontos_da_contagem(std::string_view dobrado, const ContagemDeSangue& c) {
+  std::string resto(dobrado);
+  std::optional<std::size_t> pontos;
+  // The longer synonyms first, so that "neutrofilos bastonetes" covers both words.
+  std::vector<std::string_view> sinonimos(c.synonyms.begin(), c.synonyms.end());
+  std::ranges::sort(sinonimos, [](std::string_view a, std::string_view b) { return a.size() > b.size(); });
+  for (std::string_view sinonimo : sinonimos) {
+    if (!contains_term(resto, sinonimo)) continue;
+    pontos = std::max(pontos.value_or(0), sinonimo.size());
+    for (std::size_t p = resto.find(sinonimo); p != std::string::npos; p = resto.find(sinonimo, p + 1))
+      std::fill(resto.begin() + static_cast<std::ptrdiff_t>(p),
+                resto.begin() + static_cast<std::ptrdiff_t>(p + sinonimo.size()), ' ');
+  }
+  if (!pontos) return std::nullopt;
+  for (std::string_view palavra : palavras(resto))
+    if (!qualifica_contagem(palavra)) return std::nullopt;
+  return pontos;
+}
+
+// A count in a count unit, per mm³.
+std::optional<double> por_mm3(double valor, std::string_view unidade) {
+  const auto fator = contagem_por_mm3(unidade);
+  if (!fator) return std::nullopt;
+  return valor * *fator;
+}
+
+// The value in the unit the catalogue knows the sizes in, and those sizes.
+struct NaUnidadeDoCatalogo {
+  double valor = 0;
+  double minimo = 0, maximo = 0, menor_limite = 0, maior_limite = 0;
+};
+std::optional<NaUnidadeDoCatalogo> na_unidade_do_catalogo(const GrandezaDeSangue& g, double valor,
+                                                          std::string_view unidade) {
+  if (g.item) {
+    const auto c = convert_blood_unit(g.item->key, valor, unidade);
+    const auto f = std::ranges::find(kFaixasPlausiveis, g.item->key, &FaixaPlausivel::key);
+    if (!c || f == kFaixasPlausiveis.end()) return std::nullopt;
+    return NaUnidadeDoCatalogo{c->value, f->minimo, f->maximo, f->menor_limite, f->maior_limite};
+  }
+  if (g.contagem) {
+    const auto v = por_mm3(valor, unidade);
+    if (!v) return std::nullopt;
+    return NaUnidadeDoCatalogo{*v, g.contagem->minimo, g.contagem->maximo, g.contagem->menor_limite,
+                               g.contagem->maior_limite};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const ContagemDeSangue* reconhecer_contagem(std::string_view nome) {
+  const std::string dobrado = fold_text(nome);
+  const ContagemDeSangue* melhor = nullptr;
+  std::size_t melhores_pontos = 0;
+  bool empate = false;
+  for (const ContagemDeSangue& c : BLOOD_COUNTS) {
+    const auto pontos = pontos_da_contagem(dobrado, c);
+    if (!pontos) continue;
+    if (*pontos == melhores_pontos) empate = true;
+    if (*pontos > melhores_pontos) {
+      melhor = &c;
+      melhores_pontos = *pontos;
+      empate = false;
+    }
+  }
+  return empate ? nullptr : melhor;
+}
+
+GrandezaDeSangue reconhecer_grandeza(std::string_view nome) {
+  if (const BloodItem* item = reconhecer_analito(nome)) return {item, nullptr};
+  return {nullptr, reconhecer_contagem(nome)};
+}
+
+GrandezaDeSangue grandeza_da_metrica(std::string_view chave) {
+  if (const BloodItem* item = item_da_metrica(chave)) return {item, nullptr};
+  constexpr std::string_view kPrefixo = "sangue_";
+  if (!chave.starts_with(kPrefixo)) return {};
+  std::string nome(chave.substr(kPrefixo.size()));
+  std::replace(nome.begin(), nome.end(), '_', ' ');
+  return {nullptr, reconhecer_contagem(nome)};
+}
+
+std::vector<std::string> unidades_da_grandeza(const GrandezaDeSangue& g) {
+  std::vector<std::string> r;
+  if (g.item) {
+    r.emplace_back(g.item->unit);
+    for (const BloodUnitConversion& c : BLOOD_UNIT_CONVERSIONS)
+      if (c.key == g.item->key) r.emplace_back(c.unit);
+  } else if (g.contagem) {
+    r = {"/mm³", "mil/mm³", "milhões/mm³"};
+  }
+  return r;
+}
+
+bool valor_de_sangue_comparavel(std::string_view chave, double valor, std::string_view unidade) {
+  return valor_possivel(grandeza_da_metrica(chave), valor, unidade) != false;
+}
+
+std::optional<bool> valor_possivel(const GrandezaDeSangue& g, double valor, std::string_view unidade) {
+  const auto v = na_unidade_do_catalogo(g, valor, unidade);
+  if (!v) return std::nullopt;
+  if (!(v->valor >= v->minimo && v->valor <= v->maximo)) return false;
+  // Whole cells: a count printed per mm³ has no decimals.
+  if (g.contagem) {
+    const auto c = unidade_de_contagem(unidade);
+    if (c && c->fator == 1 && c->unidade == "/mm³" && valor != std::trunc(valor)) return false;
+  }
+  return true;
+}
+
+std::optional<bool> limites_possiveis(const GrandezaDeSangue& g, const std::vector<double>& limites,
+                                      std::string_view unidade) {
+  if (limites.empty()) return std::nullopt;
+  double maior = 0;
+  for (const double limite : limites) {
+    const auto p = valor_possivel(g, std::fabs(limite), unidade);
+    if (!p) return std::nullopt;
+    if (!*p && limite != 0) return false;
+    maior = std::max(maior, std::fabs(limite));
+  }
+  const auto v = na_unidade_do_catalogo(g, maior, unidade);
+  if (!v) return std::nullopt;
+  if (v->maior_limite > 0 && !(v->valor >= v->menor_limite && v->valor <= v->maior_limite)) return false;
+  return true;
 }
 
 }  // namespace quorlane

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorlane {
 
@@ -118,6 +119,70 @@ const BloodItem* item_da_metrica(std::string_view chave_da_metrica);
 // from one of 2350. None for a key outside the catalogue.
 std::optional<std::pair<double, double>> faixa_plausivel_do_analito(std::string_view key);
 
+// --- Counts and possible sizes --------------------------------------------------------
+//
+// The cells a blood count gives per volume stay outside the catalogue: each
+// result keeps its own name, key ("sangue_leucocitos") and label, as stored
+// histories hold them. What the catalogue knows of them is the size a count
+// can have, as it knows an analyte's, so that a count read a thousand times
+// off ("6,5" white cells per mm³) is never taken as sure.
+
+struct ContagemDeSangue {
+  std::string_view key;         // "leucocitos"
+  ListaDeSinonimos synonyms;    // folded
+  double minimo = 0, maximo = 0;  // per mm³, any patient
+  // Where the largest limit of a laboratory's reference of it lies, per
+  // mm³: what tells a reference printed in thousands ("4,0 a 11,0").
+  double menor_limite = 0, maior_limite = 0;
+};
+extern const std::array<ContagemDeSangue, 10> BLOOD_COUNTS;
+
+// The count a laboratory name denotes ("Leucócitos totais", "Contagem de
+// plaquetas", "Segmentados", "Neutrófilos bastonetes"): its synonym, the
+// longest one held, and only words that qualify a count ("totais",
+// "absoluto", "contagem", "de"). None for any other name, a count of
+// another specimen ("Leucócitos (urina)") or of two cells ("Relação
+// neutrófilos/linfócitos") included.
+const ContagemDeSangue* reconhecer_contagem(std::string_view nome);
+
+// What a result measures, as far as the catalogue knows it: one of its
+// analytes, a count outside it, or neither (both null).
+struct GrandezaDeSangue {
+  const BloodItem* item = nullptr;
+  const ContagemDeSangue* contagem = nullptr;
+};
+// The analyte of reconhecer_analito; else the count of reconhecer_contagem.
+GrandezaDeSangue reconhecer_grandeza(std::string_view nome);
+// The same for a stored metric key: item_da_metrica; else the count its
+// name gives ("sangue_leucocitos_totais").
+GrandezaDeSangue grandeza_da_metrica(std::string_view chave_da_metrica);
+
+// The units the catalogue knows a result of it in: an analyte's own and
+// those it converts ("mg/dL", "mmol/l"), a count's per mm³, in thousands
+// and in millions.
+std::vector<std::string> unidades_da_grandeza(const GrandezaDeSangue& grandeza);
+
+// Whether a value in `unidade` is one the analyte or the count can take at
+// all: in the catalogue's possible values once converted to its unit, a
+// count within its size once brought to per mm³ and, printed per mm³,
+// whole cells ("6,5 /mm³" is none). None when the unit does not reach the
+// catalogue's (one it does not convert, a count in no count unit).
+std::optional<bool> valor_possivel(const GrandezaDeSangue& grandeza, double valor, std::string_view unidade);
+
+// Whether the limits a reference prints, taken in `unidade`, can be one of
+// the analyte or the count: each a possible value, and the largest of them
+// of the size its laboratories' references have ("3,9 a 5,5" is no glucose
+// in mg/dL, "4,0 a 11,0" no white count per mm³). None as for
+// valor_possivel, or without a limit.
+std::optional<bool> limites_possiveis(const GrandezaDeSangue& grandeza, const std::vector<double>& limites,
+                                      std::string_view unidade);
+
+// Whether a stored blood value can be compared with others: false only
+// where the catalogue knows the analyte or the count of its key and the
+// value is none it can take in its unit (a white count of 6,5 per mm³ an
+// older reading stored), so it is set beside no other value.
+bool valor_de_sangue_comparavel(std::string_view chave_da_metrica, double valor, std::string_view unidade);
+
 // --- Unit conversion ---------------------------------------------------------------
 
 struct UnitConversion {
@@ -144,6 +209,10 @@ struct UnidadeDeContagem {
   double fator = 1;
 };
 std::optional<UnidadeDeContagem> unidade_de_contagem(std::string_view unidade);
+// What one of a count unit stands for per mm³: 1 for "/mm³", a thousand
+// for "mil/mm³" or "10³/µL", a million for "milhões/mm³"; none for a unit
+// that counts nothing.
+std::optional<double> contagem_por_mm3(std::string_view unidade);
 
 // A stored blood value in the unit it is compared in: the catalogue unit of
 // its analyte where the catalogue converts the unit, the count unit of a

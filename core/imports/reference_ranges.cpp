@@ -1691,6 +1691,40 @@ std::optional<std::string> convert_reference_text(std::string_view texto, std::s
   return aparar(saida) + " (o laudo trazia " + original + (ja_tem_unidade || unidade.empty() ? "" : " " + unidade) + ")";
 }
 
+std::vector<std::vector<double>> limites_da_referencia(std::string_view referencia, std::string_view unidade,
+                                                       std::string_view chave) {
+  const auto l = ler_referencia(referencia, unidade, chave);
+  if (!l || l->so_negativo) return {};
+  ConversaoEntreUnidades conversao;
+  if (l->unidade) {
+    const auto c = conversao_da_referencia(*l->unidade, unidade, chave);
+    if (!c) return {};
+    conversao = *c;
+  }
+  bool conflito = false;
+  const std::optional<char> mostrado = separador_decimal(l->tokens, conflito);
+  if (conflito) return {};
+  std::vector<std::optional<char>> leituras{mostrado};
+  if (!mostrado && tem_ponto(l->tokens)) leituras = {std::nullopt, '.'};
+  std::vector<std::vector<double>> r;
+  for (const auto decimal : leituras) {
+    std::vector<double> limites;
+    bool lida = true;
+    for (const auto& c : l->categorias) {
+      if (c.c.titulo) return {};
+      for (const auto& limite : {c.c.baixo, c.c.alto}) {
+        if (!limite) continue;
+        const Token& t = l->tokens[limite->token];
+        const auto v = ler_numero_escrito(t.texto, decimal);
+        if (!v) lida = false;
+        else limites.push_back((t.negativo ? -*v : *v) * conversao.fator + conversao.deslocamento);
+      }
+    }
+    if (lida && !limites.empty()) r.push_back(std::move(limites));
+  }
+  return r;
+}
+
 Json para_json(const ReferenceRange& faixa) {
   Json o = Json::objeto();
   o.com("low", numero_ou_nulo(faixa.low)).com("high", numero_ou_nulo(faixa.high));

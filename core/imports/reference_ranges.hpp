@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/json.hpp"
 #include "core/records/record_inputs.hpp"
@@ -120,6 +121,15 @@ std::string format_range_number(double x);
 std::optional<std::string> convert_reference_text(std::string_view texto,
                                                   std::string_view unidade_relatada, double factor,
                                                   double offset, std::string_view unidade_nova = {});
+
+// Every limit a reference prints, each category's, in `unidade` (the
+// result's; a unit the reference prints is brought to it): one list for
+// each reading of its points where no number tells them ("4.000 a 11.000"
+// grouping thousands, then decimal). Empty when the text is not understood,
+// holds no limit or a titre, or prints a unit that does not reach
+// `unidade`. What the blood reading weighs a value against.
+std::vector<std::vector<double>> limites_da_referencia(std::string_view referencia, std::string_view unidade,
+                                                       std::string_view chave = {});
 
 // {"low", "high"}, an absent bound as null.
 Json para_json(const ReferenceRange& faixa);

@@ -85,28 +85,38 @@ std::string numero_do_aviso(double v) {
   return t;
 }
 
-// The warning for a value no result of its analyte can have ("1e308").
-std::string impossivel(std::string_view nome, std::string_view escrito, std::string_view unidade) {
+// A value as the laboratory wrote it, with the unit beside it when the
+// value does not already carry it: what a warning quotes.
+std::string como_escrito(std::string_view escrito, std::string_view unidade) {
   std::string valor(escrito);
   if (!unidade.empty() && valor.find(unidade) == std::string::npos) valor += " " + std::string(unidade);
-  return std::string(nome) + ": \"" + valor +
-         "\" não é um valor possível deste exame — confira no laudo; o resultado não foi aproveitado";
+  return valor;
 }
 
-// Whether a value in `unidade` is one the analyte can take at all; a unit
-// the catalogue does not convert tells nothing (nullopt).
-std::optional<bool> plausivel(const BloodItem& item, double valor, std::string_view unidade) {
-  const auto faixa = faixa_plausivel_do_analito(item.key);
-  const auto c = convert_blood_unit(item.key, valor, unidade);
-  if (!faixa || !c) return std::nullopt;
-  return c->value >= faixa->first && c->value <= faixa->second;
+constexpr std::string_view kConfiraNoLaudo = " — confira no laudo; o resultado não foi aproveitado";
+
+// The warning for a value no result of its analyte can have ("1e308").
+std::string impossivel(std::string_view nome, std::string_view escrito, std::string_view unidade) {
+  return std::string(nome) + ": \"" + como_escrito(escrito, unidade) + "\" não é um valor possível deste exame" +
+         std::string(kConfiraNoLaudo);
 }
+
+// The value of a number read one way: with the power of ten written after
+// it, and without it.
+struct LeituraDoValor {
+  double valor = 0;
+  double mantissa = 0;
+};
 
 // The value of a result as the laboratory wrote it, or the warning that it
 // could not be read with confidence.
 struct ValorDoLaudo {
-  double valor = 0;  // with the power of ten written after the number
-  double mantissa = 0;  // without it
+  LeituraDoValor lido;  // by the rule of the number's marks
+  // A lone point that may be a decimal one ("2.350"), or a lone comma that
+  // may group thousands ("6,500"): the other reading, for the line to settle.
+  std::optional<LeituraDoValor> outra;
+  bool outra_agrupa = false;  // the other reading is the comma's, grouping
+  std::string marcas;   // the number's digits and marks ("6,500")
   std::string escrito;  // as the answer wrote it, for a warning
   std::optional<std::string> unidade_no_valor;  // what the text wrote after the number
   bool titulo = false;
@@ -119,13 +129,16 @@ struct ValorDoLaudo {
 constexpr double kMaiorValorDeLaudo = 1e15;
 
 // The decimals a laboratory prints a result with at most, where that is
-// sure: none for cells per mm³ (whole cells: "6.500 /mm³" is 6500), one for
-// an enzyme in U/L and for analytes printed whole or with one decimal.
-std::optional<int> casas_impressas(const BloodItem* item, std::string_view unidade) {
+// sure: none for cells per mm³ (whole cells: "6.500 /mm³" is 6500), two for
+// any other count, one for an enzyme in U/L and for analytes printed whole
+// or with one decimal.
+std::optional<int> casas_impressas(const GrandezaDeSangue& grandeza, std::string_view unidade) {
   if (const auto c = unidade_de_contagem(unidade); c && c->fator == 1 && c->unidade == "/mm³") return 0;
+  // A count in thousands or millions: two at most ("4,38" millions).
+  if (grandeza.contagem) return 2;
   const std::string u = normalize_unit(unidade);
   if (u == "u/l" || u == "ui/l") return 1;
-  if (item && (item->key == "ferritina" || item->key == "vitamina_b12")) return 1;
+  if (grandeza.item && (grandeza.item->key == "ferritina" || grandeza.item->key == "vitamina_b12")) return 1;
   return std::nullopt;
 }
 
@@ -178,19 +191,28 @@ bool so_unidade(std::string_view resto) {
   return true;
 }
 
-Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome, const BloodItem* item,
-                                           std::string_view unidade,
+Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome, std::string_view unidade,
                                            const std::optional<std::string>& referencia) {
   const std::string sem_valor = std::string(nome) + ": sem valor numérico, não foi aproveitado";
   if (!v) return falha(sem_valor);
   if (v->e_numero()) {
-    if (!std::isfinite(v->numero().valor)) return falha(sem_valor);
-    return ValorDoLaudo{v->numero().valor, v->numero().valor, numero_json(v->numero().valor), std::nullopt,
-                        false, 0, std::nullopt, std::nullopt};
+    const double x = v->numero().valor;
+    if (!std::isfinite(x)) return falha(sem_valor);
+    ValorDoLaudo lido;
+    lido.lido = {x, x};
+    lido.escrito = std::fabs(x) < kMaiorValorDeLaudo ? numero_do_aviso(x) : numero_json(x);
+    lido.marcas = lido.escrito;
+    return lido;
   }
   if (!v->e_texto() || so_espacos(v->texto())) return falha(sem_valor);
   const std::string texto = aparar(v->texto());
-  if (const auto t = ler_titulo(texto)) return ValorDoLaudo{*t, *t, texto, std::nullopt, true, 0, std::nullopt, std::nullopt};
+  if (const auto t = ler_titulo(texto)) {
+    ValorDoLaudo lido;
+    lido.lido = {*t, *t};
+    lido.escrito = texto;
+    lido.titulo = true;
+    return lido;
+  }
   // Anything that is not one number with nothing but its unit after it is
   // kept as the laboratory wrote it: "Negativo", "+/4+", "5 a 10 por campo".
   ValorDoLaudo em_texto;
@@ -204,48 +226,149 @@ Resultado<ValorDoLaudo> ler_valor_do_laudo(const Json* v, std::string_view nome,
     numerico = numerico.substr(m->second);
     while (!numerico.empty() && numerico.front() == ' ') numerico.remove_prefix(1);
   }
+  // A letter among the digits ("1O,5", a scan's O for a zero): no number,
+  // and never the digits before it.
+  if (letra_entre_os_algarismos(numerico))
+    return falha(std::string(nome) + ": \"" + como_escrito(texto, unidade) + "\" tem letra entre os algarismos" +
+                 std::string(kConfiraNoLaudo));
   // The point as the result's own reference writes it.
   const std::optional<char> ponto = referencia ? ponto_da_referencia(*referencia) : std::nullopt;
   const auto n = ler_numero_do_texto(numerico, ponto);
   if (!n) return em_texto;
-  // Nothing but a sign and blanks before the number.
+  // Nothing but a sign and blanks before the number, and the number read
+  // with the sign written.
   {
     const std::size_t digito = numerico.find_first_of("0123456789.,");
     std::string antes(numerico.substr(0, digito));
-    std::erase(antes, ' ');
-    if (!(antes.empty() || antes == "-" || antes == "+" || antes == "\u2212" || antes == "\u2013")) return em_texto;
+    for (std::string_view branco : {" ", "\t", "\u00A0", "\u202F", "\u2009"})
+      for (std::size_t k; (k = antes.find(branco)) != std::string::npos;) antes.erase(k, branco.size());
+    const bool menos = antes == "-" || antes == "\u2212" || antes == "\u2013";
+    if (!(antes.empty() || antes == "+" || menos)) return em_texto;
+    if (menos != std::signbit(n->mantissa)) return em_texto;
   }
   std::string depois = aparar(numerico.substr(n->fim));
   if (const auto nota = depois.find('('); nota != std::string::npos) depois = aparar(depois.substr(0, nota));
   if (!so_unidade(depois)) return em_texto;
   if (!std::isfinite(n->valor)) return falha(impossivel(nome, texto, unidade));
 
-  ValorDoLaudo lido{n->valor, n->mantissa, texto, std::nullopt, false, n->potencia, qualificador, std::nullopt};
+  ValorDoLaudo lido;
+  lido.lido = {n->valor, n->mantissa};
+  lido.marcas = n->marcas;
+  lido.escrito = texto;
+  lido.potencia = n->potencia;
+  lido.qualificador = qualificador;
   if (!depois.empty()) lido.unidade_no_valor = depois;
-  if (!n->com_ponto_decimal) return lido;
+  const double potencia = std::pow(10.0, n->potencia);
+  if (n->com_ponto_decimal) {
+    lido.outra = LeituraDoValor{*n->com_ponto_decimal, *n->com_ponto_decimal / potencia};
+  } else if (n->com_virgula_de_milhar && !(referencia && virgula_decimal_no_texto(*referencia))) {
+    // A comma the reference beside it uses as the decimal mark is this
+    // laboratory's decimal mark.
+    lido.outra = LeituraDoValor{*n->com_virgula_de_milhar, *n->com_virgula_de_milhar / potencia};
+    lido.outra_agrupa = true;
+  }
+  return lido;
+}
 
-  // "2.350" beside nothing that tells: the reading the analyte can take,
-  // and the decimals laboratories print it with (a point before three
-  // digits read as a decimal one gives three).
-  const std::string de_fato = unidade.empty() ? depois : std::string(unidade);
-  std::optional<bool> milhar, decimal;
-  if (item) {
-    milhar = plausivel(*item, n->valor, de_fato);
-    decimal = plausivel(*item, *n->com_ponto_decimal, de_fato);
+// Which reading of a lone mark the line allows: by the rule ("6.500" groups
+// thousands, "2,350" is decimal) unless the analyte's possible size and the
+// decimals its laboratories print say otherwise; where both readings remain
+// (or, for a point, neither is settled), the warning that quotes it.
+Resultado<double> escolher_leitura(const GrandezaDeSangue& grandeza, std::string_view unidade, double pela_regra,
+                                   double outra, bool outra_agrupa, std::string_view nome,
+                                   std::string_view marcas) {
+  const auto casas = casas_impressas(grandeza, unidade);
+  const bool fora_do_costume = casas && *casas < 3;  // three decimals no laboratory prints here
+  if (!outra_agrupa) {
+    // "2.350": thousands by the rule, or a decimal point.
+    std::optional<bool> milhar = valor_possivel(grandeza, pela_regra, unidade);
+    std::optional<bool> decimal = valor_possivel(grandeza, outra, unidade);
+    if (fora_do_costume) {
+      decimal = false;
+      if (!milhar) milhar = true;
+    }
+    if (milhar == true && decimal == false) return pela_regra;
+    if (milhar == false && decimal == true) return outra;
+  } else {
+    // "6,500": a decimal comma by the rule, or thousands as an English
+    // report groups them, only where the decimal reading cannot be.
+    const std::optional<bool> decimal = valor_possivel(grandeza, pela_regra, unidade);
+    const std::optional<bool> milhar = valor_possivel(grandeza, outra, unidade);
+    if (decimal == true && !fora_do_costume) return pela_regra;
+    if (decimal == false && milhar == true) return outra;
+    // Three decimals the laboratories of a known analyte or count do not
+    // print, and nothing against the thousands: either may be meant.
+    const bool conhecida = grandeza.item || grandeza.contagem;
+    if (!(conhecida && fora_do_costume && decimal != false && milhar != false)) return pela_regra;
   }
-  if (const auto casas = casas_impressas(item, de_fato); casas && *casas < 3) {
-    decimal = false;
-    if (!milhar) milhar = true;
+  return falha(std::string(nome) + ": o laudo traz \"" + std::string(marcas) + "\", que tanto pode ser " +
+               numero_do_aviso(pela_regra) + " quanto " + numero_do_aviso(outra) + std::string(kConfiraNoLaudo));
+}
+
+// What a count unit or a scale word counts per mm³: "/mm³" 1, "mil" and
+// "10³/µL" a thousand, "milhões" a million; none for any other unit.
+std::optional<double> escala_de_contagem(std::string_view unidade) {
+  const std::string d = fold_text(aparar(unidade));
+  if (d == "mil") return 1e3;
+  if (d == "milhoes" || d == "milhao") return 1e6;
+  return contagem_por_mm3(unidade);
+}
+
+// Whether the count unit written in a value, with the value's power of
+// ten, counts what the unit given beside it counts ("x 10³/µL" and
+// "10^9/L", "/µL" and "/mm³").
+bool mesma_contagem(std::string_view no_valor, int potencia, std::string_view dada) {
+  const auto ev = escala_de_contagem(no_valor), ed = escala_de_contagem(dada);
+  return ev && ed && std::fabs(*ev * std::pow(10.0, potencia) - *ed) < 1e-9 * *ed;
+}
+
+// Whether the unit written in the value ("6,5 mil") says something other
+// than the one given beside it ("/mm³"): a count against no count or at
+// another scale (the value's power of ten in `potencia` when that is the
+// unit's), a percentage against another unit, or two units the catalogue
+// converts differently. Units it cannot weigh against each other do not.
+bool unidades_em_conflito(const GrandezaDeSangue& grandeza, std::string_view no_valor, int potencia,
+                          std::string_view dada) {
+  const std::string nv = normalize_unit(no_valor), nd = normalize_unit(dada);
+  if (nv == nd) return false;
+  const auto ev = escala_de_contagem(no_valor), ed = escala_de_contagem(dada);
+  if (ev || ed) return !mesma_contagem(no_valor, potencia, dada);
+  if ((nv == "%") != (nd == "%")) return true;
+  if (grandeza.item) {
+    const auto a = convert_blood_unit(grandeza.item->key, 1, no_valor);
+    const auto b = convert_blood_unit(grandeza.item->key, 1, dada);
+    if (a && b) return a->value != b->value;
   }
-  if (milhar == true && decimal == false) return lido;
-  if (milhar == false && decimal == true) {
-    lido.valor = *n->com_ponto_decimal;
-    lido.mantissa = lido.valor / std::pow(10.0, n->potencia);
-    return lido;
+  return false;
+}
+
+// Whether the reference beside a value shows the value to be in another
+// unit than the one given: a reference that prints no unit, whose limits
+// cannot be the analyte's in that unit in any reading ("3,9 a 5,5" beside a
+// glucose in mg/dL, "2 a 7" beside neutrophils per mm³), beside a value of
+// their size (within eight times of the largest) that could be in a unit of
+// the analyte those limits fit (a glucose of 5,4 mmol/L). A value that no
+// such unit allows stays in its own ("9,4" mg/dL of calcium beside "2,15 a
+// 2,55" is no 9,4 mmol/L; "6.500" per mm³ beside "4,0 a 11,0" no 6,5
+// million white cells).
+bool referencia_mostra_outra_unidade(const GrandezaDeSangue& grandeza, double valor, std::string_view unidade,
+                                     std::string_view referencia, std::string_view chave) {
+  if ((!grandeza.item && !grandeza.contagem) || valor == 0) return false;
+  if (unidade_da_referencia(referencia)) return false;
+  const auto leituras = limites_da_referencia(referencia, unidade, chave);
+  for (const auto& limites : leituras)
+    if (limites_possiveis(grandeza, limites, unidade) != false) return false;
+  const auto unidades = unidades_da_grandeza(grandeza);
+  for (const auto& limites : leituras) {
+    double maior = 0;
+    for (const double l : limites) maior = std::max(maior, std::fabs(l));
+    if (!(maior > 0 && std::fabs(valor) / maior <= 8 && maior / std::fabs(valor) <= 8)) continue;
+    for (const std::string& outra : unidades)
+      if (normalize_unit(outra) != normalize_unit(unidade) && limites_possiveis(grandeza, limites, outra) == true &&
+          valor_possivel(grandeza, valor, outra) == true)
+        return true;
   }
-  return falha(std::string(nome) + ": o laudo traz \"" + n->marcas + "\", que tanto pode ser " +
-               numero_do_aviso(n->valor) + " quanto " + numero_do_aviso(*n->com_ponto_decimal) +
-               " — confira no laudo; o resultado não foi aproveitado");
+  return false;
 }
 
 // The power of ten a unit opens with ("x10³/µL", "10^3/uL"); 0 for none.
@@ -312,12 +435,14 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   const std::optional<std::string> nome = texto_preenchido(primeira_chave_presente(elemento, kChavesDoNome));
   if (!nome) return std::nullopt;
 
-  const BloodItem* item = reconhecer_analito(*nome);
+  // What it measures: a catalogue analyte, a count outside the catalogue, or neither.
+  const GrandezaDeSangue grandeza = reconhecer_grandeza(*nome);
+  const BloodItem* item = grandeza.item;
   const std::optional<std::string> unidade_dada =
       texto_preenchido(primeira_chave_presente(elemento, kChavesDaUnidade));
   std::optional<std::string> referencia =
       texto_preenchido(primeira_chave_presente(elemento, kChavesDaReferencia));
-  auto lido = ler_valor_do_laudo(primeira_chave_presente(elemento, kChavesDoValor), *nome, item,
+  auto lido = ler_valor_do_laudo(primeira_chave_presente(elemento, kChavesDoValor), *nome,
                                  unidade_dada.value_or(""), referencia);
   if (!lido) {
     avisos.push_back(std::move(lido).error());
@@ -333,7 +458,6 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     }
     return r;
   }
-  double valor = lido->valor;
   std::string unidade;
   if (lido->titulo)
     unidade = kUnidadeDoTitulo;
@@ -346,16 +470,53 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   // "7,2 x 10³/µL": the power of ten goes with the value, unless the unit or
   // the reference beside it is in that power too ("x10³/µL", "4,0 a 11,0
   // x10³/µL"); then the value stays in it, as its reference is.
+  bool na_unidade = false, sem_a_potencia = false;
   if (const int p = lido->potencia; p != 0) {
-    const bool na_unidade = unidade_dada && potencia_da_unidade(*unidade_dada) == p;
+    na_unidade = unidade_dada && (potencia_da_unidade(*unidade_dada) == p ||
+                                  (lido->unidade_no_valor && mesma_contagem(*lido->unidade_no_valor, p, *unidade_dada)));
     if (na_unidade || (referencia && referencia_em_potencia(*referencia))) {
-      valor = lido->mantissa;
+      sem_a_potencia = true;
       if (!na_unidade) unidade = unidade_da_potencia(p) + unidade;
     }
+  }
+  // "6,5 mil" beside "/mm³": the line says two things.
+  if (lido->unidade_no_valor && unidade_dada &&
+      unidades_em_conflito(grandeza, *lido->unidade_no_valor, na_unidade ? lido->potencia : 0, *unidade_dada)) {
+    avisos.push_back(*nome + ": o laudo traz \"" + lido->escrito + "\" com a unidade \"" + *unidade_dada + "\"" +
+                     std::string(kConfiraNoLaudo));
+    return std::nullopt;
+  }
+  const auto no_valor = [&](const LeituraDoValor& l) { return sem_a_potencia ? l.mantissa : l.valor; };
+  double valor = no_valor(lido->lido);
+  if (lido->outra) {
+    auto escolhido = escolher_leitura(grandeza, unidade, valor, no_valor(*lido->outra), lido->outra_agrupa, *nome,
+                                      lido->marcas);
+    if (!escolhido) {
+      avisos.push_back(std::move(escolhido).error());
+      return std::nullopt;
+    }
+    valor = *escolhido;
   }
   if (!(std::fabs(valor) < kMaiorValorDeLaudo)) {
     avisos.push_back(impossivel(*nome, lido->escrito, unidade));
     return std::nullopt;
+  }
+  if (!lido->titulo) {
+    // A value only of the size its analyte or count can have, in its unit
+    // ("6,5" white cells per mm³ is none)…
+    if (valor_possivel(grandeza, valor, unidade) == false) {
+      avisos.push_back(impossivel(*nome, lido->escrito, unidade));
+      return std::nullopt;
+    }
+    // …and in the unit its own reference shows ("5,4" mg/dL beside "3,9 a
+    // 5,5" is a glucose in mmol/L).
+    if (referencia && referencia_mostra_outra_unidade(grandeza, valor, unidade, *referencia,
+                                                      item ? "sangue_" + std::string(item->key) : std::string())) {
+      avisos.push_back(*nome + ": o laudo traz \"" + como_escrito(lido->escrito, unidade) +
+                       "\" ao lado da referência \"" + *referencia + "\", que não é de " + unidade +
+                       " — confira a unidade no laudo; o resultado não foi aproveitado");
+      return std::nullopt;
+    }
   }
   const auto com_marca = [&](BloodResult r) {
     r.qualifier = lido->qualificador;
@@ -388,10 +549,6 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     avisos.push_back(rotulo + ": veio em " + unidade + " e não sei converter para " +
                      std::string(item->unit) + " — não compare esta coleta com as outras.");
     return com_marca(BloodResult{chave, rotulo, valor, std::move(unidade), std::move(referencia)});
-  }
-  if (const auto p = plausivel(*item, valor, unidade); p == false) {
-    avisos.push_back(impossivel(rotulo, lido->escrito, unidade));
-    return std::nullopt;
   }
   if (conversao->converted) avisos.push_back(rotulo + ": convertido de " + unidade + " para " + conversao->unit + ".");
   referencia = referencia_na_unidade(referencia, "sangue_" + std::string(item->key), unidade, conversao->unit, rotulo, avisos);

@@ -3,8 +3,13 @@
 // layer, only the lines that look like results go to the model, as plain
 // text (text mode); otherwise the files themselves go through the exam-report
 // request. The answer is mapped onto the blood catalogue and converted to its
-// units; every result that was dropped or changed leaves a warning. Nothing
-// is stored: the physician reviews the reading and stores it.
+// units; every result that was dropped or changed leaves a warning. A value
+// is kept only as the number a physician reads off its line: one the
+// analyte or count cannot have in its unit, one its own reference shows to
+// be in another unit, one whose line allows two readings nothing settles,
+// and one with a letter among its digits are left out, the warning quoting
+// the line. Nothing is stored: the physician reviews the reading and stores
+// it.
 
 #include <array>
 #include <cstddef>

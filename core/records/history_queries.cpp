@@ -25,8 +25,12 @@ std::optional<double> percentual(double mudanca, double base) {
 void resumir_serie(MetricSeries& s) {
   s.first = s.points.front().value;
   s.last = s.points.back().value;
-  // "< 0,5" to 3,0 is no change of +2,5: none is given (null in the reply).
-  if (s.points.front().qualifier || s.points.back().qualifier) {
+  // "< 0,5" to 3,0 is no change of +2,5: none is given (null in the reply);
+  // nor from or to a blood value none can have (valor_na_unidade).
+  const std::string_view chave = std::string_view(s.key).substr(0, s.key.find('@'));
+  const auto comparavel = [&](const SeriesPoint& p) { return valor_na_unidade(chave, p.value, s.unit, s.unit).has_value(); };
+  if (s.points.front().qualifier || s.points.back().qualifier || !comparavel(s.points.front()) ||
+      !comparavel(s.points.back())) {
     s.change = NAN;
     s.changePercent.reset();
     return;
@@ -55,8 +59,12 @@ History add_new_records(History history, std::vector<Record> records) {
 
 std::optional<double> valor_na_unidade(std::string_view chave, double valor, std::string_view de,
                                        std::string_view para) {
+  const bool de_sangue = chave.starts_with("sangue_");
+  // A blood value none of its analyte can have (a count a thousand times
+  // off, stored by an older reading) is set beside no other.
+  if (de_sangue && !valor_de_sangue_comparavel(chave, valor, de)) return std::nullopt;
   if (de == para) return valor;
-  if (!chave.starts_with("sangue_")) return std::nullopt;
+  if (!de_sangue) return std::nullopt;
   return converter_valor_de_sangue(chave, valor, de, para);
 }
 
@@ -79,6 +87,10 @@ std::vector<MetricSeries> metric_series(const History& history) {
     // one it cannot convert (a ferritin in pmol/L) makes a series of its own.
     std::vector<MetricSeries> por_unidade;
     std::vector<std::vector<std::string>> rotulos;  // per series, newest first
+    // A blood value none of its analyte can have (a count a thousand times
+    // off, stored by an older reading) makes a series of its own, drawn
+    // and compared with no other.
+    std::vector<bool> comparaveis;
     const bool de_sangue = chave.starts_with("sangue_");
     // A count printed in millions per mm³ on one day and per mm³ on another
     // (red cells) is one series, in millions.
@@ -94,25 +106,34 @@ std::vector<MetricSeries> metric_series(const History& history) {
       ValorComparavel v{m->value, m->unit};
       if (de_sangue) v = valor_comparavel(chave, m->value, m->unit);
       if (em_milhoes && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
-      auto serie = std::find_if(por_unidade.begin(), por_unidade.end(), [&](const MetricSeries& x) {
-        return !de_sangue || x.unit == v.unidade;
-      });
-      if (serie == por_unidade.end()) {
+      const bool comparavel = valor_na_unidade(chave, v.valor, v.unidade, v.unidade).has_value();
+      std::size_t k = 0;
+      while (k < por_unidade.size() && !((!de_sangue || por_unidade[k].unit == v.unidade) && comparaveis[k] == comparavel))
+        ++k;
+      if (k == por_unidade.size()) {
         por_unidade.push_back({});
         rotulos.emplace_back();
-        serie = por_unidade.end() - 1;
+        comparaveis.push_back(comparavel);
         // The newest record of the unit gives the label.
-        serie->key = por_unidade.size() == 1 ? chave : chave + "@" + v.unidade;
-        serie->label = m->label;
-        serie->unit = v.unidade;
+        por_unidade.back().label = m->label;
+        por_unidade.back().unit = v.unidade;
       }
-      rotulos[static_cast<std::size_t>(serie - por_unidade.begin())].push_back(m->label);
-      serie->points.push_back(SeriesPoint{r.measuredAt, v.valor, m->qualifier});
+      rotulos[k].push_back(m->label);
+      por_unidade[k].points.push_back(SeriesPoint{r.measuredAt, v.valor, m->qualifier});
     }
     // A blood series says what all its results are: a fasting glucose
     // beside untimed ones is "Glicose".
     if (de_sangue)
       for (std::size_t i = 0; i < por_unidade.size(); ++i) por_unidade[i].label = rotulo_comum(rotulos[i]);
+    // The key alone for the first series that compares (else the first),
+    // the unit after it for the others.
+    const auto primeira = std::ranges::find(comparaveis, true);
+    const std::size_t com_a_chave = primeira == comparaveis.end() ? 0 : static_cast<std::size_t>(primeira - comparaveis.begin());
+    for (std::size_t k = 0; k < por_unidade.size(); ++k)
+      por_unidade[k].key = k == com_a_chave ? chave : chave + "@" + por_unidade[k].unit;
+    // The key's own series first, the others after it.
+    std::rotate(por_unidade.begin(), por_unidade.begin() + static_cast<std::ptrdiff_t>(com_a_chave),
+                por_unidade.begin() + static_cast<std::ptrdiff_t>(com_a_chave) + 1);
     for (auto& s : por_unidade) {
       std::stable_sort(s.points.begin(), s.points.end(),
                        [](const SeriesPoint& a, const SeriesPoint& b) { return a.at < b.at; });
@@ -174,8 +195,11 @@ std::vector<Consultation> list_consultations(const History& history) {
         if (!com_linha.insert(m.key).second) continue;
         ConsultationMetric linha{m.key, m.label, m.unit, m.value, {}, {}, {}, {}, r->kind, m.qualifier};
         // Previous values come from earlier days only, newest first, and
-        // from the same kind of record, in the same unit.
+        // from the same kind of record, in the same unit; none beside a
+        // value that cannot be compared.
+        const bool comparavel = valor_na_unidade(m.key, m.value, m.unit, m.unit).has_value();
         for (const auto& anterior : history.records) {
+          if (!comparavel) break;
           if (!(anterior.measuredAt.dia < dia) || anterior.kind != r->kind) continue;
           const Metric* p = primeira_metrica(anterior, m.key);
           if (!p) continue;
@@ -247,7 +271,10 @@ std::optional<ComparedMetric> linha_de_resultados(std::string_view chave, std::s
     m.to = ate->value;
     m.toQualifier = ate->qualifier;
   }
-  if (m.from && m.to && !m.fromQualifier && !m.toQualifier) {
+  // A value none of the analyte can have (a count an older reading stored a
+  // thousand times off) changes nothing from any other.
+  const bool comparavel = !ate || valor_na_unidade(chave, ate->value, ate->unit, ate->unit).has_value();
+  if (m.from && m.to && comparavel && !m.fromQualifier && !m.toQualifier) {
     m.change = *m.to - *m.from;
     m.changePercent = percentual(*m.change, *m.from);
   }
@@ -347,7 +374,8 @@ std::optional<ConsultationComparison> compare_consultations(const History& histo
     if (a && b && a->kind != b->kind) m.from = valor_do_tipo_no_dia(*de, chave, b->kind, b->unit);
     if (a && b && a->kind == b->kind) m.from = valor_na_unidade(chave, a->value, a->unit, b->unit);
     if (b) m.to = b->value;
-    if (m.from && m.to && !m.fromQualifier && !m.toQualifier) {
+    const bool comparavel = b && valor_na_unidade(chave, b->value, b->unit, b->unit).has_value();
+    if (m.from && m.to && comparavel && !m.fromQualifier && !m.toQualifier) {
       m.change = *m.to - *m.from;
       m.changePercent = percentual(*m.change, *m.from);
     }

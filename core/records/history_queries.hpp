@@ -113,7 +113,9 @@ std::vector<MetricSeries> metric_series(const History& history);
 std::vector<MetricSeries> uma_por_consulta(std::vector<MetricSeries> series);
 
 // The value in the unit `para`: itself in that unit, or a blood value
-// converted from another unit of its analyte; none when it cannot be.
+// converted from another unit of its analyte; none when it cannot be, and
+// for a blood value none of its analyte or count can have
+// (valor_de_sangue_comparavel), which is compared with nothing.
 std::optional<double> valor_na_unidade(std::string_view chave, double valor, std::string_view de,
                                        std::string_view para);
 

@@ -263,8 +263,10 @@ std::vector<ConsultationMetric> linhas_de_medidas(
       // Each of the day's repeats of one result (no time tells them apart)
       // is set beside the earlier visit's one result too.
       const ResultadoDaChave* par = antes.size() == n ? &antes[k] : antes.size() == 1 ? &antes.front() : nullptr;
-      const auto anterior =
-          par ? valor_na_unidade(linha.key, par->metrica->value, par->metrica->unit, linha.unit) : std::nullopt;
+      const bool comparavel = valor_na_unidade(linha.key, linha.value, linha.unit, linha.unit).has_value();
+      const auto anterior = par && comparavel
+                                ? valor_na_unidade(linha.key, par->metrica->value, par->metrica->unit, linha.unit)
+                                : std::nullopt;
       if (anterior) {
         linha.previous = *anterior;
         linha.previousAt = par->coleta;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,13 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
     return linhas;
   }
 
+  // A blood exam of hers stored as the page stores it (results as arrays).
+  void guardar_exame(const char* data, const char* resultados) {
+    const Resposta r = chamar("guardar_sangue", std::string(R"({"nome":"Conceição Araújo","data":")") + data +
+                                                    R"(","resultados":)" + resultados + "}");
+    ASSERT_TRUE(r.sucesso) << r.json;
+  }
+
   // The patient's spreadsheet of blood results, as written.
   std::string planilha_de_sangue() {
     const Resposta r = chamar("salvar_planilha_de_sangue", R"({"nome":"Conceição Araújo"})");
@@ -370,14 +378,9 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
 // the ferritin's fall from one unit to the other; the spreadsheet keeps the
 // ferritin on two rows.
 TEST_F(ResultadosDoLaboratorio, DuasUnidadesNoGraficoENaPlanilha) {
-  const auto guardar = [&](const char* data, const char* resultados) {
-    const Resposta r = chamar("guardar_sangue", std::string(R"({"nome":"Conceição Araújo","data":")") + data +
-                                                    R"(","resultados":)" + resultados + "}");
-    ASSERT_TRUE(r.sucesso) << r.json;
-  };
-  guardar("2025-01-05T08:00:00",
+  guardar_exame("2025-01-05T08:00:00",
           R"j([["ferritina","Ferritina",180,"pmol/L",null],["","Leucócitos",5.5,"mil/mm³","4,0 a 11,0"]])j");
-  guardar("2025-03-05T08:00:00",
+  guardar_exame("2025-03-05T08:00:00",
           R"j([["ferritina","Ferritina",80,"ng/mL","15 a 150"],["","Leucócitos",6500,"/mm³","4.000 a 11.000"]])j");
   const std::vector<std::string> linhas = linhas_do_laudo("laudo_duas_unidades");
   ASSERT_FALSE(linhas.empty());
@@ -830,6 +833,343 @@ TEST_F(ColetasDoLaboratorio, DuasColetasDoDiaRepeticoesETextoPositivo) {
   EXPECT_EQ(resumo("2025-02-20"),
             "Exames de sangue de 20/02/2025: glicose 260 mg/dL (acima da referência); hemoglobina (urina) ++ (fora da "
             "referência); e mais 5 resultados.");
+}
+
+// One laboratory line, read and rated alone (beside a sodium, so that no
+// reading is empty): the result kept, or none and the reading's warnings.
+struct LinhaLida {
+  std::optional<Json> resultado;
+  std::vector<std::string> avisos;
+  std::optional<std::string> posicao;  // rated with the sex unknown
+};
+
+class LinhaDoLaboratorio : public ResultadosDoLaboratorio {
+ protected:
+  void SetUp() override {
+    ResultadosDoLaboratorio::SetUp();
+    laudo_ = raiz_ / "laudo.pdf";
+    teste::escrever_arquivo(laudo_, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
+                                                          "Paciente: Conceição Araújo   Data da coleta: 05/03/2025",
+                                                          "Sódio 140 mEq/L 135 a 145", "Leucócitos 6.500 /mm3 4.000 a 11.000",
+                                                          "Responsável técnico: Dr. João Pereira CRM 12345"}));
+  }
+
+  LinhaLida ler(const std::string& resposta) {
+    servidor_.roteiro({teste::resposta_do_chat(R"({"collected_at":"2025-03-05","results":[)" + resposta +
+                                               R"(,{"name":"Sódio","value":"140","unit":"mEq/L"}]})")});
+    const Resposta lida = chamar("ler_exame_de_sangue",
+                                 escrever_compacto(Json::objeto().com("caminhos", Json::lista().acrescentar(laudo_.string()))));
+    EXPECT_TRUE(lida.sucesso) << lida.json;
+    LinhaLida r;
+    if (!lida.sucesso) return r;
+    const Json leitura = *ler_json(lida.json);
+    for (const Json& a : leitura.membro("warnings")->elementos()) r.avisos.push_back(a.texto());
+    const auto& resultados = leitura.membro("results")->elementos();
+    if (resultados.size() != 2) return r;
+    r.resultado = resultados[0];
+    if (!r.resultado->membro("value")->e_numero()) return r;
+    const Json* referencia = r.resultado->membro("reference");
+    const std::string chave = r.resultado->membro("key")->texto();
+    Json item = Json::lista()
+                    .acrescentar(*r.resultado->membro("value"))
+                    .acrescentar(referencia->e_texto() ? referencia->texto() : "")
+                    .acrescentar(*r.resultado->membro("unit"))
+                    .acrescentar(*r.resultado->membro("qualifier"))
+                    // Outside the catalogue the page names the analyte by its label.
+                    .acrescentar(Json("sangue_" + (chave.empty() ? r.resultado->membro("label")->texto() : chave)));
+    const Resposta avaliada = chamar("conferir_referencias",
+                                     escrever_compacto(Json::objeto().com("itens", Json::lista().acrescentar(std::move(item))).com("sexo", Json())));
+    EXPECT_TRUE(avaliada.sucesso) << avaliada.json;
+    if (avaliada.sucesso)
+      if (const Json v = *ler_json(avaliada.json); v.elementos().at(0).e_texto()) r.posicao = v.elementos()[0].texto();
+    return r;
+  }
+
+  std::filesystem::path laudo_;
+};
+
+// What a line allows, read as the physician reads it off the report: a
+// value stored only as the number she reads with its unit, never one a
+// thousand times off, never the digits before a letter, never with its
+// sign lost; where the line allows two readings or none that the analyte
+// can have, the result is left out with a warning that quotes it.
+TEST_F(LinhaDoLaboratorio, SoOValorQueOMedicoLe) {
+  struct Forma {
+    const char* porque;
+    const char* resposta;  // the model's object for the result
+    double valor;          // kFora: left out
+    const char* unidade;   // as stored; for kFora, the warning, exactly
+    const char* posicao = nullptr;  // the rating with the sex unknown; nullptr: none
+  };
+  const char* const kNaoAproveitado = "o resultado não foi aproveitado";
+  const Forma formas[] = {
+      // Counts with an English thousands comma: the decimal reading is no
+      // count, the grouping one is what the reference beside it shows.
+      {"a white count with an English thousands comma",
+       R"j({"name":"Leucócitos","value":"6,500","unit":"/mm³","reference":"4,000 - 11,000"})j", 6500, "/mm³"},
+      {"platelets with an English thousands comma",
+       R"j({"name":"Plaquetas","value":"250,000","unit":"/mm³","reference":"150,000 - 450,000"})j", 250000, "/mm³"},
+      {"a white count per µL with an English comma",
+       R"j({"name":"Leucócitos totais","value":"10,200","unit":"/µL","reference":"4,000 a 11,000"})j", 10200, "/mm³"},
+      {"neutrophils with an English comma and no reference",
+       R"j({"name":"Neutrófilos","value":"4,250","unit":"/mm³"})j", 4250, "/mm³"},
+      {"millions of platelets grouped by two commas",
+       R"j({"name":"Plaquetas","value":"1,200,000","unit":"/mm³","reference":"150.000 a 450.000"})j", 1200000, "/mm³",
+       "above"},
+      {"red cells per mm³ grouped by commas",
+       R"j({"name":"Hemácias","value":"4,380,000","unit":"/mm³","reference":"4.000.000 a 5.200.000"})j", 4380000, "/mm³",
+       "within"},
+      // A comma the laboratory uses as its decimal mark groups nothing, and
+      // a count of 6,5 per mm³ is no count at all.
+      {"an English comma beside a reference whose comma is decimal",
+       R"j({"name":"Leucócitos","value":"6,500","unit":"/mm³","reference":"4,0 a 11,0"})j", kFora,
+       "Leucócitos: \"6,500 /mm³\" não é um valor possível deste exame"},
+      {"a count printed in thousands beside /mm³",
+       R"j({"name":"Leucócitos","value":"6,5","unit":"/mm³","reference":"4,0 a 11,0"})j", kFora,
+       "Leucócitos: \"6,5 /mm³\" não é um valor possível deste exame"},
+      {"platelets printed in thousands beside /mm³",
+       R"j({"name":"Plaquetas","value":"250","unit":"/mm³","reference":"150 a 450"})j", kFora,
+       "Plaquetas: \"250 /mm³\" não é um valor possível deste exame"},
+      {"red cells printed in millions beside /mm³",
+       R"j({"name":"Hemácias","value":"4,5","unit":"/mm³","reference":"4,0 a 5,4"})j", kFora,
+       "Hemácias: \"4,5 /mm³\" não é um valor possível deste exame"},
+      {"lymphocytes in thousands beside /µL",
+       R"j({"name":"Linfócitos","value":"2,1","unit":"/µL","reference":"1,0 a 4,8"})j", kFora,
+       "Linfócitos: \"2,1 /µL\" não é um valor possível deste exame"},
+      {"eosinophils in thousands as a model number",
+       R"j({"name":"Eosinófilos","value":0.3,"unit":"/mm³","reference":"0,0 a 0,5"})j", kFora,
+       "Eosinófilos: \"0,3 /mm³\" não é um valor possível deste exame"},
+      {"a whole neutrophil count of the size of a reference in thousands",
+       R"j({"name":"Segmentados","value":"6","unit":"/mm³","reference":"2 a 7"})j", kFora,
+       "Segmentados: o laudo traz \"6 /mm³\" ao lado da referência \"2 a 7\", que não é de /mm³ — confira a unidade no "
+       "laudo; o resultado não foi aproveitado"},
+      {"a white count as a model number, in thousands beside /mm³",
+       R"j({"name":"Leucócitos","value":6.5,"unit":"/mm³","reference":"4.000 a 11.000"})j", kFora,
+       "Leucócitos: \"6,5 /mm³\" não é um valor possível deste exame"},
+      // "x 1000" written out is a power of ten.
+      {"\"x 1000\" after the count",
+       R"j({"name":"Leucócitos","value":"6,5 x 1000","unit":"/mm³","reference":"4.000 a 11.000"})j", 6500, "/mm³", "within"},
+      {"\"x 1.000\" after platelets",
+       R"j({"name":"Plaquetas","value":"250 x 1.000","unit":"/mm³","reference":"150.000 a 450.000"})j", 250000, "/mm³",
+       "within"},
+      {"\"x1000\" with a reference in thousands per µL",
+       R"j({"name":"Leucócitos","value":"7,1x1000","unit":"/µL","reference":"4,0 a 11,0 x10³/µL"})j", 7100, "/mm³",
+       "within"},
+      // The count per mm³ it is, beside a reference printed in thousands.
+      {"a white count per mm³ beside a reference in thousands",
+       R"j({"name":"Leucócitos","value":"6.500","unit":"/mm³","reference":"4,0 a 11,0"})j", 6500, "/mm³"},
+      {"a no-break space for the thousands mark",
+       R"j({"name":"Leucócitos","value":"6\u00A0500","unit":"/mm³","reference":"4.000 a 11.000"})j", 6500, "/mm³",
+       "within"},
+      {"neutrophils per mm³ beside a reference per mm³",
+       R"j({"name":"Segmentados","value":"3.400","unit":"/mm³","reference":"1.600 a 7.000"})j", 3400, "/mm³", "within"},
+      {"an aplastic white count, as printed",
+       R"j({"name":"Leucócitos","value":"350","unit":"/mm³","reference":"4.000 a 11.000"})j", 350, "/mm³"},
+      {"no eosinophil at all", R"j({"name":"Eosinófilos","value":"0","unit":"/mm³","reference":"50 a 500"})j", 0, "/mm³",
+       "below"},
+      {"a urine count is no blood count",
+       R"j({"name":"Leucócitos (urina)","value":"12","unit":"/µL","reference":"até 25"})j", 12, "/mm³", "within"},
+      // The unit written in the value and the one beside it must agree.
+      {"thousands written in the value, per mm³ beside it",
+       R"j({"name":"Leucócitos","value":"6,5 mil","unit":"/mm³","reference":"4.000 a 11.000"})j", kFora,
+       "Leucócitos: o laudo traz \"6,5 mil\" com a unidade \"/mm³\" — confira no laudo; o resultado não foi aproveitado"},
+      {"per mm³ written in the value, thousands beside it",
+       R"j({"name":"Leucócitos","value":"6.500 /mm3","unit":"mil/mm³","reference":"4,0 a 11,0"})j", kFora,
+       "Leucócitos: o laudo traz \"6.500 /mm3\" com a unidade \"mil/mm³\" — confira no laudo; o resultado não foi "
+       "aproveitado"},
+      {"a percentage written in the value, per mm³ beside it",
+       R"j({"name":"Neutrófilos","value":"58 %","unit":"/mm³","reference":"40 a 70"})j", kFora,
+       "Neutrófilos: o laudo traz \"58 %\" com a unidade \"/mm³\" — confira no laudo; o resultado não foi aproveitado"},
+      {"a glucose in mmol/L written in the value, mg/dL beside it",
+       R"j({"name":"Glicose","value":"5,4 mmol/L","unit":"mg/dL","reference":"70 a 99"})j", kFora,
+       "Glicose: o laudo traz \"5,4 mmol/L\" com a unidade \"mg/dL\" — confira no laudo; o resultado não foi aproveitado"},
+      {"a power of ten in the value that the unit beside it holds in another form",
+       R"j({"name":"Linfócitos","value":"2,2 x 10³/µL","unit":"10^9/L","reference":"1,0 a 4,8"})j", 2200, "/mm³",
+       "within"},
+      {"millions written in the value, per µL beside it",
+       R"j({"name":"Hemácias","value":"4,5 milhões","unit":"/µL","reference":"4,0 a 5,4"})j", kFora,
+       "Hemácias: o laudo traz \"4,5 milhões\" com a unidade \"/µL\" — confira no laudo; o resultado não foi "
+       "aproveitado"},
+      {"the same unit in the value, as the reference writes it",
+       R"j({"name":"Plaquetas","value":"300 mil","unit":"mil/mm³","reference":"150 – 450 mil/mm³"})j", 300000, "/mm³",
+       "within"},
+      // A value in another unit than labelled, which its own reference shows.
+      {"a glucose in mmol/L labelled mg/dL",
+       R"j({"name":"Glicose","value":"5,4","unit":"mg/dL","reference":"3,9 a 5,5"})j", kFora,
+       "Glicose: \"5,4 mg/dL\" não é um valor possível deste exame"},
+      {"a high glucose in mmol/L labelled mg/dL",
+       R"j({"name":"Glicemia de jejum","value":"22,4","unit":"mg/dL","reference":"3,9 a 5,5"})j", kFora,
+       "Glicemia de jejum: o laudo traz \"22,4 mg/dL\" ao lado da referência \"3,9 a 5,5\", que não é de mg/dL — "
+       "confira a unidade no laudo; o resultado não foi aproveitado"},
+      {"a cholesterol in mmol/L labelled mg/dL",
+       R"j({"name":"Colesterol total","value":"5,2","unit":"mg/dL","reference":"< 5,2"})j", kFora,
+       "Colesterol total: \"5,2 mg/dL\" não é um valor possível deste exame"},
+      {"a creatinine in µmol/L labelled mg/dL",
+       R"j({"name":"Creatinina","value":"88","unit":"mg/dL","reference":"62 a 115"})j", kFora,
+       "Creatinina: \"88 mg/dL\" não é um valor possível deste exame"},
+      {"a calcium in mmol/L labelled mg/dL",
+       R"j({"name":"Cálcio","value":"2,35","unit":"mg/dL","reference":"2,15 a 2,55"})j", kFora,
+       "Cálcio: \"2,35 mg/dL\" não é um valor possível deste exame"},
+      {"a triglyceride in mmol/L labelled mg/dL",
+       R"j({"name":"Triglicérides","value":"12","unit":"mg/dL","reference":"< 1,7"})j", kFora,
+       "Triglicérides: o laudo traz \"12 mg/dL\" ao lado da referência \"< 1,7\", que não é de mg/dL — confira a "
+       "unidade no laudo; o resultado não foi aproveitado"},
+      {"a glucose in mg/dL labelled mmol/L",
+       R"j({"name":"Glicose","value":"90","unit":"mmol/L","reference":"70 a 99"})j", kFora,
+       "Glicose: o laudo traz \"90 mmol/L\" ao lado da referência \"70 a 99\", que não é de mmol/L — confira a unidade "
+       "no laudo; o resultado não foi aproveitado"},
+      {"a calcium in mg/dL beside a reference in mmol/L is the mg/dL it says",
+       R"j({"name":"Cálcio","value":"9,4","unit":"mg/dL","reference":"2,15 a 2,55 mmol/L"})j", 9.4, "mg/dL", "within"},
+      {"a glucose in mmol/L beside its reference in mmol/L",
+       R"j({"name":"Glicose","value":"5,4","unit":"mmol/L","reference":"3,9 a 5,5"})j", 5.4 * 18.016, "mg/dL",
+       "within"},
+      // A letter among the digits: no number, never the digits before it.
+      {"a capital O for a zero in a haemoglobin",
+       R"j({"name":"Hemoglobina","value":"1O,5","unit":"g/dL","reference":"12,0 a 16,0"})j", kFora,
+       "Hemoglobina: \"1O,5 g/dL\" tem letra entre os algarismos"},
+      {"a ferritin ending in O", R"j({"name":"Ferritina","value":"2O","unit":"ng/mL","reference":"15 a 150"})j", kFora,
+       "Ferritina: \"2O ng/mL\" tem letra entre os algarismos"},
+      {"a glucose ending in O", R"j({"name":"Glicose","value":"9O","unit":"mg/dL","reference":"70 a 99"})j", kFora,
+       "Glicose: \"9O mg/dL\" tem letra entre os algarismos"},
+      {"a vitamin D with O for a zero",
+       R"j({"name":"Vitamina D","value":"3O,5","unit":"ng/mL","reference":"30 a 100"})j", kFora,
+       "Vitamina D: \"3O,5 ng/mL\" tem letra entre os algarismos"},
+      {"a TSH ending in O", R"j({"name":"TSH","value":"2,5O","unit":"µUI/mL","reference":"0,4 a 4,0"})j", kFora,
+       "TSH: \"2,5O µUI/mL\" tem letra entre os algarismos"},
+      {"a hexadecimal-looking base excess",
+       R"j({"name":"Excesso de base","value":"0x1A","unit":"mEq/L","reference":"-2,0 a +2,0"})j", kFora,
+       "Excesso de base: \"0x1A mEq/L\" tem letra entre os algarismos"},
+      {"an l for a one at the start", R"j({"name":"Hemoglobina","value":"l3,5","unit":"g/dL"})j", kFora,
+       "Hemoglobina: \"l3,5 g/dL\" tem letra entre os algarismos"},
+      {"an I for a one", R"j({"name":"Glicose","value":"I00","unit":"mg/dL"})j", kFora,
+       "Glicose: \"I00 mg/dL\" tem letra entre os algarismos"},
+      {"an S for a five in a sodium", R"j({"name":"Sódio","value":"1S2","unit":"mEq/L"})j", kFora,
+       "Sódio: \"1S2 mEq/L\" tem letra entre os algarismos"},
+      {"an S after the decimal comma", R"j({"name":"Potássio","value":"4,S","unit":"mEq/L"})j", kFora,
+       "Potássio: \"4,S mEq/L\" tem letra entre os algarismos"},
+      {"an l after a comma in a creatinine", R"j({"name":"Creatinina","value":"1,l","unit":"mg/dL"})j", kFora,
+       "Creatinina: \"1,l mg/dL\" tem letra entre os algarismos"},
+      {"a B for an eight", R"j({"name":"TGO","value":"3B","unit":"U/L"})j", kFora,
+       "TGO: \"3B U/L\" tem letra entre os algarismos"},
+      {"O for zeros in a platelet count",
+       R"j({"name":"Plaquetas","value":"25O.OOO","unit":"/mm³","reference":"150.000 a 450.000"})j", kFora,
+       "Plaquetas: \"25O.OOO /mm³\" tem letra entre os algarismos"},
+      {"a Cyrillic O for a zero", R"j({"name":"Hemoglobina","value":"1\u041E,5","unit":"g/dL"})j", kFora,
+       "Hemoglobina: \"1\u041E,5 g/dL\" tem letra entre os algarismos"},
+      {"a letter apart from the digits by a blank",
+       R"j({"name":"Hemoglobina","value":"1 O,5","unit":"g/dL"})j", kFora,
+       "Hemoglobina: \"1 O,5 g/dL\" tem letra entre os algarismos"},
+      {"a bound with O for a zero", R"j({"name":"PCR","value":"< O,5","unit":"mg/L"})j", kFora,
+       "PCR: \"< O,5 mg/L\" tem letra entre os algarismos"},
+      // What must keep reading.
+      {"a unit stuck to the digits", R"j({"name":"Hemoglobina","value":"14,2g/dL","reference":"12,0 a 16,0"})j", 14.2,
+       "g/dL", "within"},
+      {"a count unit stuck to the digits", R"j({"name":"Leucócitos","value":"6.500/mm3","reference":"4.000 a 11.000"})j",
+       6500, "/mm³", "within"},
+      {"the eGFR's 1,73 m²", R"j({"name":"TFG","value":"85 mL/min/1,73m2","reference":"> 60"})j", 85, "mL/min", "within"},
+      {"a power of ten with its superscript",
+       R"j({"name":"Leucócitos","value":"7,2 x 10³/µL","unit":"x10³/µL","reference":"4,0 a 11,0 x 10³/µL"})j", 7200,
+       "/mm³", "within"},
+      {"a power of ten with ^", R"j({"name":"Leucócitos","value":"2 x 10^3","unit":"/µL","reference":"4.000 a 11.000"})j",
+       2000, "/mm³", "below"},
+      {"an exponent no laboratory prints", R"j({"name":"Ferritina","value":"1e308","unit":"ng/mL"})j", kFora,
+       "Ferritina: \"1e308 ng/mL\" não é um valor possível deste exame"},
+      {"a titre", R"j({"name":"FAN","value":"1/160","reference":"Não reagente (< 1/80)"})j", 160, "título", "above"},
+      {"a footnote after the unit", R"j({"name":"Vitamina B12","value":"450 pg/mL (1)","unit":"pg/mL","reference":"211 a 911"})j",
+       450, "pg/mL", "within"},
+      {"a ferritin printed with three decimals stays a question",
+       R"j({"name":"Ferritina","value":"1,200","unit":"ng/mL","reference":"15 a 150"})j", kFora,
+       "Ferritina: o laudo traz \"1,200\", que tanto pode ser 1,2 quanto 1200"},
+      {"a TSH with three decimals is the TSH it reads", R"j({"name":"TSH","value":"2,350","unit":"µUI/mL","reference":"0,465 a 4,680"})j",
+       2.35, "µUI/mL", "within"},
+      {"an ALT of 1,2 U/L no one has is a thousand and two hundred",
+       R"j({"name":"TGP","value":"1,200","unit":"U/L","reference":"até 41"})j", 1200, "U/L", "above"},
+      // The sign before the digits, wherever the blank falls.
+      {"a minus sign and a blank", R"j({"name":"Excesso de base","value":"− 1,8","unit":"mmol/L","reference":"−2,0 a +2,0"})j",
+       -1.8, "mmol/L", "within"},
+      {"a hyphen and a blank", R"j({"name":"Excesso de base","value":"- 1,8","unit":"mmol/L","reference":"−2,0 a +2,0"})j",
+       -1.8, "mmol/L", "within"},
+      {"an en dash and a blank", R"j({"name":"Excesso de base","value":"– 1,8","unit":"mmol/L","reference":"−2,0 a +2,0"})j",
+       -1.8, "mmol/L", "within"},
+      {"a plus and a blank", R"j({"name":"Excesso de base","value":"+ 1,8","unit":"mmol/L","reference":"−2,0 a +2,0"})j",
+       1.8, "mmol/L", "within"},
+      {"a minus sign and two blanks",
+       R"j({"name":"Excesso de base","value":"−  2,6","unit":"mmol/L","reference":"−2,0 a +2,0"})j", -2.6, "mmol/L",
+       "below"},
+      {"a minus sign and a no-break space",
+       R"j({"name":"Excesso de base","value":"−\u00A03,1","unit":"mmol/L","reference":"−2,0 a +2,0"})j", -3.1, "mmol/L",
+       "below"},
+      {"a minus sign stuck to the digits", R"j({"name":"Excesso de base","value":"−1,8","unit":"mmol/L","reference":"−2,0 a +2,0"})j",
+       -1.8, "mmol/L", "within"},
+  };
+  for (const Forma& f : formas) {
+    const LinhaLida l = ler(f.resposta);
+    if (std::isnan(f.valor)) {
+      EXPECT_FALSE(l.resultado) << f.porque << ": " << escrever_compacto(*l.resultado);
+      const std::string aviso = f.unidade;
+      EXPECT_TRUE(std::ranges::any_of(l.avisos, [&](const std::string& a) { return a.starts_with(aviso) && a.ends_with(kNaoAproveitado); }))
+          << f.porque << "\n" << aviso << "\n" << ::testing::PrintToString(l.avisos);
+      continue;
+    }
+    if (!l.resultado) {
+      ADD_FAILURE() << f.porque << ": deixado de fora, " << ::testing::PrintToString(l.avisos);
+      continue;
+    }
+    ASSERT_TRUE(l.resultado->membro("value")->e_numero()) << f.porque << ": " << escrever_compacto(*l.resultado);
+    EXPECT_NEAR(l.resultado->membro("value")->numero().valor, f.valor, 1e-9 * std::fabs(f.valor)) << f.porque;
+    EXPECT_EQ(l.resultado->membro("unit")->texto(), f.unidade) << f.porque;
+    EXPECT_EQ(l.posicao.value_or("null"), f.posicao ? f.posicao : "null") << f.porque;
+  }
+}
+
+// A white count a thousand times off that an older reading stored (6,5 per
+// mm³) beside the right ones before and after it: the report sets it beside
+// no other value and draws no change from it; the comparison of the two
+// visits gives none; the platelets of the same days compare as they are.
+TEST_F(ResultadosDoLaboratorio, ContagemMilVezesMenorNaoEComparada) {
+  guardar_exame("2024-11-05T08:00:00",
+          R"j([["","Leucócitos",6400,"/mm³","4.000 a 11.000"],["","Plaquetas",240000,"/mm³","150.000 a 450.000"]])j");
+  guardar_exame("2025-01-05T08:00:00",
+          R"j([["","Leucócitos",6.5,"/mm³","4,0 a 11,0"],["","Plaquetas",250000,"/mm³","150.000 a 450.000"]])j");
+  guardar_exame("2025-03-05T08:00:00",
+          R"j([["","Leucócitos",7100,"/mm³","4.000 a 11.000"],["","Plaquetas",265000,"/mm³","150.000 a 450.000"]])j");
+
+  // Beside the last visit's 7100, the one before the impossible value.
+  const std::vector<std::string> linhas = linhas_do_laudo("laudo_contagem_mil_vezes_menor");
+  ASSERT_FALSE(linhas.empty());
+  const auto tem = [&](std::string_view t) { return std::ranges::find(linhas, t) != linhas.end(); };
+  EXPECT_TRUE(tem("Leucócitos 7100 /mm³ 6400 /mm³ +700 /mm³ (+10,9 %)")) << ::testing::PrintToString(linhas);
+  EXPECT_TRUE(tem("Plaquetas 265000 /mm³ 250000 /mm³ +15000 /mm³")) << ::testing::PrintToString(linhas);
+  // Its chart draws the two counts that compare, on no negative axis; the
+  // platelets' draws their three.
+  const auto grafico = std::ranges::find(linhas, "Leucócitos (/mm³)");
+  ASSERT_NE(grafico, linhas.end()) << ::testing::PrintToString(linhas);
+  EXPECT_EQ(std::vector<std::string>(grafico, grafico + 5),
+            (std::vector<std::string>{"Leucócitos (/mm³)", "8165 /mm³", "6750 /mm³", "5335 /mm³", "05/11/24 05/03/25"}));
+  for (const auto& l : linhas) {
+    EXPECT_FALSE(l.starts_with("-")) << l;
+    EXPECT_EQ(l.find("7093,5"), std::string::npos) << l;
+    EXPECT_EQ(l.find("-99,9"), std::string::npos) << l;
+    EXPECT_EQ(l.find("6,5 /mm³"), std::string::npos) << l;
+  }
+
+  // The two visits compared: the count with no change, the platelets with theirs.
+  const auto comparar = [&](const char* de, const char* ate) {
+    const Resposta r = chamar("comparar_consultas", std::string(R"({"nome":"Conceição Araújo","de":")") + de +
+                                                        R"(","ate":")" + ate + R"("})");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    std::map<std::string, std::string> mudancas;
+    const Json comparacao = *ler_json(r.json);
+    for (const Json& l : comparacao.membro("rows")->elementos())
+      mudancas[l.membro("label")->texto()] = escrever_compacto(*l.membro("change"));
+    return mudancas;
+  };
+  for (const auto& [de, ate] : {std::pair{"2025-01-05", "2025-03-05"}, std::pair{"2024-11-05", "2025-01-05"}}) {
+    const auto mudancas = comparar(de, ate);
+    EXPECT_EQ(mudancas.at("Leucócitos"), "null") << de << " → " << ate;
+    EXPECT_NE(mudancas.at("Plaquetas"), "null") << de << " → " << ate;
+  }
+  EXPECT_EQ(comparar("2024-11-05", "2025-03-05").at("Leucócitos"), "700.0");
 }
 
 }  // namespace

@@ -102,6 +102,11 @@ TEST(NumeroEscrito, MilharDecimalEOQueOTextoJaMostrou) {
       {"4.680", ',', 4680, "a decimal comma in the text says nothing of the point"},
       {"4.680", '.', 4.68, "the text showed the point to be decimal"},
       {"1,2,5", sem, std::nullopt, "two decimal commas do not read"},
+      {"4,500,000", sem, 4500000, "two commas only group, as an English report writes them"},
+      {"1,000,000", ',', 1000000, ""},
+      {"1,00,000", sem, std::nullopt, "groups of other sizes do not read"},
+      {"0,500,000", sem, std::nullopt, "nor after a lone 0"},
+      {"12,345,6", sem, std::nullopt, ""},
       {"3-4", sem, std::nullopt, ""},
       {"", sem, std::nullopt, ""},
       {"-", sem, std::nullopt, ""},
@@ -128,7 +133,11 @@ TEST(NumeroNoTexto, BrancosEExpoentesComoOPdfDa) {
   const Caso casos[] = {
       {"6 500", 6500},       {"12 300 g", 12300},    {"4 000 000", 4000000}, {"6 500,5", 6500.5},
       {"- 3,5", -3.5},       {"+ 2", 2},             {"12 30", 12},          {"1234 567", 1234},
-      {"65 100 g", 65100},   {"3 a 4", 3},
+      {"65 100 g", 65100},   {"3 a 4", 3},          {"6\u00A0500", 6500},   {"4\u202F000\u202F000", 4000000},
+      // A sign apart from its digits by blanks, whichever sign it is.
+      {"\u2212 1,8", -1.8},  {"\u2013 1,8", -1.8},  {"- 1,8", -1.8},        {"+ 1,8", 1.8},
+      {"\u2212  1,8", -1.8}, {"\u2212\u00A01,8", -1.8}, {"\u2212\u202F1,8", -1.8},
+      {"BE \u2212 1,8", 1.8},  // a sign only at the start
   };
   for (const auto& c : casos) {
     const auto n = ler_numero_do_texto(c.texto);
@@ -176,6 +185,13 @@ TEST(NumeroNoTexto, ONumeroEscritoSemAUnidade) {
       {"B12: 350", 350, 0, "", sem},
       {"10 mg", 10, 0, " mg", sem},
       {"100 x", 100, 0, " x", sem},
+      {"6,5 x 1000", 6500, 3, "", sem},  // a thousand written out after a times sign
+      {"6,5 x 1.000 /mm\u00B3", 6500, 3, " /mm\u00B3", sem},
+      {"6,5x1000/\u00B5L", 6500, 3, "/\u00B5L", sem},
+      {"250 \u00D7 1 000", 250000, 3, "", sem},
+      {"4,5 x 1.000.000", 4.5e6, 6, "", sem},
+      {"6,5 x 10000", 6.5, 0, " x 10000", sem},  // no thousand
+      {"6,5 1000", 6.5, 0, " 1000", sem},        // no times sign
       {"3-4", sem, 0, "", sem},   // a range of values is no value
       {"3 \u2013 4", sem, 0, "", sem},
       {"1.23.456", sem, 0, "", sem},
@@ -205,6 +221,68 @@ TEST(NumeroNoTexto, ONumeroEscritoSemAUnidade) {
 
 namespace quorlane {
 namespace {
+
+// A lone comma before three digits is decimal by the rule; the reading
+// that groups thousands, as an English report writes them, is given beside
+// it for the caller to weigh.
+TEST(NumeroNoTexto, VirgulaQuePodeAgruparMilhar) {
+  const struct {
+    const char* texto;
+    double valor;
+    std::optional<double> agrupando;
+  } casos[] = {
+      {"6,500", 6.5, 6500},           {"250,000 /mm3", 250, 250000}, {"10,200/\u00B5L", 10.2, 10200},
+      {"2,350", 2.35, 2350},          {"-1,250", -1.25, -1250},      {"6,500 x 10^3", 6500, 6.5e6},
+      {"0,465", 0.465, std::nullopt}, {"12,5", 12.5, std::nullopt},  {"1,2345", 1.2345, std::nullopt},
+      {"1234,567", 1234.567, std::nullopt}, {"1.234,5", 1234.5, std::nullopt},
+      {"4,500,000", 4500000, std::nullopt},  // no other reading
+  };
+  for (const auto& c : casos) {
+    const auto n = ler_numero_do_texto(c.texto);
+    ASSERT_TRUE(n) << c.texto;
+    EXPECT_DOUBLE_EQ(n->valor, c.valor) << c.texto;
+    EXPECT_EQ(n->com_virgula_de_milhar, c.agrupando) << c.texto;
+    EXPECT_EQ(n->com_ponto_decimal, std::nullopt) << c.texto;
+  }
+}
+
+// A digit a scan read as a letter: no number, never the digits before it.
+TEST(NumeroNoTexto, LetraEntreOsAlgarismosNaoENumero) {
+  const struct {
+    const char* texto;
+    bool letra;
+  } casos[] = {
+      {"1O,5", true},         {"2O", true},          {"9O", true},          {"3O,5", true},
+      {"2,5O", true},         {"0x1A", true},        {"1l,5", true},        {"l4,2", true},
+      {"O,5", true},          {"I00", true},         {"1S2", true},         {"4,S", true},
+      {"3B", true},           {"25O.OOO", true},     {"6.5OO /mm3", true},  {"1 O,5", true},
+      {"1\u041E,5", true},    {"2\u03BF", true},     {"1OO mg/dL", true},   {"12,3Z", true},
+      {"14,2g/dL", false},    {"6.500/mm3", false},  {"85 mL/min/1,73m2", false},
+      {"85 mL/min/1,73 m\u00B2", false},             {"7,2 x 10\u00B3/\u00B5L", false},
+      {"7,2x10\u00B3/\u00B5L", false},               {"2x10^3", false},     {"6,5x1000", false},
+      {"1e308", false},       {"1,5E+03", false},    {"10e3/uL", false},    {"1/160", false},
+      {"450 pg/mL (1)", false}, {"HbA1c 5,2 %", false}, {"B12: 350", false}, {"Vitamina D3 45", false},
+      {"140mEq/L", false},    {"12s", false},        {"2+/4+", false},      {"5 a 10 por campo", false},
+      {"4,5 milh\u00F5es/mm\u00B3", false},          {"mil/mm3", false},    {"100 x", false},
+      {"36,5\u00B0C", false}, {"2,5 \u00B5UI/mL", false}, {"2,5\u00B5UI/mL", false},
+  };
+  for (const auto& c : casos) {
+    EXPECT_EQ(letra_entre_os_algarismos(c.texto), c.letra) << c.texto;
+    if (c.letra) {
+      EXPECT_EQ(ler_numero_do_texto(c.texto), std::nullopt) << c.texto;
+    }
+  }
+}
+
+// Whether a text shows its comma to be the decimal mark.
+TEST(NumeroNoTexto, VirgulaDecimalNoTexto) {
+  const std::pair<const char*, bool> casos[] = {
+      {"4,0 a 11,0", true},        {"0,70 - 1,30 mg/dL", true}, {"1.234,5", true},      {"até 41,0", true},
+      {"4,000 - 11,000", false},   {"150.000 a 450.000", false}, {"0,465 a 4,680", false}, {"70 a 99", false},
+      {"4,500,000 a 5,900,000", false}, {"Inferior a 5,7%", true}, {"", false},
+  };
+  for (const auto& [texto, decimal] : casos) EXPECT_EQ(virgula_decimal_no_texto(texto), decimal) << texto;
+}
 
 // A laboratory value with the decimals it was written with; a computed one
 // (a unit conversion) with those of its size.

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace quorlane {
 namespace {
@@ -26,6 +27,21 @@ TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
     EXPECT_NE(procurar_item_de_sangue(c.key), nullptr) << c.key;
     EXPECT_EQ(normalize_unit(c.unit), c.unit) << c.key;
     EXPECT_TRUE(linhas.insert({c.key, c.unit}).second) << c.key << " " << c.unit;
+  }
+  // Every analyte and every count knows the sizes it can have.
+  for (const auto& item : BLOOD_ITEMS) {
+    const auto faixa = faixa_plausivel_do_analito(item.key);
+    ASSERT_TRUE(faixa) << item.key;
+    EXPECT_LT(faixa->first, faixa->second) << item.key;
+  }
+  std::set<std::string_view> contagens;
+  for (const auto& c : BLOOD_COUNTS) {
+    EXPECT_TRUE(contagens.insert(c.key).second) << c.key;
+    EXPECT_EQ(procurar_item_de_sangue(c.key), nullptr) << c.key;
+    for (std::string_view s : c.synonyms) EXPECT_EQ(fold_text(s), s) << c.key;
+    EXPECT_LT(c.minimo, c.maximo) << c.key;
+    EXPECT_LT(c.menor_limite, c.maior_limite) << c.key;
+    EXPECT_LE(c.minimo, c.menor_limite) << c.key;
   }
   // The micro sign, not the Greek mu.
   EXPECT_EQ(procurar_item_de_sangue("tsh")->unit, "\xC2\xB5UI/mL");
@@ -461,6 +477,107 @@ TEST(CatalogoDeSangue, ValorComparavel) {
     EXPECT_DOUBLE_EQ(r.valor, c.esperado) << c.chave << " " << c.unidade;
     EXPECT_EQ(r.unidade, c.unidade_comum) << c.chave << " " << c.unidade;
   }
+}
+
+// The counts of a blood count by their laboratories' names; another
+// specimen's, two cells' or another measure's name is none.
+TEST(CatalogoDeSangue, ReconheceAsContagens) {
+  const std::pair<const char*, const char*> casos[] = {
+      {"Leucócitos", "leucocitos"},         {"Leucócitos totais", "leucocitos"},
+      {"Contagem de leucócitos", "leucocitos"}, {"Glóbulos brancos", "leucocitos"},
+      {"WBC", "leucocitos"},                {"Plaquetas", "plaquetas"},
+      {"Contagem de plaquetas", "plaquetas"}, {"Plaquetas (contagem)", "plaquetas"},
+      {"Hemácias", "hemacias"},             {"Eritrócitos", "hemacias"},
+      {"Hemácias (milhões)", "hemacias"},   {"Neutrófilos", "neutrofilos"},
+      {"Segmentados", "neutrofilos"},       {"Neutrófilos segmentados", "neutrofilos"},
+      {"Neutrófilos (absoluto)", "neutrofilos"}, {"Bastonetes", "bastonetes"},
+      {"Neutrófilos bastonetes", "bastonetes"}, {"Linfócitos", "linfocitos"},
+      {"Linfócitos típicos", "linfocitos"}, {"Monócitos", "monocitos"},
+      {"Eosinófilos", "eosinofilos"},       {"Basófilos", "basofilos"},
+      {"Reticulócitos", "reticulocitos"},   {"Leucócitos (urina)", nullptr},
+      {"Leucócitos (sedimento urinário)", nullptr}, {"Hemácias no sedimento", nullptr},
+      {"Relação neutrófilos/linfócitos", nullptr}, {"Linfócitos atípicos", nullptr},
+      {"Volume plaquetário médio", nullptr}, {"Índice de reticulócitos", nullptr},
+      {"Hemoglobina", nullptr},             {"Leucócitos no líquor", nullptr},
+  };
+  for (const auto& [nome, chave] : casos) {
+    const ContagemDeSangue* c = reconhecer_contagem(nome);
+    EXPECT_EQ(c ? c->key : "", chave ? chave : "") << nome;
+  }
+  // The catalogue's analytes first: "Hemoglobina" is no count; a count's
+  // stored key gives its count back.
+  EXPECT_EQ(reconhecer_grandeza("Hemoglobina").item, procurar_item_de_sangue("hemoglobina"));
+  EXPECT_EQ(reconhecer_grandeza("Hemoglobina").contagem, nullptr);
+  EXPECT_EQ(grandeza_da_metrica("sangue_leucocitos_totais").contagem, reconhecer_contagem("Leucócitos"));
+  EXPECT_EQ(grandeza_da_metrica("sangue_glicose_60_min").item, procurar_item_de_sangue("glicose"));
+  EXPECT_EQ(grandeza_da_metrica("sangue_zinco").contagem, nullptr);
+  EXPECT_EQ(grandeza_da_metrica("bia_peso").item, nullptr);
+}
+
+// The sizes a result can have in the unit it is given in: none where the
+// unit does not reach the catalogue's.
+TEST(CatalogoDeSangue, ValorPossivelNaSuaUnidade) {
+  const struct {
+    const char* nome;
+    double valor;
+    const char* unidade;
+    std::optional<bool> possivel;
+  } casos[] = {
+      {"Leucócitos", 6500, "/mm³", true},     {"Leucócitos", 6.5, "/mm³", false},
+      {"Leucócitos", 6.5, "mil/mm³", true},   {"Leucócitos", 6500, "mil/mm³", false},
+      {"Leucócitos", 6.5, "10^9/L", true},    {"Leucócitos", 6.5, "", std::nullopt},
+      {"Leucócitos", 65, "%", std::nullopt},  {"Leucócitos", 350, "/mm³", true},
+      {"Plaquetas", 250, "/mm³", false},      {"Plaquetas", 250, "10³/µL", true},
+      {"Plaquetas", 250000, "/µL", true},     {"Hemácias", 4.5, "milhões/mm³", true},
+      {"Hemácias", 4.5, "/mm³", false},       {"Hemácias", 4500000, "/mm³", true},
+      {"Eosinófilos", 0, "/mm³", true},       {"Eosinófilos", 0.3, "/mm³", false},
+      {"Eosinófilos", 0.3, "mil/mm³", true},  {"Neutrófilos", -3, "/mm³", false},
+      {"Glicose", 5.4, "mg/dL", false},       {"Glicose", 5.4, "mmol/L", true},
+      {"Glicose", 90, "mg/dL", true},         {"Glicose", 90, "", true},
+      {"Creatinina", 88, "mg/dL", false},     {"Creatinina", 88, "µmol/L", true},
+      {"Cálcio", 2.35, "mg/dL", false},       {"Cálcio", 2.35, "mmol/L", true},
+      {"Ferritina", 180, "pmol/L", std::nullopt}, {"Zinco", 90, "µg/dL", std::nullopt},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(valor_possivel(reconhecer_grandeza(c.nome), c.valor, c.unidade), c.possivel)
+        << c.nome << " " << c.valor << " " << c.unidade;
+}
+
+// Whether the limits of a reference can be the analyte's in a unit.
+TEST(CatalogoDeSangue, LimitesPossiveisNaUnidade) {
+  const struct {
+    const char* nome;
+    std::vector<double> limites;
+    const char* unidade;
+    std::optional<bool> possiveis;
+  } casos[] = {
+      {"Glicose", {3.9, 5.5}, "mg/dL", false},     {"Glicose", {3.9, 5.5}, "mmol/L", true},
+      {"Glicose", {70, 99}, "mg/dL", true},        {"Glicose", {70, 99}, "mmol/L", false},
+      {"Glicose", {100}, "mg/dL", true},           {"Leucócitos", {4, 11}, "/mm³", false},
+      {"Leucócitos", {4000, 11000}, "/mm³", true}, {"Leucócitos", {4, 11}, "mil/mm³", true},
+      {"Segmentados", {2, 7}, "/mm³", false},      {"Segmentados", {1600, 7000}, "/mm³", true},
+      {"Basófilos", {0, 0.2}, "/mm³", false},      {"Basófilos", {0, 100}, "/mm³", true},
+      {"Cálcio", {2.15, 2.55}, "mg/dL", false},    {"Cálcio", {2.15, 2.55}, "mmol/L", true},
+      {"Vitamina D", {75, 250}, "ng/mL", false},   {"Vitamina D", {75, 250}, "nmol/L", true},
+      {"Vitamina D", {30, 100}, "ng/mL", true},    {"Hemoglobina", {120, 160}, "g/dL", false},
+      {"Hemoglobina", {120, 160}, "g/L", true},    {"Excesso de base", {-2, 2}, "mEq/L", std::nullopt},
+      {"Glicose", {}, "mg/dL", std::nullopt},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(limites_possiveis(reconhecer_grandeza(c.nome), c.limites, c.unidade), c.possiveis)
+        << c.nome << " " << ::testing::PrintToString(c.limites) << " " << c.unidade;
+}
+
+// A stored value none of its analyte or count can have is compared with nothing.
+TEST(CatalogoDeSangue, ValorGuardadoComparavel) {
+  EXPECT_FALSE(valor_de_sangue_comparavel("sangue_leucocitos", 6.5, "/mm³"));
+  EXPECT_FALSE(valor_de_sangue_comparavel("sangue_leucocitos_totais", 6.5, "/mm³"));
+  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_leucocitos", 6400, "/mm³"));
+  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_plaquetas", 250, "mil/mm³"));
+  EXPECT_FALSE(valor_de_sangue_comparavel("sangue_glicose", 5.4, "mg/dL"));
+  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_glicose", 5.4, "mmol/L"));
+  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_zinco", 0.1, "µg/dL"));
+  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_leucocitos", 6.5, ""));
 }
 
 }  // namespace

@@ -451,6 +451,42 @@ TEST(SeriesDeSangue, HemaciasEmMilhoesEPorMm3NumaSerie) {
   EXPECT_DOUBLE_EQ(*consultas[0].metrics[0].change, -120000);
 }
 
+// A white count a thousand times off that an older reading stored (6,5
+// per mm³): a series of its own, after the counts that compare, with no
+// change; no consultation or comparison sets it beside another value, and
+// the counts around it compare with each other.
+TEST(SeriesDeSangue, ContagemImpossivelNumaSerieAParte) {
+  History h;
+  h.records = {
+      sangue("c", "2025-05-10T08:00:00", {m("sangue_leucocitos", 6.5, "Leucócitos", "/mm³")}),
+      sangue("b", "2025-04-10T08:00:00", {m("sangue_leucocitos", 7100, "Leucócitos", "/mm³")}),
+      sangue("a", "2025-03-10T08:00:00", {m("sangue_leucocitos", 6400, "Leucócitos", "/mm³")}),
+  };
+  const auto s = metric_series(h);
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].key, "sangue_leucocitos");
+  EXPECT_EQ(valores(s[0]), (std::vector<double>{6400, 7100}));
+  EXPECT_EQ(s[0].change, 700);
+  EXPECT_EQ(s[1].key, "sangue_leucocitos@/mm³");
+  EXPECT_EQ(valores(s[1]), std::vector<double>{6.5});
+  EXPECT_TRUE(std::isnan(s[1].change));
+
+  const auto consultas = list_consultations(h);
+  ASSERT_EQ(consultas.size(), 3u);
+  EXPECT_EQ(consultas[0].metrics[0].previous, std::nullopt);
+  EXPECT_EQ(consultas[0].metrics[0].change, std::nullopt);
+  EXPECT_EQ(consultas[1].metrics[0].previous, 6400);
+  const auto comparacao = compare_consultations(h, dia("2025-04-10"), dia("2025-05-10"));
+  ASSERT_TRUE(comparacao);
+  EXPECT_EQ(comparacao->rows[0].from, 7100);
+  EXPECT_EQ(comparacao->rows[0].change, std::nullopt);
+  EXPECT_EQ(compare_consultations(h, dia("2025-03-10"), dia("2025-04-10"))->rows[0].change, 700);
+
+  // Alone, it keeps the key.
+  h.records.resize(1);
+  EXPECT_EQ(metric_series(h).at(0).key, "sangue_leucocitos");
+}
+
 // A result printed as a bound keeps its mark in the series, the
 // consultation and the comparison, and no change is made up from it.
 TEST(SeriesDeSangue, LimiteSemVariacao) {
