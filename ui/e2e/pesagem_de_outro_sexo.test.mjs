@@ -1,7 +1,8 @@
 // End-to-end: a weighing of another person is never stored for a patient
 // without a word, and never turns her sex. The card's newest weighing is a
 // man's that the card flags (his slot changes sex): for Nina, who has no
-// weighing stored, "Guardar no histórico" asks first, and once stored over
+// weighing stored, "Guardar no histórico" asks first (nobody picked it for
+// her, nothing of hers confirms it, and the card flags it), and once stored over
 // the question her header's sex stays unknown. A man weighed alone in slot
 // 4 at Rosa's height (160,5 cm against her stored 160 cm, a woman's): the
 // identity check doubts him for her on another sex, storing asks, and she
@@ -94,7 +95,9 @@ describe("a pesagem de outra pessoa, de outro sexo", () => {
     await sessao.esperarElemento(".pergunta");
     assert.deepEqual(await pergunta(sessao), [
       "Guardar esta pesagem mesmo assim?",
-      `Confira o paciente: o cartão marca esta pesagem: ${marca}. Se for outra pessoa, guardar esta pesagem no histórico de ${NINA} misturaria os prontuários.`,
+      "Confira o paciente: a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo " +
+        `escolhido no topo com que conferi-la; o cartão marca esta pesagem: ${marca}. Se for outra pessoa, guardar ` +
+        `esta pesagem no histórico de ${NINA} misturaria os prontuários.`,
       "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
       `Guardar em ${NINA}`,
       "Cancelar",
