@@ -10,12 +10,12 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_de_outro_sexo.test.mjs
 import assert from "node:assert/strict";
-import { appendFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { appendFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { janelaComOCartao } from "./scale_card_window.mjs";
+import { janelaComOCartao, pastaComRegistros, PESAGEM_GUARDADA_DE_MULHER } from "./scale_card_window.mjs";
 import { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
@@ -36,26 +36,8 @@ function mudarCartao(cartao) {
 
 // Rosa's weighing of a year ago, as stored: a woman of 160 cm.
 function prepararPacientes(dados) {
-  const escrever = (nome, records) => {
-    mkdirSync(join(dados, "Pacientes", nome), { recursive: true });
-    writeFileSync(join(dados, "Pacientes", nome, "historico-quorlane.json"), JSON.stringify({ version: 1, records }));
-  };
-  escrever(NINA, []);
-  escrever(ROSA, [
-    {
-      id: "bioimpedancia-20250110T090000",
-      kind: "bioimpedance",
-      measuredAt: "2025-01-10T09:00:00",
-      note: null,
-      source: null,
-      metrics: [
-        { key: "peso", label: "Peso", value: 62, unit: "kg" },
-        { key: "imc", label: "IMC", value: 62 / 1.6 ** 2, unit: "kg/m²" },
-      ],
-      details: [],
-      measurement: { id: 1, slot: 2, measuredAt: "2025-01-10T09:00:00", sex: "female", ageYears: 41, heightCm: 160, weightKg: 62 },
-    },
-  ]);
+  pastaComRegistros(dados, NINA, []);
+  pastaComRegistros(dados, ROSA, [PESAGEM_GUARDADA_DE_MULHER]);
 }
 
 const sexo = (sessao) => sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
