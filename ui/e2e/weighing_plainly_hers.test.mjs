@@ -6,8 +6,9 @@
 // saying why (nobody picked it for her, nothing of hers confirms it, it was
 // on the screen for him), and Cancelar does nothing; stored over the
 // question it is marked so, and her sex stays unknown, at her next
-// acceptance too. With "Feminino" chosen for her, every action asks on the
-// sex, and she stays Feminino. Two weighings of a man stored for Rosa over
+// acceptance too. Her name typed and Ctrl+P at once asks the same. With
+// "Feminino" chosen for her, every action asks on the sex, and she stays
+// Feminino. Two weighings of a man stored for Rosa over
 // the question never outvote her own at her next acceptance.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/weighing_plainly_hers.test.mjs
@@ -178,7 +179,20 @@ describe("a primeira consulta dela depois do homem, com Feminino escolhido", () 
 
   test("cada ação pergunta pelo sexo, e ela continua Feminino, também depois de guardada", async () => {
     const { sessao, x } = janela;
-    await digitarONome(sessao, x, NINA);
+    // Her name typed and Ctrl+P at once: the name is settled first, and the
+    // print asks about the weighing for her.
+    await x.teclar("ctrl+k");
+    await x.digitar(NINA);
+    await x.teclar("ctrl+p");
+    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Imprimir esta pesagem mesmo assim?");
+    assert.equal(await aceito(sessao), NINA);
+    const [, texto, , botao] = await pergunta(sessao);
+    assert.equal(texto.startsWith(`Confira o paciente: ${NAO_CONFIRMADA}.`), true, texto);
+    assert.equal(botao, `Imprimir para ${NINA}`);
+    await x.clicarAVista(botaoDaPergunta("Cancelar"));
+    assert.equal(await semPergunta(sessao), true);
+    assert.equal(linhasDoRegistro(janela.registro).filter((l) => l.startsWith("print ")).length, 0);
+    await x.teclar("Escape");
     assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), DELE);
     await x.clicarAVista('document.querySelector(".sexo input[value=female]")');
     assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);

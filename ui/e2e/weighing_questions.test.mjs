@@ -6,7 +6,7 @@
 // work the next change of patient asks nothing. A weighing the card flags
 // only for its date (a row written day first that reads both ways) asks
 // which day it was, each reading a button: the day chosen is stored, and
-// the weighing is asked about no more.
+// the weighing is asked about no more, the card read again included.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/weighing_questions.test.mjs
 import assert from "node:assert/strict";
@@ -15,7 +15,7 @@ import { join } from "node:path";
 import { before, describe, test } from "node:test";
 
 import { janelaComOCartao } from "./scale_card_window.mjs";
-import { guardarCaptura, textoDe, textosDe } from "./section_session.mjs";
+import { guardarCaptura, irParaSecao, textoDe, textosDe } from "./section_session.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 import { TecladoDoX } from "./x_keyboard.mjs";
 
@@ -129,7 +129,7 @@ describe("as perguntas dizem qual é a dúvida", () => {
     assert.deepEqual(await pergunta(sessao), [
       "Qual é o dia desta pesagem?",
       `O cartão não deixa claro o dia desta pesagem: ${DUVIDA_DA_DATA}.`,
-      "Confira o dia no visor da balança ou com quem se pesou: com o dia trocado, a pesagem iria para outra consulta do histórico. O dia escolhido fica para esta pesagem enquanto o cartão estiver aberto.",
+      "Confira o dia no visor da balança ou com quem se pesou: com o dia trocado, a pesagem iria para outra consulta do histórico. O dia escolhido vale para esta pesagem até o programa ser fechado.",
       "Guardar com 12/01/2025",
       "Guardar com 01/12/2025",
       "Cancelar",
@@ -155,5 +155,12 @@ describe("as perguntas dizem qual é a dúvida", () => {
     assert.equal(await esperar(() => impressoes() > antes, 30000), true);
     assert.equal(await sessao.executar('return document.querySelector(".pergunta") === null'), true);
     await guardarCaptura(sessao, "pesagem-dia-escolhido.png");
+
+    // Back in the section, the card read again keeps the day and the pick.
+    await irParaSecao(sessao, "Histórico");
+    await irParaSecao(sessao, "Bioimpedância");
+    await sessao.esperarElemento(".tanita .laudo h1", 15000);
+    assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "01/12/2025 21:0060,4 kg");
+    assert.equal((await textosDe(sessao, ".conferencias-do-cartao li")).some((t) => t.startsWith("Slot 2:")), false);
   });
 });

@@ -707,18 +707,21 @@ test("a data que se lê de dois jeitos pergunta pelo dia, e o dia escolhido fica
     measurements: CARTAO_DE_EXEMPLO.measurements.map((x) => (x.id === M1.id ? lida : x)),
     checks: [...CARTAO_DE_EXEMPLO.checks, { slot: 1, suspicion: "dateOrderUnclear", detail: DUVIDA, ids: [M1.id] }],
   };
-  const m = montar({
+  const respostas = {
     abrir_cartao: () => cartao,
     guardar_exame: () => ({ records: [] }),
     "plugin:window|print": () => null,
-  });
+  };
+  const vistas = criarPesagensVistas();
+  const lembrada = { atual: null as PesagemEscolhida | null };
+  const m = montar(respostas, "Maria", lembrada, null, { pesagensVistas: vistas });
   await assentar();
   expect(textos(".exames button.ativa")).toEqual(["03/04/2025 09:30conferir78,4 kg"]);
   await clicar("Guardar no histórico");
   expect(pergunta()).toEqual([
     "Qual é o dia desta pesagem?",
     `O cartão não deixa claro o dia desta pesagem: ${DUVIDA}.`,
-    "Confira o dia no visor da balança ou com quem se pesou: com o dia trocado, a pesagem iria para outra consulta do histórico. O dia escolhido fica para esta pesagem enquanto o cartão estiver aberto.",
+    "Confira o dia no visor da balança ou com quem se pesou: com o dia trocado, a pesagem iria para outra consulta do histórico. O dia escolhido vale para esta pesagem até o programa ser fechado.",
     "Guardar com 03/04/2025",
     "Guardar com 04/03/2025",
     "Cancelar",
@@ -742,6 +745,16 @@ test("a data que se lê de dois jeitos pergunta pelo dia, e o dia escolhido fica
     { nome: "Maria", exame: { ...M1, measuredAt: "2025-03-04T09:30:00" } },
   ]);
   expect(m.aoGuardarPesagemDuvidosa).not.toHaveBeenCalled();
+
+  // Back in the section, the card read again keeps the day settled, and the pick.
+  m.unmount();
+  const volta = montar(respostas, "Maria", lembrada, null, { pesagensVistas: vistas });
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["04/03/2025 09:3078,4 kg"]);
+  expect(textos(".conferencias-do-cartao li").some((t) => t?.includes("dois jeitos"))).toBe(false);
+  await clicar("Imprimir ou salvar PDF");
+  expect(pergunta()).toEqual([]);
+  expect(chamadasDe(volta.chamadas, "plugin:window|print")).toHaveLength(1);
 });
 
 // The guard accepts the next patient as the store is asked for, and the
@@ -773,4 +786,32 @@ test("a pergunta pela pesagem espera a seção desenhada para a paciente que a g
   expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([
     { nome: "Nina Prado", exame: M1, duvidosa: true },
   ]);
+});
+
+// A print waits for the report of the day chosen; when that report fails,
+// it prints nothing, and the prints after it are not held.
+test("o dia escolhido cujo laudo falha não imprime, e não segura as impressões seguintes", async () => {
+  instalarImpressao();
+  const lida = { ...M1, measuredAt: "2025-04-03T09:30:00" };
+  const cartao: Cartao = {
+    ...CARTAO_DE_EXEMPLO,
+    measurements: CARTAO_DE_EXEMPLO.measurements.map((x) => (x.id === M1.id ? lida : x)),
+    checks: [{ slot: 1, suspicion: "dateOrderUnclear", detail: "a data se lê de dois jeitos", ids: [M1.id] }],
+  };
+  const m = montar({
+    abrir_cartao: () => cartao,
+    avaliar_exame: ({ exame }) => {
+      if ((exame as Measurement).measuredAt === "2025-03-04T09:30:00") throw "não consegui avaliar";
+      return { ...AVALIACAO_DE_EXEMPLO, measurement: exame };
+    },
+    "plugin:window|print": () => null,
+  });
+  await assentar();
+  await clicar("Imprimir ou salvar PDF");
+  await clicar("Imprimir com 04/03/2025");
+  expect(textos(".tanita > p.avisos")).toEqual(["não consegui avaliar"]);
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toEqual([]);
+  await escolherNoCartao("15/03/2024 14:05");
+  await clicar("Imprimir ou salvar PDF");
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toHaveLength(1);
 });

@@ -124,6 +124,21 @@ export function pesagemAoVoltar(
   return cartao.measurements.find((m) => mesma(lembrada, m));
 }
 
+// The card with the days the clinician settled: each such weighing on its
+// day, and the card's doubt about its date answered.
+function comOsDiasAcertados(cartao: Cartao, vistas: PesagensVistas): Cartao {
+  const acertadas = new Set<number>();
+  const measurements = cartao.measurements.map((m) => {
+    const dia = vistas.diaAcertado(m);
+    if (dia === undefined) return m;
+    acertadas.add(m.id);
+    return { ...m, measuredAt: dia };
+  });
+  if (acertadas.size === 0) return cartao;
+  const checks = cartao.checks.filter((c) => !(c.suspicion === DUVIDA_DA_DATA && c.ids.some((id) => acertadas.has(id))));
+  return { ...cartao, measurements, checks };
+}
+
 export const EVENTO_DE_CARTOES = "cartoes-alterados";
 
 // The scale's memory card: its weighings by slot, the chosen one's report,
@@ -152,6 +167,8 @@ export function SecaoDeBioimpedancia({
   const antesDeGuardar = usePergunta(useDonoDosDados(nome));
   const [vistasDaSecao] = useState(criarPesagensVistas);
   const vistas = pesagensVistas ?? vistasDaSecao;
+  const vistasAgora = useRef(vistas);
+  vistasAgora.current = vistas;
 
   // Event handlers and late answers read these, not a stale render's values.
   const vivo = useRef(true);
@@ -204,7 +221,7 @@ export function SecaoDeBioimpedancia({
   const abrirCartao = useCallback(async (caminho: string, aoVoltar = false) => {
     let lido: Cartao;
     try {
-      lido = await invocar<Cartao>("abrir_cartao", { caminho });
+      lido = comOsDiasAcertados(await invocar<Cartao>("abrir_cartao", { caminho }), vistasAgora.current);
     } catch (e) {
       if (vivo.current) setErro(mensagemDoErro(e));
       return;
@@ -311,14 +328,25 @@ export function SecaoDeBioimpedancia({
   );
 
   // Those waiting to print a weighing whose date was just settled: the
-  // report must show that date first.
-  const esperandoLaudo = useRef<{ measuredAt: string; pronto: () => void }[]>([]);
+  // report must show that date first. Each is told whether it does; an
+  // evaluation that fails, or the section left, says no (a print waiting
+  // for nothing would hold every print after it).
+  const esperandoLaudo = useRef<{ measuredAt: string; pronto: (mostra: boolean) => void }[]>([]);
+  const responderAosQueEsperamOLaudo = (mostra: (measuredAt: string) => boolean | null) => {
+    const fila = esperandoLaudo.current;
+    esperandoLaudo.current = fila.filter((e) => mostra(e.measuredAt) === null);
+    for (const e of fila) {
+      const r = mostra(e.measuredAt);
+      if (r !== null) e.pronto(r);
+    }
+  };
+  const dataDoLaudo = useRef<string | null>(null);
   useEffect(() => {
-    const data = laudo?.measurement.measuredAt;
-    const prontos = esperandoLaudo.current.filter((e) => e.measuredAt === data);
-    esperandoLaudo.current = esperandoLaudo.current.filter((e) => e.measuredAt !== data);
-    for (const e of prontos) e.pronto();
+    const data = laudo?.measurement.measuredAt ?? null;
+    dataDoLaudo.current = data;
+    responderAosQueEsperamOLaudo((m) => (m === data ? true : null));
   }, [laudo]);
+  useEffect(() => () => responderAosQueEsperamOLaudo(() => false), []);
 
   useEffect(() => {
     if (!exame) {
@@ -331,7 +359,9 @@ export function SecaoDeBioimpedancia({
         if (atual) setLaudo(avaliacao);
       },
       (e: unknown) => {
-        if (atual) setErro(mensagemDoErro(e));
+        if (!atual) return;
+        setErro(mensagemDoErro(e));
+        responderAosQueEsperamOLaudo((m) => (m === exame.measuredAt ? false : null));
       },
     );
     return () => {
@@ -350,13 +380,17 @@ export function SecaoDeBioimpedancia({
   // section is drawn for her: one opened before would be answered no, as a
   // question left open for the patient before is.
   const desenhado = useRef<{ nome: string; esperando: (() => void)[] }>({ nome: nomeAceito, esperando: [] });
-  useEffect(() => {
-    const d = desenhado.current;
-    d.nome = nomeAceito;
-    const esperando = d.esperando;
-    d.esperando = [];
+  const soltarOsQueEsperamODesenho = () => {
+    const esperando = desenhado.current.esperando;
+    desenhado.current.esperando = [];
     for (const pronto of esperando) pronto();
+  };
+  useEffect(() => {
+    desenhado.current.nome = nomeAceito;
+    soltarOsQueEsperamODesenho();
   }, [nomeAceito]);
+  // Left, the section asks nothing more: whoever waited goes on to find it gone.
+  useEffect(() => () => soltarOsQueEsperamODesenho(), []);
   const desenhadoPara = (paraQuem: string): Promise<void> =>
     aceito === null || paraQuem.trim() === "" || paraQuem.trim() === desenhado.current.nome
       ? Promise.resolve()
@@ -417,16 +451,14 @@ export function SecaoDeBioimpedancia({
   };
 
   // The weighing with its date settled: the card's reading, or the other
-  // one. Either way the card's doubt about it is answered.
+  // one. Either way the card's doubt about it is answered, for the rest of
+  // the run (the card read again keeps the day).
   const acertarData = (m: Measurement, measuredAt: string): Measurement => {
     const aberto = cartaoAberto.current;
     if (!aberto) return m;
-    const acertada = { ...m, measuredAt };
-    const lido: Cartao = {
-      ...aberto,
-      measurements: aberto.measurements.map((x) => (x.id === m.id ? acertada : x)),
-      checks: aberto.checks.filter((c) => !(c.suspicion === DUVIDA_DA_DATA && c.ids.includes(m.id))),
-    };
+    vistas.acertarDia(m, measuredAt);
+    const lido = comOsDiasAcertados(aberto, vistas);
+    const acertada = lido.measurements.find((x) => x.id === m.id) ?? m;
     cartaoAberto.current = lido;
     setCartao(lido);
     if (measuredAt !== m.measuredAt && escolhidoAgora.current === m.id) {
@@ -446,7 +478,10 @@ export function SecaoDeBioimpedancia({
     acao: Acao,
   ): Promise<{ pesagem: Measurement; duvidosa: boolean } | null> => {
     await desenhadoPara(paraQuem);
+    if (!vivo.current) return null;
     const duvidas = await duvidasDaPesagem(paraQuem, m);
+    // A question of a section left would never be seen nor answered.
+    if (!vivo.current) return null;
     const duvidosa = duvidas.quem.length > 0;
     if (duvidosa && !(await antesDeGuardar.perguntar(perguntaDaDuvida(paraQuem, duvidas.quem, acao)))) return null;
     if (duvidas.data === null) return { pesagem: m, duvidosa };
@@ -539,9 +574,8 @@ export function SecaoDeBioimpedancia({
         }
         if (respondida === null) return false;
         const data = respondida.pesagem.measuredAt;
-        if (data !== m.measuredAt)
-          await new Promise<void>((pronto) => esperandoLaudo.current.push({ measuredAt: data, pronto }));
-        return true;
+        if (data === m.measuredAt || data === dataDoLaudo.current) return true;
+        return new Promise<boolean>((pronto) => esperandoLaudo.current.push({ measuredAt: data, pronto }));
       }),
     [],
   );
@@ -790,7 +824,7 @@ export function perguntaDaData(m: Measurement, duvida: string, acao: Acao): Perg
     texto: <>O cartão não deixa claro o dia desta pesagem: {duvida}.</>,
     nota:
       "Confira o dia no visor da balança ou com quem se pesou: com o dia trocado, a pesagem iria para outra consulta do histórico. " +
-      "O dia escolhido fica para esta pesagem enquanto o cartão estiver aberto.",
+      "O dia escolhido vale para esta pesagem até o programa ser fechado.",
     confirmar: `${verbo} com ${diaDaPesagem(m.measuredAt)}`,
     alternativa: `${verbo} com ${diaDaPesagem(outraLeituraDaData(m.measuredAt))}`,
   };

@@ -1,7 +1,8 @@
-// Which patients each weighing of the card was on the screen for: a
-// weighing left on the screen from one patient never passes to the next
-// without a word. The shell keeps one for the whole run, whatever section
-// or patient comes and goes.
+// What the run knows of each weighing of the card: which patients it was on
+// the screen for (a weighing left on the screen from one patient never
+// passes to the next without a word), and the day the clinician settled for
+// one whose date the card reads two ways. The shell keeps one for the whole
+// run, whatever section, card reading or patient comes and goes.
 import { chaveDoPaciente } from "../../kit/patient_search";
 import type { Measurement } from "./types";
 
@@ -11,6 +12,10 @@ export interface PesagensVistas {
   // The names of the other persons it was on the screen for, in the order
   // they came (one per name, and never `nome` itself).
   deOutros: (m: Measurement, pessoa: number, nome: string) => string[];
+  // The day settled for the weighing as the card reads it (its own
+  // `measuredAt`), and the one settled, if any.
+  acertarDia: (lida: Measurement, measuredAt: string) => void;
+  diaAcertado: (lida: Measurement) => string | undefined;
 }
 
 // A weighing by what it is, not by its place on the card (a weighing added
@@ -19,7 +24,10 @@ const chaveDaPesagem = (m: Measurement) => JSON.stringify([m.slot, m.measuredAt,
 
 export function criarPesagensVistas(): PesagensVistas {
   const vistas = new Map<string, Map<number, string>>();
+  const dias = new Map<string, string>();
   return {
+    acertarDia: (lida, measuredAt) => void dias.set(chaveDaPesagem(lida), measuredAt),
+    diaAcertado: (lida) => dias.get(chaveDaPesagem(lida)),
     marcar: (m, pessoa, nome) => {
       if (nome.trim() === "") return;
       const chave = chaveDaPesagem(m);
