@@ -50,10 +50,6 @@ constexpr std::array<std::string_view, 36> kCabecalho{
     "Trunk to Leg Fat Mass Ratio diferenca do normal",
 };
 
-}  // namespace
-
-namespace {
-
 // The stored weighings that say something of her.
 bool pesagem_dela(const Record& r) { return r.kind == RecordKind::bioimpedance && !guardada_com_duvida(r); }
 

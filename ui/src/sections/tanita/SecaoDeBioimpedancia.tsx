@@ -126,7 +126,7 @@ export function pesagemAoVoltar(
 
 // The card with the days the clinician settled: each such weighing on its
 // day, and the card's doubt about its date answered.
-function comOsDiasAcertados(cartao: Cartao, vistas: PesagensVistas): Cartao {
+function aplicarDiasAcertados(cartao: Cartao, vistas: PesagensVistas): Cartao {
   const acertadas = new Set<number>();
   const measurements = cartao.measurements.map((m) => {
     const dia = vistas.diaAcertado(m);
@@ -135,7 +135,9 @@ function comOsDiasAcertados(cartao: Cartao, vistas: PesagensVistas): Cartao {
     return { ...m, measuredAt: dia };
   });
   if (acertadas.size === 0) return cartao;
-  const checks = cartao.checks.filter((c) => !(c.suspicion === DUVIDA_DA_DATA && c.ids.some((id) => acertadas.has(id))));
+  const checks = cartao.checks.filter(
+    (c) => !(c.suspicion === DUVIDA_DA_DATA && c.ids.some((id) => acertadas.has(id))),
+  );
   return { ...cartao, measurements, checks };
 }
 
@@ -221,7 +223,7 @@ export function SecaoDeBioimpedancia({
   const abrirCartao = useCallback(async (caminho: string, aoVoltar = false) => {
     let lido: Cartao;
     try {
-      lido = comOsDiasAcertados(await invocar<Cartao>("abrir_cartao", { caminho }), vistasAgora.current);
+      lido = aplicarDiasAcertados(await invocar<Cartao>("abrir_cartao", { caminho }), vistasAgora.current);
     } catch (e) {
       if (vivo.current) setErro(mensagemDoErro(e));
       return;
@@ -391,7 +393,7 @@ export function SecaoDeBioimpedancia({
   }, [nomeAceito]);
   // Left, the section asks nothing more: whoever waited goes on to find it gone.
   useEffect(() => () => soltarOsQueEsperamODesenho(), []);
-  const desenhadoPara = (paraQuem: string): Promise<void> =>
+  const esperarDesenhoPara = (paraQuem: string): Promise<void> =>
     aceito === null || paraQuem.trim() === "" || paraQuem.trim() === desenhado.current.nome
       ? Promise.resolve()
       : new Promise((pronto) => desenhado.current.esperando.push(pronto));
@@ -457,7 +459,7 @@ export function SecaoDeBioimpedancia({
     const aberto = cartaoAberto.current;
     if (!aberto) return m;
     vistas.acertarDia(m, measuredAt);
-    const lido = comOsDiasAcertados(aberto, vistas);
+    const lido = aplicarDiasAcertados(aberto, vistas);
     const acertada = lido.measurements.find((x) => x.id === m.id) ?? m;
     cartaoAberto.current = lido;
     setCartao(lido);
@@ -477,7 +479,7 @@ export function SecaoDeBioimpedancia({
     m: Measurement,
     acao: Acao,
   ): Promise<{ pesagem: Measurement; duvidosa: boolean } | null> => {
-    await desenhadoPara(paraQuem);
+    await esperarDesenhoPara(paraQuem);
     if (!vivo.current) return null;
     const duvidas = await duvidasDaPesagem(paraQuem, m);
     // A question of a section left would never be seen nor answered.
@@ -629,7 +631,10 @@ export function SecaoDeBioimpedancia({
     if (pasta && vivo.current) void abrirCartao(pasta);
   };
 
-  const duvidasNaTela = [...(duvida.dados ? [duvida.dados.detail] : []), ...(deOutros.length > 0 ? [textoDeOutros(deOutros)] : [])];
+  const duvidasNaTela = [
+    ...(duvida.dados ? [duvida.dados.detail] : []),
+    ...(deOutros.length > 0 ? [textoDeOutros(deOutros)] : []),
+  ];
   return (
     <div className="tanita">
       <div className="acoes">
@@ -800,7 +805,7 @@ const TEXTOS_DA_ACAO: Record<
 
 // The question before storing, printing, copying or showing a weighing that
 // may be someone else's, with each reason for the doubt.
-export function perguntaDaDuvida(nome: string, duvidas: readonly string[], acao: Acao): Pergunta {
+function perguntaDaDuvida(nome: string, duvidas: readonly string[], acao: Acao): Pergunta {
   const quem = nome.trim();
   const t = TEXTOS_DA_ACAO[acao];
   return {
@@ -817,7 +822,7 @@ export function perguntaDaDuvida(nome: string, duvidas: readonly string[], acao:
 
 // The question about a weighing whose date the card writes so that it reads
 // two ways: which day it was, each reading a button.
-export function perguntaDaData(m: Measurement, duvida: string, acao: Acao): Pergunta {
+function perguntaDaData(m: Measurement, duvida: string, acao: Acao): Pergunta {
   const { verbo } = TEXTOS_DA_ACAO[acao];
   return {
     titulo: "Qual é o dia desta pesagem?",
