@@ -66,11 +66,19 @@ Resultado<Json> cartao_inicial(Aplicativo& app, const Argumentos&) {
   return serializar_cartao(*cartao);
 }
 
+// `escolhida` (whether the clinician picked the weighing for this patient,
+// true when absent) and `sexo` (the sex the clinician chose at the top, when
+// any) say what the page knows beyond her history.
 Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   std::optional<Measurement> exame;
+  std::optional<bool> escolhida;
+  EscolhasDoClinico escolhas;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(exame, args.ler_opcional<ler_measurement>("exame"));
+  QL_TENTAR(escolhida, args.ler_opcional<ler_booleano>("escolhida"));
+  QL_TENTAR(escolhas.sexo, args.ler_opcional<ler_sexo_json>("sexo"));
+  escolhas.pesagem_escolhida = escolhida.value_or(true);
   if (!exame || so_espacos(nome)) return Json();
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
@@ -82,9 +90,8 @@ Resultado<Json> conferir_pesagem(Aplicativo& app, const Argumentos& args) {
                                                         [&](const Record& r) { return e_a_mesma_pesagem(r, *exame); });
     if (!outros.empty()) return escrever_suspeita_de_identidade(pesagem_de_outro_paciente(*exame, outros));
   }
-  // Then her own weighings: another sex is surer than another height.
-  auto suspeita = conferir_sexo_com_historico(*exame, historico);
-  if (!suspeita) suspeita = conferir_altura_com_historico(*exame, historico);
+  // Then her own weighings and what the clinician chose for her.
+  const auto suspeita = conferir_pesagem_com_a_paciente(*exame, historico, escolhas);
   return suspeita ? escrever_suspeita_de_identidade(*suspeita) : Json();
 }
 

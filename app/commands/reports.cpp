@@ -191,12 +191,15 @@ Resultado<Json> guardar_dexa(Aplicativo& app, const Argumentos& args) {
                                       [&] { return dexa_record(entrada, data, origem); });
 }
 
+// `duvidosa` (optional): the clinician stored it over a doubt that it is hers.
 Resultado<Json> guardar_exame(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   Measurement exame;
+  std::optional<bool> duvidosa;
   QL_TENTAR(nome, args.texto("nome"));
   QL_TENTAR(exame, ler_medicao(args));
-  return guardar_registro_do_paciente(app, nome, [&] { return bioimpedance_record(exame); });
+  QL_TENTAR(duvidosa, args.ler_opcional<ler_booleano>("duvidosa"));
+  return guardar_registro_do_paciente(app, nome, [&] { return bioimpedance_record(exame, duvidosa.value_or(false)); });
 }
 
 Resultado<Json> guardar_ficha(Aplicativo& app, const Argumentos& args) {

@@ -58,8 +58,10 @@ struct RowError {
 
 struct IdentityCheck {
   std::uint8_t slot = 0;
-  std::string suspicion;  // sexDiffers, heightDiffers, ageImpossible, heightDiffersFromHistory,
-                          // sexDiffersFromHistory, storedForAnotherPatient
+  std::string suspicion;  // sexDiffers, heightDiffers, ageImpossible, dateOrderUnclear,
+                          // heightDiffersFromHistory, sexDiffersFromHistory,
+                          // ageDiffersFromHistory, sexDiffersFromChoice, notConfirmed,
+                          // storedForAnotherPatient
   std::string detail;     // shown as written: decimals with a comma, as the page writes them
   std::vector<std::uint64_t> ids;
 };

@@ -50,40 +50,91 @@ constexpr std::array<std::string_view, 36> kCabecalho{
     "Trunk to Leg Fat Mass Ratio diferenca do normal",
 };
 
+// The stored weighings that say something of her.
+bool pesagem_dela(const Record& r) { return r.kind == RecordKind::bioimpedance && !guardada_com_duvida(r); }
+
+std::string sexo_por_extenso(Sex s) { return s == Sex::male ? "masculino" : "feminino"; }
+
+std::string consulta_de(const Record& r) { return " (consulta de " + formatar_data_hora(r.measuredAt, "%d/%m/%Y") + ")"; }
+
+// The height a record implies, from its weight and BMI; none without both.
+std::optional<double> altura_do_registro(const Record& r) {
+  const Metric* peso = primeira_metrica(r, "peso");
+  const Metric* imc = primeira_metrica(r, "imc");
+  if (!peso || !imc || !(peso->value > 0) || !(imc->value > 0)) return std::nullopt;
+  return std::sqrt(peso->value / imc->value) * 100;
+}
+
 }  // namespace
 
 std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pesagem,
                                                            const History& historico) {
   for (const Record& r : historico.records) {
-    if (r.kind != RecordKind::bioimpedance) continue;
-    const Metric* peso = primeira_metrica(r, "peso");
-    const Metric* imc = primeira_metrica(r, "imc");
-    if (!peso || !imc || !(peso->value > 0) || !(imc->value > 0)) continue;
-    const double esperada = std::sqrt(peso->value / imc->value) * 100;
-    if (!(std::abs(pesagem.heightCm - esperada) > 3)) return std::nullopt;
+    if (!pesagem_dela(r)) continue;
+    const auto esperada = altura_do_registro(r);
+    if (!esperada) continue;
+    if (!(std::abs(pesagem.heightCm - *esperada) > 3)) return std::nullopt;
     return IdentityCheck{pesagem.slot,
                          "heightDiffersFromHistory",
                          "a pesagem tem " + numero_com_virgula(pesagem.heightCm, 1) +
                              " cm e as consultas guardadas indicam cerca de " +
-                             numero_com_virgula(esperada, 1) + " cm (consulta de " +
-                             formatar_data_hora(r.measuredAt, "%d/%m/%Y") + ")",
+                             numero_com_virgula(*esperada, 1) + " cm" + consulta_de(r),
                          {pesagem.id}};
   }
   return std::nullopt;
 }
 
 std::optional<IdentityCheck> conferir_sexo_com_historico(const Measurement& pesagem, const History& historico) {
-  const auto sexo = [](Sex s) { return std::string(s == Sex::male ? "masculino" : "feminino"); };
   for (const Record& r : historico.records) {
-    if (r.kind != RecordKind::bioimpedance || !r.measurement || r.measurement->sex == pesagem.sex) continue;
+    if (!pesagem_dela(r) || !r.measurement || r.measurement->sex == pesagem.sex) continue;
     return IdentityCheck{pesagem.slot,
                          "sexDiffersFromHistory",
-                         "a pesagem é de sexo " + sexo(pesagem.sex) + " e as consultas guardadas são de sexo " +
-                             sexo(r.measurement->sex) + " (consulta de " +
-                             formatar_data_hora(r.measuredAt, "%d/%m/%Y") + ")",
+                         "a pesagem é de sexo " + sexo_por_extenso(pesagem.sex) +
+                             " e as consultas guardadas são de sexo " + sexo_por_extenso(r.measurement->sex) +
+                             consulta_de(r),
                          {pesagem.id}};
   }
   return std::nullopt;
+}
+
+std::optional<IdentityCheck> conferir_idade_com_historico(const Measurement& pesagem, const History& historico) {
+  if (!(pesagem.ageYears > 0)) return std::nullopt;
+  for (const Record& r : historico.records) {
+    if (!pesagem_dela(r) || !r.measurement || !(r.measurement->ageYears > 0)) continue;
+    // Whole days between the two, as the card's own check counts them.
+    const std::int64_t dias = (segundos_desde_epoca(pesagem.measuredAt) - segundos_desde_epoca(r.measuredAt)) / 86400;
+    const double esperada = r.measurement->ageYears + static_cast<double>(dias) / 365.25;
+    if (!(std::abs(pesagem.ageYears - esperada) > 1)) return std::nullopt;
+    return IdentityCheck{pesagem.slot,
+                         "ageDiffersFromHistory",
+                         "a pesagem tem " + numero_com_virgula(pesagem.ageYears, 0) +
+                             " anos de idade e as consultas guardadas indicam cerca de " +
+                             numero_com_virgula(esperada, 0) + consulta_de(r),
+                         {pesagem.id}};
+  }
+  return std::nullopt;
+}
+
+std::optional<IdentityCheck> conferir_pesagem_com_a_paciente(const Measurement& pesagem, const History& historico,
+                                                             const EscolhasDoClinico& escolhas) {
+  if (auto d = conferir_sexo_com_historico(pesagem, historico)) return d;
+  if (escolhas.sexo && *escolhas.sexo != pesagem.sex)
+    return IdentityCheck{pesagem.slot,
+                         "sexDiffersFromChoice",
+                         "a pesagem é de sexo " + sexo_por_extenso(pesagem.sex) + " e o sexo escolhido no topo é " +
+                             (*escolhas.sexo == Sex::male ? "Masculino" : "Feminino"),
+                         {pesagem.id}};
+  if (auto d = conferir_altura_com_historico(pesagem, historico)) return d;
+  if (auto d = conferir_idade_com_historico(pesagem, historico)) return d;
+  if (escolhas.pesagem_escolhida || escolhas.sexo) return std::nullopt;
+  // Nobody picked it for her: it is hers only if something of hers agrees.
+  for (const Record& r : historico.records)
+    if (pesagem_dela(r) && (r.measurement || altura_do_registro(r))) return std::nullopt;
+  return IdentityCheck{pesagem.slot,
+                       "notConfirmed",
+                       "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo "
+                       "escolhido no topo com que conferi-la",
+                       {pesagem.id}};
 }
 
 bool e_a_mesma_pesagem(const Record& registro, const Measurement& pesagem) {

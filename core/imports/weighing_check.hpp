@@ -15,6 +15,9 @@
 
 namespace quorlane {
 
+// Stored weighings that were filed over a doubt (guardada_com_duvida) are
+// not the patient's to compare with: every check below passes them by.
+
 // --- Height against the history ---------------------------------------------------
 
 // The newest bioimpedance record with usable "peso" and "imc" implies a
@@ -31,6 +34,34 @@ std::optional<IdentityCheck> conferir_altura_com_historico(const Measurement& pe
 // de sexo masculino e as consultas guardadas são de sexo feminino (consulta
 // de 01/02/2026)". None when every stored weighing has its sex, or there is none.
 std::optional<IdentityCheck> conferir_sexo_com_historico(const Measurement& pesagem, const History& historico);
+
+// --- Age against the history ------------------------------------------------------
+
+// The newest stored weighing with an age, carried to this weighing's day,
+// against this one's age: more than a year off gives an
+// "ageDiffersFromHistory" check ("a pesagem tem 29 anos de idade e as
+// consultas guardadas indicam cerca de 47 (consulta de 20/03/2025)").
+std::optional<IdentityCheck> conferir_idade_com_historico(const Measurement& pesagem, const History& historico);
+
+// --- Everything known of the patient ---------------------------------------------
+
+// What the page knows beyond her history: whether the clinician picked this
+// weighing on the card for her (the card's own newest, or one left on the
+// screen from the patient before, was not), and the sex the clinician chose
+// at the top for her (none when nobody chose it).
+struct EscolhasDoClinico {
+  bool pesagem_escolhida = true;
+  std::optional<Sex> sexo;
+};
+
+// Whether the weighing is plainly the patient's: the first doubt of, in
+// order, another sex than her stored weighings, another sex than the one
+// chosen at the top ("sexDiffersFromChoice"), another height, another age;
+// and, for a weighing nobody picked for her with nothing of hers to agree
+// with (no stored weighing, no sex chosen), "notConfirmed". None when it is
+// hers.
+std::optional<IdentityCheck> conferir_pesagem_com_a_paciente(const Measurement& pesagem, const History& historico,
+                                                             const EscolhasDoClinico& escolhas);
 
 // --- The weighing in another patient's history ---------------------------------------
 

@@ -162,6 +162,12 @@ const Metric* primeira_metrica(const Record& r, std::string_view chave) {
   return nullptr;
 }
 
+bool guardada_com_duvida(const Record& r) {
+  for (const auto& d : r.details)
+    if (d.label == kRotuloDaDuvidaDaPesagem) return true;
+  return false;
+}
+
 std::string id_do_registro(std::string_view prefixo, const DataHora& quando) {
   return std::string(prefixo) + "-" + formatar_data_hora(quando, "%Y%m%dT%H%M%S");
 }

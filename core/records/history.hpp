@@ -111,6 +111,14 @@ std::string serializar_registro(const Record& r);
 // record counts once), or nullptr.
 const Metric* primeira_metrica(const Record& r, std::string_view chave);
 
+// A weighing stored over the clinician's answer to a doubt that it was the
+// patient's carries this detail. It says nothing of her: her sex and the
+// checks of the next weighings go by her other weighings, and the reports
+// leave the detail out.
+inline constexpr std::string_view kRotuloDaDuvidaDaPesagem = "Conferência do paciente";
+inline constexpr std::string_view kGuardadaApesarDaDuvida = "guardada apesar da dúvida";
+bool guardada_com_duvida(const Record& r);
+
 // A record's identifier: the kind's prefix ("fita", "volume", ...), a hyphen
 // and the record's time as "%Y%m%dT%H%M%S" (whole seconds), so that storing
 // the same measurement again replaces it.

@@ -400,7 +400,8 @@ const Record* ultimo_exame_ate(const std::vector<Record>& records, std::optional
 std::optional<Sex> sexo_do_historico(const History& history) {
   const Record* mais_nova = nullptr;
   for (const auto& r : history.records)
-    if (r.kind == RecordKind::bioimpedance && r.measurement && (!mais_nova || r.measuredAt > mais_nova->measuredAt))
+    if (r.kind == RecordKind::bioimpedance && r.measurement && !guardada_com_duvida(r) &&
+        (!mais_nova || r.measuredAt > mais_nova->measuredAt))
       mais_nova = &r;
   if (!mais_nova) return std::nullopt;
   return mais_nova->measurement->sex;

@@ -151,8 +151,8 @@ const Record* last_blood_record(const std::vector<Record>& records, Dia dia);
 // The same over every blood record, whatever its day.
 const Record* last_blood_record(const std::vector<Record>& records);
 
-// The patient's sex as her history tells it: that of her newest weighing;
-// none without one.
+// The patient's sex as her history tells it: that of her newest weighing
+// not stored over a doubt; none without one.
 std::optional<Sex> sexo_do_historico(const History& history);
 
 // --- Reply forms -----------------------------------------------------------------

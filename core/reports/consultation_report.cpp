@@ -180,8 +180,9 @@ std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
       }
     }
     for (std::size_t k = 0; k < registro.details.size(); ++k)
-      if (std::find(na_tabela.begin(), na_tabela.end(), std::optional<std::size_t>(k)) ==
-          na_tabela.end())
+      if (registro.details[k].label != kRotuloDaDuvidaDaPesagem &&
+          std::find(na_tabela.begin(), na_tabela.end(), std::optional<std::size_t>(k)) ==
+              na_tabela.end())
         r.push_back(&registro.details[k]);
   }
   return r;

@@ -96,7 +96,8 @@ std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optiona
 
 // The lines of the "Avaliação clínica" section: every detail of the
 // consultation's records in order, less the results in text and the
-// references that the blood table prints, so nothing is printed twice.
+// references that the blood table prints, so nothing is printed twice, and
+// the mark of a weighing stored over a doubt (the program's, not the report's).
 // `sangue` is the record that table shows (juntar_coletas_do_dia; none when it
 // shows none): every collection of its day is in it, so the references left
 // out are those of the consultation's blood records of that day, each tied to

@@ -53,7 +53,7 @@ std::string id_da_pesagem(const Measurement& pesagem) {
   return id_do_registro(kPrefixoDaPesagem, pesagem.measuredAt);
 }
 
-Record bioimpedance_record(const Measurement& pesagem) {
+Record bioimpedance_record(const Measurement& pesagem, bool duvidosa) {
   const BioimpedanceEvaluation a = evaluate_bioimpedance(pesagem);
   Record r = novo_registro(kPrefixoDaPesagem, RecordKind::bioimpedance, pesagem.measuredAt);
   if (pesagem.model)
@@ -80,6 +80,8 @@ Record bioimpedance_record(const Measurement& pesagem) {
   acrescentar_metrica(r, "volume_pernas", "Volume das pernas", valor_de(a.volumes, &V::legs),
                       "cm³");
   r.measurement = pesagem;
+  if (duvidosa)
+    r.details.push_back({std::string(kRotuloDaDuvidaDaPesagem), std::string(kGuardadaApesarDaDuvida)});
   return r;
 }
 

@@ -21,8 +21,9 @@
 namespace quorlane {
 
 // "bioimpedancia-…" at the weighing's own time, keeping the weighing; source
-// "Tanita {model}, slot {slot}" when the scale named its model.
-Record bioimpedance_record(const Measurement& pesagem);
+// "Tanita {model}, slot {slot}" when the scale named its model. `duvidosa`:
+// stored over a doubt that it is the patient's (guardada_com_duvida).
+Record bioimpedance_record(const Measurement& pesagem, bool duvidosa = false);
 
 // The id that bioimpedance_record gives the weighing.
 std::string id_da_pesagem(const Measurement& pesagem);

@@ -126,6 +126,10 @@ test("a fita e a pesagem guardadas para ela, com e sem acento, vão para a pasta
   await irParaSecao(sessao, "Bioimpedância");
   await sessao.esperarElemento(".tanita .laudo h1", 15000);
   await trocarONome(sessao, "LÚCIA FERRAZ");
+  // The card's newest weighing, picked for her: hers, stored with no question.
+  await sessao.clicarNaPagina(
+    '[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith("20/03/2025 09:30"))',
+  );
   await vigiarTextos(sessao, ".tanita .acoes .nota");
   await guardarNaSecao(sessao, ".tanita .acoes button");
   await esperarVisto(sessao, "Guardado no histórico.");

@@ -1,7 +1,8 @@
 // End-to-end: a weighing of another person is never stored for a patient
 // without a word, and never turns her sex. The card's newest weighing is a
 // man's that the card flags (his slot changes sex): for Nina, who has no
-// weighing stored, "Guardar no histórico" asks first, and once stored over
+// weighing stored, "Guardar no histórico" asks first (nobody picked it for
+// her, nothing of hers confirms it, and the card flags it), and once stored over
 // the question her header's sex stays unknown. A man weighed alone in slot
 // 4 at Rosa's height (160,5 cm against her stored 160 cm, a woman's): the
 // identity check doubts him for her on another sex, storing asks, and she
@@ -9,12 +10,12 @@
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_de_outro_sexo.test.mjs
 import assert from "node:assert/strict";
-import { appendFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { appendFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, test } from "node:test";
 
 import { esperarVisto, vigiarTextos } from "./exam_window.mjs";
-import { janelaComOCartao } from "./scale_card_window.mjs";
+import { janelaComOCartao, pastaComRegistros, PESAGEM_GUARDADA_DE_MULHER } from "./scale_card_window.mjs";
 import { guardarCaptura, irParaSecao, preencher, textoDe, textosDe } from "./section_session.mjs";
 import { esperar } from "./webdriver.mjs";
 
@@ -35,26 +36,8 @@ function mudarCartao(cartao) {
 
 // Rosa's weighing of a year ago, as stored: a woman of 160 cm.
 function prepararPacientes(dados) {
-  const escrever = (nome, records) => {
-    mkdirSync(join(dados, "Pacientes", nome), { recursive: true });
-    writeFileSync(join(dados, "Pacientes", nome, "historico-quorlane.json"), JSON.stringify({ version: 1, records }));
-  };
-  escrever(NINA, []);
-  escrever(ROSA, [
-    {
-      id: "bioimpedancia-20250110T090000",
-      kind: "bioimpedance",
-      measuredAt: "2025-01-10T09:00:00",
-      note: null,
-      source: null,
-      metrics: [
-        { key: "peso", label: "Peso", value: 62, unit: "kg" },
-        { key: "imc", label: "IMC", value: 62 / 1.6 ** 2, unit: "kg/m²" },
-      ],
-      details: [],
-      measurement: { id: 1, slot: 2, measuredAt: "2025-01-10T09:00:00", sex: "female", ageYears: 41, heightCm: 160, weightKg: 62 },
-    },
-  ]);
+  pastaComRegistros(dados, NINA, []);
+  pastaComRegistros(dados, ROSA, [PESAGEM_GUARDADA_DE_MULHER]);
 }
 
 const sexo = (sessao) => sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
@@ -94,7 +77,9 @@ describe("a pesagem de outra pessoa, de outro sexo", () => {
     await sessao.esperarElemento(".pergunta");
     assert.deepEqual(await pergunta(sessao), [
       "Guardar esta pesagem mesmo assim?",
-      `Confira o paciente: o cartão marca esta pesagem: ${marca}. Se for outra pessoa, guardar esta pesagem no histórico de ${NINA} misturaria os prontuários.`,
+      "Confira o paciente: a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo " +
+        `escolhido no topo com que conferi-la; o cartão marca esta pesagem: ${marca}. Se for outra pessoa, guardar ` +
+        `esta pesagem no histórico de ${NINA} misturaria os prontuários.`,
       "Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de guardar.",
       `Guardar em ${NINA}`,
       "Cancelar",

@@ -4,11 +4,13 @@
 // the section asks first (the pick is work done for Maria), and after
 // "Limpar tudo" the card's newest weighing is the one stored for Ana; the
 // card taken out and put back (also with a newer weighing) opens on its
-// newest. A pick made with the name blank while Ana stands accepted is hers
-// until "Manter" gives it to the name typed, and "Manter" (the same person
-// under a corrected name) keeps it. The header's sex follows only the
-// weighings the clinician picks that the card does not flag, never the
-// card's own pick nor the pick brought back on coming to the section.
+// newest, which is nobody's pick: storing it for Ana asks first. A pick made
+// with the name blank while Ana stands accepted is hers: the name typed next
+// asks, naming the pick, and "Manter" leaves it on the screen without making
+// it the next one's; "Manter" over a corrected name keeps it on the screen.
+// The header's sex follows only the weighings the clinician picks that the
+// card does not flag, never the card's own pick nor the pick brought back on
+// coming to the section.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/pesagem_escolhida.test.mjs
 import assert from "node:assert/strict";
@@ -30,6 +32,9 @@ const DELA = "15/03/2024 14:0580 kg";
 const DO_HOMEM = "10/01/2025 00:00conferir84,6 kg";
 // A weighing of slot 3's woman, newer than every other, as the scale adds it.
 const NOVA = "05/04/2025 10:0077 kg";
+// The doubt of a weighing nobody picked for a patient with nothing to agree with.
+const NAO_CONFIRMADA =
+  "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo escolhido no topo com que conferi-la";
 const LINHA_NOVA =
   '{0,16,~0,1,~1,1,~2,1,MO,"SC-330",DT,"04/05/2025",Ti,"10:00:00",Bt,0,GE,2,AG,31,Hm,158.0,AL,1,Wk,77.0,MI,30.8,FW,35.0,CS,00\r\n';
 
@@ -105,10 +110,10 @@ test("o nome trocado para Ana fora da seção pergunta; Limpar tudo, e a mais no
   const { sessao } = janela;
   await irParaSecao(sessao, "IMC");
   await trocarONome(sessao, ANA);
-  // Maria's pick is work done for her: the guard asks.
+  // Maria's pick, not stored, is work done for her: the guard asks, naming it.
   assert.equal(
     await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
-    `O nome mudou de ${MARIA} para ${ANA}, e a tela ainda tem dados preenchidos. Se forem de ${MARIA}, guardá-los agora iria para a pasta de ${ANA}.`,
+    `O nome mudou de ${MARIA} para ${ANA}, e Bioimpedância ainda mostra a pesagem de 15/03/2024 14:05 do slot 1 escolhida para ${MARIA} e não guardada. Se for de ${MARIA}, guardá-la agora iria para a pasta de ${ANA}.`,
   );
   await sessao.clicarNaPagina('[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent === "Limpar tudo")');
   assert.equal(await esperar(() => sessao.executar('return document.querySelector(".conteudo").dataset.paciente === arguments[0]', [ANA])), true);
@@ -116,15 +121,24 @@ test("o nome trocado para Ana fora da seção pergunta; Limpar tudo, e a mais no
   await mostrando(sessao, MAIS_NOVA);
   assert.equal(await sexo(sessao), null);
 
+  // Nobody picked it for her, nothing of hers confirms it, and it was on
+  // the screen for Maria: storing it for Ana asks first.
   await vigiarTextos(sessao, ".tanita .acoes .nota");
   await sessao.clicarNaPagina('[...document.querySelectorAll(".tanita .acoes button")].find((b) => b.textContent === "Guardar no histórico")');
+  assert.equal(
+    await esperar(() => textoDe(sessao, ".pergunta p")),
+    `Confira o paciente: ${NAO_CONFIRMADA}; esta pesagem já estava na tela para ${MARIA}. Se for outra pessoa, ` +
+      `guardar esta pesagem no histórico de ${ANA} misturaria os prontuários.`,
+  );
+  await sessao.clicarNaPagina(`[...document.querySelectorAll(".pergunta button")].find((b) => b.textContent === "Guardar em ${ANA}")`);
   await esperarVisto(sessao, "Guardado no histórico.");
   await semPergunta(sessao);
   const dela = await sessao.invocar("ler_historico", { nome: ANA });
   assert.deepEqual(
-    dela.valor.records.map((r) => [r.kind, r.measuredAt]),
-    [["bioimpedance", "2025-03-20T09:30:00"]],
+    dela.valor.records.map((r) => [r.kind, r.measuredAt, r.details]),
+    [["bioimpedance", "2025-03-20T09:30:00", [{ label: "Conferência do paciente", value: "guardada apesar da dúvida" }]]],
   );
+  assert.equal(await sexo(sessao), null);
   const daMaria = await sessao.invocar("ler_historico", { nome: MARIA });
   assert.deepEqual(daMaria.valor.records, []);
   await guardarCaptura(sessao, "pesagem-escolhida-outra-paciente.png");
@@ -153,7 +167,7 @@ test("o cartão tirado e posto de volta, igual ou com uma pesagem nova: a pesage
   await guardarCaptura(sessao, "pesagem-escolhida-cartao-de-volta.png");
 });
 
-test("escolhida com o nome em branco e a Ana aceita, a troca pergunta; Manter deixa a pesagem com a Maria, e ela volta com o nome", async () => {
+test("escolhida com o nome em branco e a Ana aceita, a troca pergunta pela pesagem; Manter a deixa na tela, e ela volta com o nome", async () => {
   const { sessao } = janela;
   await trocarONome(sessao, "");
   await escolher(sessao, "15/03/2024 14:05");
@@ -163,12 +177,17 @@ test("escolhida com o nome em branco e a Ana aceita, a troca pergunta; Manter de
   await sessao.executar("document.activeElement.blur(); return true");
   assert.equal(
     await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
-    `O nome mudou de ${ANA} para ${MARIA}, e a tela ainda tem dados preenchidos. Se forem de ${ANA}, guardá-los agora iria para a pasta de ${MARIA}.`,
+    `O nome mudou de ${ANA} para ${MARIA}, e Bioimpedância ainda mostra a pesagem de 15/03/2024 14:05 do slot 1 escolhida para ${ANA} e não guardada. Se for de ${ANA}, guardá-la agora iria para a pasta de ${MARIA}.`,
   );
   await sessao.clicarNaPagina(
-    '[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))',
+    '[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent === "Manter a pesagem na tela")',
   );
   await mostrando(sessao, DELA);
+  // It stays on the screen, and is no pick of Maria's.
+  assert.equal(
+    await esperar(() => textoDe(sessao, ".laudo-area > p.avisos")),
+    `Confira o paciente: ${NAO_CONFIRMADA}; esta pesagem já estava na tela para ${ANA}. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.`,
+  );
   assert.equal(await textoDe(sessao, ".tanita .laudo .identificacao dd:nth-of-type(1)"), MARIA);
   await irParaSecao(sessao, "Fita métrica");
   await irParaSecao(sessao, "Bioimpedância");

@@ -38,3 +38,24 @@ export function janelaComOCartao(preparar = () => {}, argumentos = [], mudarCart
   });
   return janela;
 }
+
+// A patient folder of the data folder holding these history records.
+export function pastaComRegistros(dados, nome, records) {
+  mkdirSync(join(dados, "Pacientes", nome), { recursive: true });
+  writeFileSync(join(dados, "Pacientes", nome, "historico-quorlane.json"), JSON.stringify({ version: 1, records }));
+}
+
+// A woman's weighing stored on 10 January 2025: 62 kg, 160 cm, 41 years old.
+export const PESAGEM_GUARDADA_DE_MULHER = {
+  id: "bioimpedancia-20250110T090000",
+  kind: "bioimpedance",
+  measuredAt: "2025-01-10T09:00:00",
+  note: null,
+  source: null,
+  metrics: [
+    { key: "peso", label: "Peso", value: 62, unit: "kg" },
+    { key: "imc", label: "IMC", value: 62 / 1.6 ** 2, unit: "kg/m²" },
+  ],
+  details: [],
+  measurement: { id: 1, slot: 2, measuredAt: "2025-01-10T09:00:00", sex: "female", ageYears: 41, heightCm: 160, weightKg: 62 },
+};

@@ -154,11 +154,13 @@ describe("o histórico responde logo", () => {
     await irParaSecao(sessao, "Bioimpedância");
     await sessao.esperarElemento(".tanita .laudo h1", 15000);
     assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), "05/04/2025 10:00conferir84 kg");
-    // Another sex than her stored weighing's: doubted before any height.
+    // Another sex than her stored weighing's: doubted before any height;
+    // and it was on the screen for Roberto.
     const duvida = await esperar(() => textoDe(sessao, ".laudo-area > p.avisos"));
     assert.equal(
       duvida,
-      "Confira o paciente: a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 10/01/2025). Se for outra pessoa, guardar esta pesagem misturaria os prontuários.",
+      "Confira o paciente: a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 10/01/2025); " +
+        `esta pesagem já estava na tela para ${ROBERTO}. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.`,
     );
     assert.equal(await sexo(sessao), "female");
     await fotografar(sessao, "sexo-marta-na-bioimpedancia.png");

@@ -1,7 +1,8 @@
 // End-to-end: the bioimpedance section in the real window with a folder
 // standing in for the scale's memory card: it opens by itself, the report
 // shows, storing and copying reach the history and the clipboard, the
-// patient view opens and closes, and taking the card out is noticed.
+// patient view opens and closes, and taking the card out is noticed. A
+// weighing doubted for her asks before it is stored, copied or printed.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_CLI=build/bin/quorlane-cli \
 //     QUORLANE_ARTEFATOS=build/artefatos xvfb-run -a node --test ui/e2e/tanita.test.mjs
 import assert from "node:assert/strict";
@@ -125,7 +126,10 @@ test("o cartão abre sozinho, o laudo aparece, guardar e copiar chegam ao histó
     })
   ).valor;
   assert.match(linhaEsperada, /^Maria Souza\t2025-01-10\t/);
+  // Copying it with her name asks what storing asked.
   await clicarNoBotao(sessao, "Copiar para planilha");
+  assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Copiar esta pesagem mesmo assim?");
+  await clicarNoBotao(sessao, `Copiar para ${PACIENTE}`);
   const copia = `clipboard ${JSON.stringify({ text: linhaEsperada })}`;
   assert.ok(await esperar(() => linhasDoRegistro(registro).includes(copia)), linhasDoRegistro(registro).join("\n"));
   await esperarVisto(sessao, "Copiado.");

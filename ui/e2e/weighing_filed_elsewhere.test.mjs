@@ -5,10 +5,11 @@
 // Cancelar stores nothing; her sex does not follow the doubted weighing;
 // printing it under her name asks the same, Cancelar prints nothing, and
 // the answer for her prints it once, with her name.
-// The slip at the scale: the next name typed and "Guardar no histórico"
-// clicked at once asks whether the patient changed (the pick was work done
-// for Roberto), then, kept, asks again naming Roberto's history; nothing is
-// stored, no folder made, until both are answered.
+// Stored for him, his pick is no work left on the screen: Rosa's name is
+// taken at once. The slip at the scale: the next name typed and "Guardar no
+// histórico" clicked at once takes the new name, then asks, naming Roberto's
+// history and that the weighing was on the screen for him; nothing is
+// stored, no folder made, until it is answered.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/weighing_filed_elsewhere.test.mjs
 import assert from "node:assert/strict";
@@ -96,21 +97,16 @@ describe("a pesagem do Roberto escolhida de novo para a Rosa", () => {
     const { sessao } = janela;
     await guardarParaORoberto(sessao);
 
-    // Rosa typed: Roberto's pick is work done for him, so the guard asks.
-    await preencher(sessao, ".paciente input", ROSA);
-    await sessao.executar("document.activeElement.blur(); return true");
-    assert.equal(
-      await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
-      `O nome mudou de ${ROBERTO} para ${ROSA}, e a tela ainda tem dados preenchidos. Se forem de ${ROBERTO}, guardá-los agora iria para a pasta de ${ROSA}.`,
-    );
-    await clicarEm(sessao, ".troca-de-paciente button", "Limpar tudo");
-    assert.equal(await esperar(async () => (await aceito(sessao)) === ROSA), true);
+    // Rosa typed: Roberto's pick is stored, no work left for him on the
+    // screen, so she is taken with no question.
+    await trocarONome(sessao, ROSA);
+    assert.equal(await sessao.executar('return document.querySelector(".troca-de-paciente") === null'), true);
     assert.equal(await sexo(sessao), null);
     // Her suggestions closed, for the pictures.
     await sessao.executar('document.querySelector(".paciente input").focus(); return true');
     await sessao.teclar("Escape");
 
-    // His weighing picked again, for her.
+    // His weighing, still on the screen, picked again for her.
     await sessao.esperarElemento(".tanita .laudo h1", 15000);
     await escolher(sessao, "10/01/2025 00:00");
     assert.equal(await esperar(() => textoDe(sessao, ".exames button.ativa")), DO_ROBERTO);
@@ -174,32 +170,24 @@ describe("a pesagem do Roberto escolhida de novo para a Rosa", () => {
 describe("o nome da próxima paciente digitado e Guardar no histórico logo em seguida", () => {
   const janela = janelaComOCartao();
 
-  test("pergunta se trocou de paciente, depois nomeia o histórico do Roberto; nada guardado antes das respostas", async () => {
+  test("aceita o nome novo e pergunta nomeando o histórico do Roberto e a tela dele; nada guardado antes da resposta", async () => {
     const { sessao, dados } = janela;
     await guardarParaORoberto(sessao);
 
     await preencher(sessao, ".paciente input", PAULA);
     await guardar(sessao);
-    assert.equal(
-      await esperar(() => textoDe(sessao, ".troca-de-paciente p")),
-      `O nome mudou de ${ROBERTO} para ${PAULA}, e a tela ainda tem dados preenchidos. Se forem de ${ROBERTO}, guardá-los agora iria para a pasta de ${PAULA}.`,
-    );
+    await sessao.esperarElemento(".pergunta");
+    assert.equal(await sessao.executar('return document.querySelector(".troca-de-paciente") === null'), true);
     const semNadaDela = async () => {
       assert.equal(existsSync(join(dados, "Pacientes", PAULA)), false);
       assert.deepEqual(await registros(sessao, ROBERTO), ["bioimpedancia-20250110T000000"]);
     };
-    await semNadaDela();
-    await guardarCaptura(sessao, "pesagem-guardada-logo-pergunta-da-troca.png");
-
-    // "Manter": the store goes on, and the identity check asks in its turn.
-    await sessao.clicarNaPagina(
-      '[...document.querySelectorAll(".troca-de-paciente button")].find((b) => b.textContent.startsWith("Manter"))',
-    );
-    await sessao.esperarElemento(".pergunta");
     assert.deepEqual((await perguntaDaPesagem(sessao)).slice(0, 2), [
       "Guardar esta pesagem mesmo assim?",
-      `Confira o paciente: ${NO_HISTORICO_DELE}; ${MARCA_DO_CARTAO}. Se for outra pessoa, guardar esta pesagem no histórico de ${PAULA} misturaria os prontuários.`,
+      `Confira o paciente: ${NO_HISTORICO_DELE}; esta pesagem já estava na tela para ${ROBERTO}; ${MARCA_DO_CARTAO}. Se for outra pessoa, guardar esta pesagem no histórico de ${PAULA} misturaria os prontuários.`,
     ]);
+    await semNadaDela();
+    await guardarCaptura(sessao, "pesagem-guardada-logo-pergunta.png");
     await semNadaDela();
     await clicarEm(sessao, ".pergunta button", "Cancelar");
     assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);

@@ -53,6 +53,15 @@ export class TecladoDoX {
     return visto;
   }
 
+  // The same, once what the expression finds is scrolled into sight and
+  // drawn there (a long page puts it below the window, or above it once
+  // scrolled).
+  async clicarAVista(expressao, args = []) {
+    await this.sessao.executar(`(${expressao}).scrollIntoView({ block: "nearest" }); return true`, args);
+    await this.sessao.esperarPintura();
+    return this.clicar(expressao, args);
+  }
+
   // How many keys other than modifiers the page has seen let go.
   soltas() {
     return this.sessao.executar(

@@ -5,7 +5,13 @@ import type { Prefs, ReportHeader, Sexo } from "./bridge/types";
 import { BarraDeAtualizacao } from "./contexts/ProvedorDeAtualizacao";
 import { DialogoAindaEmConsulta } from "./contexts/DialogoAindaEmConsulta";
 import { DialogoTrocaDePaciente } from "./contexts/DialogoTrocaDePaciente";
-import { SECOES_SEM_DADOS_DO_PACIENTE, useGravacao, useTrocaDePaciente } from "./contexts/ProvedorDeGravacao";
+import {
+  SECOES_SEM_DADOS_DO_PACIENTE,
+  secaoTemDadosPreenchidos,
+  temConversa,
+  useGravacao,
+  useTrocaDePaciente,
+} from "./contexts/ProvedorDeGravacao";
 import { PREFERENCIAS_PADRAO } from "./kit/constants";
 import { duracaoEmTexto } from "./kit/dates";
 import { ContextoDoPacienteAceito } from "./kit/accepted_patient";
@@ -28,8 +34,10 @@ import { SecaoDeLaudo } from "./sections/laudo/SecaoDeLaudo";
 import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
 import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
 import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
+import { dataEHora } from "./sections/tanita/bioimpedance_texts";
 import { EVENTO_DE_CARTOES, SecaoDeBioimpedancia } from "./sections/tanita/SecaoDeBioimpedancia";
-import type { LocalDoCartao, PesagemEscolhida } from "./sections/tanita/types";
+import { criarPesagensVistas, type PesagensVistas } from "./sections/tanita/shown_weighings";
+import { pesagemPorGuardar, type LocalDoCartao, type PesagemEscolhida } from "./sections/tanita/types";
 import { SecaoDeTranscricao } from "./sections/transcricao/SecaoDeTranscricao";
 import { SecaoDeUltrassom } from "./sections/ultrassom/SecaoDeUltrassom";
 import { SecaoDeVolume } from "./sections/volume/SecaoDeVolume";
@@ -67,24 +75,29 @@ export function Aplicativo() {
   // What was typed in the sections for the accepted patient, kept while
   // they come and go; a new keeper for another patient.
   const rascunhosAtuais = useRef<Rascunhos | null>(null);
-  // A weighing the clinician picked on the card for the accepted patient is
-  // work done for her, as text typed is, wherever the question comes.
+  // A weighing the clinician picked on the card for the accepted person and
+  // did not store is work done for her, as text typed is, wherever the
+  // question comes; once stored, or once another person is accepted, it is not.
   const pesagemAgora = useRef<PesagemEscolhida | null>(null);
+  const pessoaAgora = useRef(0);
   const temRascunhos = useCallback(
-    () => (rascunhosAtuais.current?.temAlgum() ?? false) || pesagemAgora.current?.escolhida === true,
+    () =>
+      (rascunhosAtuais.current?.temAlgum() ?? false) ||
+      pesagemPorGuardar(pesagemAgora.current, pessoaAgora.current) !== null,
     [],
   );
   const troca = useTrocaDePaciente(nome, secao, campo, temRascunhos, setNome);
+  pessoaAgora.current = troca.pessoa;
   const rascunhos = useMemo(() => criarRascunhos(), [troca.identidade]);
   rascunhosAtuais.current = rascunhos;
   const pacienteAceito = useMemo(
-    () => ({ identidade: troca.identidade, aceito: troca.aceito, confirmar: troca.confirmar }),
-    [troca.identidade, troca.aceito, troca.confirmar],
+    () => ({ identidade: troca.identidade, pessoa: troca.pessoa, aceito: troca.aceito, confirmar: troca.confirmar }),
+    [troca.identidade, troca.pessoa, troca.aceito, troca.confirmar],
   );
   // The header's sex is the accepted patient's own (useSexoDoPaciente): a
   // weighing shown on the card for nobody or for the patient before never
   // decides her ratings.
-  const [sexo, setSexo, escolherSexo, controlesDoSexo] = useSexoDoPaciente(
+  const [sexo, setSexo, escolherSexo, controlesDoSexo, sexoEscolhido] = useSexoDoPaciente(
     troca.aceito === "" ? null : troca.pessoa,
     troca.aceito,
     nome.trim(),
@@ -108,6 +121,9 @@ export function Aplicativo() {
   // card leaving the drives, whichever section is shown.
   const [pesagem, escolherPesagem] = useEstadoDaChave<PesagemEscolhida | null>(String(troca.identidade), null);
   pesagemAgora.current = pesagem;
+  // Which patients each weighing was on the screen for, the whole run long.
+  const [pesagensVistas] = useState(criarPesagensVistas);
+  const pesagemNaoGuardada = pesagemPorGuardar(pesagem, troca.pessoa);
   useEffect(
     () =>
       escutar<LocalDoCartao[]>(EVENTO_DE_CARTOES, (lista) =>
@@ -349,11 +365,13 @@ export function Aplicativo() {
                 sexo={sexo}
                 cabecalho={prefs.reportHeader}
                 aoDetectarSexo={sexoDaPesagem}
+                sexoEscolhido={sexoEscolhido}
                 aoGuardarPesagemDuvidosa={controlesDoSexo.naoLerMaisDoHistorico}
                 aoIrParaProntuario={irParaProntuario}
                 aoMudarPrefs={mudarPrefs}
                 pesagem={pesagem}
                 aoEscolherPesagem={escolherPesagem}
+                pesagensVistas={pesagensVistas}
               />
             </ContextoDosRascunhos.Provider>
           </ContextoDoPacienteAceito.Provider>
@@ -371,6 +389,13 @@ export function Aplicativo() {
           de={troca.pendente.de}
           para={troca.pendente.para}
           gravando={gravacao.gravando}
+          pesagem={
+            pesagemNaoGuardada &&
+            `a pesagem de ${dataEHora(pesagemNaoGuardada.measuredAt)} do slot ${pesagemNaoGuardada.slot}`
+          }
+          temOutrosDados={() =>
+            temConversa(gravacao) || rascunhos.temAlgum() || secaoTemDadosPreenchidos(secao)
+          }
           aoLimpar={troca.limpar}
           aoManter={() => {
             controlesDoSexo.levarEscolhaDoClinico();
@@ -395,11 +420,13 @@ interface PropsDaArea {
   sexo: Sexo | null;
   cabecalho: ReportHeader;
   aoDetectarSexo: (s: Sexo) => void;
+  sexoEscolhido: Sexo | null;
   aoGuardarPesagemDuvidosa: () => void;
   aoIrParaProntuario: () => void;
   aoMudarPrefs: (p: Prefs) => void;
   pesagem: PesagemEscolhida | null;
   aoEscolherPesagem: (p: SetStateAction<PesagemEscolhida | null>) => void;
+  pesagensVistas: PesagensVistas;
 }
 
 function AreaDaSecao({
@@ -408,11 +435,13 @@ function AreaDaSecao({
   sexo,
   cabecalho,
   aoDetectarSexo,
+  sexoEscolhido,
   aoGuardarPesagemDuvidosa,
   aoIrParaProntuario,
   aoMudarPrefs,
   pesagem,
   aoEscolherPesagem,
+  pesagensVistas,
 }: PropsDaArea) {
   switch (secao) {
     case "tanita":
@@ -420,10 +449,12 @@ function AreaDaSecao({
         <SecaoDeBioimpedancia
           nome={nome}
           aoDetectarSexo={aoDetectarSexo}
+          sexoEscolhido={sexoEscolhido}
           aoGuardarPesagemDuvidosa={aoGuardarPesagemDuvidosa}
           cabecalho={cabecalho}
           pesagem={pesagem}
           aoEscolherPesagem={aoEscolherPesagem}
+          pesagensVistas={pesagensVistas}
         />
       );
     case "historico":

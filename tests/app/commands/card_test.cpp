@@ -269,6 +269,44 @@ TEST_F(PesagemEscolhida, PesagemJaGuardadaParaOutroPaciente) {
             Json("esta pesagem já está no histórico de Ana Souza"));
 }
 
+// The page says whether the clinician picked the weighing for her and the
+// sex chosen at the top; a weighing stored over a doubt carries its mark in
+// her file, and neither her sex nor the next check goes by it.
+TEST_F(PesagemEscolhida, EscolhaDoClinicoESexoDoTopo) {
+  const auto conferir = [&](const std::string& nome, const std::string& resto) {
+    const auto r = chamar("conferir_pesagem", R"({"nome":")" + nome + R"(","exame":)" + exame(172, "male") + resto + "}");
+    EXPECT_TRUE(r.sucesso) << r.json;
+    return r.json == "null" ? std::string("null") : ler_json(r.json)->membro("suspicion")->texto();
+  };
+  EXPECT_EQ(conferir("Nina Prado", ""), "null");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":true)"), "null");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false)"), "notConfirmed");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false,"sexo":null)"), "notConfirmed");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false,"sexo":"male")"), "null");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":true,"sexo":"female")"), "sexDiffersFromChoice");
+  const auto r = chamar("conferir_pesagem", R"({"nome":"Nina Prado","exame":)" + exame(172) + R"(,"sexo":"x"})");
+  EXPECT_FALSE(r.sucesso);
+
+  // Two of a man's stored for her over the question, then the sex her
+  // history gives is none, and the next man's weighing is still unconfirmed.
+  for (const char* quando : {"2025-03-20T09:30:00", "2025-03-21T09:30:00"}) {
+    const auto g = chamar("guardar_exame",
+                          R"({"nome":"Nina Prado","duvidosa":true,"exame":)" + exame(172, "male", quando) + "}");
+    ASSERT_TRUE(g.sucesso) << g.json;
+  }
+  const Json h = *ler_json(teste::ler_arquivo(historico("Nina Prado")));
+  ASSERT_EQ(h.membro("records")->elementos().size(), 2u);
+  for (const Json& reg : h.membro("records")->elementos())
+    EXPECT_EQ(escrever_compacto(*reg.membro("details")),
+              R"([{"label":"Conferência do paciente","value":"guardada apesar da dúvida"}])");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false)"), "notConfirmed");
+  // Stored again without a doubt, it is hers: no mark, and it confirms the next.
+  ASSERT_TRUE(chamar("guardar_exame", R"({"nome":"Nina Prado","exame":)" + exame(172, "male") + "}").sucesso);
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false)"), "null");
+  EXPECT_EQ(chamar("guardar_exame", R"({"nome":"Nina Prado","duvidosa":1,"exame":)" + exame(172, "male") + "}").sucesso,
+            false);
+}
+
 TEST_F(PesagemEscolhida, RecusasDoConferir) {
   teste::escrever_arquivo(historico("Bia"), "{");
   const struct {

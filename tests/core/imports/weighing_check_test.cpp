@@ -100,6 +100,125 @@ TEST(SexoContraOHistorico, APesagemGuardadaMaisNovaDeOutroSexo) {
   EXPECT_FALSE(conferir_sexo_com_historico(homem, History{}));
 }
 
+// A woman's stored weighing: 60 kg, 160 cm, 45 years on the given day.
+Record pesagem_guardada(Dia dia, Sex sexo = Sex::female, double idade = 45) {
+  Record r = registro(RecordKind::bioimpedance, dia, {{"peso", "Peso", 60, "kg"}, {"imc", "IMC", 60 / 1.6 / 1.6, "kg/m²"}});
+  Measurement m = pesagem_de(160);
+  m.sex = sexo;
+  m.ageYears = idade;
+  m.measuredAt.dia = dia;
+  r.measurement = m;
+  return r;
+}
+
+Record guardada_sobre_duvida(Record r) {
+  r.details.push_back({std::string(kRotuloDaDuvidaDaPesagem), std::string(kGuardadaApesarDaDuvida)});
+  return r;
+}
+
+// Her age carried to the weighing's day; a year off is no doubt (birthdays
+// fall between), more is.
+TEST(IdadeContraOHistorico, AIdadeGuardadaLevadaAteODiaDaPesagem) {
+  History dela;
+  dela.records = {registro(RecordKind::bioimpedance, Dia{2026, 1, 1}, {{"peso", "Peso", 60, "kg"}}),
+                  pesagem_guardada(Dia{2025, 3, 20}, Sex::female, 46)};
+  const auto com_idade = [](double idade) {
+    Measurement m = pesagem_de(160);
+    m.measuredAt.dia = Dia{2026, 3, 20};
+    m.ageYears = idade;
+    return m;
+  };
+  const auto c = conferir_idade_com_historico(com_idade(29), dela);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(
+      escrever_compacto(escrever_suspeita_de_identidade(*c)),
+      R"j({"slot":3,"suspicion":"ageDiffersFromHistory","detail":"a pesagem tem 29 anos de idade e as consultas guardadas indicam cerca de 47 (consulta de 20/03/2025)","ids":[7]})j");
+  for (const double idade : {46.0, 47.0, 47.9}) EXPECT_FALSE(conferir_idade_com_historico(com_idade(idade), dela)) << idade;
+  EXPECT_TRUE(conferir_idade_com_historico(com_idade(45.9), dela));
+  EXPECT_TRUE(conferir_idade_com_historico(com_idade(48.1), dela));
+  EXPECT_FALSE(conferir_idade_com_historico(com_idade(0), dela));
+  EXPECT_FALSE(conferir_idade_com_historico(com_idade(29), History{}));
+}
+
+// A weighing stored over a doubt is not hers to compare with: neither its
+// sex, its height nor its age doubts the next one, nor confirms it.
+TEST(ConferirPesagemComAPaciente, AsGuardadasSobreDuvidaNaoContam) {
+  Measurement homem = pesagem_de(178);
+  homem.sex = Sex::male;
+  homem.ageYears = 29;
+  homem.measuredAt.dia = Dia{2026, 4, 1};
+  History so_duvidosas;
+  so_duvidosas.records = {guardada_sobre_duvida(pesagem_guardada(Dia{2026, 3, 1})),
+                          guardada_sobre_duvida(pesagem_guardada(Dia{2026, 2, 1}))};
+  EXPECT_FALSE(conferir_sexo_com_historico(homem, so_duvidosas));
+  EXPECT_FALSE(conferir_altura_com_historico(homem, so_duvidosas));
+  EXPECT_FALSE(conferir_idade_com_historico(homem, so_duvidosas));
+  const auto d = conferir_pesagem_com_a_paciente(homem, so_duvidosas, {.pesagem_escolhida = false, .sexo = {}});
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->suspicion, "notConfirmed");
+
+  // Two of a man's stored over the question, then hers: hers is what counts.
+  History dela = so_duvidosas;
+  for (auto& r : dela.records) r.measurement->sex = Sex::male;
+  dela.records.push_back(pesagem_guardada(Dia{2025, 1, 10}));
+  EXPECT_EQ(conferir_sexo_com_historico(homem, dela)->detail,
+            "a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 10/01/2025)");
+}
+
+// What makes the weighing plainly hers, and the first doubt otherwise.
+TEST(ConferirPesagemComAPaciente, EscolhidaOuDeAcordoComOQueSeSabeDela) {
+  Measurement homem = pesagem_de(172);
+  homem.sex = Sex::male;
+  homem.ageYears = 29;
+  homem.measuredAt.dia = Dia{2026, 4, 1};
+  Measurement mulher = pesagem_de(160.5);
+  mulher.ageYears = 46;
+  mulher.measuredAt.dia = Dia{2026, 4, 1};
+  History vazio;
+  History dela;
+  dela.records = {pesagem_guardada(Dia{2025, 4, 1})};
+  History so_fita;
+  so_fita.records = {registro(RecordKind::tape, Dia{2026, 1, 10}, {{"fita_cintura", "Cintura", 86, "cm"}})};
+  const EscolhasDoClinico pelo_cartao{.pesagem_escolhida = false, .sexo = {}};
+  const EscolhasDoClinico escolhida{.pesagem_escolhida = true, .sexo = {}};
+  const EscolhasDoClinico feminino{.pesagem_escolhida = false, .sexo = Sex::female};
+  const EscolhasDoClinico escolhida_e_feminino{.pesagem_escolhida = true, .sexo = Sex::female};
+  const EscolhasDoClinico masculino{.pesagem_escolhida = false, .sexo = Sex::male};
+  const std::string nao_confirmada =
+      "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo escolhido no topo com "
+      "que conferi-la";
+  const std::string sexo_escolhido = "a pesagem é de sexo masculino e o sexo escolhido no topo é Feminino";
+  struct Caso {
+    const char* porque;
+    const Measurement& pesagem;
+    const History& historico;
+    EscolhasDoClinico escolhas;
+    std::string suspeita;  // empty: none
+    std::string detalhe;
+  };
+  const std::vector<Caso> casos = {
+      {"a primeira consulta, a mais nova do cartão", homem, vazio, pelo_cartao, "notConfirmed", nao_confirmada},
+      {"uma fita não diz nada da pesagem", homem, so_fita, pelo_cartao, "notConfirmed", nao_confirmada},
+      {"escolhida para ela no cartão", homem, vazio, escolhida, "", ""},
+      {"o sexo escolhido no topo a confirma", mulher, vazio, feminino, "", ""},
+      {"o sexo escolhido no topo é outro", homem, vazio, feminino, "sexDiffersFromChoice", sexo_escolhido},
+      {"escolhida, mas de outro sexo que o do topo", homem, vazio, escolhida_e_feminino, "sexDiffersFromChoice",
+       sexo_escolhido},
+      {"as pesagens dela a confirmam", mulher, dela, pelo_cartao, "", ""},
+      {"as pesagens dela são de outro sexo", homem, dela, masculino, "sexDiffersFromHistory",
+       "a pesagem é de sexo masculino e as consultas guardadas são de sexo feminino (consulta de 01/04/2025)"},
+  };
+  for (const auto& c : casos) {
+    const auto d = conferir_pesagem_com_a_paciente(c.pesagem, c.historico, c.escolhas);
+    EXPECT_EQ(d ? d->suspicion : "", c.suspeita) << c.porque;
+    EXPECT_EQ(d ? d->detail : "", c.detalhe) << c.porque;
+  }
+  // Her height fits, her age does not: the age is the doubt.
+  Measurement mais_nova = mulher;
+  mais_nova.ageYears = 30;
+  EXPECT_EQ(conferir_pesagem_com_a_paciente(mais_nova, dela, escolhida)->suspicion, "ageDiffersFromHistory");
+}
+
 TEST(NumeroAparado, SeisCasasSemZerosNoFim) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();

@@ -310,6 +310,26 @@ TEST(HistoricoConsultas, UltimoExameDeSangue) {
   }
 }
 
+// Her sex is her newest weighing's, passing by those stored over a doubt.
+TEST(HistoricoConsultas, SexoDoHistoricoSemAsGuardadasSobreDuvida) {
+  const auto pesada = [](const char* id, const char* quando, Sex sexo, bool duvidosa) {
+    Record r = reg(id, quando, {});
+    Measurement m;
+    m.sex = sexo;
+    r.measurement = m;
+    if (duvidosa) r.details.push_back({std::string(kRotuloDaDuvidaDaPesagem), std::string(kGuardadaApesarDaDuvida)});
+    return r;
+  };
+  History h;
+  h.records = {pesada("a", "2026-03-01T08:00:00", Sex::male, true), pesada("b", "2026-02-01T08:00:00", Sex::male, true),
+               pesada("c", "2025-01-10T08:00:00", Sex::female, false)};
+  EXPECT_EQ(sexo_do_historico(h), Sex::female);
+  h.records.pop_back();
+  EXPECT_EQ(sexo_do_historico(h), std::nullopt);
+  h.records.push_back(pesada("d", "2024-01-01T08:00:00", Sex::male, false));
+  EXPECT_EQ(sexo_do_historico(h), Sex::male);
+}
+
 }  // namespace
 }  // namespace quorlane
 

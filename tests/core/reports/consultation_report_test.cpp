@@ -396,6 +396,12 @@ TEST(LaudoDaConsulta, AchadosSemAsReferenciasDaTabelaDeSangue) {
   EXPECT_EQ(detalhes_da_avaliacao(c, &de_outro_dia).size(), 10u);
   // Without a blood table every detail is a finding.
   EXPECT_EQ(detalhes_da_avaliacao(c, nullptr).size(), 10u);
+  // The mark of a weighing stored over a doubt is the program's, not a finding.
+  Record pesagem;
+  pesagem.kind = RecordKind::bioimpedance;
+  pesagem.details = {{std::string(kRotuloDaDuvidaDaPesagem), std::string(kGuardadaApesarDaDuvida)}};
+  c.records.push_back(pesagem);
+  EXPECT_EQ(detalhes_da_avaliacao(c, nullptr).size(), 10u);
 }
 
 }  // namespace

@@ -232,3 +232,55 @@ test("respondida sobre outra, a pergunta que fica recebe as teclas, mesmo que a 
   fireEvent.keyDown(document.activeElement!, { key: "Escape" });
   expect(respostas).toEqual(["voltar", "continuar"]);
 });
+
+// What is on the screen, named: data typed, a weighing picked in
+// Bioimpedância for the patient before and not stored, or both; with the
+// weighing alone, "Manter" keeps it on the screen and does not make it hers.
+test("a pergunta diz o que está na tela: dados, a pesagem escolhida, ou os dois", () => {
+  const PESAGEM = "a pesagem de 05/04/2025 10:00 do slot 4";
+  const casos = [
+    {
+      pesagem: null,
+      outros: true,
+      texto:
+        "O nome mudou de Roberto Alves para Nina Prado, e a tela ainda tem dados preenchidos. Se forem de Roberto Alves, guardá-los agora iria para a pasta de Nina Prado.",
+      manter: "Manter os dados na tela para Nina Prado",
+      nota: "Voltar põe de novo o nome de Roberto Alves no campo e mantém tudo o que está na tela. Manter deixa o que está na tela como de Nina Prado: o que for guardado vai para a pasta de Nina Prado. Limpar apaga a transcrição, o prontuário estruturado e os campos desta tela que não foram guardados. O que já está guardado na pasta de Roberto Alves não é tocado.",
+    },
+    {
+      pesagem: PESAGEM,
+      outros: false,
+      texto:
+        "O nome mudou de Roberto Alves para Nina Prado, e Bioimpedância ainda mostra a pesagem de 05/04/2025 10:00 do slot 4 escolhida para Roberto Alves e não guardada. Se for de Roberto Alves, guardá-la agora iria para a pasta de Nina Prado.",
+      manter: "Manter a pesagem na tela",
+      nota: "Voltar põe de novo o nome de Roberto Alves no campo e mantém tudo o que está na tela. Com Manter, a pesagem escolhida continua na tela, mas não passa a ser de Nina Prado: guardá-la, imprimi-la, copiá-la ou mostrá-la pergunta antes. Limpar apaga a transcrição, o prontuário estruturado e os campos desta tela que não foram guardados. O que já está guardado na pasta de Roberto Alves não é tocado.",
+    },
+    {
+      pesagem: PESAGEM,
+      outros: true,
+      texto:
+        "O nome mudou de Roberto Alves para Nina Prado, e a tela ainda tem dados preenchidos e, em Bioimpedância, a pesagem de 05/04/2025 10:00 do slot 4 escolhida e não guardada. Se forem de Roberto Alves, guardá-los agora iria para a pasta de Nina Prado.",
+      manter: "Manter os dados na tela para Nina Prado",
+      nota: "Voltar põe de novo o nome de Roberto Alves no campo e mantém tudo o que está na tela. Manter deixa o que está na tela como de Nina Prado: o que for guardado vai para a pasta de Nina Prado. Com Manter, a pesagem escolhida continua na tela, mas não passa a ser de Nina Prado: guardá-la, imprimi-la, copiá-la ou mostrá-la pergunta antes. Limpar apaga a transcrição, o prontuário estruturado e os campos desta tela que não foram guardados. O que já está guardado na pasta de Roberto Alves não é tocado.",
+    },
+  ];
+  for (const c of casos) {
+    const { unmount } = render(
+      <DialogoTrocaDePaciente
+        de="Roberto Alves"
+        para="Nina Prado"
+        gravando={false}
+        pesagem={c.pesagem}
+        temOutrosDados={() => c.outros}
+        aoLimpar={() => {}}
+        aoManter={() => {}}
+        aoVoltar={() => {}}
+      />,
+    );
+    const [texto, nota] = [...document.querySelectorAll(".troca-de-paciente p")].map((p) => p.textContent);
+    expect(texto).toBe(c.texto);
+    expect(nota).toBe(c.nota);
+    expect([...document.querySelectorAll("button")].map((b) => b.textContent)[1]).toBe(c.manter);
+    unmount();
+  }
+});

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef } from "react";
+import { useLayoutEffect, useRef, useState } from "react";
 
 import { useTecladoDoDialogo } from "../widgets/dialog_keys";
 import { PerguntaDeBaixo } from "../widgets/PerguntaDeBaixo";
@@ -7,14 +7,23 @@ export const TITULO_DA_TROCA = "Trocou de paciente?";
 
 // What "Manter" does with what is on the screen: it goes on as the new name's.
 export const manterPara = (para: string) => `Manter os dados na tela para ${para}`;
+// With only a weighing picked on the screen, "Manter" leaves it there: it
+// does not become the new name's.
+export const MANTER_A_PESAGEM = "Manter a pesagem na tela";
 
 // The patient-change guard's question: put the previous name back, keep what
 // is on the screen as the new name's, or clear it. The way back loses nothing
 // and files nothing elsewhere, so it has the focus and Esc answers with it.
+// It names what is on the screen: data typed (`temOutrosDados`, asked as the
+// question opens), and `pesagem`, a weighing picked in Bioimpedância for the
+// patient before and not stored ("a pesagem de 05/04/2025 10:00 do slot 4"),
+// which "Manter" leaves on the screen without making it the new name's.
 export function DialogoTrocaDePaciente({
   de,
   para,
   gravando,
+  pesagem = null,
+  temOutrosDados = () => true,
   aoLimpar,
   aoManter,
   aoVoltar,
@@ -22,10 +31,13 @@ export function DialogoTrocaDePaciente({
   de: string;
   para: string;
   gravando: boolean;
+  pesagem?: string | null;
+  temOutrosDados?: () => boolean;
   aoLimpar: () => void;
   aoManter: () => void;
   aoVoltar: () => void;
 }) {
+  const [dados] = useState(() => pesagem === null || gravando || temOutrosDados());
   const caixa = useRef<HTMLDivElement>(null);
   const voltar = useRef<HTMLButtonElement>(null);
   // In the commit that draws the question, so that no key pressed once it
@@ -42,28 +54,42 @@ export function DialogoTrocaDePaciente({
         aria-labelledby="titulo-troca"
       >
         <h2 id="titulo-troca">{TITULO_DA_TROCA}</h2>
-        <p>
-          O nome mudou de <strong>{de}</strong> para <strong>{para}</strong>, e a tela ainda tem dados preenchidos
-          {gravando ? ", com a gravação em andamento" : ""}. Se forem de {de}, guardá-los agora iria para a pasta de{" "}
-          {para}.
-        </p>
+        {dados ? (
+          <p>
+            O nome mudou de <strong>{de}</strong> para <strong>{para}</strong>, e a tela ainda tem dados preenchidos
+            {gravando ? ", com a gravação em andamento" : ""}
+            {pesagem ? ` e, em Bioimpedância, ${pesagem} escolhida e não guardada` : ""}. Se forem de {de}, guardá-los
+            agora iria para a pasta de {para}.
+          </p>
+        ) : (
+          <p>
+            O nome mudou de <strong>{de}</strong> para <strong>{para}</strong>, e Bioimpedância ainda mostra {pesagem}{" "}
+            escolhida para {de} e não guardada. Se for de {de}, guardá-la agora iria para a pasta de {para}.
+          </p>
+        )}
         <PerguntaDeBaixo titulo={lugar.debaixo} />
         <div className="acoes">
           <button type="button" ref={voltar} onClick={aoVoltar}>
             Voltar para {de}
           </button>
           <button type="button" className="secundario" onClick={aoManter}>
-            {manterPara(para)}
+            {dados ? manterPara(para) : MANTER_A_PESAGEM}
           </button>
           <button type="button" className="secundario" onClick={aoLimpar}>
             Limpar tudo{gravando ? " e parar a gravação" : ""}
           </button>
         </div>
         <p className="nota">
-          Voltar põe de novo o nome de {de} no campo e mantém tudo o que está na tela. Manter deixa o que está na tela
-          como de {para}: o que for guardado vai para a pasta de {para}. Limpar apaga a transcrição, o prontuário
-          estruturado e os campos desta tela que não foram guardados. O que já está guardado na pasta de {de} não é
-          tocado.
+          Voltar põe de novo o nome de {de} no campo e mantém tudo o que está na tela.{" "}
+          {dados && <>Manter deixa o que está na tela como de {para}: o que for guardado vai para a pasta de {para}. </>}
+          {pesagem && (
+            <>
+              Com Manter, a pesagem escolhida continua na tela, mas não passa a ser de {para}: guardá-la, imprimi-la,
+              copiá-la ou mostrá-la pergunta antes.{" "}
+            </>
+          )}
+          Limpar apaga a transcrição, o prontuário estruturado e os campos desta tela que não foram guardados. O que já
+          está guardado na pasta de {de} não é tocado.
         </p>
       </div>
     </div>

@@ -331,6 +331,16 @@ export function telaTemDadosPreenchidos(): boolean {
   return false;
 }
 
+// Whether the section shown holds anything typed and not stored (the
+// sections whose fields hold nothing of the patient never do).
+export const secaoTemDadosPreenchidos = (secao: string): boolean =>
+  !SECOES_SEM_DADOS_DO_PACIENTE.includes(secao) && telaTemDadosPreenchidos();
+
+// Whether the consultation's recording, transcript or structured note is
+// under way or not yet cleared.
+export const temConversa = (g: ContextoDeGravacao): boolean =>
+  g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;
+
 export interface TrocaDePaciente {
   pendente: { de: string; para: string } | null;
   limpar: () => void;
@@ -431,10 +441,8 @@ export function useTrocaDePaciente(
     if (!pendente) responderAosQueEsperam(null);
   }, [pendente, responderAosQueEsperam]);
 
-  const temConversa =
-    g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;
-  const conversa = useRef(temConversa);
-  conversa.current = temConversa;
+  const conversa = useRef(temConversa(g));
+  conversa.current = temConversa(g);
   const rascunhos = useRef(temRascunhos);
   rascunhos.current = temRascunhos;
   // What the guard knows now, for a decision that waits on the program: set
@@ -442,10 +450,7 @@ export function useTrocaDePaciente(
   const agora = useRef({ nome, aceito, pendente: pendenteAgora, secao });
   agora.current = { nome, aceito, pendente: pendenteAgora, secao };
 
-  const temDados = () =>
-    conversa.current ||
-    rascunhos.current() ||
-    (!SECOES_SEM_DADOS_DO_PACIENTE.includes(agora.current.secao) && telaTemDadosPreenchidos());
+  const temDados = () => conversa.current || rascunhos.current() || secaoTemDadosPreenchidos(agora.current.secao);
   const aceitar = (digitado: string, outraPessoa: boolean) => {
     agora.current = { ...agora.current, aceito: digitado };
     setAceito(digitado);

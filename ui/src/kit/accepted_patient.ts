@@ -7,6 +7,10 @@ import { chaveDoPaciente } from "./patient_search";
 // with a spelling passed through while the name is typed.
 export interface PacienteAceito {
   identidade: number;
+  // Raised whenever the accepted patient becomes another person, "Manter"
+  // included (see useTrocaDePaciente): what was done for the one before,
+  // a weighing picked say, is not this one's. The shell always gives it.
+  pessoa?: number;
   aceito: string;
   // Settles the typed name through the guard before anything is stored,
   // printed or exported for the patient: the name to act for, or null when

@@ -15,6 +15,29 @@ test("o sexo do histórico é o da maioria das pesagens guardadas; empate não d
   expect(sexoDoHistorico({ records: [pesagem("male"), pesagem("female")] })).toBeNull();
   expect(sexoDoHistorico({ records: [{ measurement: null }] })).toBeNull();
   expect(sexoDoHistorico({})).toBeNull();
+  // Weighings stored over a doubt never count: two of a man's do not outvote hers.
+  const duvidosa = { ...pesagem("male"), details: [{ label: "Conferência do paciente" }] };
+  expect(sexoDoHistorico({ records: [duvidosa, duvidosa, pesagem("female")] })).toBe("female");
+  expect(sexoDoHistorico({ records: [duvidosa] })).toBeNull();
+});
+
+test("o quinto elemento é o sexo que a clínica escolheu no topo, nunca o de uma pesagem, do histórico ou do início", async () => {
+  instalarJanelaFalsa({ ler_historico: () => ({ records: [pesagem("male")] }) });
+  const { result, rerender } = renderHook(({ pessoa, aceito }) => useSexoDoPaciente(pessoa, aceito), {
+    initialProps: { pessoa: null as number | null, aceito: "" },
+  });
+  await assentar();
+  // The start's "Feminino" is nobody's choice.
+  expect(result.current[0]).toBe("female");
+  expect(result.current[4]).toBeNull();
+  rerender({ pessoa: 0, aceito: "Roberto" });
+  await assentar();
+  expect(result.current[0]).toBe("male");
+  expect(result.current[4]).toBeNull();
+  act(() => result.current[2]("female"));
+  expect(result.current[4]).toBe("female");
+  act(() => result.current[1]("male"));
+  expect(result.current[4]).toBeNull();
 });
 
 test("Manter leva o sexo que a clínica escolheu, contra o histórico da outra; o de uma pesagem, não", async () => {

@@ -41,13 +41,26 @@ export interface ControlesDoSexo {
   naoLerMaisDoHistorico: () => void;
 }
 
+// The detail the program puts on a weighing stored over a doubt that it is
+// the patient's: it says nothing of her.
+export const ROTULO_DA_DUVIDA_DA_PESAGEM = "Conferência do paciente";
+
+interface RegistroComPesagem {
+  measurement?: { sex?: string } | null;
+  details?: { label: string }[];
+}
+
+export const guardadaComDuvida = (r: { details?: { label: string }[] }): boolean =>
+  (r.details ?? []).some((d) => d.label === ROTULO_DA_DUVIDA_DA_PESAGEM);
+
 // The sex most of a patient's stored weighings have; none when they are
-// as many of each, or there is none. A weighing of the other sex filed
-// among hers (over a doubt) never turns her.
-export function sexoDoHistorico(h: { records?: { measurement?: { sex?: string } | null }[] }): Sexo | null {
+// as many of each, or there is none. A weighing filed among hers over a
+// doubt, of whatever sex, never counts: two of them never outvote hers.
+export function sexoDoHistorico(h: { records?: RegistroComPesagem[] }): Sexo | null {
   let mulher = 0;
   let homem = 0;
   for (const r of h.records ?? []) {
+    if (guardadaComDuvida(r)) continue;
     if (r.measurement?.sex === "female") mulher++;
     else if (r.measurement?.sex === "male") homem++;
   }
@@ -68,12 +81,15 @@ export function sexoDoHistorico(h: { records?: { measurement?: { sex?: string } 
 // being read for her sex (ControlesDoSexo). The third element is the
 // clinician's own choice at the top: made while another name is typed
 // (`digitado`, trimmed) and not yet accepted, it is that name's, the next
-// person's once she is accepted by that name.
+// person's once she is accepted by that name. The fifth element is the sex
+// shown when the clinician chose it at the top (null when it came from
+// elsewhere or is unknown): what a weighing nobody picked for her must
+// agree with.
 export function useSexoDoPaciente(
   pessoa: number | null,
   aceito: string,
   digitado = "",
-): [Sexo | null, (s: Sexo) => void, (s: Sexo) => void, ControlesDoSexo] {
+): [Sexo | null, (s: Sexo) => void, (s: Sexo) => void, ControlesDoSexo, Sexo | null] {
   const [estado, setEstado] = useState<Estado>({
     pessoa: null,
     sexo: SEXO_DO_INICIO,
@@ -148,5 +164,5 @@ export function useSexoDoPaciente(
     };
   }, [pessoa, versaoDosDados, definir]);
 
-  return [sexo, definir, escolher, controles];
+  return [sexo, definir, escolher, controles, estado.peloClinico ? sexo : null];
 }

@@ -14,7 +14,13 @@ export interface Pergunta {
   texto: ReactNode;
   nota?: ReactNode;
   confirmar: string;
+  // A second way to go ahead (the other reading of a date), beside the first.
+  alternativa?: string;
 }
+
+// Which button answered: the confirming one, the alternative, or none
+// (Cancelar, Esc, the question closed).
+export type Resposta = "confirmar" | "alternativa" | null;
 
 // The question over the page, in the look of the patient-change question,
 // drawn at the end of the document so that it takes no place among the
@@ -25,10 +31,12 @@ export function DialogoDePergunta({
   pergunta,
   aoConfirmar,
   aoCancelar,
+  aoEscolherAlternativa,
 }: {
   pergunta: Pergunta;
   aoConfirmar: () => void;
   aoCancelar: () => void;
+  aoEscolherAlternativa?: () => void;
 }) {
   const id = useId();
   const caixa = useRef<HTMLDivElement>(null);
@@ -53,6 +61,11 @@ export function DialogoDePergunta({
           <button type="button" onClick={aoConfirmar}>
             {pergunta.confirmar}
           </button>
+          {pergunta.alternativa && (
+            <button type="button" onClick={aoEscolherAlternativa}>
+              {pergunta.alternativa}
+            </button>
+          )}
           <button type="button" className="secundario" ref={cancelar} onClick={aoCancelar}>
             Cancelar
           </button>
@@ -65,7 +78,7 @@ export function DialogoDePergunta({
 
 interface PerguntaAberta {
   pergunta: Pergunta;
-  responder: (sim: boolean) => void;
+  responder: (resposta: Resposta) => void;
 }
 
 // The question about storing a record on a day after today: the day named,
@@ -120,6 +133,8 @@ export function perguntaForaDoEsperado(valores: readonly ValorForaDoEsperado[]):
 // caller goes away is answered no.
 export function usePergunta(chave = ""): {
   perguntar: (pergunta: Pergunta) => Promise<boolean>;
+  // The same for a question with an alternative: which button answered.
+  perguntarComAlternativa: (pergunta: Pergunta) => Promise<Resposta>;
   // True at once for a day that is not after today; otherwise asks.
   confirmarDia: (dia: string, registro: string, campo: string) => Promise<boolean>;
   // True at once when no value is marked; otherwise asks, naming them.
@@ -129,25 +144,29 @@ export function usePergunta(chave = ""): {
   const [aberta, setAberta] = useState<PerguntaAberta | null>(null);
   const pendente = useRef<PerguntaAberta | null>(null);
 
-  const responder = useCallback((sim: boolean) => {
+  const responder = useCallback((resposta: Resposta) => {
     const p = pendente.current;
     pendente.current = null;
     setAberta(null);
-    p?.responder(sim);
+    p?.responder(resposta);
   }, []);
 
-  useEffect(() => () => responder(false), [chave, responder]);
+  useEffect(() => () => responder(null), [chave, responder]);
 
-  const perguntar = useCallback(
+  const perguntarComAlternativa = useCallback(
     (pergunta: Pergunta) =>
-      new Promise<boolean>((resolver) => {
+      new Promise<Resposta>((resolver) => {
         // One question at a time: a new one answers the last one no.
-        pendente.current?.responder(false);
+        pendente.current?.responder(null);
         const p = { pergunta, responder: resolver };
         pendente.current = p;
         setAberta(p);
       }),
     [],
+  );
+  const perguntar = useCallback(
+    async (pergunta: Pergunta) => (await perguntarComAlternativa(pergunta)) === "confirmar",
+    [perguntarComAlternativa],
   );
 
   const confirmarDia = useCallback(
@@ -165,9 +184,10 @@ export function usePergunta(chave = ""): {
   const dialogo = aberta && (
     <DialogoDePergunta
       pergunta={aberta.pergunta}
-      aoConfirmar={() => responder(true)}
-      aoCancelar={() => responder(false)}
+      aoConfirmar={() => responder("confirmar")}
+      aoCancelar={() => responder(null)}
+      aoEscolherAlternativa={() => responder("alternativa")}
     />
   );
-  return { perguntar, confirmarDia, confirmarValores, dialogo };
+  return { perguntar, perguntarComAlternativa, confirmarDia, confirmarValores, dialogo };
 }

@@ -2,6 +2,7 @@ import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora } from "../../kit/dates";
 import { resultadosEmTexto } from "../../kit/blood_results";
 import { formatarMedida } from "../../kit/numbers";
+import { guardadaComDuvida } from "../../kit/patient_sex";
 import { textoDoAchado } from "./history_view";
 import type { Achado, Record as Registro } from "./types";
 
@@ -42,6 +43,14 @@ export function RegistroDoHistorico({
           {registro.source && ` · ${registro.source}`}
         </span>
         {daReferencia && <span className="etiqueta">referência</span>}
+        {guardadaComDuvida(registro) && (
+          <span
+            className="etiqueta atencao"
+            title="Guardada apesar da dúvida de ser deste paciente: não conta para o sexo dele nem para conferir as próximas pesagens."
+          >
+            guardada com dúvida
+          </span>
+        )}
       </header>
       <div className="acoes">
         <button

@@ -159,6 +159,18 @@ describe("avaliação clínica sem as referências da tabela de sangue", () => {
     expect(detalhesDaAvaliacao(registros, { ...tabela("2025-03-05T09:00:00"), metrics: [] })).toHaveLength(9);
     expect(detalhesDaAvaliacao(registros, tabela("2025-01-05T08:00:00"))).toHaveLength(9);
   });
+  test("a marca da pesagem guardada com dúvida não é achado", () => {
+    const pesagem = {
+      id: "b",
+      kind: "bioimpedance",
+      measuredAt: "2025-03-05T08:00:00",
+      source: null,
+      note: null,
+      metrics: [],
+      details: [{ label: "Conferência do paciente", value: "guardada apesar da dúvida" }],
+    };
+    expect(detalhesDaAvaliacao([...registros, pesagem], null)).toHaveLength(9);
+  });
 });
 
 describe("a tabela de sangue do laudo", () => {

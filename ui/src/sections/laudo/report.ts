@@ -4,6 +4,7 @@ import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia, somarDias, somarMeses } from "../../kit/dates";
 import { referenciasDosResultados, resultadosEmTexto } from "../../kit/blood_results";
 import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
+import { ROTULO_DA_DUVIDA_DA_PESAGEM } from "../../kit/patient_sex";
 import type {
   Consulta,
   DetalheDoRegistro,
@@ -222,7 +223,8 @@ export function detalhesDaAvaliacao(
       for (const i of referenciasDosResultados(r)) naTabela.add(i);
       for (const t of resultadosEmTexto(r)) naTabela.add(t.detalhe).add(t.detalheDaReferencia);
     }
-    return r.details.filter((_, i) => !naTabela.has(i));
+    // The mark of a weighing stored over a doubt is the program's, not a finding.
+    return r.details.filter((d, i) => !naTabela.has(i) && d.label !== ROTULO_DA_DUVIDA_DA_PESAGEM);
   });
 }
 

@@ -9,7 +9,8 @@ import { ContextoDoPacienteAceito, type PacienteAceito } from "../../kit/accepte
 import { chaveDoPaciente } from "../../kit/patient_search";
 import { instalarImpressao } from "../../kit/printing";
 import { AVALIACAO_DE_EXEMPLO, CARTAO_DE_EXEMPLO, TELA_DE_EXEMPLO } from "./test_data";
-import { SecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
+import { SecaoDeBioimpedancia, type PropsDaSecaoDeBioimpedancia } from "./SecaoDeBioimpedancia";
+import { criarPesagensVistas } from "./shown_weighings";
 import type { Cartao, LocalDoCartao, Measurement, PesagemEscolhida } from "./types";
 
 const SEM_CABECALHO: ReportHeader = { clinician: "", credential: "", clinic: "", address: "", contact: "", logoPath: null };
@@ -26,6 +27,7 @@ function montar(
   nome = "Maria",
   lembrada: { atual: PesagemEscolhida | null } = { atual: null },
   aceito: { atual: PacienteAceito } | null = null,
+  extras: Partial<Pick<PropsDaSecaoDeBioimpedancia, "sexoEscolhido" | "pesagensVistas">> = {},
 ) {
   const janela = instalarJanelaFalsa({
     cartao_inicial: () => null,
@@ -55,6 +57,7 @@ function montar(
         cabecalho={SEM_CABECALHO}
         pesagem={lembrada.atual}
         aoEscolherPesagem={aoEscolherPesagem}
+        {...extras}
       />
     );
     return aceito ? <ContextoDoPacienteAceito.Provider value={aceito.atual}>{s}</ContextoDoPacienteAceito.Provider> : s;
@@ -119,7 +122,12 @@ test("o único cartão abre sozinho: slots, a pesagem mais nova escolhida, marca
   fireEvent.click(screen.getByText("15/03/2024 14:05"));
   await assentar();
   expect(aoDetectarSexo.mock.calls).toEqual([["female"]]);
-  expect(chamadasDe(chamadas, "conferir_pesagem").at(-1)?.argumentos).toEqual({ nome: "Maria", exame: M0 });
+  expect(chamadasDe(chamadas, "conferir_pesagem").at(-1)?.argumentos).toEqual({
+    nome: "Maria",
+    exame: M0,
+    escolhida: true,
+    sexo: null,
+  });
 });
 
 test("o sexo segue só a pesagem escolhida que a conferência do paciente aceito não põe em dúvida", async () => {
@@ -140,7 +148,12 @@ test("o sexo segue só a pesagem escolhida que a conferência do paciente aceito
   // Doubted for the patient accepted (not the name still being typed): nothing.
   fireEvent.click(screen.getByText("15/03/2024 14:05"));
   await assentar();
-  expect(chamadasDe(m.chamadas, "conferir_pesagem").map((c) => c.argumentos)).toContainEqual({ nome: "Maria", exame: M0 });
+  expect(chamadasDe(m.chamadas, "conferir_pesagem").map((c) => c.argumentos)).toContainEqual({
+    nome: "Maria",
+    exame: M0,
+    escolhida: true,
+    sexo: null,
+  });
   expect(m.aoDetectarSexo).not.toHaveBeenCalled();
   // An answer for a pick already replaced decides nothing.
   fireEvent.click(screen.getByText("10/01/2025 00:00"));
@@ -162,10 +175,13 @@ test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer
     dataDir: SDB.dataDir,
     id: M3.id,
     measuredAt: M3.measuredAt,
+    slot: 3,
     ultima: { id: M3.id, measuredAt: M3.measuredAt },
     paciente: "maria",
     identidade: null,
+    pessoa: null,
     escolhida: true,
+    guardada: false,
   });
   const lembrada = primeira.lembrada.atual!;
   primeira.unmount();
@@ -431,8 +447,10 @@ test("a pesagem que o cartão marca, ou de que a conferência duvida, pergunta a
   fireEvent.click(screen.getByText("Guardar no histórico"));
   await assentar();
   await responder("Guardar em Maria");
-  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([{ nome: "Maria", exame: M3 }]);
-  // Stored over the doubt: it says nothing of her sex.
+  // Stored over the doubt, marked so: it says nothing of her sex.
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([
+    { nome: "Maria", exame: M3, duvidosa: true },
+  ]);
   expect(m.aoGuardarPesagemDuvidosa).toHaveBeenCalledTimes(1);
 
   // Printing asks the same.
@@ -470,6 +488,7 @@ test("a tela cheia abre com a resposta e fecha com clique ou Esc", async () => {
   montar();
   await assentar();
   fireEvent.click(screen.getByText("Mostrar à paciente"));
+  await assentar();
   const cortina = document.querySelector<HTMLElement>(".cortina.tela-cheia");
   expect(cortina?.querySelector(".tela-paciente h1")?.textContent).toBe("Maria");
   expect(cortina?.querySelector(".fechar-tela")?.textContent).toBe("Clique para fechar");
@@ -478,6 +497,7 @@ test("a tela cheia abre com a resposta e fecha com clique ou Esc", async () => {
   expect(document.querySelector(".cortina")).toBeNull();
 
   fireEvent.click(screen.getByText("Mostrar à paciente"));
+  await assentar();
   fireEvent.click(document.querySelector(".tela-paciente .mostradores")!);
   expect(document.querySelector(".cortina")).toBeNull();
 });
@@ -521,4 +541,277 @@ test("conferir lados abre e fecha a tabela das chaves do cartão", async () => {
   ]);
   fireEvent.click(screen.getByText("Fechar conferência"));
   expect(document.querySelector(".laudo-area .painel")).toBeNull();
+});
+
+// The question of the section as the clinician reads it: title, text, note
+// and buttons.
+const pergunta = () => textos("[role=alertdialog] h2, [role=alertdialog] p, [role=alertdialog] button");
+const clicar = async (texto: string) => {
+  fireEvent.click(screen.getByText(texto));
+  await assentar();
+};
+// A weighing of the card's list, by the start of its button.
+const escolherNoCartao = async (inicio: string) => {
+  fireEvent.click([...document.querySelectorAll(".exames button")].find((b) => b.textContent?.startsWith(inicio))!);
+  await assentar();
+};
+
+// The newest weighing of the card, opened by the card itself, for a patient
+// with nothing stored: every action that puts it under her name asks first,
+// in its own words, and nothing is done on Cancelar. The check is told that
+// nobody picked it and which sex the clinician chose.
+test("a mais nova do cartão, de ninguém: guardar, imprimir, copiar e mostrar perguntam, cada um com suas palavras", async () => {
+  instalarImpressao();
+  const NAO_CONFIRMADA =
+    "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo escolhido no topo com que conferi-la";
+  const m = montar(
+    {
+      conferir_pesagem: ({ escolhida }) =>
+        escolhida === false ? { slot: 1, suspicion: "notConfirmed", detail: NAO_CONFIRMADA, ids: [1] } : null,
+      guardar_exame: () => ({ records: [] }),
+      linha_para_planilha: () => "Nina\t2025-03-20",
+      "plugin:clipboard-manager|write_text": () => null,
+      "plugin:window|print": () => null,
+    },
+    "Nina Prado",
+    { atual: null },
+    { atual: { identidade: 0, pessoa: 0, aceito: "Nina Prado" } },
+  );
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
+  expect(chamadasDe(m.chamadas, "conferir_pesagem").at(-1)?.argumentos).toEqual({
+    nome: "Nina Prado",
+    exame: M1,
+    escolhida: false,
+    sexo: null,
+  });
+  expect(textos(".laudo-area > p.avisos")).toEqual([
+    `Confira o paciente: ${NAO_CONFIRMADA}. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.`,
+  ]);
+
+  const casos = [
+    ["Guardar no histórico", "Guardar esta pesagem mesmo assim?", "guardar esta pesagem no histórico de Nina Prado misturaria os prontuários", "guardar", "Guardar em Nina Prado"],
+    ["Imprimir ou salvar PDF", "Imprimir esta pesagem mesmo assim?", "imprimir esta pesagem com o nome de Nina Prado misturaria os prontuários", "imprimir", "Imprimir para Nina Prado"],
+    ["Copiar para planilha", "Copiar esta pesagem mesmo assim?", "copiar esta pesagem para a planilha com o nome de Nina Prado misturaria os prontuários", "copiar", "Copiar para Nina Prado"],
+    ["Copiar com cabeçalho", "Copiar esta pesagem mesmo assim?", "copiar esta pesagem para a planilha com o nome de Nina Prado misturaria os prontuários", "copiar", "Copiar para Nina Prado"],
+    ["Mostrar à paciente", "Mostrar esta pesagem mesmo assim?", "mostrar esta pesagem para Nina Prado poria diante dela os números de outra pessoa", "mostrar", "Mostrar para Nina Prado"],
+  ];
+  const feitos = () => ({
+    guardar: chamadasDe(m.chamadas, "guardar_exame").length,
+    imprimir: chamadasDe(m.chamadas, "plugin:window|print").length,
+    copiar: chamadasDe(m.chamadas, "plugin:clipboard-manager|write_text").length,
+    mostrar: document.querySelector(".cortina.tela-cheia") ? 1 : 0,
+  });
+  for (const [botao, titulo, oQue, verbo, confirmar] of casos) {
+    await clicar(botao);
+    expect(pergunta()).toEqual([
+      titulo,
+      `Confira o paciente: ${NAO_CONFIRMADA}. Se for outra pessoa, ${oQue}.`,
+      `Escolha no cartão a pesagem de quem está na consulta, ou corrija o nome no topo, antes de ${verbo}.`,
+      confirmar,
+      "Cancelar",
+    ]);
+    await clicar("Cancelar");
+    expect(feitos()).toEqual({ guardar: 0, imprimir: 0, copiar: 0, mostrar: 0 });
+  }
+  await clicar("Mostrar à paciente");
+  await clicar("Mostrar para Nina Prado");
+  expect(feitos().mostrar).toBe(1);
+  fireEvent.keyDown(window, { key: "Escape" });
+  await clicar("Guardar no histórico");
+  await clicar("Guardar em Nina Prado");
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([
+    { nome: "Nina Prado", exame: M1, duvidosa: true },
+  ]);
+  expect(m.aoGuardarPesagemDuvidosa).toHaveBeenCalledTimes(1);
+
+  // Picked on the card for her (the weighing shown, clicked again), it is
+  // hers: stored without a word, unmarked, and kept as stored.
+  await escolherNoCartao("20/03/2025 09:30");
+  expect(chamadasDe(m.chamadas, "conferir_pesagem").at(-1)?.argumentos).toMatchObject({ escolhida: true });
+  expect(textos(".laudo-area > p.avisos")).toEqual([]);
+  await clicar("Guardar no histórico");
+  expect(pergunta()).toEqual([]);
+  expect(chamadasDe(m.chamadas, "guardar_exame").at(-1)?.argumentos).toEqual({ nome: "Nina Prado", exame: M1 });
+  expect(m.lembrada.atual).toMatchObject({ id: M1.id, pessoa: 0, escolhida: true, guardada: true });
+});
+
+// The sex the clinician chose goes to the check: with Feminino chosen, the
+// check answers for a man's weighing, and the pick does not turn her sex.
+test("com o sexo escolhido no topo, a conferência o recebe e a escolha de outro sexo não o muda", async () => {
+  const m = montar(
+    {
+      conferir_pesagem: ({ exame, sexo }) =>
+        sexo === "female" && (exame as Measurement).sex === "male"
+          ? { slot: 3, suspicion: "sexDiffersFromChoice", detail: "a pesagem é de sexo masculino e o sexo escolhido no topo é Feminino", ids: [3] }
+          : null,
+    },
+    "Nina Prado",
+    { atual: null },
+    { atual: { identidade: 0, pessoa: 0, aceito: "Nina Prado" } },
+    { sexoEscolhido: "female" },
+  );
+  await assentar();
+  expect(chamadasDe(m.chamadas, "conferir_pesagem").at(-1)?.argumentos).toMatchObject({ escolhida: false, sexo: "female" });
+  // Slot 1's first weighing, a woman's: the sex chosen already says it.
+  await escolherNoCartao("15/03/2024 14:05");
+  expect(m.aoDetectarSexo).not.toHaveBeenCalled();
+  expect(textos(".laudo-area > p.avisos")).toEqual([]);
+});
+
+// A weighing on the screen while one patient stood accepted is asked about
+// for the next one, naming him, until it is picked for her; "Manter" (the
+// next person, the same things on the screen) finds the pick no longer hers.
+test("a pesagem que estava na tela para o paciente anterior pergunta pela próxima, até ser escolhida para ela", async () => {
+  const vistas = criarPesagensVistas();
+  const aceito = { atual: { identidade: 0, pessoa: 0, aceito: "Roberto Alves" } as PacienteAceito };
+  const m = montar({ guardar_exame: () => ({ records: [] }) }, "Roberto Alves", { atual: null }, aceito, { pesagensVistas: vistas });
+  await assentar();
+  await escolherNoCartao("15/03/2024 14:05");
+  expect(m.lembrada.atual).toMatchObject({ id: M0.id, pessoa: 0, escolhida: true });
+
+  // "Manter": the same identity, another person.
+  aceito.atual = { identidade: 0, pessoa: 1, aceito: "Nina Prado" };
+  m.rerender("Nina Prado");
+  await assentar();
+  expect(m.lembrada.atual).toMatchObject({ id: M0.id, pessoa: 1, paciente: "nina prado", escolhida: false });
+  const NA_TELA = "esta pesagem já estava na tela para Roberto Alves";
+  expect(textos(".laudo-area > p.avisos")).toEqual([
+    `Confira o paciente: ${NA_TELA}. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.`,
+  ]);
+  await clicar("Guardar no histórico");
+  expect(pergunta()[1]).toBe(
+    `Confira o paciente: ${NA_TELA}. Se for outra pessoa, guardar esta pesagem no histórico de Nina Prado misturaria os prontuários.`,
+  );
+  await clicar("Cancelar");
+  expect(chamadasDe(m.chamadas, "guardar_exame")).toEqual([]);
+
+  // Clicked for her, it is hers.
+  await escolherNoCartao("15/03/2024 14:05");
+  expect(textos(".laudo-area > p.avisos")).toEqual([]);
+  await clicar("Guardar no histórico");
+  expect(pergunta()).toEqual([]);
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([{ nome: "Nina Prado", exame: M0 }]);
+});
+
+// A date the card reads two ways is asked about as a date: each reading is
+// a button, and the one chosen is the weighing's from then on (stored,
+// printed once the report shows it), with the card's doubt answered.
+test("a data que se lê de dois jeitos pergunta pelo dia, e o dia escolhido fica", async () => {
+  instalarImpressao();
+  const DUVIDA =
+    "a data 04/03/2025 tanto pode ser 3 de abril quanto 4 de março de 2025, e este cartão tem datas com o dia primeiro; a pesagem ficou em 03/04/2025, a leitura mais perto das pesagens ao lado";
+  const lida = { ...M1, measuredAt: "2025-04-03T09:30:00" };
+  const cartao: Cartao = {
+    ...CARTAO_DE_EXEMPLO,
+    measurements: CARTAO_DE_EXEMPLO.measurements.map((x) => (x.id === M1.id ? lida : x)),
+    checks: [...CARTAO_DE_EXEMPLO.checks, { slot: 1, suspicion: "dateOrderUnclear", detail: DUVIDA, ids: [M1.id] }],
+  };
+  const respostas = {
+    abrir_cartao: () => cartao,
+    guardar_exame: () => ({ records: [] }),
+    "plugin:window|print": () => null,
+  };
+  const vistas = criarPesagensVistas();
+  const lembrada = { atual: null as PesagemEscolhida | null };
+  const m = montar(respostas, "Maria", lembrada, null, { pesagensVistas: vistas });
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["03/04/2025 09:30conferir78,4 kg"]);
+  await clicar("Guardar no histórico");
+  expect(pergunta()).toEqual([
+    "Qual é o dia desta pesagem?",
+    `O cartão não deixa claro o dia desta pesagem: ${DUVIDA}.`,
+    "Confira o dia no visor da balança ou com quem se pesou: com o dia trocado, a pesagem iria para outra consulta do histórico. O dia escolhido vale para esta pesagem até o programa ser fechado.",
+    "Guardar com 03/04/2025",
+    "Guardar com 04/03/2025",
+    "Cancelar",
+  ]);
+  await clicar("Cancelar");
+  expect(chamadasDe(m.chamadas, "guardar_exame")).toEqual([]);
+
+  // Printed with the other reading: it prints once the report shows it.
+  await clicar("Imprimir ou salvar PDF");
+  expect(pergunta()[0]).toBe("Qual é o dia desta pesagem?");
+  await clicar("Imprimir com 04/03/2025");
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toHaveLength(1);
+  expect(document.querySelector(".laudo")?.textContent).toContain("04/03/2025");
+  expect(textos(".exames button.ativa")).toEqual(["04/03/2025 09:3078,4 kg"]);
+  expect(chamadasDe(m.chamadas, "avaliar_exame").at(-1)?.argumentos).toEqual({ exame: { ...M1, measuredAt: "2025-03-04T09:30:00" } });
+
+  // Settled: stored with that day, without another question.
+  await clicar("Guardar no histórico");
+  expect(pergunta()).toEqual([]);
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([
+    { nome: "Maria", exame: { ...M1, measuredAt: "2025-03-04T09:30:00" } },
+  ]);
+  expect(m.aoGuardarPesagemDuvidosa).not.toHaveBeenCalled();
+
+  // Back in the section, the card read again keeps the day settled, and the pick.
+  m.unmount();
+  const volta = montar(respostas, "Maria", lembrada, null, { pesagensVistas: vistas });
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(["04/03/2025 09:3078,4 kg"]);
+  expect(textos(".conferencias-do-cartao li").some((t) => t?.includes("dois jeitos"))).toBe(false);
+  await clicar("Imprimir ou salvar PDF");
+  expect(pergunta()).toEqual([]);
+  expect(chamadasDe(volta.chamadas, "plugin:window|print")).toHaveLength(1);
+});
+
+// The guard accepts the next patient as the store is asked for, and the
+// check answers before the section is drawn for her: the question waits for
+// that drawing, so the change of patient does not answer it no.
+test("a pergunta pela pesagem espera a seção desenhada para a paciente que a guarda acabou de aceitar", async () => {
+  const confirmar = () => Promise.resolve("Nina Prado");
+  const aceito = { atual: { identidade: 0, pessoa: 0, aceito: "Roberto Alves", confirmar } as PacienteAceito };
+  const m = montar(
+    {
+      conferir_pesagem: () => ({ slot: 1, suspicion: "notConfirmed", detail: "a pesagem não foi escolhida", ids: [1] }),
+      guardar_exame: () => ({ records: [] }),
+    },
+    "Roberto Alves",
+    { atual: null },
+    aceito,
+  );
+  await assentar();
+  m.rerender("Nina Prado");
+  await assentar();
+  fireEvent.click(screen.getByText("Guardar no histórico"));
+  await assentar();
+  expect(pergunta()).toEqual([]);
+  aceito.atual = { identidade: 1, pessoa: 1, aceito: "Nina Prado", confirmar };
+  m.rerender("Nina Prado");
+  await assentar();
+  expect(pergunta()[0]).toBe("Guardar esta pesagem mesmo assim?");
+  await clicar("Guardar em Nina Prado");
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([
+    { nome: "Nina Prado", exame: M1, duvidosa: true },
+  ]);
+});
+
+// A print waits for the report of the day chosen; when that report fails,
+// it prints nothing, and the prints after it are not held.
+test("o dia escolhido cujo laudo falha não imprime, e não segura as impressões seguintes", async () => {
+  instalarImpressao();
+  const lida = { ...M1, measuredAt: "2025-04-03T09:30:00" };
+  const cartao: Cartao = {
+    ...CARTAO_DE_EXEMPLO,
+    measurements: CARTAO_DE_EXEMPLO.measurements.map((x) => (x.id === M1.id ? lida : x)),
+    checks: [{ slot: 1, suspicion: "dateOrderUnclear", detail: "a data se lê de dois jeitos", ids: [M1.id] }],
+  };
+  const m = montar({
+    abrir_cartao: () => cartao,
+    avaliar_exame: ({ exame }) => {
+      if ((exame as Measurement).measuredAt === "2025-03-04T09:30:00") throw "não consegui avaliar";
+      return { ...AVALIACAO_DE_EXEMPLO, measurement: exame };
+    },
+    "plugin:window|print": () => null,
+  });
+  await assentar();
+  await clicar("Imprimir ou salvar PDF");
+  await clicar("Imprimir com 04/03/2025");
+  expect(textos(".tanita > p.avisos")).toEqual(["não consegui avaliar"]);
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toEqual([]);
+  await escolherNoCartao("15/03/2024 14:05");
+  await clicar("Imprimir ou salvar PDF");
+  expect(chamadasDe(m.chamadas, "plugin:window|print")).toHaveLength(1);
 });

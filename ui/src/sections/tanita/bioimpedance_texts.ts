@@ -46,10 +46,13 @@ export const SUSPEITAS_DO_CARTAO: Record<string, string> = {
   dateOrderUnclear: "a data da pesagem se lê de dois jeitos",
 };
 
+// The card's doubt about the date of a weighing written day first.
+export const DUVIDA_DA_DATA = "dateOrderUnclear";
+
 // What the physician checks after each doubt: a date doubt is no sign of
 // another person on the slot.
 export const conferenciaDaSuspeita = (c: ConferenciaDoSlot) =>
-  c.suspicion === "dateOrderUnclear"
+  c.suspicion === DUVIDA_DA_DATA
     ? "Confira a data da pesagem antes de guardar no histórico."
     : "Confira se o cartão tem pesagem de outra pessoa antes de guardar no histórico.";
 
@@ -98,6 +101,15 @@ export function dataEHora(momento: string): string {
   if (!m) return momento;
   const [, ano, mes, dia, hora = "0", minuto = "0"] = m;
   return `${dois(dia)}/${dois(mes)}/${ano} ${dois(hora)}:${dois(minuto)}`;
+}
+
+// "AAAA-MM-DDTHH:MM:SS" as dd/mm/aaaa.
+export const diaDaPesagem = (momento: string): string => dataEHora(momento).slice(0, 10);
+
+// The other reading of a date that reads both ways: day and month swapped.
+export function outraLeituraDaData(momento: string): string {
+  const m = /^(\d{4})-(\d{2})-(\d{2})(.*)$/.exec(momento);
+  return m ? `${m[1]}-${m[3]}-${m[2]}${m[4]}` : momento;
 }
 
 const ATE_UMA_CASA = new Intl.NumberFormat("pt-BR", { maximumFractionDigits: 1 });

@@ -13,19 +13,27 @@ export interface MarcaDaPesagem {
 }
 
 // The weighing chosen on a card, which the shell keeps while the section
-// comes and goes: the card's folder, the weighing, the card's last weighing
-// at the time (a card that comes back ending otherwise was out in the scale),
-// the patient it was shown for (the typed name's key and the guard's
-// accepted patient then) and whether the clinician picked it (the card's own
-// pick on opening is not work done for the patient; a pick is, like text
-// typed, for the change-of-patient question).
+// comes and goes: the card's folder, the weighing (and its slot), the card's
+// last weighing at the time (a card that comes back ending otherwise was out
+// in the scale), the patient it was shown for (the typed name's key, the
+// guard's accepted patient and person then), whether the clinician picked it
+// for that person (the card's own pick on opening, or a pick made for the
+// person before, is not), and whether it was stored since. A pick not
+// stored is work done for the patient, for the change-of-patient question.
 export interface PesagemEscolhida extends MarcaDaPesagem {
   dataDir: string;
+  slot: number;
   ultima: MarcaDaPesagem;
   paciente: string;
   identidade: number | null;
+  pessoa: number | null;
   escolhida: boolean;
+  guardada: boolean;
 }
+
+// The pick the shell keeps, when it is still work not stored for `pessoa`.
+export const pesagemPorGuardar = (p: PesagemEscolhida | null, pessoa: number | null): PesagemEscolhida | null =>
+  p && p.escolhida && !p.guardada && p.pessoa === pessoa ? p : null;
 
 // One weighing as the card reader gave it; sent back to the program as is.
 export interface Measurement {
