@@ -1310,7 +1310,32 @@ struct Faixas {
   Intervalo saudavel;
   std::vector<Intervalo> fora;
   std::vector<Intervalo> criticos;  // the laboratory's critical limits, each open on one side
+  double escala = 1;                // what a count's limits printed with no unit were multiplied by
 };
+
+// Every limit of the categories, in the result's unit.
+std::vector<double> limites_das_faixas(const Faixas& f) {
+  std::vector<double> r;
+  const auto juntar_pontas = [&](const Intervalo& i) {
+    if (i.de) r.push_back(i.de->v);
+    if (i.ate) r.push_back(i.ate->v);
+  };
+  juntar_pontas(f.saudavel);
+  for (const auto& i : f.fora) juntar_pontas(i);
+  for (const auto& i : f.criticos) juntar_pontas(i);
+  return r;
+}
+
+bool mesmas_pontas(const std::optional<Ponta>& a, const std::optional<Ponta>& b) {
+  return a.has_value() == b.has_value() && (!a || (a->v == b->v && a->estrita == b->estrita));
+}
+bool mesmo_intervalo(const Intervalo& a, const Intervalo& b) { return mesmas_pontas(a.de, b.de) && mesmas_pontas(a.ate, b.ate); }
+bool mesmas_faixas(const Faixas& a, const Faixas& b) {
+  const auto mesmos = [](const std::vector<Intervalo>& x, const std::vector<Intervalo>& y) {
+    return std::ranges::equal(x, y, mesmo_intervalo);
+  };
+  return mesmo_intervalo(a.saudavel, b.saudavel) && mesmos(a.fora, b.fora) && mesmos(a.criticos, b.criticos);
+}
 
 template <class Converter>
 std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const CategoriaLida*>& cs, std::optional<char> decimal,
@@ -1420,8 +1445,16 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
     if (!c) return std::nullopt;
     conversao = *c;
   }
-  const auto converter = [&](double b) -> std::optional<double> { return b * conversao.fator + conversao.deslocamento; };
   const bool contagem = unidade && unidade_de_contagem(*unidade);
+  // A reference that prints no unit is taken in the result's only where its
+  // limits are ones the analyte can have in it ("3,9 a 5,5" is no glucose
+  // in mg/dL); a count's may be printed in thousands or millions of the
+  // result's ("4,0 a 11,0" beside 6500 per mm³): the one scale at which the
+  // catalogue knows them possible.
+  const GrandezaDeSangue grandeza = grandeza_da_metrica(chave);
+  const bool sem_unidade = !l.unidade && unidade && !unidade->empty();
+  std::vector<double> escalas{1};
+  if (sem_unidade && grandeza.contagem) escalas = {1, 1e3, 1e-3, 1e6, 1e-6};
 
   bool conflito = false;
   const std::optional<char> mostrado = separador_decimal(l.tokens, conflito);
@@ -1433,14 +1466,30 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
 
   std::vector<Faixas> possiveis;
   for (const auto decimal : leituras)
-    if (auto f = faixas_de(l, cs, decimal, converter)) possiveis.push_back(std::move(*f));
+    for (const double escala : escalas) {
+      const auto converter = [&](double b) -> std::optional<double> {
+        return (b * conversao.fator + conversao.deslocamento) * escala;
+      };
+      auto f = faixas_de(l, cs, decimal, converter);
+      if (!f) continue;
+      if (sem_unidade) {
+        const auto possivel = limites_possiveis(grandeza, limites_das_faixas(*f), *unidade);
+        // Another scale only where the catalogue says it is the count's.
+        if (possivel == false || (!possivel && escala != 1)) continue;
+      }
+      f->escala = escala;
+      if (std::ranges::none_of(possiveis, [&](const Faixas& p) { return mesmas_faixas(p, *f); }))
+        possiveis.push_back(std::move(*f));
+    }
   // Where both readings give a range, the one the result's size allows.
   if (possiveis.size() > 1)
     std::erase_if(possiveis, [&](const Faixas& f) { return !valor || !cabe_no_valor(f.saudavel, *valor, 30); });
   if (possiveis.size() != 1) return std::nullopt;
-  // A count whose reference prints no unit: its numbers must be of the
-  // result's scale (a white count of 6500 beside "4,0 a 11,0" is not).
-  if (contagem && !l.unidade && valor && !cabe_no_valor(possiveis.front().saudavel, *valor, 100)) return std::nullopt;
+  // A count the catalogue does not know, its reference printing no unit:
+  // its numbers must be of the result's scale (a count of 6500 beside
+  // "4,0 a 11,0" is not).
+  if (contagem && !grandeza.contagem && !l.unidade && valor && !cabe_no_valor(possiveis.front().saudavel, *valor, 100))
+    return std::nullopt;
   return std::move(possiveis.front());
 }
 
@@ -1563,6 +1612,21 @@ std::optional<ReferenceRange> faixa_para_o_resultado(std::string_view referencia
   }
   if (!r.low && !r.high) return std::nullopt;
   return r;
+}
+
+std::optional<double> escala_da_referencia(std::string_view referencia, std::string_view unidade,
+                                           std::string_view chave, std::optional<double> valor) {
+  const auto l = leitura_para(referencia, unidade, chave);
+  if (!l || l->so_negativo || l->unidade) return std::nullopt;
+  // The scale is the text's, whoever the patient: the first sex it can be
+  // read for tells it.
+  for (const std::optional<Sex> sexo : {std::optional<Sex>(), std::optional<Sex>(Sex::female), std::optional<Sex>(Sex::male)}) {
+    auto cs = categorias_do_paciente(*l, sexo);
+    if (!cs) continue;
+    if (dos_dois_jejuns(*cs)) cs = sem_a_condicao(*cs, kSemJejum);
+    if (const auto f = faixas_da_leitura(*l, *cs, unidade, valor, chave)) return f->escala;
+  }
+  return std::nullopt;
 }
 
 std::optional<ReferenceRange> parse_reference_range(std::string_view texto) {

@@ -84,6 +84,13 @@ std::optional<ReferenceRange> parse_reference_range(std::string_view texto);
 // avaliar_resultado of a plain value in the reference's own unit, sex unknown.
 std::optional<std::string_view> classificar_na_faixa(double valor, std::string_view referencia);
 
+// What a count's reference printed with no unit is multiplied by to be in
+// the result's unit, by the same reading as its rating: 1000 for "1,6 a
+// 7,0" beside neutrophils per mm³, 1 for "1.600 a 7.000"; none when it
+// prints a unit or the reading is not sure.
+std::optional<double> escala_da_referencia(std::string_view referencia, std::string_view unidade,
+                                           std::string_view chave, std::optional<double> valor);
+
 // The unit a reference prints its limits in ("mg/dL" of "0,6 a 1,1 mg/dL"),
 // as written; none when it prints none, or more than one.
 std::optional<std::string> unidade_da_referencia(std::string_view texto);

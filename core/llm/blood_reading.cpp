@@ -531,7 +531,18 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
       if (c->fator != 1) avisos.push_back(*nome + ": convertido de " + r.unit + " para " + std::string(c->unidade) + ".");
       r.value = valor * c->fator;
       r.unit = c->unidade;
-      r.reference = referencia_na_unidade(r.reference, "", veio_em, r.unit, *nome, avisos);
+      // A reference printing no unit is at whatever scale its numbers show
+      // beside the count ("1.600 a 7.000" per mm³, "1,6 a 7,0" thousands):
+      // kept as printed where that is the count's own, rewritten only where
+      // a conversion really takes place, with no unit the laboratory did
+      // not print.
+      if (r.reference && !unidade_da_referencia(*r.reference)) {
+        const auto escala = escala_da_referencia(*r.reference, r.unit, "sangue_" + *nome, r.value);
+        if (escala && *escala != 1)
+          if (auto convertida = convert_reference_text(*r.reference, "", *escala, 0)) r.reference = std::move(convertida);
+      } else {
+        r.reference = referencia_na_unidade(r.reference, "", veio_em, r.unit, *nome, avisos);
+      }
     }
     if (item) {
       r.key = item->key;

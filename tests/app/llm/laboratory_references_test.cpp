@@ -138,6 +138,22 @@ const Painel kPaineis[] = {
      "referência); e mais 2 resultados.",
      {"Ácido úrico 6,5 mg/dL (acima)", "TGP (ALT) 35 U/L (acima)", "Creatinina 1,2 mg/dL (acima)",
       "Ferritina 160 ng/mL (acima)"}},
+    {"Fabia Contagens",
+     "null",
+     {
+         // A count's reference printed with no unit is at the scale its
+         // numbers show: kept as printed where that is the count's own,
+         // rewritten (with no unit the laboratory did not print) only where
+         // a conversion takes place.
+         {"Neutrófilos", "3,2", "mil/mm³", "1.600 a 7.000", "within"},
+         {"Leucócitos", "6,5", "x10³/µL", "4.000 a 11.000", "within"},
+         {"Linfócitos", "2.100", "/mm³", "1,0 a 4,8", "within", "1000 a 4800 (o laudo trazia 1,0 a 4,8)"},
+         {"Plaquetas", "90.000", "/mm³", "150 a 450", "below", "150000 a 450000 (o laudo trazia 150 a 450)"},
+         // In another unit than the result's with no unit printed: unrated.
+         {"Glicose", "90", "mg/dL", "3,9 a 5,5", nullptr},
+     },
+     "Exames de sangue de 05/03/2025: plaquetas 90000 /mm³ (abaixo da referência); e mais 4 resultados.",
+     {"Plaquetas 90000 /mm³ (abaixo)"}},
     {"Eva Sem Sexo",
      "null",
      {
