@@ -4,9 +4,10 @@
 // without them is marked below their references, one protected is not
 // marked; antigens and markers of infection (HBsAg, anti-HCV, HIV) are
 // healthy when not reactive; an IgG of a past infection that says nothing
-// of health (cytomegalovirus) is left unmarked. Each on the reading, the
-// follow-up table, the consultation report on screen, its PDF and the
-// summary copied into the chart.
+// of health (cytomegalovirus) is left unmarked. Beside them, a value past
+// the critical limit the laboratory prints is said as such. Each on the
+// reading, the follow-up table, the consultation report on screen, its PDF
+// and the summary copied into the chart.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/imunidade.test.mjs
 import assert from "node:assert/strict";
@@ -67,9 +68,22 @@ const RESUMO_PROTEGIDA =
   "Exames de sangue de 05/03/2025: HBsAg 5 (acima da referência); Anti-HCV 12 S/CO (acima da referência); " +
   "HIV 1 e 2 - anticorpos e antígeno p24 35 (acima da referência); e mais 7 resultados.";
 
+// [name, value, unit, reference, mark]; "critical_below" / "critical_above"
+// past the laboratory's critical limit.
+const CRITICOS = [
+  ["Potássio", "2,1", "mEq/L", "3,5 a 5,1 (valores críticos: < 2,5 ou > 6,5)", "critical_below"],
+  ["Hemoglobina", "6,5", "g/dL", "12,0 a 16,0 - Valor crítico: < 7,0", "critical_below"],
+  ["Sódio", "150", "mEq/L", "135 a 145 (valor crítico: > 160)", "above"],
+  ["Cálcio", "9,0", "mg/dL", "8,6 a 10,3 (valores críticos: < 6,0 e > 13,0)", null],
+];
+const RESUMO_CRITICOS =
+  "Exames de sangue de 05/03/2025: hemoglobina 6,5 g/dL (abaixo da referência, valor crítico); potássio 2,1 mEq/L " +
+  "(abaixo da referência, valor crítico); sódio 150 mEq/L (acima da referência); e mais 1 resultado.";
+
 const SEM = "Lúcia Prado";
 const COM = "Marta Vidal";
-const paineis = { [SEM]: SEM_IMUNIDADE, [COM]: PROTEGIDA };
+const CRITICA = "Nair Costa";
+const paineis = { [SEM]: SEM_IMUNIDADE, [COM]: PROTEGIDA, [CRITICA]: CRITICOS };
 const resposta = (painel) =>
   respostaDoChat(
     JSON.stringify({
@@ -77,9 +91,13 @@ const resposta = (painel) =>
       results: painel.map(([name, value, unit, reference]) => ({ name, value, ...(unit ? { unit } : {}), reference })),
     }),
   );
-const janela = janelaDoArquivo({ [SEM]: null, [COM]: null }, [resposta(SEM_IMUNIDADE), resposta(PROTEGIDA)], {
-  QUORLANE_AGORA: "2025-03-06T09:00:00",
-});
+const janela = janelaDoArquivo(
+  { [SEM]: null, [COM]: null, [CRITICA]: null },
+  [resposta(SEM_IMUNIDADE), resposta(PROTEGIDA), resposta(CRITICOS)],
+  {
+    QUORLANE_AGORA: "2025-03-06T09:00:00",
+  },
+);
 
 const aceito = (s) => s.executar('return document.querySelector(".conteudo").dataset.paciente');
 const sexo = (s) => s.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
@@ -112,7 +130,15 @@ async function marcas(sessao, tabela, painel) {
     const l = linhas.find(([rotulo]) => rotulo === nome);
     assert.ok(l, `${nome} fora da tabela ${tabela[0]}: ${JSON.stringify(linhas)}`);
     const [, valor, fora] = l;
-    const marca = /↓( abaixo)?$/.test(valor) ? "below" : /↑( acima)?$/.test(valor) ? "above" : null;
+    const marca = /↓↓ (abaixo do valor crítico|crítico|valor crítico)$/.test(valor)
+      ? "critical_below"
+      : /↑↑ (acima do valor crítico|crítico|valor crítico)$/.test(valor)
+        ? "critical_above"
+        : /↓( abaixo)?$/.test(valor)
+          ? "below"
+          : /↑( acima)?$/.test(valor)
+            ? "above"
+            : null;
     // The follow-up table and the report colour a cell outside its reference.
     if (tabela !== LEITURA) assert.equal(fora, marca !== null, `${nome}: ${valor}`);
     return marca;
@@ -211,4 +237,15 @@ test("protegida: os anticorpos de proteção presentes ficam sem marca, e os mar
   for (const esperado of ["HBsAg 5 (acima)", "Anti-HCV 12 S/CO (acima)"])
     assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
   assert.ok(!texto.includes("Anti-HBs 150 mUI/mL (acima)"), texto);
+});
+
+test("valor crítico: além do limite crítico do laboratório a leitura, o acompanhamento, o laudo, o PDF e o resumo dizem", async () => {
+  const { sessao, registro } = janela;
+  await aceitar(sessao, CRITICA, false);
+  await lerEGuardar(sessao, CRITICA, "valor-critico");
+  assert.equal(await resumoCopiado(sessao, registro), RESUMO_CRITICOS);
+  const texto = await pdfDoLaudo(sessao, "laudo-valor-critico");
+  for (const esperado of ["Potássio 2,1 mEq/L (abaixo,", "Hemoglobina 6,5 g/dL (abaixo,", "Sódio 150 mEq/L (acima)"])
+    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+  assert.equal((texto.match(/valor crítico\)/g) ?? []).length, 2, texto);
 });
