@@ -29,11 +29,12 @@ import {
   textosDe,
   vigiarTextos,
 } from "./exam_window.mjs";
+import { ACOMPANHAMENTO, LAUDO_SANGUE, LEITURA, linhasConferidas, resumoDoSangueCopiado } from "./blood_tables.mjs";
 import { respostaDoChat } from "./fake_llm.mjs";
 import { guardarPdfFeito } from "./printed_sheets.mjs";
 import { clicarQuandoHabilitado } from "./section_session.mjs";
 import { pdfComTexto } from "./tiny_pdf.mjs";
-import { esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { esperar } from "./webdriver.mjs";
 
 // [name, value, unit, reference, her rating, a man's rating]: the first
 // twelve depend on the sex.
@@ -132,27 +133,7 @@ const esperadas = (s) =>
     return nota === "within" ? null : nota;
   });
 
-// The tables that rate results: [selector, the column of the value]; the
-// follow-up table's is its newest collection's.
-const LEITURA = [".painel:not(.largo) table.segmentos", 1];
-const ACOMPANHAMENTO = ["table.acompanhamento", -1];
-const LAUDO_SANGUE = [".laudo table[aria-busy]", 1];
 
-// Waits for the table to hold its ratings for the sex chosen now, then
-// answers its rows as [label, value cell, whether marked].
-async function linhasConferidas(sessao, [tabela, coluna]) {
-  return esperar(() =>
-    sessao.executar(
-      `const t = document.querySelector(arguments[0]);
-       if (!t || t.getAttribute("aria-busy") !== "false") return null;
-       return [...t.querySelectorAll("tbody tr")].map((tr) => {
-         const c = tr.children[arguments[1] < 0 ? tr.children.length - 1 : arguments[1]];
-         return [tr.children[0].firstChild?.textContent ?? "", c.textContent, c.className.includes("fora-da-faixa")];
-       });`,
-      [tabela, coluna],
-    ),
-  );
-}
 
 // The reading's marks, one per result in order.
 async function marcasDaLeitura(sessao) {
@@ -203,17 +184,6 @@ async function guardar(sessao) {
   await esperar(() => sessao.executar(`return document.querySelectorAll(arguments[0]).length === 2`, [`${ACOMPANHAMENTO[0]} thead th`]));
 }
 
-async function resumoCopiado(sessao, registro) {
-  const antes = linhasDoRegistro(registro).length;
-  assert.equal(await clicarQuandoHabilitado(sessao, "Copiar resumo para o prontuário"), true);
-  const copia = await esperar(() =>
-    linhasDoRegistro(registro)
-      .slice(antes)
-      .find((l) => l.startsWith("clipboard ")),
-  );
-  const texto = JSON.parse(copia.slice("clipboard ".length)).text;
-  return texto.slice(texto.indexOf("Exames de sangue"));
-}
 
 test("Feminino escolhido antes da leitura: a leitura não o apaga, e cada resultado por sexo é conferido pela faixa dela em toda parte", async () => {
   const { sessao, registro } = janela;
@@ -250,7 +220,7 @@ test("Feminino escolhido antes da leitura: a leitura não o apaga, e cada result
   assert.deepEqual(await marcasPorRotulo(sessao, LAUDO_SANGUE, rotulos), esperadas("female"));
   await mostrar(sessao, LAUDO_SANGUE[0]);
   await guardarCaptura(sessao, "laudo-painel-feminino.png");
-  assert.equal(await resumoCopiado(sessao, registro), RESUMO_DELA);
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_DELA);
 
   await vigiarTextos(sessao, ".painel .nota");
   assert.equal(await clicarQuandoHabilitado(sessao, "Salvar PDF na pasta"), true);
@@ -297,7 +267,7 @@ test("sexo desconhecido: nenhum resultado por sexo é conferido, e a página diz
   assert.equal(await esperar(() => textoDe(sessao, ".laudo .sem-sexo")), SEM_SEXO_NO_PAPEL);
   await mostrar(sessao, ".laudo .sem-sexo");
   await guardarCaptura(sessao, "laudo-painel-sem-sexo.png");
-  assert.equal(await resumoCopiado(sessao, registro), RESUMO_SEM_SEXO);
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_SEM_SEXO);
   await vigiarTextos(sessao, ".painel .nota");
   assert.equal(await clicarQuandoHabilitado(sessao, "Salvar PDF na pasta"), true);
   const salvo = await esperarVisto(sessao, /^Laudo salvo em /);
@@ -310,7 +280,7 @@ test("sexo desconhecido: nenhum resultado por sexo é conferido, e a página diz
   assert.equal(await esperar(async () => (await sexo(sessao)) === "female"), true);
   assert.deepEqual(await marcasPorRotulo(sessao, LAUDO_SANGUE, rotulos), esperadas("female"));
   assert.equal(await textoDe(sessao, ".laudo .sem-sexo"), null);
-  assert.equal(await resumoCopiado(sessao, registro), RESUMO_DELA);
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_DELA);
 });
 
 test("sexo desconhecido: o gráfico não desenha a faixa por sexo, e o rodapé diz por quê; Feminino escolhido, desenha a dela", async () => {

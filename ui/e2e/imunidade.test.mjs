@@ -26,11 +26,12 @@ import {
   responderDialogo,
   vigiarTextos,
 } from "./exam_window.mjs";
+import { ACOMPANHAMENTO, LAUDO_SANGUE, LEITURA, linhasConferidas, resumoDoSangueCopiado } from "./blood_tables.mjs";
 import { respostaDoChat } from "./fake_llm.mjs";
 import { guardarPdfFeito } from "./printed_sheets.mjs";
 import { clicarQuandoHabilitado } from "./section_session.mjs";
 import { pdfComTexto } from "./tiny_pdf.mjs";
-import { esperar, linhasDoRegistro } from "./webdriver.mjs";
+import { esperar } from "./webdriver.mjs";
 
 // [name, value, unit, reference, the mark the physician reads]: "below",
 // "above" or null (within, or no side healthy).
@@ -104,24 +105,7 @@ const sexo = (s) => s.executar('return document.querySelector(".sexo input:check
 const escolherSexo = (s, rotulo) =>
   s.clicarNaPagina(`[...document.querySelectorAll(".sexo label")].find((l) => l.textContent === ${JSON.stringify(rotulo)})`);
 
-const LEITURA = [".painel:not(.largo) table.segmentos", 1];
-const ACOMPANHAMENTO = ["table.acompanhamento", -1];
-const LAUDO_SANGUE = [".laudo table[aria-busy]", 1];
 
-// The table's rows once its ratings are in: [label, value cell, whether marked].
-async function linhasConferidas(sessao, [tabela, coluna]) {
-  return esperar(() =>
-    sessao.executar(
-      `const t = document.querySelector(arguments[0]);
-       if (!t || t.getAttribute("aria-busy") !== "false") return null;
-       return [...t.querySelectorAll("tbody tr")].map((tr) => {
-         const c = tr.children[arguments[1] < 0 ? tr.children.length - 1 : arguments[1]];
-         return [tr.children[0].firstChild?.textContent ?? "", c.textContent, c.className.includes("fora-da-faixa")];
-       });`,
-      [tabela, coluna],
-    ),
-  );
-}
 
 // The marks of a table, by the panel's names: "below", "above" or null.
 async function marcas(sessao, tabela, painel) {
@@ -147,17 +131,6 @@ async function marcas(sessao, tabela, painel) {
 
 const mostrar = (sessao, css) => sessao.executar("document.querySelector(arguments[0]).scrollIntoView(); return true", [css]);
 
-async function resumoCopiado(sessao, registro) {
-  const antes = linhasDoRegistro(registro).length;
-  assert.equal(await clicarQuandoHabilitado(sessao, "Copiar resumo para o prontuário"), true);
-  const copia = await esperar(() =>
-    linhasDoRegistro(registro)
-      .slice(antes)
-      .find((l) => l.startsWith("clipboard ")),
-  );
-  const texto = JSON.parse(copia.slice("clipboard ".length)).text;
-  return texto.slice(texto.indexOf("Exames de sangue"));
-}
 
 async function aceitar(sessao, paciente, primeira) {
   await irParaSecao(sessao, "Exames de sangue");
@@ -218,7 +191,7 @@ test("sem imunidade: os anticorpos de proteção ausentes ficam abaixo, e os mar
   const { sessao, registro } = janela;
   await aceitar(sessao, SEM, true);
   await lerEGuardar(sessao, SEM, "sem-imunidade");
-  assert.equal(await resumoCopiado(sessao, registro), RESUMO_SEM_IMUNIDADE);
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_SEM_IMUNIDADE);
   const texto = await pdfDoLaudo(sessao, "laudo-sem-imunidade");
   const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
   assert.equal(marcados.length, 6, texto);
@@ -230,7 +203,7 @@ test("protegida: os anticorpos de proteção presentes ficam sem marca, e os mar
   const { sessao, registro } = janela;
   await aceitar(sessao, COM, false);
   await lerEGuardar(sessao, COM, "protegida");
-  assert.equal(await resumoCopiado(sessao, registro), RESUMO_PROTEGIDA);
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_PROTEGIDA);
   const texto = await pdfDoLaudo(sessao, "laudo-protegida");
   const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
   assert.equal(marcados.length, 3, texto);
@@ -243,7 +216,7 @@ test("valor crítico: além do limite crítico do laboratório a leitura, o acom
   const { sessao, registro } = janela;
   await aceitar(sessao, CRITICA, false);
   await lerEGuardar(sessao, CRITICA, "valor-critico");
-  assert.equal(await resumoCopiado(sessao, registro), RESUMO_CRITICOS);
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_CRITICOS);
   const texto = await pdfDoLaudo(sessao, "laudo-valor-critico");
   for (const esperado of ["Potássio 2,1 mEq/L (abaixo,", "Hemoglobina 6,5 g/dL (abaixo,", "Sódio 150 mEq/L (acima)"])
     assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);

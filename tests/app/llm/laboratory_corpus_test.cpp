@@ -19,6 +19,7 @@
 #include "core/imports/blood_catalogue.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/fake_llm_server.hpp"
+#include "tests/support/lab_reading.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/tiny_pdf.hpp"
 
@@ -81,21 +82,16 @@ const char* sexo_do_pedido(const std::string& s) {
   return s == "F" ? "female" : s == "M" ? "male" : nullptr;
 }
 
-class AmostraDoLaboratorio : public teste::ComPacientes {
+class AmostraDoLaboratorio : public teste::ComLaboratorio {
  protected:
   void SetUp() override {
-    ComPacientes::SetUp();
-    relogio::fixar(*ler_data_hora("2025-03-06T09:00:00"));
-    Prefs p = carregar_preferencias_sem_chave(*app_);
-    p.ia = ia::Settings{Provider::local, "", "llama3", servidor_.base()};
-    ASSERT_TRUE(gravar_preferencias(*app_, p));
+    ComLaboratorio::SetUp();
     laudo_ = raiz_ / "laudo.pdf";
     teste::escrever_arquivo(laudo_, teste::pdf_com_texto({"LABORATÓRIO SÃO LUCAS - Análises Clínicas",
                                                           "Paciente: Amostra Laboratório   Data da coleta: 05/03/2025",
                                                           "Sódio 140 mEq/L 135 a 145", "Leucócitos 6.500 /mm3 4.000 a 11.000",
                                                           "Responsável técnico: Dr. João Pereira CRM 12345"}));
   }
-  void TearDown() override { relogio::fixar(std::nullopt); }
 
   // The row as the model answers it, beside a sodium that keeps every
   // reading from being empty.
@@ -115,15 +111,7 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
   }
 
   std::optional<std::string> avaliar(const Json& resultado, const std::string& sexo) {
-    Json item = Json::lista()
-                    .acrescentar(*resultado.membro("value"))
-                    .acrescentar(resultado.membro("reference")->e_texto() ? resultado.membro("reference")->texto() : "")
-                    .acrescentar(*resultado.membro("unit"))
-                    .acrescentar(*resultado.membro("qualifier"))
-                    // Outside the catalogue the page names the analyte by its label.
-                    .acrescentar(Json("sangue_" + (resultado.membro("key")->texto().empty()
-                                                       ? resultado.membro("label")->texto()
-                                                       : resultado.membro("key")->texto())));
+    Json item = teste::item_para_conferir(resultado);
     Json args = Json::objeto().com("itens", Json::lista().acrescentar(std::move(item)));
     if (const char* s = sexo_do_pedido(sexo))
       args.com("sexo", s);
@@ -142,7 +130,6 @@ class AmostraDoLaboratorio : public teste::ComPacientes {
 
   void conferir_tabela(const std::string& arquivo, std::size_t linhas);
 
-  teste::ServidorDeModeloFalso servidor_;
   std::filesystem::path laudo_;
 };
 

@@ -13,11 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/records/preferences.hpp"
 #include "core/common/json.hpp"
-#include "platform/clock/clock.hpp"
-#include "tests/support/fake_llm_server.hpp"
-#include "tests/support/patients_fixture.hpp"
+#include "tests/support/lab_reading.hpp"
 #include "tests/support/pdf_reading.hpp"
 #include "tests/support/tiny_pdf.hpp"
 
@@ -169,19 +166,7 @@ const Painel kPaineis[] = {
      {"Hemoglobina 11,8 g/dL (abaixo)", "Hematócrito 55 % (acima)"}},
 };
 
-class ReferenciasDoLaboratorio : public teste::ComPacientes {
- protected:
-  void SetUp() override {
-    ComPacientes::SetUp();
-    relogio::fixar(*ler_data_hora("2025-03-06T09:00:00"));
-    Prefs p = carregar_preferencias_sem_chave(*app_);
-    p.ia = ia::Settings{Provider::local, "", "llama3", servidor_.base()};
-    ASSERT_TRUE(gravar_preferencias(*app_, p));
-  }
-  void TearDown() override { relogio::fixar(std::nullopt); }
-
-  teste::ServidorDeModeloFalso servidor_;
-};
+class ReferenciasDoLaboratorio : public teste::ComLaboratorio {};
 
 // The text of a JSON value for a message: a text as it is, anything else as JSON.
 std::string texto(const Json* v) {
@@ -215,17 +200,9 @@ TEST_F(ReferenciasDoLaboratorio, CadaPainelComoOMedicoLe) {
     const auto& lidos = leitura.membro("results")->elementos();
     ASSERT_EQ(lidos.size(), painel.linhas.size()) << lida.json;
 
-    // The page's ratings for her sex; outside the catalogue the label names the analyte.
+    // The page's ratings for her sex.
     Json itens = Json::lista();
-    for (const Json& r : lidos) {
-      const std::string chave = r.membro("key")->texto();
-      itens.acrescentar(Json::lista()
-                            .acrescentar(*r.membro("value"))
-                            .acrescentar(*r.membro("reference"))
-                            .acrescentar(*r.membro("unit"))
-                            .acrescentar(*r.membro("qualifier"))
-                            .acrescentar(Json("sangue_" + (chave.empty() ? r.membro("label")->texto() : chave))));
-    }
+    for (const Json& r : lidos) itens.acrescentar(teste::item_para_conferir(r));
     const Resposta avaliadas =
         chamar("conferir_referencias", R"({"itens":)" + escrever_compacto(itens) + R"(,"sexo":)" + painel.sexo + "}");
     ASSERT_TRUE(avaliadas.sucesso) << avaliadas.json;

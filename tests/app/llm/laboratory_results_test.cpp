@@ -16,6 +16,7 @@
 #include "core/common/numbers.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/fake_llm_server.hpp"
+#include "tests/support/lab_reading.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/pdf_reading.hpp"
 #include "tests/support/tiny_pdf.hpp"
@@ -242,17 +243,8 @@ const char* const kAvisos[] = {
     "Ferritina: veio em pmol/L e não sei converter para ng/mL — não compare esta coleta com as outras.",
 };
 
-class ResultadosDoLaboratorio : public teste::ComPacientes {
+class ResultadosDoLaboratorio : public teste::ComLaboratorio {
  protected:
-  void SetUp() override {
-    ComPacientes::SetUp();
-    relogio::fixar(*ler_data_hora("2025-03-06T09:00:00"));
-    Prefs p = carregar_preferencias_sem_chave(*app_);
-    p.ia = ia::Settings{Provider::local, "", "llama3", servidor_.base()};
-    ASSERT_TRUE(gravar_preferencias(*app_, p));
-  }
-  void TearDown() override { relogio::fixar(std::nullopt); }
-
   // The lines of the consultation report of 05/03/2025, its pages kept as
   // images; `sexo` as the page sends it ("female", "male", null; none: not sent).
   std::vector<std::string> linhas_do_laudo(const std::string& imagens, const char* sexo = nullptr) {
@@ -283,8 +275,6 @@ class ResultadosDoLaboratorio : public teste::ComPacientes {
     EXPECT_TRUE(r.sucesso) << r.json;
     return r.sucesso ? teste::ler_arquivo(ler_json(r.json)->texto()) : "";
   }
-
-  teste::ServidorDeModeloFalso servidor_;
 };
 
 TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
@@ -321,15 +311,7 @@ TEST_F(ResultadosDoLaboratorio, ComoOsLaboratoriosBrasileirosImprimem) {
       continue;
     }
     EXPECT_DOUBLE_EQ(resultados[k].membro("value")->numero().valor, r.valor) << r.porque;
-    const Json* referencia = resultados[k].membro("reference");
-    const std::string chave = resultados[k].membro("key")->texto();
-    itens.acrescentar(Json::lista()
-                          .acrescentar(*resultados[k].membro("value"))
-                          .acrescentar(referencia->e_texto() ? referencia->texto() : "")
-                          .acrescentar(*resultados[k].membro("unit"))
-                          .acrescentar(*resultados[k].membro("qualifier"))
-                          // Outside the catalogue the page names the analyte by its label.
-                          .acrescentar(Json("sangue_" + (chave.empty() ? resultados[k].membro("label")->texto() : chave))));
+    itens.acrescentar(teste::item_para_conferir(resultados[k]));
     numericos.push_back(&r);
   }
   const auto& avisos = leitura.membro("warnings")->elementos();
@@ -473,13 +455,7 @@ TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
 
   // The page's ratings: hers, a man's, and none of the sex-dependent ones unknown.
   Json itens = Json::lista();
-  for (const Json& r : lidos)
-    itens.acrescentar(Json::lista()
-                          .acrescentar(*r.membro("value"))
-                          .acrescentar(*r.membro("reference"))
-                          .acrescentar(*r.membro("unit"))
-                          .acrescentar(*r.membro("qualifier"))
-                          .acrescentar(r.membro("key")->texto().empty() ? Json() : Json("sangue_" + r.membro("key")->texto())));
+  for (const Json& r : lidos) itens.acrescentar(teste::item_para_conferir(r));
   const auto avaliar = [&](const char* sexo) {
     const Resposta r = chamar("conferir_referencias", R"({"itens":)" + escrever_compacto(itens) + R"(,"sexo":)" + sexo + "}");
     EXPECT_TRUE(r.sucesso) << r.json;
@@ -752,12 +728,7 @@ TEST_F(ColetasDoLaboratorio, PcrUltrassensivelNaoEAPcr) {
     EXPECT_EQ(r.membro("key")->texto(), esperados[k].chave);
     EXPECT_EQ(r.membro("label")->texto(), esperados[k].rotulo);
     EXPECT_DOUBLE_EQ(r.membro("value")->numero().valor, esperados[k].valor);
-    itens.acrescentar(Json::lista()
-                          .acrescentar(*r.membro("value"))
-                          .acrescentar(*r.membro("reference"))
-                          .acrescentar(*r.membro("unit"))
-                          .acrescentar(*r.membro("qualifier"))
-                          .acrescentar(Json("sangue_" + r.membro("key")->texto())));
+    itens.acrescentar(teste::item_para_conferir(r));
   }
   const Resposta avaliacao = chamar("conferir_referencias", escrever_compacto(Json::objeto().com("itens", std::move(itens))));
   ASSERT_TRUE(avaliacao.sucesso) << avaliacao.json;
@@ -868,15 +839,7 @@ class LinhaDoLaboratorio : public ResultadosDoLaboratorio {
     if (resultados.size() != 2) return r;
     r.resultado = resultados[0];
     if (!r.resultado->membro("value")->e_numero()) return r;
-    const Json* referencia = r.resultado->membro("reference");
-    const std::string chave = r.resultado->membro("key")->texto();
-    Json item = Json::lista()
-                    .acrescentar(*r.resultado->membro("value"))
-                    .acrescentar(referencia->e_texto() ? referencia->texto() : "")
-                    .acrescentar(*r.resultado->membro("unit"))
-                    .acrescentar(*r.resultado->membro("qualifier"))
-                    // Outside the catalogue the page names the analyte by its label.
-                    .acrescentar(Json("sangue_" + (chave.empty() ? r.resultado->membro("label")->texto() : chave)));
+    Json item = teste::item_para_conferir(*r.resultado);
     const Resposta avaliada = chamar("conferir_referencias",
                                      escrever_compacto(Json::objeto().com("itens", Json::lista().acrescentar(std::move(item))).com("sexo", Json())));
     EXPECT_TRUE(avaliada.sucesso) << avaliada.json;
