@@ -192,13 +192,17 @@ Resultado<Json> faixa_de_referencia(Aplicativo&, const Argumentos& args) {
   std::optional<Sex> sexo;
   std::optional<std::string> unidade;
   std::optional<double> valor;
+  std::optional<std::string> chave;
   QL_TENTAR(texto, args.texto("texto"));
   QL_TENTAR(sexo, ler_sexo_opcional(args));
   QL_TENTAR(unidade, args.texto_opcional("unidade"));
   QL_TENTAR(valor, args.numero_opcional("valor"));
+  // The series' metric key: what tells a reference in another unit printed
+  // with none, and a count's reference in thousands.
+  QL_TENTAR(chave, args.texto_opcional("chave"));
   // Without the result's unit the band is drawn in the reference's own.
   if (!unidade) unidade = unidade_da_referencia(texto).value_or("");
-  const auto faixa = faixa_para_o_resultado(texto, *unidade, sexo, valor);
+  const auto faixa = faixa_para_o_resultado(texto, *unidade, sexo, valor, chave.value_or(""));
   if (!faixa) return Json();
   return para_json(*faixa);
 }

@@ -85,6 +85,15 @@ TEST(ComandosDeReferencia, FaixaDeReferencia) {
       {R"({"texto":"Acima de 30"})", R"({"low":30.0,"high":null})"},
       {R"({"texto":"até5"})", "null"},
       {R"({"texto":""})", "null"},
+      // The series' key: a reference printed with no unit is drawn only where
+      // its limits can be the analyte's in the series' unit, a count's at the
+      // scale the catalogue knows possible.
+      {R"({"texto":"3,9 a 5,5","unidade":"mg/dL","chave":"sangue_glicose"})", "null"},
+      {R"({"texto":"70 a 99","unidade":"mg/dL","chave":"sangue_glicose"})", R"({"low":70.0,"high":99.0})"},
+      {R"({"texto":"4,0 a 11,0","unidade":"/mm³","valor":6500,"chave":"sangue_leucocitos"})",
+       R"({"low":4000.0,"high":11000.0})"},
+      {R"j({"texto":"3,5 a 5,1 (valores críticos: < 2,5 ou > 6,5)","unidade":"mEq/L","chave":"sangue_potassio"})j",
+       R"({"low":3.5,"high":5.1})"},
   };
   for (const auto& [argumentos, resposta] : casos) {
     const auto r = chamar("faixa_de_referencia", argumentos);

@@ -219,6 +219,7 @@ test("acompanhamento: uma coluna por coleta, seta fora da faixa, outra unidade n
     texto: "70 a 99",
     sexo: "female",
     unidade: "mg/dL",
+    chave: "sangue_glicose",
     valor: 90,
   });
   expect(screen.getByText(/^Faixa de referência do último laudo \(70 a 99\) desenhada ao fundo\./)).toBeTruthy();

@@ -143,14 +143,20 @@ test("a leitura: um texto é mostrado como foi escrito e não vai para a confer�
 });
 
 test("a faixa do gráfico é pedida para o sexo dela, na unidade da série, com o último valor", () => {
-  const serie = { unit: "g/dL", points: [{ value: 13 }, { value: 12.4 }] };
+  const serie = { key: "sangue_hemoglobina", unit: "g/dL", points: [{ value: 13 }, { value: 12.4 }] };
   expect(pedidoDaFaixa("Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5", serie, "female")).toEqual({
     texto: "Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5",
     sexo: "female",
     unidade: "g/dL",
+    chave: "sangue_hemoglobina",
     valor: 12.4,
   });
-  expect(pedidoDaFaixa("70 a 99", { unit: "mg/dL", points: [] }, null)).toEqual({ texto: "70 a 99", sexo: null, unidade: "mg/dL" });
+  expect(pedidoDaFaixa("70 a 99", { key: "sangue_glicose", unit: "mg/dL", points: [] }, null)).toEqual({
+    texto: "70 a 99",
+    sexo: null,
+    unidade: "mg/dL",
+    chave: "sangue_glicose",
+  });
 });
 
 test("só séries de sangue com dois pontos ou mais", () => {

@@ -282,11 +282,13 @@ export function referenciaDaSerie(tabela: TabelaDeAcompanhamento, serie: { key: 
 // that could be a decimal one or a thousands mark.
 export function pedidoDaFaixa(
   referencia: string,
-  serie: { unit: string; points: readonly { value: number }[] },
+  serie: { key: string; unit: string; points: readonly { value: number }[] },
   sexo: Sexo | null,
-): { texto: string; sexo: Sexo | null; unidade: string; valor?: number } {
+): { texto: string; sexo: Sexo | null; unidade: string; chave: string; valor?: number } {
   const ultimo = serie.points[serie.points.length - 1];
-  return { texto: referencia, sexo, unidade: serie.unit, ...(ultimo ? { valor: ultimo.value } : {}) };
+  // The series' key tells the analyte: a reference printed with no unit is
+  // drawn only where its limits can be the analyte's in the series' unit.
+  return { texto: referencia, sexo, unidade: serie.unit, chave: serie.key, ...(ultimo ? { valor: ultimo.value } : {}) };
 }
 
 // What the chart's band of the last report's reference is: drawn, not

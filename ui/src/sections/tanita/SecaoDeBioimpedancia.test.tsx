@@ -165,6 +165,41 @@ test("o sexo segue só a pesagem escolhida que a conferência do paciente aceito
   expect(m.aoDetectarSexo.mock.calls).toEqual([["female"]]);
 });
 
+// The doubt shown is the one read for the weighing on the screen, in
+// either order of the answers: the one of the weighing shown before never
+// stands beside the new one while its answer is on its way, nor after.
+test("a dúvida mostrada é a da pesagem na tela, qualquer que seja a ordem das respostas", async () => {
+  const duvidaDe = (detail: string) => ({ slot: 1, suspicion: "storedForAnotherPatient", detail });
+  const avisos = () => textos(".laudo-area > p.avisos");
+  for (const primeiraAtrasada of [false, true]) {
+    const daM0 = adiada<unknown>();
+    const daM3 = adiada<unknown>();
+    const m = montar({
+      conferir_pesagem: ({ exame }) => {
+        const e = exame as Measurement;
+        if (e.id === M0.id) return primeiraAtrasada ? daM0.promessa : duvidaDe("esta pesagem já está no histórico de Nina");
+        return e.id === M3.id ? daM3.promessa : null;
+      },
+    });
+    await assentar();
+    fireEvent.click(screen.getByText("15/03/2024 14:05"));
+    await assentar();
+    expect(avisos()).toEqual(primeiraAtrasada ? [] : [expect.stringContaining("já está no histórico de Nina")]);
+    fireEvent.click(screen.getByText("10/01/2025 00:00"));
+    await assentar();
+    expect(avisos()).toEqual([]);
+    if (primeiraAtrasada) {
+      // The answer for the weighing no longer shown comes last: it says nothing.
+      await act(async () => daM3.resolver(duvidaDe("a pesagem tem 172,0 cm")));
+      await act(async () => daM0.resolver(duvidaDe("esta pesagem já está no histórico de Nina")));
+    } else {
+      await act(async () => daM3.resolver(duvidaDe("a pesagem tem 172,0 cm")));
+    }
+    expect(avisos()).toEqual([expect.stringContaining("a pesagem tem 172,0 cm")]);
+    m.unmount();
+  }
+});
+
 test("a pesagem mostrada volta ao entrar de novo com o mesmo paciente, sem mexer no sexo", async () => {
   const primeira = montar();
   await assentar();

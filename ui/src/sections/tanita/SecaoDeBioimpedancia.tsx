@@ -632,8 +632,10 @@ export function SecaoDeBioimpedancia({
     if (pasta && vivo.current) void abrirCartao(pasta);
   };
 
+  // Only the doubt read for the weighing shown now: the one of the weighing
+  // shown before is not its, even while the new answer is on its way.
   const duvidasNaTela = [
-    ...(duvida.dados ? [duvida.dados.detail] : []),
+    ...(duvida.dados && duvida.emDia ? [duvida.dados.detail] : []),
     ...(deOutros.length > 0 ? [textoDeOutros(deOutros)] : []),
   ];
   return (
