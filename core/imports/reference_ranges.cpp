@@ -1433,18 +1433,34 @@ bool cabe_no_valor(const Intervalo& i, double valor, double vezes) {
 // The healthy range of a reading for the patient, among the categories
 // given, in the result's unit, with the other categories it names; none
 // when the reading is not sure.
+//
+// The unit: printed, it must be the result's own or one the reading
+// converts into it; not printed, it is the result's.
+std::optional<ConversaoEntreUnidades> conversao_da_leitura(const Leitura& l, std::optional<std::string_view> unidade,
+                                                           std::string_view chave) {
+  if (!l.unidade) return ConversaoEntreUnidades{};
+  if (!unidade) return std::nullopt;
+  return conversao_da_referencia(*l.unidade, *unidade, chave);
+}
+
+// The marks a reading's points may be read with: the one some number shows
+// to be decimal, else (a point no number settles) grouping thousands, as
+// laboratories mostly print them, and a decimal one; none when the numbers
+// disagree.
+std::optional<std::vector<std::optional<char>>> leituras_do_ponto(const std::vector<Token>& ts) {
+  bool conflito = false;
+  const std::optional<char> mostrado = separador_decimal(ts, conflito);
+  if (conflito) return std::nullopt;
+  if (!mostrado && tem_ponto(ts)) return std::vector<std::optional<char>>{std::nullopt, '.'};
+  return std::vector<std::optional<char>>{mostrado};
+}
+
 std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<const CategoriaLida*>& cs,
                                         std::optional<std::string_view> unidade, std::optional<double> valor,
                                         std::string_view chave) {
-  // The unit: printed, it must be the result's own or one the reading
-  // converts into it; not printed, it is the result's.
-  ConversaoEntreUnidades conversao;
-  if (l.unidade) {
-    if (!unidade) return std::nullopt;
-    const auto c = conversao_da_referencia(*l.unidade, *unidade, chave);
-    if (!c) return std::nullopt;
-    conversao = *c;
-  }
+  const auto conversao_lida = conversao_da_leitura(l, unidade, chave);
+  if (!conversao_lida) return std::nullopt;
+  const ConversaoEntreUnidades conversao = *conversao_lida;
   const bool contagem = unidade && unidade_de_contagem(*unidade);
   // A reference that prints no unit is taken in the result's only where its
   // limits are ones the analyte can have in it ("3,9 a 5,5" is no glucose
@@ -1456,16 +1472,13 @@ std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<cons
   std::vector<double> escalas{1};
   if (sem_unidade && grandeza.contagem) escalas = {1, 1e3, 1e-3, 1e6, 1e-6};
 
-  bool conflito = false;
-  const std::optional<char> mostrado = separador_decimal(l.tokens, conflito);
-  if (conflito) return std::nullopt;
-  // A point no number settles: groups of thousands, as laboratories mostly
-  // print them, or a decimal one; the result's size tells which.
-  std::vector<std::optional<char>> leituras{mostrado};
-  if (!mostrado && tem_ponto(l.tokens)) leituras = {std::nullopt, '.'};
+  // Where a point could group thousands or be decimal, the result's size
+  // tells which.
+  const auto leituras = leituras_do_ponto(l.tokens);
+  if (!leituras) return std::nullopt;
 
   std::vector<Faixas> possiveis;
-  for (const auto decimal : leituras)
+  for (const auto decimal : *leituras)
     for (const double escala : escalas) {
       const auto converter = [&](double b) -> std::optional<double> {
         return (b * conversao.fator + conversao.deslocamento) * escala;
@@ -1759,19 +1772,11 @@ std::vector<std::vector<double>> limites_da_referencia(std::string_view referenc
                                                        std::string_view chave) {
   const auto l = ler_referencia(referencia, unidade, chave);
   if (!l || l->so_negativo) return {};
-  ConversaoEntreUnidades conversao;
-  if (l->unidade) {
-    const auto c = conversao_da_referencia(*l->unidade, unidade, chave);
-    if (!c) return {};
-    conversao = *c;
-  }
-  bool conflito = false;
-  const std::optional<char> mostrado = separador_decimal(l->tokens, conflito);
-  if (conflito) return {};
-  std::vector<std::optional<char>> leituras{mostrado};
-  if (!mostrado && tem_ponto(l->tokens)) leituras = {std::nullopt, '.'};
+  const auto conversao = conversao_da_leitura(*l, unidade, chave);
+  const auto leituras = leituras_do_ponto(l->tokens);
+  if (!conversao || !leituras) return {};
   std::vector<std::vector<double>> r;
-  for (const auto decimal : leituras) {
+  for (const auto decimal : *leituras) {
     std::vector<double> limites;
     bool lida = true;
     for (const auto& c : l->categorias) {
@@ -1781,7 +1786,7 @@ std::vector<std::vector<double>> limites_da_referencia(std::string_view referenc
         const Token& t = l->tokens[limite->token];
         const auto v = ler_numero_escrito(t.texto, decimal);
         if (!v) lida = false;
-        else limites.push_back((t.negativo ? -*v : *v) * conversao.fator + conversao.deslocamento);
+        else limites.push_back((t.negativo ? -*v : *v) * conversao->fator + conversao->deslocamento);
       }
     }
     if (lida && !limites.empty()) r.push_back(std::move(limites));
