@@ -13,6 +13,7 @@
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "core/common/files.hpp"
+#include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 #include "core/evaluations/bioimpedance.hpp"
 #include "core/evaluations/evorix.hpp"
@@ -131,6 +132,7 @@ namespace {
 // value's unit, the mark of a bound (or null) and the metric key after them.
 struct ItemParaConferir {
   double valor = 0;
+  std::optional<std::string> texto;  // a result printed in words, rated as its number would be
   std::string referencia;
   std::optional<std::string> unidade, qualificador;
   std::string chave;
@@ -142,7 +144,12 @@ Resultado<ItemParaConferir> ler_item_para_conferir(const Json& v) {
   const auto& e = v.elementos();
   if (e.size() < 2 || e.size() > 5) return erro_de_comprimento(v, e.size(), kEsperado);
   ItemParaConferir item;
-  QL_TENTAR(item.valor, ler_f64(e[0]));
+  // A result the laboratory printed in words ("Não reagente") is rated as
+  // its number would be; a number sent as text is still the page's fault.
+  if (e[0].e_texto() && !so_espacos(e[0].texto()) && !ler_numero_escrito(aparar(e[0].texto())))
+    item.texto = e[0].texto();
+  else
+    QL_TENTAR(item.valor, ler_f64(e[0]));
   QL_TENTAR(item.referencia, ler_texto(e[1]));
   if (e.size() > 2) QL_TENTAR(item.unidade, ler_opcional<ler_texto>(e[2]));
   if (e.size() > 3) QL_TENTAR(item.qualificador, ler_opcional<ler_texto>(e[3]));
@@ -177,6 +184,10 @@ Resultado<Json> conferir_referencias(Aplicativo&, const Argumentos& args) {
   QL_TENTAR(marcar_sexo, args.ler_opcional<ler_booleano>("marcarSexo"));
   Json avaliacoes = Json::lista();
   for (const auto& i : itens) {
+    if (i.texto) {
+      avaliacoes.acrescentar(valor_ou_nulo(avaliar_resultado_em_texto(*i.texto, i.referencia, i.chave)));
+      continue;
+    }
     const ResultadoParaAvaliar resultado{i.valor, vista(i.unidade), vista(i.qualificador), i.chave};
     const auto avaliacao = avaliar_com_criticos(resultado, i.referencia, sexo);
     if (!avaliacao && !sexo && marcar_sexo.value_or(false) && avaliacao_pede_o_sexo(resultado, i.referencia))

@@ -64,132 +64,19 @@ constexpr std::array<BloodItem, 37> BLOOD_ITEMS{{
     {"densidade_urinaria", "Densidade urinária", {"densidade urinaria", "densidade"}, ""},
 }};
 
-constexpr std::array<BloodUnitConversion, 52> BLOOD_UNIT_CONVERSIONS{{
-    {"hemoglobina", "g/l", 0.1, 0},
-    {"hemoglobina", "mmol/l", 1.611, 0},
-    {"hematocrito", "l/l", 100, 0},
-    {"ferritina", "ug/l", 1, 0},
-    {"ferro", "umol/l", 5.587, 0},
-    {"ferro", "ug/l", 0.1, 0},
-    {"transferrina", "g/l", 100, 0},
-    {"transferrina", "mg/l", 0.1, 0},
-    {"vitamina_b12", "pmol/l", 1.355, 0},
-    {"vitamina_b12", "ng/l", 1, 0},
-    {"vitamina_d", "nmol/l", 0.4006, 0},
-    {"vitamina_d", "ug/l", 1, 0},
-    {"tsh", "miu/l", 1, 0},
-    {"tsh", "uiu/ml", 1, 0},
-    {"t4_livre", "pmol/l", 0.0777, 0},
-    {"t4_livre", "ng/l", 0.1, 0},
-    {"glicose", "mmol/l", 18.016, 0},
-    {"hba1c", "mmol/mol", 0.09148, 2.152},
-    {"insulina", "pmol/l", 0.1739, 0},
-    {"insulina", "miu/l", 1, 0},
-    {"insulina", "uiu/ml", 1, 0},
-    {"colesterol_total", "mmol/l", 38.67, 0},
-    {"hdl", "mmol/l", 38.67, 0},
-    {"ldl", "mmol/l", 38.67, 0},
-    {"triglicerides", "mmol/l", 88.57, 0},
-    {"pcr", "mg/dl", 10, 0},
-    {"pcr", "ng/ml", 0.001, 0},
-    {"pcr_ultrassensivel", "mg/dl", 10, 0},
-    {"pcr_ultrassensivel", "ng/ml", 0.001, 0},
-    {"creatinina", "umol/l", 0.0113, 0},
-    {"tfg", "ml/min/173m", 1, 0},
-    {"tfg", "ml/min/173m2", 1, 0},
-    {"tgo", "ui/l", 1, 0},
-    {"tgp", "ui/l", 1, 0},
-    {"acido_urico", "umol/l", 0.0168, 0},
-    {"albumina", "g/l", 0.1, 0},
-    {"tgo", "ukat/l", 60, 0},
-    {"tgp", "ukat/l", 60, 0},
-    {"calcio", "mmol/l", 4.008, 0},
-    {"calcio_ionico", "mmol/l", 4.008, 0},
-    {"fosforo", "mmol/l", 3.097, 0},
-    {"magnesio", "mmol/l", 2.43, 0},
-    {"magnesio", "mg/l", 0.1, 0},
-    {"pth", "pmol/l", 9.43, 0},
-    {"fosfatase_alcalina", "ui/l", 1, 0},
-    {"fosfatase_alcalina", "ukat/l", 60, 0},
-    {"ggt", "ui/l", 1, 0},
-    {"sodio", "mmol/l", 1, 0},
-    {"potassio", "mmol/l", 1, 0},
-    {"folato", "nmol/l", 0.4413, 0},
-    // mUI/L is µUI/mL, written the way Brazilian laboratories order it.
-    {"tsh", "mui/l", 1, 0},
-    {"insulina", "mui/l", 1, 0},
-}};
-
-// Per mm³: what any patient's count can be, then where the largest limit of
-// a reference lies.
 constexpr std::array<ContagemDeSangue, 10> BLOOD_COUNTS{{
-    {"leucocitos", {"leucocitos", "globulos brancos", "leucometria", "wbc"}, 50, 1e6, 2000, 1e5},
-    {"plaquetas", {"plaquetas", "plaquetometria", "trombocitos", "plt"}, 1000, 5e6, 20000, 3e6},
-    {"hemacias", {"hemacias", "eritrocitos", "globulos vermelhos", "rbc"}, 3e5, 1.2e7, 1e6, 2e7},
-    {"neutrofilos", {"neutrofilos", "segmentados", "neutrofilos segmentados"}, 0, 5e5, 500, 50000},
-    {"bastonetes", {"bastonetes", "bastoes", "neutrofilos bastonetes"}, 0, 1e5, 50, 5000},
-    {"linfocitos", {"linfocitos", "linfocitos tipicos"}, 0, 1e6, 500, 50000},
-    {"monocitos", {"monocitos"}, 0, 2e5, 100, 20000},
-    {"eosinofilos", {"eosinofilos"}, 0, 2e5, 50, 10000},
-    {"basofilos", {"basofilos"}, 0, 1e5, 10, 5000},
-    {"reticulocitos", {"reticulocitos"}, 0, 2e6, 10000, 1e6},
+    {"leucocitos", {"leucocitos", "globulos brancos", "leucometria", "wbc"}},
+    {"plaquetas", {"plaquetas", "plaquetometria", "trombocitos", "plt"}},
+    {"hemacias", {"hemacias", "eritrocitos", "globulos vermelhos", "rbc"}},
+    {"neutrofilos", {"neutrofilos", "segmentados", "neutrofilos segmentados"}},
+    {"bastonetes", {"bastonetes", "bastoes", "neutrofilos bastonetes"}},
+    {"linfocitos", {"linfocitos", "linfocitos tipicos"}},
+    {"monocitos", {"monocitos"}},
+    {"eosinofilos", {"eosinofilos"}},
+    {"basofilos", {"basofilos"}},
+    {"reticulocitos", {"reticulocitos"}},
 }};
 
-namespace {
-
-// The values an analyte can take at all, in its catalogue unit, and where
-// the largest limit of a laboratory's reference of it lies (0 and 0: no
-// rule): wide enough for any patient and any laboratory, and no wider than
-// tells a value or a reference in another unit of the analyte (a glucose in
-// mmol/L, a cholesterol in mmol/L, a creatinine in µmol/L).
-struct FaixaPlausivel {
-  std::string_view key;
-  double minimo;
-  double maximo;
-  double menor_limite = 0;
-  double maior_limite = 0;
-};
-constexpr std::array<FaixaPlausivel, 37> kFaixasPlausiveis{{
-    {"hemoglobina", 1, 30, 5, 25},
-    {"hematocrito", 3, 85, 15, 75},
-    {"ferritina", 0.1, 100000, 10, 5000},
-    {"ferro", 1, 1500, 40, 700},
-    {"transferrina", 10, 1200, 100, 1000},
-    {"saturacao_transferrina", 0, 100, 10, 100},
-    {"vitamina_b12", 10, 50000, 150, 5000},
-    {"vitamina_d", 1, 400, 8, 160},
-    {"tsh", 0.001, 500, 0.5, 30},
-    {"t4_livre", 0.01, 15, 0.4, 6},
-    {"glicose", 10, 3000, 40, 700},
-    {"hba1c", 2, 25, 4, 15},
-    {"insulina", 0.1, 5000, 3, 400},
-    {"colesterol_total", 20, 2000, 100, 500},
-    {"hdl", 3, 400, 20, 150},
-    {"ldl", 1, 1500, 30, 400},
-    {"triglicerides", 5, 30000, 50, 2000},
-    {"pcr", 0, 800, 0.3, 100},
-    {"creatinina", 0.02, 40, 0.4, 5},
-    {"tfg", 1, 300, 30, 200},
-    {"tgo", 2, 50000, 10, 1000},
-    {"tgp", 2, 50000, 10, 1000},
-    {"acido_urico", 0.1, 40, 2, 15},
-    {"albumina", 0.3, 8, 2, 8},
-    {"calcio", 3, 30, 4, 20},
-    {"calcio_ionico", 1.5, 15, 2.5, 10},
-    {"fosforo", 0.2, 30, 2, 12},
-    {"magnesio", 0.2, 15, 1.2, 6},
-    {"pth", 0.5, 10000, 15, 600},
-    {"fosfatase_alcalina", 3, 10000, 30, 2000},
-    {"ggt", 1, 10000, 10, 1000},
-    {"sodio", 80, 220, 100, 200},
-    {"potassio", 0.8, 15, 2, 10},
-    {"folato", 0.1, 1000, 1, 60},
-    {"homocisteina", 0.5, 600, 3, 100},
-    {"densidade_urinaria", 1, 1.08, 1, 1.08},
-    {"pcr_ultrassensivel", 0, 800, 0.3, 100},
-}};
-
-}  // namespace
 
 namespace {
 
@@ -256,22 +143,6 @@ std::string fold_text(std::string_view texto) {
   std::string saida;
   sem_marcas.toUTF8String(saida);
   return minusculas(saida);
-}
-
-std::string normalize_unit(std::string_view unidade) {
-  const icu::UnicodeString dobrada = unicode_de(fold_text(unidade));
-  std::string chave;
-  for (std::int32_t i = 0; i < dobrada.length();) {
-    const UChar32 c = dobrada.char32At(i);
-    i += U16_LENGTH(c);
-    if (c == 0x00B5 || c == 0x03BC) {
-      chave += 'u';
-    } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '%' || c == '/') {
-      chave += static_cast<char>(c);
-    }
-  }
-  return chave;
 }
 
 bool contains_term(std::string_view texto, std::string_view termo) {
@@ -617,21 +488,6 @@ std::string clean_analyte_name(std::string_view nome) {
   return chave;
 }
 
-std::optional<UnitConversion> convert_blood_unit(std::string_view key, double valor,
-                                                 std::string_view unidade) {
-  const BloodItem* item = procurar_item_de_sangue(key);
-  if (!item) return std::nullopt;
-  const std::string relatada = normalize_unit(unidade);
-  if (relatada.empty() || relatada == normalize_unit(item->unit))
-    return UnitConversion{std::string(item->unit), valor, 1, 0, false};
-  for (const BloodUnitConversion& linha : BLOOD_UNIT_CONVERSIONS) {
-    if (linha.key != key || linha.unit != relatada) continue;
-    return UnitConversion{std::string(item->unit), valor * linha.factor + linha.offset,
-                          linha.factor, linha.offset, linha.factor != 1 || linha.offset != 0};
-  }
-  return std::nullopt;
-}
-
 }  // namespace quorlane
 
 // --- Dosage times, plausible values and counts ------------------------------------------
@@ -664,82 +520,6 @@ const BloodItem* item_da_metrica(std::string_view chave) {
         (!melhor || item.key.size() > melhor->key.size()))
       melhor = &item;
   return melhor;
-}
-
-std::optional<std::pair<double, double>> faixa_plausivel_do_analito(std::string_view key) {
-  for (const auto& f : kFaixasPlausiveis)
-    if (f.key == key) return std::pair{f.minimo, f.maximo};
-  return std::nullopt;
-}
-
-std::optional<UnidadeDeContagem> unidade_de_contagem(std::string_view unidade) {
-  const icu::UnicodeString dobrada = unicode_de(fold_text(unidade));
-  std::string chave;
-  for (std::int32_t i = 0; i < dobrada.length();) {
-    const UChar32 c = dobrada.char32At(i);
-    i += U16_LENGTH(c);
-    if (c == 0x00B5 || c == 0x03BC) chave += 'u';
-    else if (c == 0x00B9) chave += '1';
-    else if (c == 0x00B2) chave += '2';
-    else if (c == 0x00B3) chave += '3';
-    else if (c >= 0x2074 && c <= 0x2079) chave += static_cast<char>('0' + (c - 0x2070));
-    else if (c == 0x2070) chave += '0';
-    else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/') chave += static_cast<char>(c);
-  }
-  for (std::string_view prefixo : {"celulas", "cels", "cel", "x"})
-    if (chave.starts_with(prefixo) && chave.size() > prefixo.size()) {
-      chave.erase(0, prefixo.size());
-      break;
-    }
-  if (chave.starts_with("x")) chave.erase(0, 1);
-  static constexpr std::string_view kPorMm3[] = {"/mm3", "/ul", "pormm3", "/mcl"};
-  static constexpr std::string_view kMil[] = {"mil/mm3", "mil/ul", "103/mm3", "103/ul", "10e3/ul",
-                                              "10e3/mm3", "k/ul", "109/l", "10e9/l", "mil/mm"};
-  static constexpr std::string_view kMilhoes[] = {"milhoes/mm3", "milhoes/ul", "106/mm3", "106/ul",
-                                                  "10e6/ul", "10e6/mm3", "m/ul", "1012/l",
-                                                  "10e12/l", "milhoes/mm"};
-  if (std::ranges::find(kPorMm3, chave) != std::end(kPorMm3)) return UnidadeDeContagem{"/mm³", 1};
-  if (std::ranges::find(kMil, chave) != std::end(kMil)) return UnidadeDeContagem{"/mm³", 1000};
-  if (std::ranges::find(kMilhoes, chave) != std::end(kMilhoes))
-    return UnidadeDeContagem{"milhões/mm³", 1};
-  return std::nullopt;
-}
-
-std::optional<double> contagem_por_mm3(std::string_view unidade) {
-  const auto c = unidade_de_contagem(unidade);
-  if (!c) return std::nullopt;
-  return c->fator * (c->unidade == "/mm³" ? 1 : 1e6);
-}
-
-ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor,
-                                 std::string_view unidade) {
-  if (const BloodItem* item = item_da_metrica(chave_da_metrica)) {
-    if (const auto c = convert_blood_unit(item->key, valor, unidade)) return {c->value, c->unit};
-    return {valor, std::string(unidade)};
-  }
-  if (const auto c = unidade_de_contagem(unidade)) return {valor * c->fator, std::string(c->unidade)};
-  return {valor, std::string(unidade)};
-}
-
-std::optional<double> converter_valor_de_sangue(std::string_view chave, double valor,
-                                                std::string_view de, std::string_view para) {
-  if (de == para) return valor;
-  // A count at another scale: red cells per mm³ beside millions per mm³.
-  if (const auto ed = contagem_por_mm3(de), ep = contagem_por_mm3(para); ed && ep) return valor * *ed / *ep;
-  const ValorComparavel origem = valor_comparavel(chave, valor, de);
-  // Every conversion is linear: the target unit's factor and offset from two points.
-  const ValorComparavel zero = valor_comparavel(chave, 0, para);
-  const ValorComparavel um = valor_comparavel(chave, 1, para);
-  if (origem.unidade != zero.unidade || um.valor == zero.valor) return std::nullopt;
-  return (origem.valor - zero.valor) / (um.valor - zero.valor);
-}
-
-std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave, std::string_view de,
-                                                               std::string_view para) {
-  const auto zero = converter_valor_de_sangue(chave, 0, de, para);
-  const auto um = converter_valor_de_sangue(chave, 1, de, para);
-  if (!zero || !um) return std::nullopt;
-  return ConversaoEntreUnidades{*um - *zero, *zero};
 }
 
 }  // namespace quorlane
@@ -780,35 +560,6 @@ std::optional<std::size_t> pontos_da_contagem(std::string_view dobrado, const Co
   return pontos;
 }
 
-// A count in a count unit, per mm³.
-std::optional<double> por_mm3(double valor, std::string_view unidade) {
-  const auto fator = contagem_por_mm3(unidade);
-  if (!fator) return std::nullopt;
-  return valor * *fator;
-}
-
-// The value in the unit the catalogue knows the sizes in, and those sizes.
-struct NaUnidadeDoCatalogo {
-  double valor = 0;
-  double minimo = 0, maximo = 0, menor_limite = 0, maior_limite = 0;
-};
-std::optional<NaUnidadeDoCatalogo> na_unidade_do_catalogo(const GrandezaDeSangue& g, double valor,
-                                                          std::string_view unidade) {
-  if (g.item) {
-    const auto c = convert_blood_unit(g.item->key, valor, unidade);
-    const auto f = std::ranges::find(kFaixasPlausiveis, g.item->key, &FaixaPlausivel::key);
-    if (!c || f == kFaixasPlausiveis.end()) return std::nullopt;
-    return NaUnidadeDoCatalogo{c->value, f->minimo, f->maximo, f->menor_limite, f->maior_limite};
-  }
-  if (g.contagem) {
-    const auto v = por_mm3(valor, unidade);
-    if (!v) return std::nullopt;
-    return NaUnidadeDoCatalogo{*v, g.contagem->minimo, g.contagem->maximo, g.contagem->menor_limite,
-                               g.contagem->maior_limite};
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 const ContagemDeSangue* reconhecer_contagem(std::string_view nome) {
@@ -841,50 +592,6 @@ GrandezaDeSangue grandeza_da_metrica(std::string_view chave) {
   std::string nome(chave.substr(kPrefixo.size()));
   std::replace(nome.begin(), nome.end(), '_', ' ');
   return {nullptr, reconhecer_contagem(nome)};
-}
-
-std::vector<std::string> unidades_da_grandeza(const GrandezaDeSangue& g) {
-  std::vector<std::string> r;
-  if (g.item) {
-    r.emplace_back(g.item->unit);
-    for (const BloodUnitConversion& c : BLOOD_UNIT_CONVERSIONS)
-      if (c.key == g.item->key) r.emplace_back(c.unit);
-  } else if (g.contagem) {
-    r = {"/mm³", "mil/mm³", "milhões/mm³"};
-  }
-  return r;
-}
-
-bool valor_de_sangue_comparavel(std::string_view chave, double valor, std::string_view unidade) {
-  return valor_possivel(grandeza_da_metrica(chave), valor, unidade) != false;
-}
-
-std::optional<bool> valor_possivel(const GrandezaDeSangue& g, double valor, std::string_view unidade) {
-  const auto v = na_unidade_do_catalogo(g, valor, unidade);
-  if (!v) return std::nullopt;
-  if (!(v->valor >= v->minimo && v->valor <= v->maximo)) return false;
-  // Whole cells: a count printed per mm³ has no decimals.
-  if (g.contagem) {
-    const auto c = unidade_de_contagem(unidade);
-    if (c && c->fator == 1 && c->unidade == "/mm³" && valor != std::trunc(valor)) return false;
-  }
-  return true;
-}
-
-std::optional<bool> limites_possiveis(const GrandezaDeSangue& g, const std::vector<double>& limites,
-                                      std::string_view unidade) {
-  if (limites.empty()) return std::nullopt;
-  double maior = 0;
-  for (const double limite : limites) {
-    const auto p = valor_possivel(g, std::fabs(limite), unidade);
-    if (!p) return std::nullopt;
-    if (!*p && limite != 0) return false;
-    maior = std::max(maior, std::fabs(limite));
-  }
-  const auto v = na_unidade_do_catalogo(g, maior, unidade);
-  if (!v) return std::nullopt;
-  if (v->maior_limite > 0 && !(v->valor >= v->menor_limite && v->valor <= v->maior_limite)) return false;
-  return true;
 }
 
 }  // namespace quorlane
@@ -931,8 +638,10 @@ std::optional<LadoSaudavel> lado_saudavel_do_reagente(std::string_view chave) {
     return std::ranges::any_of(ps, [&](std::string_view p) { return tem(ws, p); });
   };
   // An IgM, an antigen, a lasting infection's marker or an autoantibody is
-  // healthy when absent, whatever else the name holds.
-  const bool igm = algum({"igm"});
+  // healthy when absent, whatever else the name holds; an IgM named with
+  // the IgG is a test of both (below).
+  const bool com_igg = algum({"igg"});
+  const bool igm = algum({"igm"}) && !com_igg;
   const bool antigeno = algum({"hbsag", "hbeag", "antigeno", "ag", "ns1", "p24"}) &&
                         !(tem(ws, "anti") || algum({"anticorpo", "anticorpos"}));
   const bool infeccao_duradoura =
@@ -956,10 +665,13 @@ std::optional<LadoSaudavel> lado_saudavel_do_reagente(std::string_view chave) {
                         (tem(ws, "hbs") && tem(ws, "ab"));
   if (anti_hbs) return LadoSaudavel::reagente;
   const bool igg = algum({"igg"});
+  const bool com_igm = algum({"igm"});
   const bool hepatite_a = tem_seguidas(ws, "hepatite", "a") || algum({"hav"});
-  if (hepatite_a && (igg || algum({"total"}))) return LadoSaudavel::reagente;
-  if (igg && algum({"rubeola", "sarampo", "caxumba", "varicela", "zoster", "toxoplasma", "toxoplasmose", "toxo"}))
-    return LadoSaudavel::reagente;
+  // Hepatitis A's antibodies, IgG or total (IgG and IgM): immunity.
+  if (hepatite_a && (igg || algum({"total", "totais"}))) return LadoSaudavel::reagente;
+  const bool vacina = algum({"rubeola", "sarampo", "caxumba", "varicela", "zoster"});
+  if (igg && com_igm) return vacina ? std::optional(LadoSaudavel::so_ausencia_fora) : std::nullopt;
+  if (igg && (vacina || algum({"toxoplasma", "toxoplasmose", "toxo"}))) return LadoSaudavel::reagente;
   return std::nullopt;
 }
 

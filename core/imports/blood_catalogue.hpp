@@ -1,8 +1,11 @@
 #pragma once
-// The blood-test catalogue: the analytes the program follows over time, the
-// units their values are kept in, the unit conversions it knows, and the text
-// operations that tie a laboratory report's names and units to the catalogue.
-// Everything here is a pure function over read-only tables.
+// The blood-test catalogue: the analytes the program follows over time and
+// the unit each is kept in, the counts of a blood count, what an analyte's
+// categories mean, and the text operations that tie a laboratory report's
+// names to the catalogue. Everything the program knows of units (their
+// spellings, conversions, count scales and possible sizes) is the
+// laboratory units' (lab_units.hpp). Everything here is a pure function over
+// read-only tables.
 
 #include <array>
 #include <cstddef>
@@ -41,18 +44,8 @@ struct BloodItem {
   std::string_view unit;  // the unit every value of the analyte is kept in
 };
 
-// A value reported in `unit` (normalised) becomes value × factor + offset in
-// the catalogue unit of the item `key`.
-struct BloodUnitConversion {
-  std::string_view key;
-  std::string_view unit;
-  double factor = 1;
-  double offset = 0;
-};
-
 // Row order matters: it breaks ties in the name lookup.
 extern const std::array<BloodItem, 37> BLOOD_ITEMS;
-extern const std::array<BloodUnitConversion, 52> BLOOD_UNIT_CONVERSIONS;
 
 // The row with this key; null when the key is not in the catalogue.
 const BloodItem* procurar_item_de_sangue(std::string_view key);
@@ -62,10 +55,6 @@ const BloodItem* procurar_item_de_sangue(std::string_view key);
 // Comparison form: canonical decomposition, combining marks dropped, full
 // lower-casing. "²" and "µ" stay as they are.
 std::string fold_text(std::string_view texto);
-
-// Comparison key of a unit: folded, micro sign and Greek mu as "u", then only
-// ASCII letters, digits, "%" and "/" kept ('mL/min/1,73m²' → 'ml/min/173m').
-std::string normalize_unit(std::string_view unidade);
 
 // Whether a folded text contains a term (trimmed): a term of more than five
 // characters as a substring, a shorter one only as a whole word, so 'hb'
@@ -114,26 +103,16 @@ std::optional<TempoDaDosagem> tempo_da_dosagem(std::string_view nome);
 // ("sangue_glicose_60_min" is glicose); null otherwise.
 const BloodItem* item_da_metrica(std::string_view chave_da_metrica);
 
-// The values a result of the analyte can take at all, in its catalogue
-// unit, wide enough for any patient: what tells "2.350" as a TSH of 2,35
-// from one of 2350. None for a key outside the catalogue.
-std::optional<std::pair<double, double>> faixa_plausivel_do_analito(std::string_view key);
-
-// --- Counts and possible sizes --------------------------------------------------------
+// --- Counts --------------------------------------------------------------------------
 //
 // The cells a blood count gives per volume stay outside the catalogue: each
 // result keeps its own name, key ("sangue_leucocitos") and label, as stored
-// histories hold them. What the catalogue knows of them is the size a count
-// can have, as it knows an analyte's, so that a count read a thousand times
-// off ("6,5" white cells per mm³) is never taken as sure.
+// histories hold them. Their units, scales and sizes are the laboratory
+// units' (lab_units.hpp), as the analytes' are.
 
 struct ContagemDeSangue {
-  std::string_view key;         // "leucocitos"
-  ListaDeSinonimos synonyms;    // folded
-  double minimo = 0, maximo = 0;  // per mm³, any patient
-  // Where the largest limit of a laboratory's reference of it lies, per
-  // mm³: what tells a reference printed in thousands ("4,0 a 11,0").
-  double menor_limite = 0, maior_limite = 0;
+  std::string_view key;       // "leucocitos"
+  ListaDeSinonimos synonyms;  // folded
 };
 extern const std::array<ContagemDeSangue, 10> BLOOD_COUNTS;
 
@@ -157,88 +136,6 @@ GrandezaDeSangue reconhecer_grandeza(std::string_view nome);
 // name gives ("sangue_leucocitos_totais").
 GrandezaDeSangue grandeza_da_metrica(std::string_view chave_da_metrica);
 
-// The units the catalogue knows a result of it in: an analyte's own and
-// those it converts ("mg/dL", "mmol/l"), a count's per mm³, in thousands
-// and in millions.
-std::vector<std::string> unidades_da_grandeza(const GrandezaDeSangue& grandeza);
-
-// Whether a value in `unidade` is one the analyte or the count can take at
-// all: in the catalogue's possible values once converted to its unit, a
-// count within its size once brought to per mm³ and, printed per mm³,
-// whole cells ("6,5 /mm³" is none). None when the unit does not reach the
-// catalogue's (one it does not convert, a count in no count unit).
-std::optional<bool> valor_possivel(const GrandezaDeSangue& grandeza, double valor, std::string_view unidade);
-
-// Whether the limits a reference prints, taken in `unidade`, can be one of
-// the analyte or the count: each a possible value, and the largest of them
-// of the size its laboratories' references have ("3,9 a 5,5" is no glucose
-// in mg/dL, "4,0 a 11,0" no white count per mm³). None as for
-// valor_possivel, or without a limit.
-std::optional<bool> limites_possiveis(const GrandezaDeSangue& grandeza, const std::vector<double>& limites,
-                                      std::string_view unidade);
-
-// Whether a stored blood value can be compared with others: false only
-// where the catalogue knows the analyte or the count of its key and the
-// value is none it can take in its unit (a white count of 6,5 per mm³ an
-// older reading stored), so it is set beside no other value.
-bool valor_de_sangue_comparavel(std::string_view chave_da_metrica, double valor, std::string_view unidade);
-
-// --- Unit conversion ---------------------------------------------------------------
-
-struct UnitConversion {
-  std::string unit;  // the catalogue unit, display form
-  double value = 0;  // in the catalogue unit
-  double factor = 1;
-  double offset = 0;
-  bool converted = false;  // factor ≠ 1 or offset ≠ 0
-};
-
-// A value reported in `unidade` expressed in the catalogue unit of `key`. An
-// empty unit is the catalogue unit. None for a key outside the catalogue or a
-// unit the analyte has no conversion for (the caller keeps the value as
-// reported).
-std::optional<UnitConversion> convert_blood_unit(std::string_view key, double valor,
-                                                 std::string_view unidade);
-
-// A count per volume in the unit it is followed in: per mm³ ("/mm³": "/mm3",
-// "/µL", "cél/mm³"), thousands of them ("mil/mm³", "10³/µL", "x10³/mm³",
-// "10^9/L") as so many per mm³, millions ("milhões/mm³", "10⁶/µL",
-// "10^12/L") as "milhões/mm³". None for a unit that counts nothing.
-struct UnidadeDeContagem {
-  std::string_view unidade;  // "/mm³" or "milhões/mm³"
-  double fator = 1;
-};
-std::optional<UnidadeDeContagem> unidade_de_contagem(std::string_view unidade);
-// What one of a count unit stands for per mm³: 1 for "/mm³", a thousand
-// for "mil/mm³" or "10³/µL", a million for "milhões/mm³"; none for a unit
-// that counts nothing.
-std::optional<double> contagem_por_mm3(std::string_view unidade);
-
-// A stored blood value in the unit it is compared in: the catalogue unit of
-// its analyte where the catalogue converts the unit, the count unit of a
-// count; otherwise the value and unit as they are.
-struct ValorComparavel {
-  double valor = 0;
-  std::string unidade;
-};
-ValorComparavel valor_comparavel(std::string_view chave_da_metrica, double valor,
-                                 std::string_view unidade);
-
-// A stored blood value in another unit of the same analyte (`para`), where
-// both units reach one comparable unit, or both count at different scales
-// (per mm³, thousands, millions); none otherwise. A value already in `para`
-// is itself.
-std::optional<double> converter_valor_de_sangue(std::string_view chave_da_metrica, double valor,
-                                                std::string_view de, std::string_view para);
-
-// The same as a line: a value in `de` is value × fator + deslocamento in `para`.
-struct ConversaoEntreUnidades {
-  double fator = 1;
-  double deslocamento = 0;
-};
-std::optional<ConversaoEntreUnidades> conversao_entre_unidades(std::string_view chave_da_metrica,
-                                                               std::string_view de, std::string_view para);
-
 }  // namespace quorlane
 
 // --- What an analyte's categories mean ---------------------------------------------
@@ -252,7 +149,13 @@ namespace quorlane {
 // rubella, measles, mumps, varicella, toxoplasma, hepatitis A), absent for
 // antigens, IgM, the markers of a lasting infection and autoantibodies.
 // None where the program does not know, and the reference is then not rated.
-enum class LadoSaudavel : std::uint8_t { reagente, nao_reagente };
+// A test of IgG and IgM together of an infection a vaccine prevents
+// ("Rubéola IgG/IgM", "Sarampo - anticorpos IgG e IgM") is healthy when
+// reactive only as far as no antibodies at all is "not protected": a
+// reactive one may be immunity or an infection now, and is not rated
+// (so_ausencia_fora). The total antibodies of hepatitis A ("IgG + IgM",
+// "total") are an immunity test.
+enum class LadoSaudavel : std::uint8_t { reagente, nao_reagente, so_ausencia_fora };
 std::optional<LadoSaudavel> lado_saudavel_do_reagente(std::string_view chave_da_metrica);
 
 // Whether a category the laboratory calls high ("Alto: ≥ 60") is a

@@ -10,6 +10,8 @@
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/blood_records.hpp"
+#include "core/imports/lab_units.hpp"
 
 namespace quorlane {
 
@@ -32,7 +34,6 @@ constexpr std::string_view kTravessao = "\u2013";
 constexpr std::string_view kTravessaoLongo = "\u2014";
 constexpr std::string_view kMenorOuIgual = "\u2264";
 constexpr std::string_view kMaiorOuIgual = "\u2265";
-constexpr std::string_view kNotaDaConversao = "(o laudo trazia";
 
 enum class Tipo : std::uint8_t { numero, unidade, palavra, simbolo };
 
@@ -111,63 +112,6 @@ std::size_t tamanho_do_caractere(std::string_view t, std::size_t i) {
 
 // --- Units -------------------------------------------------------------------------------
 
-// A unit's comparison key: folded, micro as "u", superscripts as digits,
-// ordinals as letters, only letters, digits, "%" and "/" kept; a leading "x"
-// of a power of ten dropped ("x10³/µL" → "103/ul", "mL/min/1,73 m²" →
-// "ml/min/173m2").
-std::string chave_da_unidade(std::string_view unidade) {
-  const std::string d = fold_text(unidade);
-  std::string k;
-  for (std::size_t i = 0; i < d.size();) {
-    const std::string_view resto = std::string_view(d).substr(i);
-    std::size_t n = tamanho_do_caractere(d, i);
-    if (resto.starts_with("\u00B5") || resto.starts_with("\u03BC")) k += 'u';
-    else if (resto.starts_with("\u00B2")) k += '2';
-    else if (resto.starts_with("\u00B3")) k += '3';
-    else if (resto.starts_with("\u00B9")) k += '1';
-    else if (resto.starts_with("\u00AA")) k += 'a';
-    else if (resto.starts_with("\u00BA")) k += 'o';
-    else if (n == 3 && resto.starts_with("\xE2\x81")) {
-      const auto c = static_cast<unsigned char>(resto[2]);
-      if (c == 0xB0 || (c >= 0xB4 && c <= 0xB9)) k += static_cast<char>('0' + (c - 0xB0));
-    } else if (letra_ascii(d[i]) || digito(d[i]) || d[i] == '%' || d[i] == '/') {
-      k += d[i];
-    }
-    i += n;
-  }
-  if (k.size() > 1 && k[0] == 'x' && digito(k[1])) k.erase(0, 1);
-  // The ESR's millimetres in the first hour, however written.
-  for (std::string_view hora : {"mm", "mm/h", "mm/hora", "mm/1h", "mm/1ahora", "mm/1ohora", "mmna1ahora",
-                                "mmnaprimeirahora", "mmem1hora"})
-    if (k == hora) return "mm/h";
-  return k;
-}
-
-// Units a reference prints that the catalogue does not list.
-constexpr std::array<std::string_view, 44> kOutrasUnidades{
-    "%",      "fl",      "pg",        "u/l",     "ui/l",    "u/ml",   "ui/ml",     "mui/ml",  "miu/ml",
-    "uui/ml", "ng/dl",   "ug/dl",     "mg/l",    "ng/ml",   "pg/ml",  "mm/h",      "mm/1ahora",
-    "mm/1h",  "mm",      "g/24h",     "mg/24h",  "mg/24horas", "g/24horas", "mg/g", "mg/mg",
-    "ng/mlfeu", "ugfeu/ml", "mmol/mol", "meq/l", "mosm/kg", "s",     "seg",       "mg/dl",   "g/dl",
-    "g/l",    "umol/l",  "nmol/l",    "pmol/l",  "mmol/l",  "ml/min", "ug/ml",     "ng/l",    "ug/l",
-    "mui/l"};
-
-// Whether a unit is one the reader knows: the catalogue's, a conversion's,
-// a count's, one of those above, or the result's own.
-bool unidade_conhecida(std::string_view unidade, std::optional<std::string_view> do_resultado) {
-  const std::string k = chave_da_unidade(unidade);
-  if (k.empty()) return false;
-  if (do_resultado && !do_resultado->empty() && chave_da_unidade(*do_resultado) == k) return true;
-  if (unidade_de_contagem(unidade)) return true;
-  if (std::ranges::find(kOutrasUnidades, k) != kOutrasUnidades.end()) return true;
-  const std::string n = normalize_unit(unidade);
-  for (const BloodItem& item : BLOOD_ITEMS)
-    if (!item.unit.empty() && normalize_unit(item.unit) == n) return true;
-  for (const BloodUnitConversion& c : BLOOD_UNIT_CONVERSIONS)
-    if (c.unit == n) return true;
-  return false;
-}
-
 // A character of a unit: letters, digits, "/", "%", "^", micro, superscripts,
 // ordinals, and a mark between digits ("1,73").
 std::size_t caractere_de_unidade(std::string_view t, std::size_t i) {
@@ -202,6 +146,11 @@ std::optional<std::size_t> unidade_em(std::string_view t, std::size_t i,
   const std::size_t fim = fim_da_corrida(t, i);
   if (fim == i) return std::nullopt;
   std::vector<std::size_t> fins{fim};
+  // A ratio to the creatinine of the same urine: "mg/g de creatinina".
+  for (std::string_view resto : {" de creatinina", " creatinina"})
+    if (t.size() >= fim + resto.size() && fold_text(t.substr(fim, resto.size())) == resto &&
+        !(fim + resto.size() < t.size() && comeca_letra(t, fim + resto.size())))
+      fins.push_back(fim + resto.size());
   // Blanks around a unit's bar: "mg / dL", "mg /dL", "U/ L".
   {
     std::size_t barra = std::string_view::npos;
@@ -328,6 +277,36 @@ std::vector<Token> tokens_da_referencia(std::string_view t, std::optional<std::s
       }
       continue;
     }
+    // "(µg/dL) 50 a 170": a unit in brackets, printed before the limits.
+    if (c == '(') {
+      const std::size_t fecha = t.find(')', i);
+      if (fecha != std::string_view::npos && fecha - i <= 24) {
+        const std::size_t de = pular_brancos(t, i + 1);
+        std::size_t ate = fecha;
+        while (ate > de && branco_em(t, ate - 1)) --ate;
+        const std::string_view dentro = t.substr(de, ate - de);
+        if (ate > de && !digito(t[de]) && unidade_em(t, de, unidade_do_resultado) == ate &&
+            std::ranges::any_of(dentro, letra_ascii)) {
+          Token abre, u, fechado;
+          abre.texto = "(";
+          abre.inicio = i;
+          abre.fim = i + 1;
+          u.tipo = Tipo::unidade;
+          u.texto = std::string(dentro);
+          u.inicio = de;
+          u.fim = ate;
+          fechado.texto = ")";
+          fechado.inicio = fecha;
+          fechado.fim = fecha + 1;
+          tokens.push_back(std::move(abre));
+          tokens.push_back(std::move(u));
+          tokens.push_back(std::move(fechado));
+          sinal = 0;
+          i = fecha + 1;
+          continue;
+        }
+      }
+    }
     if (const auto s = sinal_em(t, i)) {
       // A sign before digits is the number's ("-2,0 a +2,0", "- 3,5"),
       // unless a number stands right before it ("3,5-5,0" is a range).
@@ -355,6 +334,19 @@ std::vector<Token> tokens_da_referencia(std::string_view t, std::optional<std::s
       continue;
     }
     if (comeca_letra(t, i)) {
+      // "0,45a4,50": the joining "a" glued to the numbers on both sides.
+      if ((c == 'a' || c == 'A') && i + 1 < t.size() && digito(t[i + 1]) && !tokens.empty() &&
+          tokens.back().tipo == Tipo::numero && tokens.back().fim == i) {
+        Token a;
+        a.tipo = Tipo::palavra;
+        a.texto = "a";
+        a.inicio = i;
+        a.fim = i + 1;
+        tokens.push_back(std::move(a));
+        sinal = 0;
+        ++i;
+        continue;
+      }
       // A word: letters, then the digits of a name ("b12"); a hyphen between
       // letters ("pré-diabetes") cuts it into its words.
       std::size_t fim = i;
@@ -581,6 +573,12 @@ enum Classe : std::uint32_t {
   kSemLado = 1 << 16,    // reagent words of an analyte whose healthy side is not known
   kAlto = 1 << 17,       // "Alto", "Elevado": outside, unless the analyte's high is desirable
   kCritico = 1 << 18,    // the laboratory's critical (panic) limits, beside the reference
+  // The healthy side of a test whose reactive result may be immunity or an
+  // infection now (IgG and IgM together): a value in it is not rated.
+  kIncerto = 1 << 19,
+  // A high the analyte's laboratories call desirable (HDL's "Alto"): the
+  // healthy side is everything not named undesirable below it.
+  kAltoDesejavel = 1 << 20,
 };
 
 struct Expressao {
@@ -604,6 +602,7 @@ const Expressao kExpressoes[] = {
     {{"nao", "gravidas"}, kNeutro}, {{"nao", "gestantes"}, kNeutro}, {{"nao", "gravida"}, kNeutro},
     {{"soro"}, kNeutro}, {{"plasma"}, kNeutro},
     {{"ver", "nota"}, kNeutro}, {{"vide", "nota"}, kNeutro}, {{"ver", "observacao"}, kNeutro},
+    {{"nota"}, kNeutro}, {{"obs"}, kNeutro}, {{"observacao"}, kNeutro},
     {{"vide", "observacao"}, kNeutro}, {{"ver", "obs"}, kNeutro}, {{"vide", "obs"}, kNeutro},
     // Risk targets: no healthy range among them.
     {{"muito", "alto", "risco"}, kRisco}, {{"risco", "muito", "alto"}, kRisco}, {{"baixo", "risco"}, kRisco},
@@ -637,6 +636,10 @@ const Expressao kExpressoes[] = {
     {{"proximo", "do", "otimo"}, kAlterado}, {{"proximo", "ao", "otimo"}, kAlterado},
     {{"risco", "de", "toxicidade", "e", "hipercalcemia"}, kAlterado}, {{"risco", "de", "toxicidade"}, kAlterado},
     {{"pre", "diabetes"}, kAlterado}, {{"prediabetes"}, kAlterado}, {{"diabetes"}, kAlterado},
+    {{"diabetes", "mellitus"}, kAlterado},
+    // A category that lumps the healthy with the harmless ("Normal ou alto" of a B12).
+    {{"normal", "ou", "alto"}, kSaudavel}, {{"normal", "ou", "alta"}, kSaudavel},
+    {{"normal", "ou", "elevado"}, kSaudavel}, {{"normal", "ou", "baixo"}, kSaudavel},
     {{"diabetico"}, kAlterado}, {{"diabeticos"}, kAlterado}, {{"alterado"}, kAlterado}, {{"alterada"}, kAlterado},
     {{"limitrofe"}, kAlterado}, {{"limitrofes"}, kAlterado}, {{"muito", "alto"}, kAlterado},
     {{"muito", "alta"}, kAlterado}, {{"muito", "baixo"}, kAlterado}, {{"muito", "baixa"}, kAlterado},
@@ -767,11 +770,13 @@ std::uint32_t pelo_analito(std::uint32_t classes, std::string_view chave) {
     const auto lado = lado_saudavel_do_reagente(chave);
     if (!lado || reagente == (kReagente | kNaoReagente))
       classes |= kSemLado;
+    else if (*lado == LadoSaudavel::so_ausencia_fora)
+      classes |= reagente == kReagente ? kSaudavel | kIncerto : kAlterado;
     else
       classes |= (*lado == LadoSaudavel::reagente) == (reagente == kReagente) ? kSaudavel : kAlterado;
   }
   if ((classes & kAlto) && alto_e_desejavel(chave))
-    classes = (classes & ~static_cast<std::uint32_t>(kAlterado)) | kSaudavel;
+    classes = (classes & ~static_cast<std::uint32_t>(kAlterado)) | kSaudavel | kAltoDesejavel;
   return classes & ~static_cast<std::uint32_t>(kAlto);
 }
 
@@ -787,6 +792,7 @@ struct Leitura {
   std::vector<CategoriaLida> categorias;
   std::optional<std::string> unidade;  // the one unit its limits are printed in
   bool so_negativo = false;            // no limit at all, only "Não reagente", "Negativo"…
+  std::optional<std::size_t> unidade_a_frente;  // the token of a unit printed before the limits
 };
 
 bool separador_forte(const Token& t) {
@@ -816,6 +822,8 @@ bool palavras_do_trecho(const std::vector<Token>& ts, std::size_t de, std::size_
       ws.push_back(t.texto);
     } else if (t.tipo == Tipo::numero && t.condicao) {
       ws.push_back(t.palavra_da_condicao);
+    } else if (t.tipo == Tipo::unidade && t.usado) {
+      continue;  // the unit printed before the limits, theirs
     } else if (t.tipo == Tipo::simbolo && (t.texto == ":" || separador_fraco(t) || parentese(t))) {
       continue;
     } else {
@@ -912,22 +920,195 @@ std::vector<std::size_t> equivalentes_a_deixar(const std::vector<Token>& ts, con
   return fora;
 }
 
+// --- What a reference prints beside its range -------------------------------------------
+//
+// Footnote marks ("(*)", "(1)", "(Ref. 2)"), a note on a line of its own
+// ("Nota: valores para adultos", "(1) Valores para adultos."), the equation
+// or method ("(CKD-EPI 2021)") and the day a range holds from ("(valores
+// válidos a partir de 01/03/2023)") say nothing of the range: they are left
+// out where they hold no limit and name nothing that chooses one.
+
+bool so_algarismos(std::string_view t) { return !t.empty() && std::ranges::all_of(t, digito); }
+
+// "01/03/2023", "03/2023": a day, never a limit; one token "#data".
+void juntar_datas(std::vector<Token>& ts) {
+  const auto numero_de = [&](std::size_t k, std::size_t min, std::size_t max) {
+    return k < ts.size() && ts[k].tipo == Tipo::numero && !ts[k].negativo && !ts[k].titulo &&
+           so_algarismos(ts[k].texto) && ts[k].texto.size() >= min && ts[k].texto.size() <= max;
+  };
+  const auto barra = [&](std::size_t k) { return k < ts.size() && ts[k].tipo == Tipo::simbolo && ts[k].texto == "/"; };
+  for (std::size_t k = 0; k < ts.size(); ++k) {
+    std::size_t fim = 0;
+    if (numero_de(k, 1, 2) && barra(k + 1) && numero_de(k + 2, 1, 2) && barra(k + 3) && numero_de(k + 4, 2, 4))
+      fim = k + 5;
+    else if (numero_de(k, 1, 2) && barra(k + 1) && numero_de(k + 2, 4, 4))
+      fim = k + 3;
+    if (!fim) continue;
+    Token d;
+    d.tipo = Tipo::palavra;
+    d.texto = "#data";
+    d.inicio = ts[k].inicio;
+    d.fim = ts[fim - 1].fim;
+    ts.erase(ts.begin() + static_cast<std::ptrdiff_t>(k), ts.begin() + static_cast<std::ptrdiff_t>(fim));
+    ts.insert(ts.begin() + static_cast<std::ptrdiff_t>(k), std::move(d));
+  }
+}
+
+// Words of a note, of a method or of the day a range holds from.
+bool palavra_de_nota(std::string_view p) {
+  static constexpr std::string_view kPalavras[] = {
+      "#data", "ref", "referencia", "referencias", "nota", "notas", "obs", "ver", "vide", "ckd", "epi", "mdrd",
+      "cockcroft", "gault", "formula", "equacao", "metodo", "calculado", "calculada", "calculo", "pela", "pelo",
+      "segundo", "conforme", "valores", "valor", "valido", "valida", "validos", "validas", "a", "partir", "de",
+      "desde", "vigente", "vigentes", "em", "atualizado", "atualizada", "atualizados", "atualizadas", "sbd", "ada",
+      "sbc", "kdigo", "diretriz", "diretrizes", "consenso"};
+  return std::ranges::find(kPalavras, p) != std::end(kPalavras);
+}
+
+// Whether the number at `k` is a footnote's: whole, with no sign written, small.
+bool numero_de_nota(std::string_view texto, const Token& t) {
+  return t.tipo == Tipo::numero && !t.negativo && !t.titulo && !t.condicao && so_algarismos(t.texto) &&
+         t.texto.size() <= 2 && t.inicio < texto.size() && digito(texto[t.inicio]);
+}
+
+// Whether the tokens between two brackets are a note's: stars, a
+// footnote's number, a method's name and year, the day a range holds from.
+bool nota_entre_parenteses(std::string_view texto, const std::vector<Token>& ts, std::size_t de, std::size_t ate) {
+  if (de >= ate) return false;
+  if (ate - de == 1 && numero_de_nota(texto, ts[de])) return true;
+  for (std::size_t k = de; k < ate; ++k) {
+    const Token& t = ts[k];
+    if (t.tipo == Tipo::simbolo && (t.texto == "*" || t.texto == "." || t.texto == "-" || t.texto == ":")) continue;
+    if (t.tipo == Tipo::palavra && palavra_de_nota(t.texto)) continue;
+    if (t.tipo == Tipo::numero && k > de && !t.condicao && !t.negativo && so_algarismos(t.texto) &&
+        (t.texto.size() == 4 ? (t.texto >= "1900" && t.texto <= "2100") : numero_de_nota(texto, t)))
+      continue;
+    return false;
+  }
+  return true;
+}
+
+bool liga_limites(const Token& t) {
+  return (t.tipo == Tipo::palavra && (t.texto == "a" || t.texto == "ate" || t.texto == "e")) ||
+         (t.tipo == Tipo::simbolo && t.texto == "-");
+}
+
+// What the words of a note name that could choose a range (a sex, a
+// condition, an age, a risk, a category): none of weight leaves it a note.
+bool nota_sem_peso(const std::vector<Token>& ts, std::size_t de, std::size_t ate) {
+  std::vector<std::string> ws;
+  for (std::size_t k = de; k < ate; ++k) {
+    if (ts[k].tipo == Tipo::numero && !ts[k].condicao) return false;
+    if (ts[k].tipo == Tipo::unidade) return false;
+    if (ts[k].tipo == Tipo::numero) ws.push_back(ts[k].palavra_da_condicao);
+    if (ts[k].tipo == Tipo::palavra) ws.push_back(ts[k].texto);
+  }
+  for (std::size_t i = 0; i < ws.size();) {
+    if (ws[i].starts_with("#idade") || ws[i].starts_with("#faixa_etaria") || ws[i] == "#hora" || ws[i] == "#ordinal")
+      return false;
+    std::size_t melhor = 0;
+    std::uint32_t classe = 0;
+    for (const Expressao& e : kExpressoes)
+      if (e.palavras.size() > melhor && i + e.palavras.size() <= ws.size() &&
+          std::equal(e.palavras.begin(), e.palavras.end(), ws.begin() + static_cast<std::ptrdiff_t>(i))) {
+        melhor = e.palavras.size();
+        classe = e.classe;
+      }
+    if (melhor && (classe & ~static_cast<std::uint32_t>(kAdulto))) return false;
+    i += melhor ? melhor : 1;
+  }
+  return true;
+}
+
+void deixar_as_notas(std::string_view texto, std::vector<Token>& ts) {
+  const auto apagar = [&](std::size_t de, std::size_t ate) {
+    ts.erase(ts.begin() + static_cast<std::ptrdiff_t>(de), ts.begin() + static_cast<std::ptrdiff_t>(ate));
+  };
+  // A note on a line of its own: "Nota: …", "Obs.: …", "(1) …", "* …".
+  for (std::size_t inicio = 0; inicio < ts.size();) {
+    std::size_t fim = inicio;
+    while (fim < ts.size() && ts[fim].texto != "\n") ++fim;
+    std::size_t corpo = inicio;
+    bool nota = false;
+    if (corpo < fim && ts[corpo].tipo == Tipo::palavra &&
+        (ts[corpo].texto == "nota" || ts[corpo].texto == "notas" || ts[corpo].texto == "obs" ||
+         ts[corpo].texto == "observacao" || ts[corpo].texto == "observacoes")) {
+      nota = true;
+      ++corpo;
+    }
+    if (corpo + 2 < fim && ts[corpo].texto == "(" && ts[corpo + 2].texto == ")" && numero_de_nota(texto, ts[corpo + 1])) {
+      nota = true;
+      corpo += 3;
+    } else if (corpo < fim && ts[corpo].texto == "*") {
+      nota = true;
+      while (corpo < fim && ts[corpo].texto == "*") ++corpo;
+    }
+    if (nota && inicio > 0 && nota_sem_peso(ts, corpo, fim)) {
+      apagar(inicio, fim);
+      continue;
+    }
+    // A note's head before a limit of its own ("Nota (1): … 100 a 125"):
+    // its mark says nothing more.
+    if (nota && corpo > inicio + 1 && ts[inicio].tipo == Tipo::palavra) {
+      apagar(inicio + 1, corpo);
+      fim -= corpo - inicio - 1;
+    }
+    inicio = fim + 1;
+  }
+  // Brackets that hold a note's words, beside the range or its label.
+  for (std::size_t k = 0; k < ts.size(); ++k) {
+    if (ts[k].texto != "(" || ts[k].tipo != Tipo::simbolo) continue;
+    std::size_t j = k + 1;
+    while (j < ts.size() && ts[j].texto != ")" && ts[j].texto != "(") ++j;
+    if (j >= ts.size() || ts[j].texto != ")") continue;
+    if ((k > 0 && liga_limites(ts[k - 1])) || (j + 1 < ts.size() && liga_limites(ts[j + 1]))) continue;
+    if (nota_entre_parenteses(texto, ts, k + 1, j)) {
+      apagar(k, j + 1);
+      --k;
+    }
+  }
+}
+
+constexpr std::string_view kNotaDoLaudo = "(o laudo trazia ";
+constexpr std::string_view kNotaSemUnidade = "(sem unidade no laudo; o resultado veio em ";
+
+// What the program wrote after a reference: "(o laudo trazia …)", the
+// laboratory's own text of a range it converted; "(sem unidade no laudo; o
+// resultado veio em nmol/L)", the unit of the value it converted beside a
+// range printed with no unit that may be in either. The text before it,
+// and what the note says.
+struct NotaDaReferencia {
+  std::string_view impresso;                   // the reference before the note
+  std::optional<std::string_view> do_laudo;    // the laboratory's own text
+  std::optional<std::string_view> impresso_em; // the unit the value came in
+};
+NotaDaReferencia nota_da_referencia(std::string_view referencia) {
+  NotaDaReferencia n{referencia, std::nullopt, std::nullopt};
+  if (!referencia.ends_with(')')) return n;
+  for (const std::string_view marca : {kNotaDoLaudo, kNotaSemUnidade}) {
+    const auto p = referencia.rfind(marca);
+    if (p == std::string_view::npos) continue;
+    const std::size_t de = p + marca.size();
+    const std::string_view dito = referencia.substr(de, referencia.size() - 1 - de);
+    n.impresso = referencia.substr(0, p);
+    while (!n.impresso.empty() && n.impresso.back() == ' ') n.impresso.remove_suffix(1);
+    (marca == kNotaDoLaudo ? n.do_laudo : n.impresso_em) = dito;
+    return n;
+  }
+  return n;
+}
+
 std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std::string_view> unidade_do_resultado,
                                       std::string_view chave = {}) {
   const NomesDoExame nomes = nomes_do_exame(chave);
-  // What this program wrote after a converted range is the laboratory's own
-  // text, in the other unit: only the range before it counts here.
-  std::string_view t = texto;
-  {
-    const std::string dobrado = fold_text(texto);
-    if (dobrado.find(kNotaDaConversao) != std::string::npos) {
-      const auto nota = texto.find("(o laudo trazia");
-      if (nota != std::string_view::npos) t = texto.substr(0, nota);
-    }
-  }
+  // What this program wrote after a range (the laboratory's own text, in
+  // another unit; the unit the value came in) is no part of it.
+  const std::string_view t = nota_da_referencia(texto).impresso;
   Leitura l;
   l.tokens = tokens_da_referencia(t, unidade_do_resultado);
   auto& ts = l.tokens;
+  juntar_datas(ts);
+  deixar_as_notas(t, ts);
   // "(-2) a (+2)": the brackets around a signed limit say nothing.
   for (std::size_t k = 1; k + 1 < ts.size(); ++k)
     if (ts[k].tipo == Tipo::numero && ts[k - 1].texto == "(" && ts[k + 1].texto == ")") {
@@ -950,6 +1131,16 @@ std::optional<Leitura> ler_referencia(std::string_view texto, std::optional<std:
     limites = limites_do_texto(ts, unidades_diferentes);
     if (unidades_diferentes) return std::nullopt;
   }
+  // "(µg/dL) 50 a 170": the unit in brackets before the limits is theirs.
+  for (std::size_t k = 1; k + 1 < ts.size(); ++k)
+    if (ts[k].tipo == Tipo::unidade && !ts[k].usado && ts[k - 1].texto == "(" && ts[k + 1].texto == ")" &&
+        !limites.empty() && k < limites.front().primeiro) {
+      for (Categoria& c : limites)
+        if (!c.unidade) c.unidade = ts[k].texto;
+      ts[k].usado = true;
+      l.unidade_a_frente = k;
+      break;
+    }
   // Limits printed in different units are no one reference.
   {
     std::optional<std::string> unidade;
@@ -1232,13 +1423,27 @@ std::string_view nome_da_posicao(PosicaoNaFaixa p) {
 // Where every value the result allows lies against the healthy range and
 // the other categories named; none when they do not all lie on one side.
 std::optional<PosicaoNaFaixa> posicao(const Intervalo& valor, const Intervalo& saudavel, const std::vector<Intervalo>& fora) {
+  // Outside the healthy range, between it and a category the laboratory
+  // names as undesirable but in none ("Desejável: < 150; Alto: ≥ 200" of a
+  // 160): what the laboratory left out, not rated.
+  // (A value beyond every category of its side is outside all the same.)
+  const auto entre_categorias = [&](PosicaoNaFaixa lado) {
+    if (std::ranges::any_of(fora, [&](const Intervalo& c) { return contido(valor, c); })) return false;
+    return std::ranges::any_of(fora, [&](const Intervalo& c) {
+      if (se_tocam(c, valor)) return false;
+      return lado == PosicaoNaFaixa::acima ? c.de && valor.ate && comeca_depois(c.de, valor.ate)
+                                           : c.ate && valor.de && termina_antes(c.ate, valor.de);
+    });
+  };
   if (saudavel.de) {
     const Intervalo abaixo{std::nullopt, Ponta{saudavel.de->v, !saudavel.de->estrita}};
-    if (contido(valor, abaixo)) return PosicaoNaFaixa::abaixo;
+    if (contido(valor, abaixo))
+      return entre_categorias(PosicaoNaFaixa::abaixo) ? std::nullopt : std::optional(PosicaoNaFaixa::abaixo);
   }
   if (saudavel.ate) {
     const Intervalo acima{Ponta{saudavel.ate->v, !saudavel.ate->estrita}, std::nullopt};
-    if (contido(valor, acima)) return PosicaoNaFaixa::acima;
+    if (contido(valor, acima))
+      return entre_categorias(PosicaoNaFaixa::acima) ? std::nullopt : std::optional(PosicaoNaFaixa::acima);
   }
   if (!contido(valor, saudavel)) return std::nullopt;
   // A value the laboratory places in another category is outside the
@@ -1269,8 +1474,11 @@ std::optional<std::vector<const CategoriaLida*>> categorias_do_paciente(const Le
   for (const auto& c : l.categorias) por_sexo = por_sexo || (c.classes & (kHomem | kMulher));
   std::vector<const CategoriaLida*> r;
   std::uint32_t sexo_anterior = 0;
+  // Adults' categories, by that name or by sex: a child's beside them is
+  // no patient's of this clinic.
   bool de_adultos = false;
-  for (const auto& c : l.categorias) de_adultos = de_adultos || (c.classes & kAdulto);
+  for (const auto& c : l.categorias)
+    de_adultos = de_adultos || (c.classes & kAdulto) || ((c.classes & (kHomem | kMulher)) && !(c.classes & kInfantil));
   for (const auto& c : l.categorias) {
     if (c.classes & kRisco) return std::nullopt;
     // Critical limits printed for no sex are everyone's.
@@ -1310,7 +1518,8 @@ struct Faixas {
   Intervalo saudavel;
   std::vector<Intervalo> fora;
   std::vector<Intervalo> criticos;  // the laboratory's critical limits, each open on one side
-  double escala = 1;                // what a count's limits printed with no unit were multiplied by
+  UnidadeDaReferencia unidade;      // the unit its limits were taken in
+  bool incerto = false;             // a value in its healthy range is not rated
 };
 
 // Every limit of the categories, in the result's unit.
@@ -1342,6 +1551,7 @@ std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const Catego
                                 const Converter& converter) {
   std::vector<Intervalo> saudaveis, sem_rotulo;
   Faixas f;
+  bool so_altos_desejaveis = true;
   for (const auto* c : cs) {
     if (c->classes & kDeGrupo) continue;
     const auto i = intervalo_da_categoria(l, c->c, decimal, converter);
@@ -1355,6 +1565,8 @@ std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const Catego
       f.fora.push_back(*i);
     } else if (c->classes & kSaudavel) {
       saudaveis.push_back(*i);
+      f.incerto = f.incerto || (c->classes & kIncerto);
+      so_altos_desejaveis = so_altos_desejaveis && (c->classes & kAltoDesejavel);
     } else {
       sem_rotulo.push_back(*i);
     }
@@ -1366,9 +1578,30 @@ std::optional<Faixas> faixas_de(const Leitura& l, const std::vector<const Catego
       if (!contido(i, sem_rotulo.front()) || !contido(sem_rotulo.front(), i)) return std::nullopt;
     sem_rotulo.resize(1);
   }
+  // Only undesirable categories, below and above ("Baixo: < 15; Alto: >
+  // 150"): the healthy range is what lies between them.
+  if (saudaveis.empty() && sem_rotulo.empty() && !f.fora.empty()) {
+    std::optional<Ponta> topo, base;
+    for (const Intervalo& i : f.fora) {
+      if (i.de.has_value() == i.ate.has_value()) return std::nullopt;
+      if (i.ate && (!topo || !termina_antes(i.ate, topo))) topo = i.ate;
+      if (i.de && (!base || comeca_depois(base, i.de))) base = i.de;
+    }
+    if (!topo || !base || topo->v > base->v) return std::nullopt;
+    saudaveis.push_back({Ponta{topo->v, !topo->estrita, topo->passo}, Ponta{base->v, !base->estrita, base->passo}});
+  }
+  const bool de_alto_desejavel = !saudaveis.empty() && so_altos_desejaveis && sem_rotulo.empty();
   saudaveis.insert(saudaveis.end(), sem_rotulo.begin(), sem_rotulo.end());
-  const auto s = juntar(saudaveis);
+  auto s = juntar(saudaveis);
   if (!s) return std::nullopt;
+  // A desirable high beside an undesirable low ("Baixo: < 40; Alto: ≥ 60"
+  // of HDL): whatever is not low is healthy.
+  if (de_alto_desejavel && s->de) {
+    std::optional<Ponta> topo;
+    for (const Intervalo& i : f.fora)
+      if (i.ate && i.ate->v <= s->de->v && (!topo || !termina_antes(i.ate, topo))) topo = i.ate;
+    if (topo) s->de = Ponta{topo->v, !topo->estrita, topo->passo};
+  }
   f.saudavel = *s;
   // A critical limit lies beyond the healthy range, on its own side.
   for (const Intervalo& c : f.criticos)
@@ -1387,7 +1620,7 @@ struct Avaliacao {
 
 std::optional<Avaliacao> avaliacao(const Intervalo& valor, const Faixas& f) {
   const auto p = posicao(valor, f.saudavel, f.fora);
-  if (!p) return std::nullopt;
+  if (!p || (*p == PosicaoNaFaixa::dentro && f.incerto)) return std::nullopt;
   Avaliacao a{*p, false};
   // Critical only when every value the result allows lies past the limit.
   for (const Intervalo& c : f.criticos)
@@ -1407,15 +1640,6 @@ Intervalo intervalo_do_valor(double v, std::optional<std::string_view> q) {
   return {Ponta{v, false}, std::nullopt};
 }
 
-// The line that takes the reference's unit into the result's, when the
-// reading knows it: the same unit in any spelling, a count of another
-// scale, or a unit of the analyte the catalogue converts.
-std::optional<ConversaoEntreUnidades> conversao_da_referencia(std::string_view de, std::string_view para,
-                                                              std::string_view chave) {
-  if (chave_da_unidade(de) == chave_da_unidade(para)) return ConversaoEntreUnidades{};
-  return conversao_entre_unidades(chave, de, para);
-}
-
 // Whether the reading of a range is the one its result's size allows: the
 // two readings of a point differ a thousandfold, and the value lies within
 // about thirty times of the right one.
@@ -1430,19 +1654,6 @@ bool cabe_no_valor(const Intervalo& i, double valor, double vezes) {
   return razao < vezes && razao > 1 / vezes;
 }
 
-// The healthy range of a reading for the patient, among the categories
-// given, in the result's unit, with the other categories it names; none
-// when the reading is not sure.
-//
-// The unit: printed, it must be the result's own or one the reading
-// converts into it; not printed, it is the result's.
-std::optional<ConversaoEntreUnidades> conversao_da_leitura(const Leitura& l, std::optional<std::string_view> unidade,
-                                                           std::string_view chave) {
-  if (!l.unidade) return ConversaoEntreUnidades{};
-  if (!unidade) return std::nullopt;
-  return conversao_da_referencia(*l.unidade, *unidade, chave);
-}
-
 // The marks a reading's points may be read with: the one some number shows
 // to be decimal, else (a point no number settles) grouping thousands, as
 // laboratories mostly print them, and a decimal one; none when the numbers
@@ -1455,55 +1666,58 @@ std::optional<std::vector<std::optional<char>>> leituras_do_ponto(const std::vec
   return std::vector<std::optional<char>>{mostrado};
 }
 
-std::optional<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<const CategoriaLida*>& cs,
-                                        std::optional<std::string_view> unidade, std::optional<double> valor,
-                                        std::string_view chave) {
-  const auto conversao_lida = conversao_da_leitura(l, unidade, chave);
-  if (!conversao_lida) return std::nullopt;
-  const ConversaoEntreUnidades conversao = *conversao_lida;
-  const bool contagem = unidade && unidade_de_contagem(*unidade);
-  // A reference that prints no unit is taken in the result's only where its
-  // limits are ones the analyte can have in it ("3,9 a 5,5" is no glucose
-  // in mg/dL); a count's may be printed in thousands or millions of the
-  // result's ("4,0 a 11,0" beside 6500 per mm³): the one scale at which the
-  // catalogue knows them possible.
+// The healthy range of a reading for the patient, among the categories
+// given, in the result's unit, with the other categories it names: one for
+// each way the reading may be taken (its points, the unit of limits printed
+// with none), those the result's size rules out left out. Empty when the
+// reading gives none.
+//
+// The unit is the laboratory units' to say (unidades_da_referencia):
+// printed, the one printed, where it reaches the result's; not printed, the
+// analyte's units where its limits are possible. A result whose unit the
+// caller does not know rates only against a reference that names none.
+std::vector<Faixas> faixas_da_leitura(const Leitura& l, const std::vector<const CategoriaLida*>& cs,
+                                      std::optional<std::string_view> unidade, std::optional<double> valor,
+                                      std::string_view chave, std::optional<std::string_view> impresso_em) {
   const GrandezaDeSangue grandeza = grandeza_da_metrica(chave);
-  const bool sem_unidade = !l.unidade && unidade && !unidade->empty();
-  std::vector<double> escalas{1};
-  if (sem_unidade && grandeza.contagem) escalas = {1, 1e3, 1e-3, 1e6, 1e-6};
-
+  const bool contagem = unidade && unidade_de_contagem(*unidade);
   // Where a point could group thousands or be decimal, the result's size
   // tells which.
   const auto leituras = leituras_do_ponto(l.tokens);
-  if (!leituras) return std::nullopt;
+  if (!leituras) return {};
 
   std::vector<Faixas> possiveis;
-  for (const auto decimal : *leituras)
-    for (const double escala : escalas) {
+  for (const auto decimal : *leituras) {
+    const auto como_impressas = faixas_de(l, cs, decimal, [](double b) -> std::optional<double> { return b; });
+    if (!como_impressas) continue;
+    std::vector<UnidadeDaReferencia> unidades;
+    if (!unidade) {
+      if (l.unidade) continue;
+      unidades.push_back({});
+    } else {
+      const auto impressa = l.unidade ? std::optional<std::string_view>(*l.unidade) : std::nullopt;
+      unidades = unidades_da_referencia(grandeza, limites_das_faixas(*como_impressas), impressa, *unidade, impresso_em);
+    }
+    for (const UnidadeDaReferencia& u : unidades) {
       const auto converter = [&](double b) -> std::optional<double> {
-        return (b * conversao.fator + conversao.deslocamento) * escala;
+        return b * u.para_o_resultado.fator + u.para_o_resultado.deslocamento;
       };
       auto f = faixas_de(l, cs, decimal, converter);
       if (!f) continue;
-      if (sem_unidade) {
-        const auto possivel = limites_possiveis(grandeza, limites_das_faixas(*f), *unidade);
-        // Another scale only where the catalogue says it is the count's.
-        if (possivel == false || (!possivel && escala != 1)) continue;
-      }
-      f->escala = escala;
+      f->unidade = u;
       if (std::ranges::none_of(possiveis, [&](const Faixas& p) { return mesmas_faixas(p, *f); }))
         possiveis.push_back(std::move(*f));
     }
-  // Where both readings give a range, the one the result's size allows.
-  if (possiveis.size() > 1)
-    std::erase_if(possiveis, [&](const Faixas& f) { return !valor || !cabe_no_valor(f.saudavel, *valor, 30); });
-  if (possiveis.size() != 1) return std::nullopt;
+  }
+  // Where several readings give a range, those the result's size allows.
+  if (possiveis.size() > 1 && valor)
+    std::erase_if(possiveis, [&](const Faixas& f) { return !cabe_no_valor(f.saudavel, *valor, 30); });
   // A count the catalogue does not know, its reference printing no unit:
   // its numbers must be of the result's scale (a count of 6500 beside
   // "4,0 a 11,0" is not).
-  if (contagem && !grandeza.contagem && !l.unidade && valor && !cabe_no_valor(possiveis.front().saudavel, *valor, 100))
-    return std::nullopt;
-  return std::move(possiveis.front());
+  if (contagem && !grandeza.contagem && !l.unidade && valor)
+    std::erase_if(possiveis, [&](const Faixas& f) { return !cabe_no_valor(f.saudavel, *valor, 100); });
+  return possiveis;
 }
 
 // The categories of the patient without those of one condition.
@@ -1520,25 +1734,45 @@ bool dos_dois_jejuns(const std::vector<const CategoriaLida*>& cs) {
   return jejuns == (kJejum | kSemJejum);
 }
 
-// What the program wrote after a converted range, "(o laudo trazia …)":
-// the laboratory's own text, with its unit.
-std::optional<std::string_view> texto_do_laudo(std::string_view referencia) {
-  const auto nota = referencia.find("(o laudo trazia ");
-  if (nota == std::string_view::npos || !referencia.ends_with(')')) return std::nullopt;
-  const std::size_t de = nota + std::string_view("(o laudo trazia ").size();
-  return referencia.substr(de, referencia.size() - 1 - de);
+// A reading of a reference, and the unit the value beside it came in where
+// the program converted it.
+struct Referencia {
+  Leitura l;
+  std::optional<std::string> impresso_em;
+  bool do_laudo = false;  // the laboratory's own text: taken only where it reads one way
+};
+
+// The readings a result is rated against, in the order they are tried: the
+// laboratory's own text where the program converted it (the limits as
+// printed, not rounded), then the text as it stands.
+std::vector<Referencia> leituras_para(std::string_view referencia, std::optional<std::string_view> unidade,
+                                      std::string_view chave) {
+  const NotaDaReferencia nota = nota_da_referencia(referencia);
+  std::vector<Referencia> r;
+  const std::optional<std::string> impresso_em =
+      nota.impresso_em ? std::optional<std::string>(*nota.impresso_em) : std::nullopt;
+  if (nota.do_laudo && unidade)
+    if (auto l = ler_referencia(*nota.do_laudo, unidade, chave)) r.push_back({std::move(*l), std::nullopt, true});
+  if (auto l = ler_referencia(nota.impresso, unidade, chave)) r.push_back({std::move(*l), impresso_em});
+  return r;
 }
 
-// The reading a result is rated against: the laboratory's own text when the
-// program converted it and can bring it to the result's unit itself (the
-// limits as printed, not rounded), else the text as it is.
-std::optional<Leitura> leitura_para(std::string_view referencia, std::optional<std::string_view> unidade,
-                                    std::string_view chave) {
-  if (const auto original = texto_do_laudo(referencia); original && unidade) {
-    auto l = ler_referencia(*original, unidade, chave);
-    if (l && l->unidade && conversao_da_referencia(*l->unidade, *unidade, chave)) return l;
+// The ranges of the first reading that gives any, for these categories.
+template <class Categorias>
+std::vector<Faixas> faixas_para(const std::vector<Referencia>& rs, const Categorias& categorias,
+                                std::optional<std::string_view> unidade, std::optional<double> valor,
+                                std::string_view chave) {
+  for (const Referencia& r : rs) {
+    const auto cs = categorias(r.l);
+    if (!cs) continue;
+    const auto impresso_em = r.impresso_em ? std::optional<std::string_view>(*r.impresso_em) : std::nullopt;
+    auto fs = faixas_da_leitura(r.l, *cs, unidade, valor, chave, impresso_em);
+    // The program's own conversion stands where the laboratory's text,
+    // printed with no unit, could be read in more ways than it was.
+    if (r.do_laudo && fs.size() > 1) continue;
+    if (!fs.empty()) return fs;
   }
-  return ler_referencia(referencia, unidade, chave);
+  return {};
 }
 
 }  // namespace
@@ -1550,37 +1784,45 @@ std::optional<AvaliacaoDoResultado> avaliar_com_criticos(const ResultadoParaAval
       *r.qualificador != kMaiorOuIgual)
     return std::nullopt;
   const bool titulo = r.unidade && *r.unidade == kUnidadeDoTitulo;
-  const auto l = leitura_para(referencia, r.unidade, r.chave);
-  if (!l) return std::nullopt;
+  const std::vector<Referencia> rs = leituras_para(referencia, r.unidade, r.chave);
+  if (rs.empty()) return std::nullopt;
+  const Leitura& primeira = rs.front().l;
   // A titre the laboratory printed at all is a reactive one.
-  if (l->so_negativo) {
+  if (primeira.so_negativo) {
     if (!titulo || r.qualificador) return std::nullopt;
     return AvaliacaoDoResultado{"above", false};
   }
-  for (const auto& c : l->categorias)
+  for (const auto& c : primeira.categorias)
     if (c.c.titulo != titulo) return std::nullopt;
   const Intervalo valor = intervalo_do_valor(r.valor, r.qualificador);
   const auto para_o_sexo = [&](std::optional<Sex> s) -> std::optional<Avaliacao> {
-    const auto cs = categorias_do_paciente(*l, s);
-    if (!cs) return std::nullopt;
-    // Fasting and non-fasting limits are each a rating of their own: one
-    // only where both agree.
-    std::vector<std::vector<const CategoriaLida*>> grupos{*cs};
-    if (dos_dois_jejuns(*cs)) grupos = {sem_a_condicao(*cs, kSemJejum), sem_a_condicao(*cs, kJejum)};
+    // Fasting and non-fasting limits are each a rating of their own, and so
+    // is every way the reference may be read: one only where all agree.
     std::optional<Avaliacao> comum;
-    for (const auto& g : grupos) {
-      const auto f = faixas_da_leitura(*l, g, r.unidade, r.valor, r.chave);
-      if (!f) return std::nullopt;
-      const auto a = avaliacao(valor, *f);
-      if (!a || (comum && *comum != *a)) return std::nullopt;
-      comum = a;
+    for (const bool em_jejum : {true, false}) {
+      bool dois = false;
+      const auto categorias = [&](const Leitura& l) -> std::optional<std::vector<const CategoriaLida*>> {
+        auto cs = categorias_do_paciente(l, s);
+        if (!cs) return cs;
+        dois = dos_dois_jejuns(*cs);
+        if (dois) cs = sem_a_condicao(*cs, em_jejum ? kSemJejum : kJejum);
+        return cs;
+      };
+      const auto fs = faixas_para(rs, categorias, r.unidade, r.valor, r.chave);
+      if (fs.empty()) return std::nullopt;
+      for (const Faixas& f : fs) {
+        const auto a = avaliacao(valor, f);
+        if (!a || (comum && *comum != *a)) return std::nullopt;
+        comum = a;
+      }
+      if (!dois) break;
     }
     return comum;
   };
   auto a = para_o_sexo(sexo);
   // The sex not known: a value on the same side of every sex's range
   // (below both, within both, above both) is rated all the same.
-  if (!a && !sexo && por_sexo(*l)) {
+  if (!a && !sexo && por_sexo(primeira)) {
     const auto dela = para_o_sexo(Sex::female), dele = para_o_sexo(Sex::male);
     if (dela && dele && dela->posicao == dele->posicao) a = Avaliacao{dela->posicao, dela->critico && dele->critico};
   }
@@ -1605,39 +1847,108 @@ std::optional<ReferenceRange> faixa_para_o_resultado(std::string_view referencia
                                                      std::optional<Sex> sexo, std::optional<double> valor,
                                                      std::string_view chave) {
   const bool titulo = unidade && *unidade == kUnidadeDoTitulo;
-  const auto l = leitura_para(referencia, unidade, chave);
-  if (!l || l->so_negativo) return std::nullopt;
-  for (const auto& c : l->categorias)
+  const std::vector<Referencia> rs = leituras_para(referencia, unidade, chave);
+  if (rs.empty() || rs.front().l.so_negativo) return std::nullopt;
+  for (const auto& c : rs.front().l.categorias)
     if (c.c.titulo != titulo) return std::nullopt;
-  const auto cs = categorias_do_paciente(*l, sexo);
   // Two conditions give two ranges: no one band.
-  if (!cs || dos_dois_jejuns(*cs)) return std::nullopt;
-  const auto f = faixas_da_leitura(*l, *cs, unidade, valor, chave);
-  if (!f) return std::nullopt;
+  bool dois = false;
+  const auto categorias = [&](const Leitura& l) -> std::optional<std::vector<const CategoriaLida*>> {
+    auto cs = categorias_do_paciente(l, sexo);
+    if (cs && dos_dois_jejuns(*cs)) dois = true;
+    return cs;
+  };
+  const auto fs = faixas_para(rs, categorias, unidade, valor, chave);
+  if (dois || fs.size() != 1) return std::nullopt;
+  const Faixas& f = fs.front();
   ReferenceRange r;
-  if (f->saudavel.de) {
-    r.low = f->saudavel.de->v;
-    r.lowStrict = f->saudavel.de->estrita;
+  if (f.saudavel.de) {
+    r.low = f.saudavel.de->v;
+    r.lowStrict = f.saudavel.de->estrita;
   }
-  if (f->saudavel.ate) {
-    r.high = f->saudavel.ate->v;
-    r.highStrict = f->saudavel.ate->estrita;
+  if (f.saudavel.ate) {
+    r.high = f.saudavel.ate->v;
+    r.highStrict = f.saudavel.ate->estrita;
   }
   if (!r.low && !r.high) return std::nullopt;
   return r;
 }
 
-std::optional<double> escala_da_referencia(std::string_view referencia, std::string_view unidade,
-                                           std::string_view chave, std::optional<double> valor) {
-  const auto l = leitura_para(referencia, unidade, chave);
-  if (!l || l->so_negativo || l->unidade) return std::nullopt;
-  // The scale is the text's, whoever the patient: the first sex it can be
+std::vector<UnidadeDaReferencia> unidades_da_referencia_do_texto(std::string_view referencia,
+                                                                 std::string_view unidade, std::string_view chave,
+                                                                 std::optional<double> valor,
+                                                                 std::optional<std::string_view> impresso_em) {
+  const auto l = ler_referencia(referencia, unidade, chave);
+  if (!l || l->so_negativo) return {};
+  // The unit is the text's, whoever the patient: the first sex it can be
   // read for tells it.
   for (const std::optional<Sex> sexo : {std::optional<Sex>(), std::optional<Sex>(Sex::female), std::optional<Sex>(Sex::male)}) {
     auto cs = categorias_do_paciente(*l, sexo);
     if (!cs) continue;
     if (dos_dois_jejuns(*cs)) cs = sem_a_condicao(*cs, kSemJejum);
-    if (const auto f = faixas_da_leitura(*l, *cs, unidade, valor, chave)) return f->escala;
+    const auto fs = faixas_da_leitura(*l, *cs, unidade, valor, chave, impresso_em);
+    if (fs.empty()) continue;
+    std::vector<UnidadeDaReferencia> r;
+    for (const Faixas& f : fs)
+      if (std::ranges::none_of(r, [&](const UnidadeDaReferencia& u) { return u.para_o_resultado == f.unidade.para_o_resultado; }))
+        r.push_back(f.unidade);
+    return r;
+  }
+  return {};
+}
+
+namespace {
+
+// Whether a reference is the reagent kind a result in words is read
+// against: every part of it understood ("Não reagente", "Reagente",
+// "Negativo", "Não reagente: < 1,0; Reagente: ≥ 1,0", "Imune: ≥ 10").
+bool referencia_de_reagente(std::string_view referencia, std::string_view chave) {
+  const std::string d = fold_text(referencia);
+  static constexpr std::string_view kPalavras[] = {"reagente", "reativo", "positivo", "negativo",
+                                                   "detectado", "detectavel", "imune", "protetor"};
+  if (std::ranges::none_of(kPalavras, [&](std::string_view p) { return d.find(p) != std::string::npos; })) return false;
+  if (ler_referencia(referencia, std::nullopt, chave)) return true;
+  const std::vector<std::string> ws = palavras_ascii(d);
+  if (ws.empty() || std::ranges::any_of(ws, [](const std::string& w) { return digito(w.front()); })) return false;
+  const auto classes = classes_do_rotulo(ws, nomes_do_exame(chave));
+  return classes && (*classes & (kReagente | kNaoReagente | kSaudavel | kAlterado));
+}
+
+}  // namespace
+
+std::optional<std::string_view> avaliar_resultado_em_texto(std::string_view texto, std::string_view referencia,
+                                                           std::string_view chave) {
+  // The result's words, the numbers printed with them ("Não reagente
+  // (índice 0,2)") aside.
+  std::vector<std::string> ws = palavras_ascii(fold_text(texto));
+  std::erase_if(ws, [](const std::string& w) { return std::ranges::all_of(w, digito); });
+  const auto classes = ws.empty() ? std::nullopt : classes_do_rotulo(ws, nomes_do_exame(chave));
+  // A result of another kind: crosses beside a negative reference are outside it.
+  if (!classes || !(*classes & (kReagente | kNaoReagente | kSaudavel | kAlterado)))
+    return texto_fora_da_referencia_negativa(texto, referencia) ? std::optional<std::string_view>("above") : std::nullopt;
+  if (!referencia_de_reagente(referencia, chave)) return std::nullopt;
+  const std::uint32_t reagente = *classes & (kReagente | kNaoReagente);
+  const std::uint32_t imune = *classes & (kSaudavel | kAlterado);
+  // One thing said, and nothing else of weight ("Reagente", "Não imune").
+  if ((reagente != 0) == (imune != 0) || reagente == (kReagente | kNaoReagente) || imune == (kSaudavel | kAlterado) ||
+      (*classes & ~static_cast<std::uint32_t>(kReagente | kNaoReagente | kSaudavel | kAlterado)))
+    return std::nullopt;
+  const auto lado = lado_saudavel_do_reagente(chave);
+  if (!lado) return std::nullopt;
+  // "Imune" and "Não imune" say the healthy side themselves.
+  if (imune) {
+    if (*lado == LadoSaudavel::nao_reagente) return std::nullopt;
+    if (imune == kSaudavel) return *lado == LadoSaudavel::reagente ? std::optional<std::string_view>("within") : std::nullopt;
+    return "below";
+  }
+  const bool reativo = reagente == kReagente;
+  switch (*lado) {
+    case LadoSaudavel::reagente:
+      return reativo ? "within" : "below";
+    case LadoSaudavel::nao_reagente:
+      return reativo ? "above" : "within";
+    case LadoSaudavel::so_ausencia_fora:
+      return reativo ? std::nullopt : std::optional<std::string_view>("below");
   }
   return std::nullopt;
 }
@@ -1725,33 +2036,39 @@ std::string format_range_number(double x) {
 
 std::optional<std::string> convert_reference_text(std::string_view texto, std::string_view unidade_relatada,
                                                   double factor, double offset, std::string_view unidade_nova) {
-  std::string_view impresso = texto;
-  if (const auto nota = texto.find("(o laudo trazia"); nota != std::string_view::npos) impresso = texto.substr(0, nota);
+  const std::string_view impresso = nota_da_referencia(texto).impresso;
   const auto l = ler_referencia(impresso, unidade_relatada);
   if (!l || l->so_negativo) return std::nullopt;
   bool conflito = false;
   const std::optional<char> decimal = separador_decimal(l->tokens, conflito);
   if (conflito) return std::nullopt;
   // Every limit and unit rewritten in place, everything else as printed.
+  std::vector<std::size_t> a_reescrever;
+  if (l->unidade_a_frente) a_reescrever.push_back(*l->unidade_a_frente);
+  for (const auto& c : l->categorias)
+    for (std::size_t k = c.c.primeiro; k < c.c.depois; ++k) a_reescrever.push_back(k);
   std::string saida;
   std::size_t ate_aqui = 0;
-  for (const auto& c : l->categorias)
-    for (std::size_t k = c.c.primeiro; k < c.c.depois; ++k) {
-      const Token& t = l->tokens[k];
-      if (t.tipo == Tipo::numero) {
-        const auto v = ler_numero_escrito(t.texto, decimal);
-        if (!v) return std::nullopt;
-        saida += std::string(impresso.substr(ate_aqui, t.inicio - ate_aqui));
-        saida += format_range_number((t.negativo ? -*v : *v) * factor + offset);
-        ate_aqui = t.fim;
-      } else if (t.tipo == Tipo::unidade) {
-        std::size_t de = t.inicio;
-        while (de > ate_aqui && branco_em(impresso, de - 1)) --de;
-        saida += std::string(impresso.substr(ate_aqui, de - ate_aqui));
-        if (!unidade_nova.empty()) saida += " " + std::string(unidade_nova);
-        ate_aqui = t.fim;
-      }
+  for (const std::size_t k : a_reescrever) {
+    const Token& t = l->tokens[k];
+    if (t.tipo == Tipo::numero) {
+      const auto v = ler_numero_escrito(t.texto, decimal);
+      if (!v) return std::nullopt;
+      saida += std::string(impresso.substr(ate_aqui, t.inicio - ate_aqui));
+      saida += format_range_number((t.negativo ? -*v : *v) * factor + offset);
+      ate_aqui = t.fim;
+    } else if (t.tipo == Tipo::unidade && k == l->unidade_a_frente) {
+      // In its brackets, where it was printed.
+      saida += std::string(impresso.substr(ate_aqui, t.inicio - ate_aqui)) + std::string(unidade_nova);
+      ate_aqui = t.fim;
+    } else if (t.tipo == Tipo::unidade) {
+      std::size_t de = t.inicio;
+      while (de > ate_aqui && branco_em(impresso, de - 1)) --de;
+      saida += std::string(impresso.substr(ate_aqui, de - ate_aqui));
+      if (!unidade_nova.empty()) saida += " " + std::string(unidade_nova);
+      ate_aqui = t.fim;
     }
+  }
   saida += std::string(impresso.substr(ate_aqui));
   // The rewritten text must read as the printed one did, category for
   // category ("11 39 a 308" rewritten as "198 703 a 5549" would not).
@@ -1768,13 +2085,11 @@ std::optional<std::string> convert_reference_text(std::string_view texto, std::s
   return aparar(saida) + " (o laudo trazia " + original + (ja_tem_unidade || unidade.empty() ? "" : " " + unidade) + ")";
 }
 
-std::vector<std::vector<double>> limites_da_referencia(std::string_view referencia, std::string_view unidade,
-                                                       std::string_view chave) {
-  const auto l = ler_referencia(referencia, unidade, chave);
+std::vector<std::vector<double>> limites_impressos(std::string_view referencia, std::string_view chave) {
+  const auto l = ler_referencia(referencia, std::nullopt, chave);
   if (!l || l->so_negativo) return {};
-  const auto conversao = conversao_da_leitura(*l, unidade, chave);
   const auto leituras = leituras_do_ponto(l->tokens);
-  if (!conversao || !leituras) return {};
+  if (!leituras) return {};
   std::vector<std::vector<double>> r;
   for (const auto decimal : *leituras) {
     std::vector<double> limites;
@@ -1786,12 +2101,16 @@ std::vector<std::vector<double>> limites_da_referencia(std::string_view referenc
         const Token& t = l->tokens[limite->token];
         const auto v = ler_numero_escrito(t.texto, decimal);
         if (!v) lida = false;
-        else limites.push_back((t.negativo ? -*v : *v) * conversao->fator + conversao->deslocamento);
+        else limites.push_back(t.negativo ? -*v : *v);
       }
     }
     if (lida && !limites.empty()) r.push_back(std::move(limites));
   }
   return r;
+}
+
+std::string nota_sem_unidade(std::string_view unidade) {
+  return " " + std::string(kNotaSemUnidade) + std::string(aparar(unidade)) + ")";
 }
 
 Json para_json(const ReferenceRange& faixa) {

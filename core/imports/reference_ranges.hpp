@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/common/json.hpp"
+#include "core/imports/lab_units.hpp"
 #include "core/records/record_inputs.hpp"
 
 namespace quorlane {
@@ -68,6 +69,16 @@ std::optional<AvaliacaoDoResultado> avaliar_com_criticos(const ResultadoParaAval
 // "critical_below" or "critical_above" past a critical limit; none without.
 std::optional<std::string_view> nome_da_avaliacao(const std::optional<AvaliacaoDoResultado>& avaliacao);
 
+// A result printed in words ("Reagente", "Não reagente", "Positivo",
+// "Imune", "++"), rated as its number would be against a reagent reference
+// for the analyte its metric key names: a non-reactive anti-HBs "below" (not
+// protected), a reactive HBsAg or anti-HCV "above", a reactive IgG of
+// immunity "within"; a reactive IgG of a past infection (cytomegalovirus) or
+// a reactive IgG/IgM nothing; crosses or a positive word beside a negative
+// reference "above". None where the reading is not sure.
+std::optional<std::string_view> avaliar_resultado_em_texto(std::string_view texto, std::string_view referencia,
+                                                           std::string_view chave);
+
 // The healthy range the reference gives this patient, in the result's unit
 // (the reference's own when `unidade` is none), by the same reading; `valor`,
 // when known, settles a point that could be decimal or group thousands.
@@ -84,12 +95,15 @@ std::optional<ReferenceRange> parse_reference_range(std::string_view texto);
 // avaliar_resultado of a plain value in the reference's own unit, sex unknown.
 std::optional<std::string_view> classificar_na_faixa(double valor, std::string_view referencia);
 
-// What a count's reference printed with no unit is multiplied by to be in
-// the result's unit, by the same reading as its rating: 1000 for "1,6 a
-// 7,0" beside neutrophils per mm³, 1 for "1.600 a 7.000"; none when it
-// prints a unit or the reading is not sure.
-std::optional<double> escala_da_referencia(std::string_view referencia, std::string_view unidade,
-                                           std::string_view chave, std::optional<double> valor);
+// The units a reference's limits are in beside a result kept in `unidade`
+// (lab_units' unidades_da_referencia), by the same reading as its rating:
+// one where the reading is sure, several where it cannot choose, none where
+// it reads no range. `impresso_em`: the unit the value was printed in, where
+// it is converted to `unidade`.
+std::vector<UnidadeDaReferencia> unidades_da_referencia_do_texto(std::string_view referencia,
+                                                                 std::string_view unidade, std::string_view chave,
+                                                                 std::optional<double> valor = std::nullopt,
+                                                                 std::optional<std::string_view> impresso_em = {});
 
 // The unit a reference prints its limits in ("mg/dL" of "0,6 a 1,1 mg/dL"),
 // as written; none when it prints none, or more than one.
@@ -129,14 +143,17 @@ std::optional<std::string> convert_reference_text(std::string_view texto,
                                                   std::string_view unidade_relatada, double factor,
                                                   double offset, std::string_view unidade_nova = {});
 
-// Every limit a reference prints, each category's, in `unidade` (the
-// result's; a unit the reference prints is brought to it): one list for
-// each reading of its points where no number tells them ("4.000 a 11.000"
-// grouping thousands, then decimal). Empty when the text is not understood,
-// holds no limit or a titre, or prints a unit that does not reach
-// `unidade`. What the blood reading weighs a value against.
-std::vector<std::vector<double>> limites_da_referencia(std::string_view referencia, std::string_view unidade,
-                                                       std::string_view chave = {});
+// Every limit a reference prints, each category's, in the numbers it prints
+// them in: one list for each reading of its points where no number tells
+// them ("4.000 a 11.000" grouping thousands, then decimal). Empty when the
+// text is not understood, holds no limit or a titre.
+std::vector<std::vector<double>> limites_impressos(std::string_view referencia, std::string_view chave = {});
+
+// The note the program writes after a reference printed with no unit that
+// may be in either of the analyte's units, beside a value it converted from
+// `unidade`: " (sem unidade no laudo; o resultado veio em nmol/L)". The
+// reference is then rated as it was read beside the value as printed.
+std::string nota_sem_unidade(std::string_view unidade);
 
 // {"low", "high"}, an absent bound as null.
 Json para_json(const ReferenceRange& faixa);

@@ -6,6 +6,7 @@
 #include "core/common/numbers.hpp"
 #include "core/common/text.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/lab_units.hpp"
 #include "core/imports/reference_ranges.hpp"
 #include "core/llm/answers.hpp"
 #include "core/llm/report_request.hpp"
@@ -127,20 +128,6 @@ struct ValorDoLaudo {
 
 // A number beyond any laboratory's ("1e308").
 constexpr double kMaiorValorDeLaudo = 1e15;
-
-// The decimals a laboratory prints a result with at most, where that is
-// sure: none for cells per mm³ (whole cells: "6.500 /mm³" is 6500), two for
-// any other count, one for an enzyme in U/L and for analytes printed whole
-// or with one decimal.
-std::optional<int> casas_impressas(const GrandezaDeSangue& grandeza, std::string_view unidade) {
-  if (const auto c = unidade_de_contagem(unidade); c && c->fator == 1 && c->unidade == "/mm³") return 0;
-  // A count in thousands or millions: two at most ("4,38" millions).
-  if (grandeza.contagem) return 2;
-  const std::string u = normalize_unit(unidade);
-  if (u == "u/l" || u == "ui/l") return 1;
-  if (grandeza.item && (grandeza.item->key == "ferritina" || grandeza.item->key == "vitamina_b12")) return 1;
-  return std::nullopt;
-}
 
 // The mark a laboratory prints before a result that is a bound ("< 0,5",
 // "> 2000", "inferior a 5"): the mark kept and the length it takes.
@@ -305,126 +292,44 @@ Resultado<double> escolher_leitura(const GrandezaDeSangue& grandeza, std::string
                numero_do_aviso(pela_regra) + " quanto " + numero_do_aviso(outra) + std::string(kConfiraNoLaudo));
 }
 
-// What a count unit or a scale word counts per mm³: "/mm³" 1, "mil" and
-// "10³/µL" a thousand, "milhões" a million; none for any other unit.
-std::optional<double> escala_de_contagem(std::string_view unidade) {
-  const std::string d = fold_text(aparar(unidade));
-  if (d == "mil") return 1e3;
-  if (d == "milhoes" || d == "milhao") return 1e6;
-  return contagem_por_mm3(unidade);
-}
-
-// Whether the count unit written in a value, with the value's power of
-// ten, counts what the unit given beside it counts ("x 10³/µL" and
-// "10^9/L", "/µL" and "/mm³").
-bool mesma_contagem(std::string_view no_valor, int potencia, std::string_view dada) {
-  const auto ev = escala_de_contagem(no_valor), ed = escala_de_contagem(dada);
-  return ev && ed && std::fabs(*ev * std::pow(10.0, potencia) - *ed) < 1e-9 * *ed;
-}
-
-// Whether the unit written in the value ("6,5 mil") says something other
-// than the one given beside it ("/mm³"): a count against no count or at
-// another scale (the value's power of ten in `potencia` when that is the
-// unit's), a percentage against another unit, or two units the catalogue
-// converts differently. Units it cannot weigh against each other do not.
-bool unidades_em_conflito(const GrandezaDeSangue& grandeza, std::string_view no_valor, int potencia,
-                          std::string_view dada) {
-  const std::string nv = normalize_unit(no_valor), nd = normalize_unit(dada);
-  if (nv == nd) return false;
-  const auto ev = escala_de_contagem(no_valor), ed = escala_de_contagem(dada);
-  if (ev || ed) return !mesma_contagem(no_valor, potencia, dada);
-  if ((nv == "%") != (nd == "%")) return true;
-  if (grandeza.item) {
-    const auto a = convert_blood_unit(grandeza.item->key, 1, no_valor);
-    const auto b = convert_blood_unit(grandeza.item->key, 1, dada);
-    if (a && b) return a->value != b->value;
-  }
-  return false;
-}
-
-// Whether the reference beside a value shows the value to be in another
-// unit than the one given: a reference that prints no unit, whose limits
-// cannot be the analyte's in that unit in any reading ("3,9 a 5,5" beside a
-// glucose in mg/dL, "2 a 7" beside neutrophils per mm³), beside a value of
-// their size (within eight times of the largest) that could be in a unit of
-// the analyte those limits fit (a glucose of 5,4 mmol/L). A value that no
-// such unit allows stays in its own ("9,4" mg/dL of calcium beside "2,15 a
-// 2,55" is no 9,4 mmol/L; "6.500" per mm³ beside "4,0 a 11,0" no 6,5
-// million white cells).
-bool referencia_mostra_outra_unidade(const GrandezaDeSangue& grandeza, double valor, std::string_view unidade,
-                                     std::string_view referencia, std::string_view chave) {
-  if ((!grandeza.item && !grandeza.contagem) || valor == 0) return false;
-  if (unidade_da_referencia(referencia)) return false;
-  const auto leituras = limites_da_referencia(referencia, unidade, chave);
-  for (const auto& limites : leituras)
-    if (limites_possiveis(grandeza, limites, unidade) != false) return false;
-  const auto unidades = unidades_da_grandeza(grandeza);
-  for (const auto& limites : leituras) {
-    double maior = 0;
-    for (const double l : limites) maior = std::max(maior, std::fabs(l));
-    if (!(maior > 0 && std::fabs(valor) / maior <= 8 && maior / std::fabs(valor) <= 8)) continue;
-    for (const std::string& outra : unidades)
-      if (normalize_unit(outra) != normalize_unit(unidade) && limites_possiveis(grandeza, limites, outra) == true &&
-          valor_possivel(grandeza, valor, outra) == true)
-        return true;
-  }
-  return false;
-}
-
-// The power of ten a unit opens with ("x10³/µL", "10^3/uL"); 0 for none.
-int potencia_da_unidade(std::string_view unidade) {
-  const auto n = ler_numero_do_texto("1 " + std::string(unidade));
-  return n && n->marcas == "1" ? n->potencia : 0;
-}
-
-// Whether a reference is printed in a power of ten ("4,0 a 11,0 x10³/µL").
-bool referencia_em_potencia(std::string_view referencia) {
-  const std::string d = fold_text(referencia);
-  for (std::string_view marca : {"10^", "10\u00B3", "10\u2076", "10\u2079", "10\u00B9\u00B2", "x10", "\u00D710"})
-    if (d.find(marca) != std::string::npos) return true;
-  return false;
-}
-
-// "x10³", "x10⁶", "x10⁹", else "x10^p".
-std::string unidade_da_potencia(int p) {
-  switch (p) {
-    case 3:
-      return "x10\u00B3";
-    case 6:
-      return "x10\u2076";
-    case 9:
-      return "x10\u2079";
-    default:
-      return "x10^" + std::to_string(p);
-  }
-}
-
-// The reference beside a result, brought to the unit the result is kept in:
-// from the unit the reference prints (or, printing none, the one the
-// result came in), rewritten only where its numbers change. A reference in
-// a unit that does not convert stays as printed and is not rated.
-std::optional<std::string> referencia_na_unidade(const std::optional<std::string>& referencia, std::string_view chave,
-                                                 std::string_view veio_em, std::string_view guardado_em,
-                                                 std::string_view rotulo, std::vector<std::string>& avisos) {
+// The reference beside a result, in the unit the result is kept in
+// (`guardado_em`), the value having been printed in `impresso_em`: as the
+// laboratory wrote it where its limits are in that unit; rewritten, with
+// what the report printed after it, only where a conversion really takes
+// place, and with no unit the laboratory did not print; beside a value
+// converted from a unit the reference, printed with none, may also be in,
+// with a note that says so, so that it is rated as it was read. A reference
+// in a unit that does not convert stays as printed and is not rated.
+std::optional<std::string> referencia_no_resultado(const std::optional<std::string>& referencia, std::string_view chave,
+                                                   std::string_view impresso_em, std::string_view guardado_em,
+                                                   double valor, std::string_view rotulo,
+                                                   std::vector<std::string>& avisos) {
   if (!referencia) return referencia;
   // Printed in the unit the result is kept in, alone or beside the same
   // range in another: as the laboratory wrote it.
   if (referencia_impressa_em(*referencia, guardado_em)) return referencia;
+  const bool convertido = chave_da_unidade(impresso_em) != chave_da_unidade(guardado_em);
+  const auto unidades = unidades_da_referencia_do_texto(
+      *referencia, guardado_em, chave, valor, convertido ? std::optional<std::string_view>(impresso_em) : std::nullopt);
   const auto propria = unidade_da_referencia(*referencia);
-  const std::string de = propria ? *propria : std::string(veio_em);
-  const auto conversao = conversao_entre_unidades(chave, de, guardado_em);
-  if (!conversao) {
-    if (propria && normalize_unit(*propria) != normalize_unit(guardado_em))
+  if (unidades.empty()) {
+    if (propria && !conversao_entre_unidades(chave, *propria, guardado_em))
       avisos.push_back(std::string(rotulo) + ": a faixa do laboratório está em " + *propria +
                        " e não foi convertida — o resultado fica sem avaliação.");
+    // Numbers the program could not read beside a value it converted: the
+    // physician is told which unit the value came in.
+    if (!propria && convertido && tem_digito_ascii(*referencia))
+      return *referencia + nota_sem_unidade(forma_da_unidade(impresso_em));
     return referencia;
   }
-  if (conversao->fator == 1 && conversao->deslocamento == 0) return referencia;
-  auto convertida =
-      convert_reference_text(*referencia, de, conversao->fator, conversao->deslocamento, propria ? guardado_em : "");
+  if (unidades.size() > 1) return convertido ? *referencia + nota_sem_unidade(forma_da_unidade(impresso_em)) : *referencia;
+  const UnidadeDaReferencia& u = unidades.front();
+  if (u.para_o_resultado == ConversaoEntreUnidades{}) return referencia;
+  auto convertida = convert_reference_text(*referencia, u.impressa ? u.unidade : "", u.para_o_resultado.fator,
+                                           u.para_o_resultado.deslocamento, u.impressa ? guardado_em : "");
   if (!convertida) {
-    avisos.push_back(std::string(rotulo) + ": a faixa do laboratório ficou como impressa, em " + de + ".");
-    return *referencia + (propria ? "" : " (em " + de + ")");
+    if (u.impressa) avisos.push_back(std::string(rotulo) + ": a faixa do laboratório ficou como impressa, em " + u.unidade + ".");
+    return referencia;
   }
   return convertida;
 }
@@ -438,6 +343,8 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   // What it measures: a catalogue analyte, a count outside the catalogue, or neither.
   const GrandezaDeSangue grandeza = reconhecer_grandeza(*nome);
   const BloodItem* item = grandeza.item;
+  // The key the laboratory units know it by.
+  const std::string chave = "sangue_" + (item ? std::string(item->key) : *nome);
   const std::optional<std::string> unidade_dada =
       texto_preenchido(primeira_chave_presente(elemento, kChavesDaUnidade));
   std::optional<std::string> referencia =
@@ -458,15 +365,23 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
     }
     return r;
   }
-  std::string unidade;
+  // The unit printed with the value; printed with none, the one its
+  // reference is in.
+  std::optional<std::string> impressa;
   if (lido->titulo)
-    unidade = kUnidadeDoTitulo;
+    impressa = std::string(kUnidadeDoTitulo);
   else if (unidade_dada)
-    unidade = *unidade_dada;
+    impressa = *unidade_dada;
   else if (lido->unidade_no_valor)
-    unidade = *lido->unidade_no_valor;
-  else if (item)
-    unidade = item->unit;
+    impressa = *lido->unidade_no_valor;
+  std::string unidade;
+  if (impressa) {
+    unidade = *impressa;
+  } else if (const auto propria = unidade_do_valor(grandeza, std::nullopt, {})) {
+    const auto da_referencia =
+        referencia ? unidades_da_referencia_do_texto(*referencia, *propria, chave) : std::vector<UnidadeDaReferencia>{};
+    unidade = forma_da_unidade(unidade_do_valor(grandeza, std::nullopt, da_referencia).value_or(*propria));
+  }
   // "7,2 x 10³/µL": the power of ten goes with the value, unless the unit or
   // the reference beside it is in that power too ("x10³/µL", "4,0 a 11,0
   // x10³/µL"); then the value stays in it, as its reference is.
@@ -474,7 +389,7 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   if (const int p = lido->potencia; p != 0) {
     na_unidade = unidade_dada && (potencia_da_unidade(*unidade_dada) == p ||
                                   (lido->unidade_no_valor && mesma_contagem(*lido->unidade_no_valor, p, *unidade_dada)));
-    if (na_unidade || (referencia && referencia_em_potencia(*referencia))) {
+    if (na_unidade || (referencia && tem_potencia_de_dez(*referencia))) {
       sem_a_potencia = true;
       if (!na_unidade) unidade = unidade_da_potencia(p) + unidade;
     }
@@ -508,10 +423,10 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
       avisos.push_back(impossivel(*nome, lido->escrito, unidade));
       return std::nullopt;
     }
-    // …and in the unit its own reference shows ("5,4" mg/dL beside "3,9 a
-    // 5,5" is a glucose in mmol/L).
-    if (referencia && referencia_mostra_outra_unidade(grandeza, valor, unidade, *referencia,
-                                                      item ? "sangue_" + std::string(item->key) : std::string())) {
+    // …and in the unit its own reference does not contradict ("5,4" mg/dL
+    // beside "3,9 a 5,5" is a glucose in mmol/L).
+    if (referencia && !unidade_da_referencia(*referencia) &&
+        valor_desmentido_pela_referencia(grandeza, valor, unidade, limites_impressos(*referencia, chave))) {
       avisos.push_back(*nome + ": o laudo traz \"" + como_escrito(lido->escrito, unidade) +
                        "\" ao lado da referência \"" + *referencia + "\", que não é de " + unidade +
                        " — confira a unidade no laudo; o resultado não foi aproveitado");
@@ -524,25 +439,13 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
   };
 
   if (!item || lido->titulo) {
-    BloodResult r{"", *nome, valor, std::move(unidade), std::move(referencia)};
+    BloodResult r{"", *nome, valor, unidade, std::move(referencia)};
     // Counts are kept per mm³, as the laboratories mostly print them.
-    if (const auto c = !lido->titulo ? unidade_de_contagem(r.unit) : std::nullopt) {
-      const std::string veio_em = r.unit;
-      if (c->fator != 1) avisos.push_back(*nome + ": convertido de " + r.unit + " para " + std::string(c->unidade) + ".");
+    if (const auto c = !lido->titulo ? unidade_de_contagem(unidade) : std::nullopt) {
+      if (c->fator != 1) avisos.push_back(*nome + ": convertido de " + unidade + " para " + std::string(c->unidade) + ".");
       r.value = valor * c->fator;
       r.unit = c->unidade;
-      // A reference printing no unit is at whatever scale its numbers show
-      // beside the count ("1.600 a 7.000" per mm³, "1,6 a 7,0" thousands):
-      // kept as printed where that is the count's own, rewritten only where
-      // a conversion really takes place, with no unit the laboratory did
-      // not print.
-      if (r.reference && !unidade_da_referencia(*r.reference)) {
-        const auto escala = escala_da_referencia(*r.reference, r.unit, "sangue_" + *nome, r.value);
-        if (escala && *escala != 1)
-          if (auto convertida = convert_reference_text(*r.reference, "", *escala, 0)) r.reference = std::move(convertida);
-      } else {
-        r.reference = referencia_na_unidade(r.reference, "", veio_em, r.unit, *nome, avisos);
-      }
+      r.reference = referencia_no_resultado(r.reference, chave, unidade, r.unit, r.value, *nome, avisos);
     }
     if (item) {
       r.key = item->key;
@@ -553,17 +456,17 @@ std::optional<BloodResult> ler_resultado(const Json& elemento, std::vector<std::
 
   // A dosage of a curve keeps its time: "Glicose 60 min" is no fasting glucose.
   const auto tempo = tempo_da_dosagem(*nome);
-  const std::string chave = std::string(item->key) + (tempo ? tempo->sufixo_da_chave : "");
+  const std::string chave_do_resultado = std::string(item->key) + (tempo ? tempo->sufixo_da_chave : "");
   const std::string rotulo = std::string(item->label) + (tempo ? " " + tempo->rotulo : "");
   const auto conversao = convert_blood_unit(item->key, valor, unidade);
   if (!conversao) {
     avisos.push_back(rotulo + ": veio em " + unidade + " e não sei converter para " +
                      std::string(item->unit) + " — não compare esta coleta com as outras.");
-    return com_marca(BloodResult{chave, rotulo, valor, std::move(unidade), std::move(referencia)});
+    return com_marca(BloodResult{chave_do_resultado, rotulo, valor, std::move(unidade), std::move(referencia)});
   }
   if (conversao->converted) avisos.push_back(rotulo + ": convertido de " + unidade + " para " + conversao->unit + ".");
-  referencia = referencia_na_unidade(referencia, "sangue_" + std::string(item->key), unidade, conversao->unit, rotulo, avisos);
-  return com_marca(BloodResult{chave, rotulo, conversao->value, conversao->unit, std::move(referencia)});
+  referencia = referencia_no_resultado(referencia, chave, unidade, conversao->unit, conversao->value, rotulo, avisos);
+  return com_marca(BloodResult{chave_do_resultado, rotulo, conversao->value, conversao->unit, std::move(referencia)});
 }
 
 }  // namespace

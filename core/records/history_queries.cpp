@@ -8,6 +8,7 @@
 
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/lab_units.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/records/follow_up.hpp"
 #include "core/records/plan_return.hpp"
@@ -92,20 +93,24 @@ std::vector<MetricSeries> metric_series(const History& history) {
     // and compared with no other.
     std::vector<bool> comparaveis;
     const bool de_sangue = chave.starts_with("sangue_");
-    // A count printed in millions per mm³ on one day and per mm³ on another
-    // (red cells) is one series, in millions.
-    bool em_milhoes = false;
-    if (de_sangue)
-      for (const auto& r : history.records)
-        if (const Metric* m = primeira_metrica(r, chave))
-          em_milhoes = em_milhoes || valor_comparavel(chave, m->value, m->unit).unidade == "milhões/mm³";
+    std::vector<std::pair<const Record*, const Metric*>> da_chave;
     for (const auto& r : history.records) {
       const Metric* m = primeira_metrica(r, chave);
       if (!m || (tipo && r.kind != *tipo)) continue;
       tipo = r.kind;
-      ValorComparavel v{m->value, m->unit};
-      if (de_sangue) v = valor_comparavel(chave, m->value, m->unit);
-      if (em_milhoes && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
+      da_chave.emplace_back(&r, m);
+    }
+    // A blood value in the unit the laboratory units compare it in.
+    std::vector<ValorComparavel> valores;
+    if (de_sangue) {
+      std::vector<std::pair<double, std::string>> como_guardados;
+      for (const auto& [r, m] : da_chave) como_guardados.emplace_back(m->value, m->unit);
+      valores = valores_comparaveis(chave, como_guardados);
+    }
+    for (std::size_t i = 0; i < da_chave.size(); ++i) {
+      const auto& [r_, m] = da_chave[i];
+      const Record& r = *r_;
+      const ValorComparavel v = de_sangue ? valores[i] : ValorComparavel{m->value, m->unit};
       const bool comparavel = valor_na_unidade(chave, v.valor, v.unidade, v.unidade).has_value();
       std::size_t k = 0;
       while (k < por_unidade.size() && !((!de_sangue || por_unidade[k].unit == v.unidade) && comparaveis[k] == comparavel))

@@ -158,8 +158,12 @@ std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optiona
       }
     r.push_back(std::move(l));
   }
-  for (auto& t : resultados_em_texto(registro))
-    r.push_back({nullptr, std::move(t.label), std::move(t.texto), t.referencia.value_or(""), std::nullopt});
+  // A result in words is rated as its number would be ("Não reagente"
+  // beside an anti-HBs is below: not protected).
+  for (auto& t : resultados_em_texto(registro)) {
+    const auto a = t.referencia ? avaliar_resultado_em_texto(t.texto, *t.referencia, "sangue_" + t.label) : std::nullopt;
+    r.push_back({nullptr, std::move(t.label), std::move(t.texto), t.referencia.value_or(""), a});
+  }
   return r;
 }
 

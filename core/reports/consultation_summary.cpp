@@ -148,13 +148,14 @@ std::optional<std::string> linha_do_sangue(const Record& sangue, std::optional<S
       itens.push_back(item(m));
       ditos.push_back(&m);
     }
-  // So is a result in text beside a negative reference that it is not
-  // ("hemoglobina (urina) ++" beside "Negativo"), unless the analyte is an
-  // immunity antibody, healthy when reactive.
-  for (const auto& t : resultados_em_texto(sangue))
-    if (t.referencia && texto_fora_da_referencia_negativa(t.texto, *t.referencia) &&
-        lado_saudavel_do_reagente("sangue_" + t.label) != LadoSaudavel::reagente)
+  // So is a result in words outside its reference as its number would be
+  // ("hemoglobina (urina) ++" beside "Negativo", "anti-HBs não reagente"
+  // beside "Reagente"; never a reactive IgG of a past infection).
+  for (const auto& t : resultados_em_texto(sangue)) {
+    const auto a = t.referencia ? avaliar_resultado_em_texto(t.texto, *t.referencia, "sangue_" + t.label) : std::nullopt;
+    if (a && *a != "within")
       itens.push_back(lowercase_first_unless_acronym(t.label) + " " + t.texto + " (fora da referência)");
+  }
   // Results rated only with her sex, while it is not known, are said to be
   // unrated, even when nothing else of the collection is named.
   const std::size_t sem_o_sexo = resultados_sem_o_sexo(sangue, sexo);

@@ -42,10 +42,10 @@ std::vector<std::string> record_kind_labels(const std::vector<Record>& registros
 // result outside its own reference for a patient of this sex (a reference
 // per sex rates nothing while it is not known), each such result marked
 // "(acima da referência)" or "(abaixo da referência)", then every result in
-// text that a negative reference it is not stands beside
-// (texto_fora_da_referencia_negativa: "hemoglobina (urina) ++ (fora da
-// referência)"); the others, and the other results in text, count among the
-// results left out.
+// text outside its reference as its number would be (avaliar_resultado_em_texto:
+// "hemoglobina (urina) ++ (fora da referência)", "anti-HBs não reagente (fora
+// da referência)"); the others, and the other results in text, count among
+// the results left out.
 std::string consultation_summary(std::string_view nome, const Consultation& consulta,
                                  const Record* sangue, std::optional<Sex> sexo = std::nullopt);
 

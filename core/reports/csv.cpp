@@ -6,6 +6,7 @@
 
 #include "core/common/numbers.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/lab_units.hpp"
 #include "core/imports/blood_records.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/measures_index.hpp"
@@ -130,9 +131,11 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
   // A row is a key in one unit (the catalogue's, where it converts the
   // unit a result came in: a ferritin in pmol/L stays a row of its own) and
   // the how-many-th result of it in its exam; a result in text has a row of
-  // its label.
+  // its label. A value none of its analyte can have in its unit (a count a
+  // thousand times off an older version stored) has rows of its own, as it
+  // has a series of its own.
   struct Linha {
-    std::string key;
+    std::string key;  // the metric key, "!" before it apart; "#texto <label>" for a text result
     std::string unit;
     std::size_t ordem = 0;
     std::vector<std::string> rotulos;  // of its results, in order
@@ -156,20 +159,21 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
     l->rotulos.push_back(rotulo);
     return l;
   };
-  // A count printed in millions per mm³ on one day and per mm³ on another
-  // (red cells) is one row, in millions.
-  std::unordered_set<std::string> em_milhoes;
+  // Every value of a key in the unit the laboratory units compare it in.
+  std::unordered_map<std::string, std::vector<std::pair<double, std::string>>> guardados;
   for (const Record* e : exames)
-    for (const Metric& m : e->metrics)
-      if (valor_comparavel(m.key, m.value, m.unit).unidade == "milhões/mm³") em_milhoes.insert(m.key);
+    for (const Metric& m : e->metrics) guardados[m.key].emplace_back(m.value, m.unit);
+  std::unordered_map<std::string, std::vector<ValorComparavel>> comparaveis;
+  for (const auto& [chave, valores] : guardados) comparaveis[chave] = valores_comparaveis(chave, valores);
+  std::unordered_map<std::string, std::size_t> vistos;
   for (std::size_t e = 0; e < exames.size(); ++e) {
     no_exame.clear();
     const auto referencias = referencias_dos_resultados(*exames[e]);
     for (std::size_t k = 0; k < exames[e]->metrics.size(); ++k) {
       const Metric& m = exames[e]->metrics[k];
-      ValorComparavel v = valor_comparavel(m.key, m.value, m.unit);
-      if (em_milhoes.contains(m.key) && v.unidade == "/mm³") v = {v.valor / 1e6, "milhões/mm³"};
-      const auto l = linha_de(m.key, v.unidade, m.label, no_exame[m.key + "|" + v.unidade]++);
+      const ValorComparavel v = comparaveis[m.key][vistos[m.key]++];
+      const std::string chave = valor_de_sangue_comparavel(m.key, v.valor, v.unidade) ? m.key : "!" + m.key;
+      const auto l = linha_de(chave, v.unidade, m.label, no_exame[chave + "|" + v.unidade]++);
       l->celulas[e] = (m.qualifier ? *m.qualifier + " " : "") + texto_do_resultado(v.valor, v.unidade);
       // The newest exam that prints a reference for the row's results gives
       // it: in the unit the row is in when the result came in it.
@@ -194,6 +198,7 @@ std::string blood_results_csv(const std::vector<Record>& registros) {
     // tells them apart), by their order in it.
     std::string rotulo = rotulo_comum(l.rotulos);
     if (ordens_da_chave[l.key + "|" + l.unit] > 1) rotulo += " (" + std::to_string(l.ordem + 1) + "ª dosagem)";
+    if (l.key.starts_with('!')) rotulo += " (não comparável)";
     std::string linha = csv_field(rotulo) + ";" + csv_field(l.unit);
     for (const auto& c : l.celulas) {
       linha += ';';

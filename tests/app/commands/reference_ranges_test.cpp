@@ -85,10 +85,12 @@ TEST(ComandosDeReferencia, FaixaDeReferencia) {
       {R"({"texto":"Acima de 30"})", R"({"low":30.0,"high":null})"},
       {R"({"texto":"até5"})", "null"},
       {R"({"texto":""})", "null"},
-      // The series' key: a reference printed with no unit is drawn only where
-      // its limits can be the analyte's in the series' unit, a count's at the
-      // scale the catalogue knows possible.
-      {R"({"texto":"3,9 a 5,5","unidade":"mg/dL","chave":"sangue_glicose"})", "null"},
+      // The series' key: a reference printed with no unit is drawn in the
+      // unit of the analyte where its limits are possible, brought to the
+      // series' unit, a count's at the scale the catalogue knows possible;
+      // where no unit allows them, not at all.
+      {R"({"texto":"3,9 a 5,5","unidade":"mg/dL","chave":"sangue_glicose"})", R"({"low":70.26239999999999,"high":99.088})"},
+      {R"({"texto":"0,39 a 0,55","unidade":"mg/dL","chave":"sangue_glicose"})", "null"},
       {R"({"texto":"70 a 99","unidade":"mg/dL","chave":"sangue_glicose"})", R"({"low":70.0,"high":99.0})"},
       {R"({"texto":"4,0 a 11,0","unidade":"/mm³","valor":6500,"chave":"sangue_leucocitos"})",
        R"({"low":4000.0,"high":11000.0})"},

@@ -17,6 +17,7 @@
 #include "app/records/preferences.hpp"
 #include "core/common/json.hpp"
 #include "core/imports/blood_catalogue.hpp"
+#include "core/imports/lab_units.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/fake_llm_server.hpp"
 #include "tests/support/lab_reading.hpp"
@@ -253,6 +254,12 @@ TEST_F(AmostraDoLaboratorio, CadaLinhaComoOMedicoLe) { conferir_tabela("resultad
 // Our own lines of the forms a physician reads at a glance or a reader
 // easily gets backwards: immunity, critical limits, two units, sexes.
 TEST_F(AmostraDoLaboratorio, TerceiraRodadaComoOMedicoLe) { conferir_tabela("terceira_rodada.tsv", 70); }
+
+// The forms where a value and its reference are printed in different units,
+// one of them unprinted; counts with their scale in the unit; immunity named
+// with IgM; the space between a laboratory's categories; footnotes and
+// notes a physician reads past.
+TEST_F(AmostraDoLaboratorio, QuartaRodadaComoOMedicoLe) { conferir_tabela("quarta_rodada.tsv", 90); }
 
 }  // namespace
 }  // namespace quorlane

@@ -146,8 +146,9 @@ const Painel kPaineis[] = {
          {"Leucócitos", "6,5", "x10³/µL", "4.000 a 11.000", "within"},
          {"Linfócitos", "2.100", "/mm³", "1,0 a 4,8", "within", "1000 a 4800 (o laudo trazia 1,0 a 4,8)"},
          {"Plaquetas", "90.000", "/mm³", "150 a 450", "below", "150000 a 450000 (o laudo trazia 150 a 450)"},
-         // In another unit than the result's with no unit printed: unrated.
-         {"Glicose", "90", "mg/dL", "3,9 a 5,5", nullptr},
+         // In another unit than the result's with no unit printed: in the
+         // one unit its limits fit, converted with no unit it did not print.
+         {"Glicose", "90", "mg/dL", "3,9 a 5,5", "within", "70,3 a 99,1 (o laudo trazia 3,9 a 5,5)"},
      },
      "Exames de sangue de 05/03/2025: plaquetas 90000 /mm³ (abaixo da referência); e mais 4 resultados.",
      {"Plaquetas 90000 /mm³ (abaixo)"}},

@@ -121,7 +121,7 @@ TEST_F(LeiturasDeLaudo, SangueEmModoTextoLevaSoAsLinhasDeResultado) {
   EXPECT_EQ(r.json,
             R"({"results":[{"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"12,0 a 16,0","text":null,"qualifier":null},)"
             R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":"4.000 a 11.000","text":null,"qualifier":null},)"
-            R"({"key":"glicose","label":"Glicose jejum","value":)" + numero_json(5 * 18.016) + R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)","text":null,"qualifier":null}],)x"
+            R"({"key":"glicose","label":"Glicose jejum","value":)" + numero_json(5 * 18.016) + R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5)","text":null,"qualifier":null}],)x"
             R"("collectedAt":"2025-03-05","laboratory":"Laboratório São Lucas",)"
             R"("warnings":["foto do laudo.jpg não foi lido: só foram enviadas ao modelo as linhas de resultado dos PDFs com texto",)"
             R"("Glicose jejum: convertido de mmol/L para mg/dL."],)"

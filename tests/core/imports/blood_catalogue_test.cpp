@@ -22,26 +22,11 @@ TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
     // Synonyms are stored folded, so matching never folds them again.
     for (std::string_view s : item.synonyms) EXPECT_EQ(fold_text(s), s) << item.key;
   }
-  std::set<std::pair<std::string_view, std::string_view>> linhas;
-  for (const auto& c : BLOOD_UNIT_CONVERSIONS) {
-    EXPECT_NE(procurar_item_de_sangue(c.key), nullptr) << c.key;
-    EXPECT_EQ(normalize_unit(c.unit), c.unit) << c.key;
-    EXPECT_TRUE(linhas.insert({c.key, c.unit}).second) << c.key << " " << c.unit;
-  }
-  // Every analyte and every count knows the sizes it can have.
-  for (const auto& item : BLOOD_ITEMS) {
-    const auto faixa = faixa_plausivel_do_analito(item.key);
-    ASSERT_TRUE(faixa) << item.key;
-    EXPECT_LT(faixa->first, faixa->second) << item.key;
-  }
   std::set<std::string_view> contagens;
   for (const auto& c : BLOOD_COUNTS) {
     EXPECT_TRUE(contagens.insert(c.key).second) << c.key;
     EXPECT_EQ(procurar_item_de_sangue(c.key), nullptr) << c.key;
     for (std::string_view s : c.synonyms) EXPECT_EQ(fold_text(s), s) << c.key;
-    EXPECT_LT(c.minimo, c.maximo) << c.key;
-    EXPECT_LT(c.menor_limite, c.maior_limite) << c.key;
-    EXPECT_LE(c.minimo, c.menor_limite) << c.key;
   }
   // The micro sign, not the Greek mu.
   EXPECT_EQ(procurar_item_de_sangue("tsh")->unit, "\xC2\xB5UI/mL");
@@ -49,27 +34,12 @@ TEST(CatalogoDeSangue, TabelasCompletasEConsistentes) {
   EXPECT_EQ(procurar_item_de_sangue("sangue_ferro"), nullptr);
 }
 
-TEST(CatalogoDeSangue, DobraENormalizaUnidades) {
+TEST(CatalogoDeSangue, DobraOTexto) {
   EXPECT_EQ(fold_text("Ácido Úrico"), "acido urico");
   EXPECT_EQ(fold_text("Cálcio iônico"), "calcio ionico");
   EXPECT_EQ(fold_text("ÇÃO m² µg ΔΆ"), "cao m² µg δα");  // no compatibility forms
   EXPECT_EQ(fold_text(""), "");
 
-  const std::pair<const char*, const char*> unidades[] = {
-      {"µg/dL", "ug/dl"},
-      {"mmol/L", "mmol/l"},
-      {"mL/min/1,73m²", "ml/min/173m"},
-      {"mL/min/1.73m2", "ml/min/173m2"},
-      {"µUI/mL", "uui/ml"},
-      {"µIU/mL", "uiu/ml"},
-      {"\xCE\xBCg/L", "ug/l"},  // Greek mu
-      {" mg / dL ", "mg/dl"},
-      {"%", "%"},
-      {"U-kat/l.", "ukat/l"},
-      {"", ""},
-  };
-  for (const auto& [unidade, chave] : unidades)
-    EXPECT_EQ(normalize_unit(unidade), chave) << unidade;
 }
 
 TEST(CatalogoDeSangue, ContemTermo) {
@@ -297,47 +267,6 @@ TEST(CatalogoDeSangue, NomeQueContemOutroNaoEOOutro) {
   }
 }
 
-TEST(CatalogoDeSangue, ConverteUnidades) {
-  struct Caso {
-    const char* chave;
-    double valor;
-    const char* unidade;
-    double esperado;
-    const char* unidade_final;
-    double factor;
-    double offset;
-    bool converted;
-  };
-  const Caso casos[] = {
-      {"glicose", 5.5, "mmol/L", 5.5 * 18.016, "mg/dL", 18.016, 0, true},
-      {"hba1c", 48, "mmol/mol", 48 * 0.09148 + 2.152, "%", 0.09148, 2.152, true},
-      {"ferritina", 80, "µg/L", 80, "ng/mL", 1, 0, false},
-      {"hemoglobina", 13.5, "g/dl", 13.5, "g/dL", 1, 0, false},
-      {"glicose", 90, "mg / dL", 90, "mg/dL", 1, 0, false},
-      {"glicose", 90, "", 90, "mg/dL", 1, 0, false},
-      {"glicose", 90, "  ", 90, "mg/dL", 1, 0, false},
-      {"tsh", 2, "µIU/mL", 2, "µUI/mL", 1, 0, false},
-      {"tfg", 95, "mL/min/1,73m²", 95, "mL/min", 1, 0, false},
-      {"tgp", 0.5, "µkat/L", 30, "U/L", 60, 0, true},
-      {"tsh", 2, "mUI/L", 2, "µUI/mL", 1, 0, false},  // as Brazilian laboratories order it
-      {"insulina", 8, "mUI/L", 8, "µUI/mL", 1, 0, false},
-  };
-  for (const auto& c : casos) {
-    const auto r = convert_blood_unit(c.chave, c.valor, c.unidade);
-    ASSERT_TRUE(r) << c.chave << " " << c.unidade;
-    EXPECT_DOUBLE_EQ(r->value, c.esperado) << c.chave;
-    EXPECT_EQ(r->unit, c.unidade_final) << c.chave;
-    EXPECT_EQ(r->factor, c.factor) << c.chave;
-    EXPECT_EQ(r->offset, c.offset) << c.chave;
-    EXPECT_EQ(r->converted, c.converted) << c.chave;
-  }
-  EXPECT_NEAR(convert_blood_unit("glicose", 5.5, "mmol/L")->value, 99.09, 0.005);
-  EXPECT_NEAR(convert_blood_unit("hba1c", 48, "mmol/mol")->value, 6.54, 0.005);
-
-  EXPECT_EQ(convert_blood_unit("tsh", 2, "mU/L"), std::nullopt);  // known analyte, no row
-  EXPECT_EQ(convert_blood_unit("zinco", 90, "ug/dl"), std::nullopt);
-}
-
 TEST(CatalogoDeSangue, NomeLimpoDoAnalito) {
   const std::pair<const char*, const char*> casos[] = {
       {"Ferritina sérica", "ferritina"},
@@ -431,54 +360,6 @@ TEST(CatalogoDeSangue, ItemDaMetricaComOuSemTempo) {
   }
 }
 
-TEST(CatalogoDeSangue, UnidadesDeContagem) {
-  const struct {
-    const char* unidade;
-    const char* comum;  // nullptr: no count
-    double fator;
-  } casos[] = {
-      {"/mm3", "/mm³", 1},          {"/mm³", "/mm³", 1},          {"/µL", "/mm³", 1},
-      {"cél/mm³", "/mm³", 1},       {"células/µL", "/mm³", 1},    {"mil/mm³", "/mm³", 1000},
-      {"mil/mm3", "/mm³", 1000},    {"10³/µL", "/mm³", 1000},     {"x10³/mm³", "/mm³", 1000},
-      {"x 10^3/uL", "/mm³", 1000},  {"10^9/L", "/mm³", 1000},     {"K/uL", "/mm³", 1000},
-      {"milhões/mm³", "milhões/mm³", 1}, {"10⁶/µL", "milhões/mm³", 1}, {"x10^12/L", "milhões/mm³", 1},
-      {"g/L", nullptr, 0},          {"mg/dL", nullptr, 0},        {"%", nullptr, 0},
-      {"", nullptr, 0},             {"mm", nullptr, 0},
-  };
-  for (const auto& c : casos) {
-    const auto r = unidade_de_contagem(c.unidade);
-    ASSERT_EQ(r.has_value(), c.comum != nullptr) << c.unidade;
-    if (!r) continue;
-    EXPECT_EQ(r->unidade, c.comum) << c.unidade;
-    EXPECT_EQ(r->fator, c.fator) << c.unidade;
-  }
-}
-
-TEST(CatalogoDeSangue, ValorComparavel) {
-  const struct {
-    const char* chave;
-    double valor;
-    const char* unidade;
-    double esperado;
-    const char* unidade_comum;
-  } casos[] = {
-      {"sangue_glicose", 5.5, "mmol/L", 5.5 * 18.016, "mg/dL"},
-      {"sangue_glicose_120_min", 7.8, "mmol/L", 7.8 * 18.016, "mg/dL"},
-      {"sangue_glicose", 99, "mg/dL", 99, "mg/dL"},
-      {"sangue_ferritina", 180, "pmol/L", 180, "pmol/L"},  // no conversion known: kept apart
-      {"sangue_ferritina", 80, "µg/L", 80, "ng/mL"},
-      {"sangue_tsh", 2.1, "mUI/L", 2.1, "µUI/mL"},
-      {"sangue_plaquetas", 280, "mil/mm³", 280000, "/mm³"},
-      {"sangue_plaquetas", 250000, "/mm3", 250000, "/mm³"},
-      {"sangue_zinco", 90, "µg/dL", 90, "µg/dL"},
-  };
-  for (const auto& c : casos) {
-    const auto r = valor_comparavel(c.chave, c.valor, c.unidade);
-    EXPECT_DOUBLE_EQ(r.valor, c.esperado) << c.chave << " " << c.unidade;
-    EXPECT_EQ(r.unidade, c.unidade_comum) << c.chave << " " << c.unidade;
-  }
-}
-
 // The counts of a blood count by their laboratories' names; another
 // specimen's, two cells' or another measure's name is none.
 TEST(CatalogoDeSangue, ReconheceAsContagens) {
@@ -512,72 +393,6 @@ TEST(CatalogoDeSangue, ReconheceAsContagens) {
   EXPECT_EQ(grandeza_da_metrica("sangue_glicose_60_min").item, procurar_item_de_sangue("glicose"));
   EXPECT_EQ(grandeza_da_metrica("sangue_zinco").contagem, nullptr);
   EXPECT_EQ(grandeza_da_metrica("bia_peso").item, nullptr);
-}
-
-// The sizes a result can have in the unit it is given in: none where the
-// unit does not reach the catalogue's.
-TEST(CatalogoDeSangue, ValorPossivelNaSuaUnidade) {
-  const struct {
-    const char* nome;
-    double valor;
-    const char* unidade;
-    std::optional<bool> possivel;
-  } casos[] = {
-      {"Leucócitos", 6500, "/mm³", true},     {"Leucócitos", 6.5, "/mm³", false},
-      {"Leucócitos", 6.5, "mil/mm³", true},   {"Leucócitos", 6500, "mil/mm³", false},
-      {"Leucócitos", 6.5, "10^9/L", true},    {"Leucócitos", 6.5, "", std::nullopt},
-      {"Leucócitos", 65, "%", std::nullopt},  {"Leucócitos", 350, "/mm³", true},
-      {"Plaquetas", 250, "/mm³", false},      {"Plaquetas", 250, "10³/µL", true},
-      {"Plaquetas", 250000, "/µL", true},     {"Hemácias", 4.5, "milhões/mm³", true},
-      {"Hemácias", 4.5, "/mm³", false},       {"Hemácias", 4500000, "/mm³", true},
-      {"Eosinófilos", 0, "/mm³", true},       {"Eosinófilos", 0.3, "/mm³", false},
-      {"Eosinófilos", 0.3, "mil/mm³", true},  {"Neutrófilos", -3, "/mm³", false},
-      {"Glicose", 5.4, "mg/dL", false},       {"Glicose", 5.4, "mmol/L", true},
-      {"Glicose", 90, "mg/dL", true},         {"Glicose", 90, "", true},
-      {"Creatinina", 88, "mg/dL", false},     {"Creatinina", 88, "µmol/L", true},
-      {"Cálcio", 2.35, "mg/dL", false},       {"Cálcio", 2.35, "mmol/L", true},
-      {"Ferritina", 180, "pmol/L", std::nullopt}, {"Zinco", 90, "µg/dL", std::nullopt},
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(valor_possivel(reconhecer_grandeza(c.nome), c.valor, c.unidade), c.possivel)
-        << c.nome << " " << c.valor << " " << c.unidade;
-}
-
-// Whether the limits of a reference can be the analyte's in a unit.
-TEST(CatalogoDeSangue, LimitesPossiveisNaUnidade) {
-  const struct {
-    const char* nome;
-    std::vector<double> limites;
-    const char* unidade;
-    std::optional<bool> possiveis;
-  } casos[] = {
-      {"Glicose", {3.9, 5.5}, "mg/dL", false},     {"Glicose", {3.9, 5.5}, "mmol/L", true},
-      {"Glicose", {70, 99}, "mg/dL", true},        {"Glicose", {70, 99}, "mmol/L", false},
-      {"Glicose", {100}, "mg/dL", true},           {"Leucócitos", {4, 11}, "/mm³", false},
-      {"Leucócitos", {4000, 11000}, "/mm³", true}, {"Leucócitos", {4, 11}, "mil/mm³", true},
-      {"Segmentados", {2, 7}, "/mm³", false},      {"Segmentados", {1600, 7000}, "/mm³", true},
-      {"Basófilos", {0, 0.2}, "/mm³", false},      {"Basófilos", {0, 100}, "/mm³", true},
-      {"Cálcio", {2.15, 2.55}, "mg/dL", false},    {"Cálcio", {2.15, 2.55}, "mmol/L", true},
-      {"Vitamina D", {75, 250}, "ng/mL", false},   {"Vitamina D", {75, 250}, "nmol/L", true},
-      {"Vitamina D", {30, 100}, "ng/mL", true},    {"Hemoglobina", {120, 160}, "g/dL", false},
-      {"Hemoglobina", {120, 160}, "g/L", true},    {"Excesso de base", {-2, 2}, "mEq/L", std::nullopt},
-      {"Glicose", {}, "mg/dL", std::nullopt},
-  };
-  for (const auto& c : casos)
-    EXPECT_EQ(limites_possiveis(reconhecer_grandeza(c.nome), c.limites, c.unidade), c.possiveis)
-        << c.nome << " " << ::testing::PrintToString(c.limites) << " " << c.unidade;
-}
-
-// A stored value none of its analyte or count can have is compared with nothing.
-TEST(CatalogoDeSangue, ValorGuardadoComparavel) {
-  EXPECT_FALSE(valor_de_sangue_comparavel("sangue_leucocitos", 6.5, "/mm³"));
-  EXPECT_FALSE(valor_de_sangue_comparavel("sangue_leucocitos_totais", 6.5, "/mm³"));
-  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_leucocitos", 6400, "/mm³"));
-  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_plaquetas", 250, "mil/mm³"));
-  EXPECT_FALSE(valor_de_sangue_comparavel("sangue_glicose", 5.4, "mg/dL"));
-  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_glicose", 5.4, "mmol/L"));
-  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_zinco", 0.1, "µg/dL"));
-  EXPECT_TRUE(valor_de_sangue_comparavel("sangue_leucocitos", 6.5, ""));
 }
 
 }  // namespace

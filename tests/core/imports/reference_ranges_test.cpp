@@ -63,7 +63,10 @@ TEST(FaixaDeReferencia, LeOsLimitesDoTexto) {
       {"12,0 à 16,0", true, 12, 16},
       {"De 15 a 45", true, 15, 45},
       {"8,6 até 10,3", true, 8.6, 10.3},
-      {"Até 41 U/L (1)", false, nenhum, nenhum},  // a number that is no limit
+      {"Até 41 U/L (1)", true, nenhum, 41},        // a footnote's mark
+      {"Até 41 U/L 2", false, nenhum, nenhum},     // a number that is no limit
+      {"Até 41 U/L (-1)", false, nenhum, nenhum},  // a signed one is no footnote's
+      {"Até 41 U/L (150)", false, nenhum, nenhum},
       {"ver observação", false, nenhum, nenhum},
       {"< 2,5.", true, nenhum, 2.5},  // trailing point removed
       {"< ,5", true, nenhum, 0.5},    // a number written without its 0

@@ -121,13 +121,13 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(resultados_em_texto(*r),
             R"([{"key":"glicose","label":"Glicose","value":)" + numero_json(5.5 * 18.016) +
-                R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5 mmol/L)","text":null,"qualifier":null},)x"
+                R"x(,"unit":"mg/dL","reference":"70,3 a 99,1 (o laudo trazia 3,9 a 5,5)","text":null,"qualifier":null},)x"
                 R"({"key":"tsh","label":"TSH","value":2.1,"unit":"µUI/mL","reference":"0,4 a 4,0","text":null,"qualifier":null},)"
                 R"({"key":"","label":"Leucócitos","value":6500.0,"unit":"/mm³","reference":null,"text":null,"qualifier":null},)"
                 R"({"key":"calcio_ionico","label":"Cálcio iônico","value":)" + numero_json(1.2 * 4.008) +
                 R"(,"unit":"mg/dL","reference":null,"text":null,"qualifier":null},)"
                 R"x({"key":"","label":"TGO e TGP","value":30.0,"unit":"","reference":null,"text":null,"qualifier":null},)x"
-                R"x({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"ver observação (em g/L)","text":null,"qualifier":null},)x"
+                R"x({"key":"hemoglobina","label":"Hemoglobina","value":13.5,"unit":"g/dL","reference":"ver observação","text":null,"qualifier":null},)x"
                 R"({"key":"ferritina","label":"Ferritina","value":45.0,"unit":"ng/mL","reference":"15 a 150","text":null,"qualifier":null},)"
                 R"({"key":"","label":"HCG","value":null,"unit":"","reference":null,"text":"positivo","qualifier":null},)"
                 R"({"key":"ferritina","label":"Ferritina","value":50.0,"unit":"ng/mL","reference":null,"text":null,"qualifier":null}])");
@@ -136,7 +136,6 @@ TEST(LeituraDeSangue, ResultadosMapeadosNoCatalogo) {
                 "Glicose: convertido de mmol/L para mg/dL.",
                 "Cálcio iônico: convertido de mmol/L para mg/dL.",
                 "Hemoglobina: convertido de g/L para g/dL.",
-                "Hemoglobina: a faixa do laboratório ficou como impressa, em g/L.",
                 "Ferro: sem valor numérico, não foi aproveitado",
             }));
   EXPECT_EQ(r->collectedAt, "2025-03-05");
