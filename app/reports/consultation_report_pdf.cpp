@@ -103,9 +103,11 @@ std::vector<std::string> linhas_do_titulo(const MetricSeries& serie) {
                             kLimiteDireitoMm - kMargemEsquerdaMm);
 }
 
-// What a chart takes from the cursor down, kept on one page.
+// What a chart takes from the cursor down, kept on one page: its title, the
+// plot with its dates and the note on its bounds.
 double altura_do_grafico(const MetricSeries& serie) {
-  return kAlturaDoGraficoMm + static_cast<double>(linhas_do_titulo(serie).size() - 1) * 5.38;
+  return kAlturaDoGraficoMm + static_cast<double>(linhas_do_titulo(serie).size() - 1) * 5.38 +
+         static_cast<double>(notas_do_grafico(serie).size()) * kLinhaDaNotaMm;
 }
 
 void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeiro) {
@@ -126,7 +128,8 @@ void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeir
     escrever_texto(doc, FonteDoPdf::regular, 7.0, kMargemEsquerdaMm, g.y - 1, g.valor);
   }
   for (const auto& [de, ate] : grafico->faixas) tracar_linha(doc, {de, ate}, 0.75, 0.5);
-  tracar_linha(doc, grafico->linha, 0.0, grafico->largura_da_linha);
+  for (const auto& trecho : grafico->trechos)
+    tracar_linha(doc, trecho, 0.0, grafico->largura_da_linha);
   const double m = grafico->meia_marca;
   if (m > 0)
     for (const auto& p : grafico->pontos)
@@ -137,11 +140,20 @@ void escrever_grafico(DocumentoPdf& doc, const MetricSeries& serie, bool primeir
                     {p.x - m, p.y + m},
                     {p.x - m, p.y - m}},
                    0.0, grafico->largura_da_marca);
+  for (const auto& limite : grafico->limites)
+    tracar_linha(doc, triangulo_do_limite(limite), 0.0, grafico->largura_da_marca);
   const double y_das_datas = grafico->base - 4;
   escrever_texto(doc, FonteDoPdf::regular, 7.0, 32, y_das_datas, grafico->primeira_data);
   if (grafico->ultima_data)
     escrever_texto(doc, FonteDoPdf::regular, 7.0, 180, y_das_datas, *grafico->ultima_data);
-  doc.cursor.y = grafico->base - 6;
+  // The bounds' note, each line after the triangle of its side.
+  double y = grafico->base - kNotaAbaixoDaBaseMm;
+  for (const auto& nota : grafico->notas) {
+    tracar_linha(doc, triangulo_do_limite({{kTrianguloDaNotaMm, y + 1.0}, nota.acima}), 0.0, 0.5);
+    escrever_texto(doc, FonteDoPdf::regular, 7.0, kTextoDaNotaMm, y, nota.texto);
+    y -= kLinhaDaNotaMm;
+  }
+  doc.cursor.y = grafico->base - 6 - static_cast<double>(grafico->notas.size()) * kLinhaDaNotaMm;
   descer(doc, 0.0);
 }
 

@@ -361,6 +361,55 @@ std::vector<std::string> rotulos_da_escala(const double (&valores)[3], std::stri
   return r;
 }
 
+namespace {
+
+// The side a bound's value lies on: above for ">" and "≥", below for "<" and
+// "≤"; none for a measured value (or a mark the program never writes).
+std::optional<bool> lado_do_limite(const std::optional<std::string>& marca) {
+  if (!marca) return std::nullopt;
+  if (marca->starts_with(">") || marca->starts_with("≥")) return true;
+  if (marca->starts_with("<") || marca->starts_with("≤")) return false;
+  return std::nullopt;
+}
+
+constexpr double kMeiaLarguraDoTrianguloMm = 1.0;
+constexpr double kPontaDoTrianguloMm = 1.1;
+constexpr double kLadoDoTrianguloMm = 0.6;
+
+}  // namespace
+
+std::vector<PontoMm> triangulo_do_limite(const LimiteNoGrafico& limite) {
+  const double sentido = limite.acima ? 1.0 : -1.0;
+  const double x = limite.ponto.x, y = limite.ponto.y;
+  const double lado = y - sentido * kLadoDoTrianguloMm;
+  return {{x - kMeiaLarguraDoTrianguloMm, lado},
+          {x, y + sentido * kPontaDoTrianguloMm},
+          {x + kMeiaLarguraDoTrianguloMm, lado},
+          {x - kMeiaLarguraDoTrianguloMm, lado}};
+}
+
+std::vector<NotaDoGrafico> notas_do_grafico(const MetricSeries& serie) {
+  const bool de_sangue = serie.key.starts_with("sangue_");
+  std::vector<NotaDoGrafico> notas;
+  for (const bool acima : {true, false}) {
+    std::vector<std::string> limites;
+    for (const auto& p : serie.points) {
+      if (!std::isfinite(p.value) || lado_do_limite(p.qualifier) != acima) continue;
+      std::string t = *p.qualifier + " " + texto_da_medida(p.value, serie.unit, de_sangue);
+      if (std::ranges::find(limites, t) == limites.end()) limites.push_back(std::move(t));
+    }
+    if (limites.empty()) continue;
+    std::string texto;
+    for (const auto& t : limites) texto += (texto.empty() ? "" : ", ") + t;
+    texto += acima ? ": acima do limite do método; não entra na linha"
+                   : ": abaixo do limite do método; não entra na linha";
+    for (auto& linha :
+         quebrar_na_largura(texto, FonteDoPdf::regular, 7.0, kLimiteDireitoMm - kTextoDaNotaMm))
+      notas.push_back({acima, std::move(linha)});
+  }
+  return notas;
+}
+
 std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double topo) {
   std::vector<SeriesPoint> pontos;
   for (const auto& p : serie.points)
@@ -375,7 +424,9 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
   constexpr long double kMaior = std::numeric_limits<double>::max();
   long double lo = menor->value, hi = maior->value;
   const long double folga = 0.15L * std::max({std::fabs(hi - lo), std::fabs(hi), 1.0L});
-  lo = std::max(lo - folga, -kMaior);
+  // Nothing below zero, no scale below zero: a ferritin of 18 beside 1000
+  // starts at 0, never at -132.
+  lo = lo >= 0 ? std::max(lo - folga, 0.0L) : std::max(lo - folga, -kMaior);
   hi = std::min(hi + folga, kMaior);
 
   GraficoDaSerie g;
@@ -389,23 +440,41 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
   // Whole seconds: a fraction of a second never moves a point.
   const auto instante = [](const DataHora& t) { return segundos_desde_epoca(t); };
   const std::int64_t t0 = instante(pontos.front().at), t1 = instante(pontos.back().at);
+  // The runs of measured points between bounds, each its own piece of line.
+  std::vector<std::vector<PontoMm>> trechos(1);
   for (const auto& p : pontos) {
     const double x = t1 == t0 ? kEsquerdaDoGraficoMm + kLarguraDoGraficoMm / 2
                               : kEsquerdaDoGraficoMm + static_cast<double>(instante(p.at) - t0) /
                                                            static_cast<double>(t1 - t0) *
                                                            kLarguraDoGraficoMm;
-    g.pontos.push_back(
-        {x, g.base + static_cast<double>((p.value - lo) / (hi - lo)) * kAlturaDaCaixaMm});
+    const PontoMm ponto{
+        x, g.base + static_cast<double>((p.value - lo) / (hi - lo)) * kAlturaDaCaixaMm};
+    if (const auto acima = lado_do_limite(p.qualifier)) {
+      g.limites.push_back({ponto, *acima});
+      if (!trechos.back().empty()) trechos.emplace_back();
+      continue;
+    }
+    g.pontos.push_back(ponto);
+    trechos.back().push_back(ponto);
   }
+  if (trechos.back().empty()) trechos.pop_back();
   // The squares by the room between points: whole ones 2 mm apart or more,
   // half ones down to 0.6 mm, then strips of the points' means.
-  g.linha = g.pontos;
+  g.trechos = trechos;
   if (pontos.size() > 1) {
     const double espaco = kLarguraDoGraficoMm / static_cast<double>(pontos.size() - 1);
     if (espaco < 0.6) {
       g.meia_marca = 0;
       g.largura_da_linha = 0.75;
-      g.linha = resumir_em_faixas(g.pontos, g.faixas);
+      g.trechos.clear();
+      for (const auto& trecho : trechos) {
+        auto medias = resumir_em_faixas(trecho, g.faixas);
+        // A strip alone between bounds has no square to show it: a dash of its width.
+        if (medias.size() == 1)
+          medias = {{medias[0].x - kLarguraDaFaixaMm / 2, medias[0].y},
+                    {medias[0].x + kLarguraDaFaixaMm / 2, medias[0].y}};
+        g.trechos.push_back(std::move(medias));
+      }
     } else if (espaco < 2.0) {
       g.meia_marca = 0.35;
       g.largura_da_marca = 0.5;
@@ -414,6 +483,7 @@ std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double t
   }
   g.primeira_data = formatar_dia(pontos.front().at.dia, "%d/%m/%y");
   if (pontos.size() > 1) g.ultima_data = formatar_dia(pontos.back().at.dia, "%d/%m/%y");
+  g.notas = notas_do_grafico(serie);
   return g;
 }
 

@@ -141,6 +141,39 @@ inline constexpr std::size_t kMaximoDeGraficos = 3;
 // clear of it, in regular 7 pt.
 inline constexpr double kLarguraDoRotuloDaEscalaMm = 32.0 - kMargemEsquerdaMm - 1.0;
 
+// A result the laboratory printed as a bound ("> 1000", "< 2") is no
+// measured value: its true value lies somewhere past the bound. A chart draws
+// it at its bound as an open triangle pointing the way that value lies,
+// never joined by the line, and names it in a note under the plot.
+struct LimiteNoGrafico {
+  PontoMm ponto;       // at the bound
+  bool acima = false;  // ">" or "≥": the value lies above it
+};
+
+// The closed outline of a bound's triangle around its point: 2 mm wide, its
+// tip 1.1 mm past the point on the side the value lies, its flat side 0.6 mm
+// short of it on the other.
+std::vector<PontoMm> triangulo_do_limite(const LimiteNoGrafico& limite);
+
+// One line of the note under a chart: the triangle of its side, then the text.
+struct NotaDoGrafico {
+  bool acima = false;
+  std::string texto;  // "> 1000 U/L: acima do limite do método; não entra na linha"
+};
+
+// The note's lines (none without a bound): those above first, then those
+// below, each side naming its bounds as the tables print them, each once, in
+// the order they came ("> 1000 U/L, > 2000 U/L: acima do limite do método;
+// não entra na linha"), in lines that fit right of the triangle.
+std::vector<NotaDoGrafico> notas_do_grafico(const MetricSeries& serie);
+
+// The note's first baseline under the plot's base, the room each of its
+// lines takes, and where the triangle and the text of a line stand.
+inline constexpr double kNotaAbaixoDaBaseMm = 8.0;
+inline constexpr double kLinhaDaNotaMm = 4.0;
+inline constexpr double kTrianguloDaNotaMm = 33.0;
+inline constexpr double kTextoDaNotaMm = 36.0;
+
 // One chart, in page millimetres, from the line under its title (`topo`).
 struct GraficoDaSerie {
   struct Grade {
@@ -148,28 +181,36 @@ struct GraficoDaSerie {
     std::string valor;  // at x = 18, 1 mm under the line
   };
   Grade grade[3];                 // lo, middle, hi, bottom up; lines from x = 32 to 192
-  std::vector<PontoMm> pontos;    // every point, oldest first
+  std::vector<PontoMm> pontos;    // every measured point, oldest first
+  std::vector<LimiteNoGrafico> limites;  // every bound, oldest first
   // What is drawn of them. Points 2 mm apart or more: the polyline through
   // them, a square of 1.4 mm around each. Closer: smaller squares, 0.7 mm.
   // Closer than 0.6 mm, more than the plot can tell apart: the points go in
   // strips of 0.8 mm, and the line runs through each strip's mean, a grey
   // stroke from its lowest to its highest value behind it, without squares;
   // so thousands of records stay a readable trend, never a black band.
-  std::vector<PontoMm> linha;
+  // The line breaks at every bound: one polyline for each run of measured
+  // points between bounds (a run of one strip is a dash of its width).
+  std::vector<std::vector<PontoMm>> trechos;
   double largura_da_linha = 1.0;  // in points
   double meia_marca = 0.7;        // half the square's side; 0: no squares
-  double largura_da_marca = 1.0;
+  double largura_da_marca = 1.0;  // of the squares and the triangles
   std::vector<std::pair<PontoMm, PontoMm>> faixas;  // grey, lowest to highest
   std::string primeira_data;      // "%d/%m/%y" at x = 32
   std::optional<std::string> ultima_data;  // at x = 180, when there are two points or more
   double base = 0;                // the bottom of the plot box
+  // Under the dates, from base − kNotaAbaixoDaBaseMm down, kLinhaDaNotaMm apart.
+  std::vector<NotaDoGrafico> notas;
 };
 
 // The chart of a series (values that are not numbers are left out); none
 // when no value is a number. Its scale labels fit left of the plot: the
 // value with its unit (formatar_valor) when the three do, else the number
 // alone (the unit is in the chart's title), else the number shortened to a
-// power of ten ("1,23E+15").
+// power of ten ("1,23E+15"). The scale is padded past the values (bounds
+// included) on each side, but a series with no value below zero (a weight,
+// a ferritin, a score: nothing charted can be negative unless a value says
+// so) never runs below zero.
 std::optional<GraficoDaSerie> montar_grafico(const MetricSeries& serie, double topo);
 
 // "Peso (kg)", or the label alone without a unit.

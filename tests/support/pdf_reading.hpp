@@ -230,6 +230,45 @@ inline std::vector<std::string> conteudos_das_paginas(const std::filesystem::pat
   return r;
 }
 
+// One stroked polyline as the page writer draws it ("q g G w w x y m x y l
+// … S Q"): its page, grey level, width in points and points in millimetres.
+struct TracoDoPdf {
+  int pagina = 0;  // from 0
+  double cinza = 0;
+  double largura_pt = 0;
+  std::vector<std::pair<double, double>> pontos;  // (x, y) mm from the lower-left corner
+};
+
+// Every stroked polyline of the pages, in drawing order.
+inline std::vector<TracoDoPdf> tracos_do_pdf(const std::filesystem::path& arquivo) {
+  constexpr double kMmPorPonto = 25.4 / 72.0;
+  std::vector<TracoDoPdf> r;
+  const auto conteudos = conteudos_das_paginas(arquivo);
+  for (std::size_t p = 0; p < conteudos.size(); ++p) {
+    const std::string& c = conteudos[p];
+    for (std::size_t i = 0; i < c.size();) {
+      std::size_t fim = c.find('\n', i);
+      if (fim == std::string::npos) fim = c.size();
+      const std::string linha = c.substr(i, fim - i);
+      i = fim + 1;
+      if (!linha.starts_with("q ") || !linha.ends_with(" S Q")) continue;
+      std::vector<std::string> palavras;
+      for (std::size_t k = 0; k < linha.size();) {
+        const std::size_t e = linha.find(' ', k);
+        palavras.push_back(linha.substr(k, e == std::string::npos ? std::string::npos : e - k));
+        k = e == std::string::npos ? linha.size() : e + 1;
+      }
+      if (palavras.size() < 5 || palavras[2] != "G" || palavras[4] != "w") continue;
+      TracoDoPdf t{static_cast<int>(p), std::stod(palavras[1]), std::stod(palavras[3]), {}};
+      for (std::size_t k = 5; k + 2 < palavras.size(); k += 3)
+        t.pontos.push_back(
+            {std::stod(palavras[k]) * kMmPorPonto, std::stod(palavras[k + 1]) * kMmPorPonto});
+      r.push_back(std::move(t));
+    }
+  }
+  return r;
+}
+
 // Every string the pages draw, as the code-page bytes of its text operator
 // ("<hex> Tj"), page after page: what reaches the paper, blanks included.
 inline std::vector<std::string> textos_desenhados(const std::filesystem::path& arquivo) {

@@ -20,7 +20,7 @@ import {
   textoDe,
 } from "./section_session.mjs";
 import { ARTEFATOS, BINARIO, Driver, esperar, linhasDoRegistro } from "./webdriver.mjs";
-import { conferirFimEColunasDoLaudo, guardarImpressao } from "./printed_sheets.mjs";
+import { conferirFimEColunasDoLaudo, guardarImpressao, guardarPdfFeito } from "./printed_sheets.mjs";
 
 const FIXTURES = fileURLToPath(new URL("../../tests/fixtures/", import.meta.url));
 const PACIENTE = "Ana Lima";
@@ -347,3 +347,130 @@ describe("o laudo de glicoses que dividem o rótulo", () => {
       assert.ok(!papel.includes("AVALIAÇÃO CLÍNICA"), papel);
     });
 });
+
+// Blood results the laboratory printed as bounds: a ferritin "> 1000" between
+// measured values and a CRP "< 2" twice, over four collections.
+const NO_LIMITE = "Eva No Limite";
+function prepararNoLimite(dados) {
+  const pacientes = join(dados, "Pacientes");
+  const pasta = join(pacientes, NO_LIMITE);
+  mkdirSync(pasta, { recursive: true });
+  const coleta = (dia, [ferritina, marcaF], [pcr, marcaP]) => ({
+    id: `sangue-${dia.replaceAll("-", "")}T070000`,
+    kind: "blood",
+    measuredAt: `${dia}T07:00:00`,
+    note: null,
+    source: "Laboratório Central",
+    metrics: [
+      { key: "sangue_ferritina", label: "Ferritina", value: ferritina, unit: "ng/mL", ...(marcaF ? { qualifier: marcaF } : {}) },
+      { key: "sangue_pcr", label: "Proteína C reativa", value: pcr, unit: "mg/L", ...(marcaP ? { qualifier: marcaP } : {}) },
+    ],
+    details: [
+      { label: "Ferritina (referência)", value: "15 a 150 ng/mL" },
+      { label: "Proteína C reativa (referência)", value: "inferior a 5 mg/L" },
+    ],
+  });
+  const historico = {
+    version: 1,
+    records: [
+      coleta("2025-03-05", [320], [2, "<"]),
+      coleta("2025-01-10", [1000, ">"], [6]),
+      coleta("2024-11-04", [240], [2, "<"]),
+      coleta("2024-09-02", [18], [14]),
+    ],
+  };
+  writeFileSync(join(pasta, "historico-quorlane.json"), JSON.stringify(historico, null, 2));
+  writeFileSync(join(dados, "preferencias.json"), JSON.stringify({ patientsFolder: pacientes }));
+}
+
+// What a chart draws: the bottom of its scale, its pieces of line (points in
+// each), its measured points, its bounds (by name) and the note under it.
+const DESENHO_DO_GRAFICO = `
+  const desenhoDoGrafico = (g) => {
+    if (!g) return null;
+    const nota = g.nextElementSibling?.classList.contains("nota-do-grafico") ? g.nextElementSibling.textContent.trim() : null;
+    return {
+      baixo: g.querySelector("text.eixo").textContent,
+      trechos: [...g.querySelectorAll("polyline.linha-evolucao")].map((l) => l.getAttribute("points").split(" ").length),
+      pontos: g.querySelectorAll("circle.ponto").length,
+      limites: [...g.querySelectorAll("polygon.ponto.limite")].map((p) => p.querySelector("title").textContent),
+      nota,
+    };
+  };`;
+
+describe("o laudo de resultados que o laboratório deu como limite", () => {
+  const janela = janelaParaOsTestes({ agora: "2025-03-06T10:00:00", preparar: prepararNoLimite, paciente: NO_LIMITE });
+  const NOTA_DA_FERRITINA = "> 1.000 ng/mL: acima do limite do método; não entra na linha";
+  const NOTA_DA_PCR = "< 2 mg/L: abaixo do limite do método; não entra na linha";
+
+  test("cada limite no seu valor, fora da linha e nomeado, na tela, na impressão e no PDF da pasta", async () => {
+    const { sessao, registro, dados } = janela;
+    await irParaSecao(sessao, "Laudo da consulta");
+    const desenho = (rotulo) =>
+      sessao.executar(
+        `${DESENHO_DO_GRAFICO}
+         const f = [...document.querySelectorAll(".graficos-do-laudo figure")].find((f) => f.querySelector("figcaption").textContent === arguments[0]);
+         return desenhoDoGrafico(f?.querySelector("svg.grafico"));`,
+        [rotulo],
+      );
+    // The ferritin: 18 and 240 joined, "> 1000" apart, 320 alone; the scale
+    // from 0 (its padding would reach -129).
+    assert.deepEqual(await esperar(() => desenho("Ferritina")), {
+      baixo: "0,0",
+      trechos: [2, 1],
+      pontos: 3,
+      limites: ["> 1.000 ng/mL"],
+      nota: NOTA_DA_FERRITINA,
+    });
+    // The CRP: no two measured values side by side, so no line at all; its
+    // bounds on the scale (2 − 0,15 × 12).
+    assert.deepEqual(await desenho("Proteína C reativa"), {
+      baixo: "0,2",
+      trechos: [1, 1],
+      pontos: 2,
+      limites: ["< 2 mg/L", "< 2 mg/L"],
+      nota: NOTA_DA_PCR,
+    });
+    await ler(sessao, 'document.querySelector(".graficos-do-laudo").scrollIntoView(); return true');
+    await guardarCaptura(sessao, "laudo-no-limite.png");
+
+    // The page's print carries the charts and their notes.
+    const impressao = await guardarImpressao(sessao, registro, "laudo-no-limite", async () =>
+      assert.equal(await clicarNoBotao(sessao, "Imprimir ou salvar PDF"), true),
+    );
+    for (const nota of [NOTA_DA_FERRITINA, NOTA_DA_PCR]) assert.ok(impressao.texto.includes(nota), `${nota}: ${impressao.texto}`);
+
+    // The program's PDF in the patient folder: the same convention.
+    const caminho = join(dados, "Pacientes", NO_LIMITE, "Laudo 2025-03-05.pdf");
+    assert.equal(await clicarNoBotao(sessao, "Salvar PDF na pasta"), true);
+    assert.equal(
+      await esperar(async () => ((await textoDe(sessao, ".painel > .nota")) === `Laudo salvo em ${caminho}` ? true : null)),
+      true,
+    );
+    const pdf = guardarPdfFeito(caminho, "laudo-no-limite-pasta");
+    for (const nota of ["> 1000 ng/mL: acima do limite do método; não entra na linha", NOTA_DA_PCR])
+      assert.ok(pdf.texto.includes(nota), `${nota}: ${pdf.texto}`);
+    assert.ok(!/(^| )-\d/.test(pdf.texto), pdf.texto);
+  });
+
+  test("o gráfico dos exames de sangue desenha o limite do mesmo modo", async () => {
+    const { sessao } = janela;
+    await irParaSecao(sessao, "Exames de sangue");
+    const desenho = () =>
+      ler(
+        sessao,
+        `${DESENHO_DO_GRAFICO}
+         return desenhoDoGrafico(document.querySelector('svg.grafico[aria-label="Evolução de Ferritina"]'));`,
+      );
+    assert.deepEqual(await esperar(desenho, 20000), {
+      baixo: "0,0",
+      trechos: [2, 1],
+      pontos: 3,
+      limites: ["> 1.000 ng/mL"],
+      nota: NOTA_DA_FERRITINA,
+    });
+    await ler(sessao, 'document.querySelector("svg.grafico").scrollIntoView({ block: "center" }); return true');
+    await guardarCaptura(sessao, "sangue-no-limite.png");
+  });
+});
+

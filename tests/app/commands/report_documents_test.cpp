@@ -14,6 +14,7 @@
 #include "core/patients/terms_of_use.hpp"
 #include "core/records/history_queries.hpp"
 #include "core/records/record_store.hpp"
+#include "core/reports/consultation_report.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/patients_fixture.hpp"
 #include "tests/support/pdf_reading.hpp"
@@ -1054,6 +1055,104 @@ TEST_F(DocumentosDaConsulta, GraficosExtremosLegiveis) {
   for (const auto& c : teste::conteudos_das_paginas(arquivo))
     for (std::size_t i = 0; (i = c.find(" S Q", i)) != std::string::npos; ++i) ++tracos;
   EXPECT_LE(tracos, 201u + 9 + 3 + 4);
+}
+
+// Blood results the laboratory printed as bounds, charted in the report: a
+// ferritin "> 1000" between measured values and a CRP "< 2" twice. Each is a
+// triangle at its bound pointing the way its value lies, no line runs to or
+// across it, the note under its chart names it, and neither scale runs below
+// zero (the old padding started them at -129,3 and -0,1).
+TEST_F(DocumentosDaConsulta, ResultadoNoLimiteNoGrafico) {
+  const Dia dias[] = {{2024, 9, 2}, {2024, 11, 4}, {2025, 1, 10}, kDia4};
+  const std::tuple<double, const char*, double, const char*> resultados[] = {
+      {18, nullptr, 14, nullptr},
+      {240, nullptr, 2, "<"},
+      {1000, ">", 6, nullptr},
+      {320, nullptr, 2, "<"}};
+  mudar_historico([&](History& h) {
+    h.records.clear();
+    h.plans.clear();
+    h.reference.reset();
+    for (std::size_t k = 0; k < 4; ++k) {
+      const auto& [ferritina, marca_f, pcr, marca_p] = resultados[k];
+      Record r = registro("sangue", RecordKind::blood, dias[k], 7,
+                          {new_metric("sangue_ferritina", "Ferritina", ferritina, "ng/mL"),
+                           new_metric("sangue_pcr", "Proteína C reativa", pcr, "mg/L")});
+      if (marca_f) r.metrics[0].qualifier = marca_f;
+      if (marca_p) r.metrics[1].qualifier = marca_p;
+      r.details = {{"Ferritina (referência)", "15 a 150 ng/mL"},
+                   {"Proteína C reativa (referência)", "inferior a 5 mg/L"}};
+      r.source = "Laboratório Central";
+      h.records.push_back(std::move(r));
+    }
+    sort_records_by_date(h.records);
+  });
+  fs::path arquivo;
+  const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo"})", &arquivo);
+  ASSERT_TRUE(lido);
+  guardar_imagens(arquivo, "laudo_resultado_no_limite");
+  const Linhas l = textos(*lido);
+  const Linhas evolucao = trecho(l, "Evolução", {"Exames de sangue (05/03/2025)"});
+  EXPECT_EQ(
+      evolucao,
+      (Linhas{"Evolução", "Ferritina (ng/mL)", "1150,0", "575,0", "0,0", "02/09/24 05/03/25",
+              "> 1000 ng/mL: acima do limite do método; não entra na linha",
+              "Proteína C reativa (mg/L)", "16,1 mg/L", "8,1 mg/L", "0,0 mg/L", "02/09/24 05/03/25",
+              "< 2 mg/L: abaixo do limite do método; não entra na linha"}));
+  const auto palavras = teste::palavras_do_pdf(arquivo);
+  ASSERT_TRUE(palavras);
+  EXPECT_EQ(teste::palavras_fora_das_margens(*palavras), Linhas{});
+  EXPECT_EQ(teste::palavras_fora_ou_sobrepostas(*palavras), Linhas{});
+
+  // What is drawn, against the chart's geometry from the line under its title.
+  History h;
+  h.records = carregar_historico(pasta_do_paciente_)->records;
+  const auto series = history_up_to(h, kDia4);
+  const auto tracos = teste::tracos_do_pdf(arquivo);
+  const auto perto = [](std::pair<double, double> a, PontoMm b) {
+    return std::abs(a.first - b.x) < 0.01 && std::abs(a.second - b.y) < 0.01;
+  };
+  for (const auto& [chave, titulo, limites] :
+       {std::tuple{"sangue_ferritina", "Ferritina (ng/mL)", std::size_t{1}},
+        std::tuple{"sangue_pcr", "Proteína C reativa (mg/L)", std::size_t{2}}}) {
+    const auto serie =
+        std::find_if(series.begin(), series.end(), [&](const auto& s) { return s.key == chave; });
+    ASSERT_NE(serie, series.end()) << chave;
+    const auto linha_do_titulo = std::find_if(lido->linhas.begin(), lido->linhas.end(),
+                                              [&](const auto& x) { return x.texto == titulo; });
+    ASSERT_NE(linha_do_titulo, lido->linhas.end()) << titulo;
+    const auto g = montar_grafico(*serie, linha_do_titulo->y_mm - 5.38);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->limites.size(), limites) << chave;
+    // Each bound's triangle drawn once, black.
+    for (const auto& limite : g->limites) {
+      const auto triangulo = triangulo_do_limite(limite);
+      const auto iguais = std::count_if(tracos.begin(), tracos.end(), [&](const auto& t) {
+        if (t.pagina != linha_do_titulo->pagina || t.cinza != 0 ||
+            t.pontos.size() != triangulo.size())
+          return false;
+        for (std::size_t k = 0; k < triangulo.size(); ++k)
+          if (!perto(t.pontos[k], triangulo[k])) return false;
+        return true;
+      });
+      EXPECT_EQ(iguais, 1) << chave << " " << limite.ponto.x;
+    }
+    // No black stroke inside the plot reaches from one side of a bound to the other.
+    for (const auto& t : tracos) {
+      if (t.pagina != linha_do_titulo->pagina || t.cinza != 0) continue;
+      bool no_grafico = true;
+      for (const auto& [x, y] : t.pontos)
+        no_grafico = no_grafico && y > g->base - 2 && y < g->base + 42;
+      if (!no_grafico) continue;
+      for (std::size_t k = 1; k < t.pontos.size(); ++k)
+        for (const auto& limite : g->limites) {
+          const double de = std::min(t.pontos[k - 1].first, t.pontos[k].first);
+          const double ate = std::max(t.pontos[k - 1].first, t.pontos[k].first);
+          EXPECT_FALSE(de < limite.ponto.x - 1.01 && limite.ponto.x + 1.01 < ate)
+              << chave << ": um traço passa pelo limite em x " << limite.ponto.x;
+        }
+    }
+  }
 }
 
 }  // namespace

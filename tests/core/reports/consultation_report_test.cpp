@@ -133,17 +133,212 @@ TEST(LaudoDaConsulta, GeometriaDoGrafico) {
   EXPECT_EQ(g->primeira_data, "10/01/25");
   EXPECT_EQ(g->ultima_data, "11/03/25");
 
-  // Every point at one time: all at x = 112; one value: pad from |hi|.
+  // Every point at one time: all at x = 112; one value: pad from |hi|, and
+  // a score of 0 has no scale below 0: it sits on the bottom line.
   const auto juntos = montar_grafico(serie("Dor", "", {{jan, 0}, {jan, 0}}), 100);
   ASSERT_TRUE(juntos);
   for (const auto& p : juntos->pontos) EXPECT_DOUBLE_EQ(p.x, 112);
-  EXPECT_EQ(juntos->grade[0].valor, "-0,15");
+  EXPECT_EQ(juntos->grade[0].valor, "0");
   EXPECT_EQ(juntos->grade[2].valor, "0,15");
-  EXPECT_DOUBLE_EQ(juntos->pontos[0].y, 58 + 20);
+  EXPECT_DOUBLE_EQ(juntos->pontos[0].y, 58);
 
   const auto um = montar_grafico(serie("Dor", "", {{jan, 5}}), 100);
   ASSERT_TRUE(um);
   EXPECT_EQ(um->ultima_data, std::nullopt);
+}
+
+// The padding of the scale never takes a series with nothing below zero
+// under zero; one with a value below zero keeps its padding.
+TEST(LaudoDaConsulta, EscalaSemNadaNegativoNaoPassaDeZero) {
+  const DataHora a{{2025, 1, 10}, 8, 0, 0, 0}, b{{2025, 2, 9}, 8, 0, 0, 0},
+      c{{2025, 3, 11}, 8, 0, 0, 0};
+  struct Caso {
+    const char* porque;
+    std::vector<std::pair<DataHora, double>> pontos;
+    const char* unidade;
+    double lo;
+    const char* rotulo_de_baixo;
+  };
+  const Caso casos[] = {
+      // pad 0.15 × max(950, 1000, 1) = 150 would start the scale at -100
+      // (its labels with their unit too wide for the room: numbers alone)
+      {"a ferritin of 50 beside 1000", {{a, 50}, {b, 1000}, {c, 120}}, "ng/mL", 0, "0,0"},
+      // pad 0.15 × max(0.02, 0.12, 1) = 0.15 would start it at -0.05
+      {"small values whose pad passes them", {{a, 0.1}, {b, 0.12}}, "", 0, "0"},
+      {"a value of 0 on the bottom line", {{a, 0}, {b, 3}}, "", 0, "0"},
+      {"a padding that stays above zero is kept", {{a, 80}, {b, 76}}, "kg", 64, "64,0 kg"},
+      {"a value below zero keeps the padding under it", {{a, -2}, {b, 2}}, "", -2.6, "-2,60"},
+  };
+  for (const auto& k : casos) {
+    const auto g = montar_grafico(serie("Série", k.unidade, k.pontos), 200);
+    ASSERT_TRUE(g) << k.porque;
+    EXPECT_EQ(g->grade[0].valor, k.rotulo_de_baixo) << k.porque;
+    // The bottom line is lo: the lowest value v sits (v − lo) / (hi − lo)
+    // × 40 above it, where hi = the highest value plus the padding.
+    double menor = k.pontos[0].second, maior = menor;
+    for (const auto& [t, v] : k.pontos) menor = std::min(menor, v), maior = std::max(maior, v);
+    const double hi = maior + 0.15 * std::max({maior - menor, std::fabs(maior), 1.0});
+    double y_do_menor = g->pontos[0].y;
+    for (const auto& p : g->pontos) y_do_menor = std::min(y_do_menor, p.y);
+    EXPECT_NEAR(y_do_menor, g->base + (menor - k.lo) / (hi - k.lo) * 40, 1e-9) << k.porque;
+    for (const auto& p : g->pontos) EXPECT_GE(p.y, g->base - 1e-9) << k.porque;
+  }
+  // The ferritin's 50 stands 50 / (1000 + 150) of the way up from 0.
+  const auto g = montar_grafico(serie("Ferritina", "ng/mL", {{a, 50}, {b, 1000}}), 200);
+  ASSERT_TRUE(g);
+  EXPECT_NEAR(g->pontos[0].y, g->base + 50.0 / 1150 * 40, 1e-9);
+  EXPECT_EQ(g->grade[2].valor, "1150,0");
+}
+
+// A series of blood results, some printed by the laboratory as a bound.
+MetricSeries serie_de_sangue(std::string key, std::string unit,
+                             std::vector<std::tuple<DataHora, double, const char*>> p) {
+  MetricSeries s;
+  s.key = std::move(key);
+  s.label = "Exame";
+  s.unit = std::move(unit);
+  for (auto& [at, v, marca] : p)
+    s.points.push_back({at, v, marca ? std::optional<std::string>(marca) : std::nullopt});
+  return s;
+}
+
+// A bound is drawn at its bound as a triangle pointing the way its value
+// lies, never joined by the line; the line breaks at it; the note under the
+// chart names each bound once.
+TEST(LaudoDaConsulta, ResultadoNoLimiteFicaForaDaLinha) {
+  const auto dia = [](unsigned m) { return DataHora{{2025, m, 1}, 8, 0, 0, 0}; };
+  const auto s = serie_de_sangue("sangue_ferritina", "ng/mL",
+                                 {{dia(1), 120, nullptr},
+                                  {dia(2), 240, nullptr},
+                                  {dia(3), 1000, ">"},
+                                  {dia(4), 300, nullptr},
+                                  {dia(5), 280, nullptr},
+                                  {dia(6), 2, "<"},
+                                  {dia(7), 1000, ">"}});
+  const auto g = montar_grafico(s, 200);
+  ASSERT_TRUE(g);
+  // The bounds are on the scale like any value: 2 − 150 stops at 0.
+  EXPECT_EQ(g->grade[0].valor, "0,0");
+  const double hi = 1000 + 0.15 * 1000;
+  const auto y = [&](double v) { return g->base + v / hi * 40; };
+  ASSERT_EQ(g->pontos.size(), 4u);
+  ASSERT_EQ(g->limites.size(), 3u);
+  EXPECT_TRUE(g->limites[0].acima);
+  EXPECT_NEAR(g->limites[0].ponto.y, y(1000), 1e-9);
+  EXPECT_FALSE(g->limites[1].acima);
+  EXPECT_NEAR(g->limites[1].ponto.y, y(2), 1e-9);
+  EXPECT_TRUE(g->limites[2].acima);
+  EXPECT_DOUBLE_EQ(g->limites[2].ponto.x, 192);
+  // Two pieces of line, each of measured points only: none reaches across a bound.
+  ASSERT_EQ(g->trechos.size(), 2u);
+  ASSERT_EQ(g->trechos[0].size(), 2u);
+  ASSERT_EQ(g->trechos[1].size(), 2u);
+  EXPECT_NEAR(g->trechos[0][1].y, y(240), 1e-9);
+  EXPECT_NEAR(g->trechos[1][0].y, y(300), 1e-9);
+  for (const auto& trecho : g->trechos)
+    for (std::size_t k = 1; k < trecho.size(); ++k)
+      for (const auto& l : g->limites)
+        EXPECT_FALSE(trecho[k - 1].x < l.ponto.x && l.ponto.x < trecho[k].x) << l.ponto.x;
+  // Each bound once, the side above first.
+  ASSERT_EQ(g->notas.size(), 2u);
+  EXPECT_TRUE(g->notas[0].acima);
+  EXPECT_EQ(g->notas[0].texto, "> 1000 ng/mL: acima do limite do método; não entra na linha");
+  EXPECT_FALSE(g->notas[1].acima);
+  EXPECT_EQ(g->notas[1].texto, "< 2 ng/mL: abaixo do limite do método; não entra na linha");
+
+  // The triangle: its tip 1.1 mm past the point the way the value lies, its
+  // flat side 0.6 mm short of it, closed.
+  const auto acima = triangulo_do_limite({{100, 50}, true});
+  ASSERT_EQ(acima.size(), 4u);
+  EXPECT_DOUBLE_EQ(acima[1].y, 51.1);
+  EXPECT_DOUBLE_EQ(acima[0].y, 49.4);
+  EXPECT_DOUBLE_EQ(acima[2].x - acima[0].x, 2.0);
+  EXPECT_DOUBLE_EQ(acima[3].x, acima[0].x);
+  EXPECT_DOUBLE_EQ(acima[3].y, acima[0].y);
+  const auto abaixo = triangulo_do_limite({{100, 50}, false});
+  EXPECT_DOUBLE_EQ(abaixo[1].y, 48.9);
+  EXPECT_DOUBLE_EQ(abaixo[0].y, 50.6);
+}
+
+TEST(LaudoDaConsulta, NotaDosLimites) {
+  const auto dia = [](unsigned m) { return DataHora{{2025, m, 1}, 8, 0, 0, 0}; };
+  struct Caso {
+    const char* porque;
+    MetricSeries serie;
+    std::vector<std::string> notas;
+  };
+  const Caso casos[] = {
+      {"no bound, no note",
+       serie_de_sangue("sangue_tsh", "µUI/mL", {{dia(1), 2.1, nullptr}, {dia(2), 1.8, nullptr}}),
+       {}},
+      {"two bounds of one side, each once, in the order they came",
+       serie_de_sangue("sangue_b12", "pg/mL",
+                       {{dia(1), 2000, ">"}, {dia(2), 1500, ">"}, {dia(3), 2000, ">"}}),
+       {"> 2000 pg/mL, > 1500 pg/mL: acima do limite do método; não entra na linha"}},
+      {"the laboratory's decimals and the paper's form of ≥",
+       serie_de_sangue("sangue_tfg", "mL/min/1,73 m²", {{dia(1), 60, "≥"}, {dia(2), 0.5, "≤"}}),
+       {">= 60 mL/min/1,73 m²: acima do limite do método; não entra na linha",
+        "<= 0,5 mL/min/1,73 m²: abaixo do limite do método; não entra na linha"}},
+  };
+  for (const auto& c : casos) {
+    std::vector<std::string> textos;
+    for (const auto& n : notas_do_grafico(c.serie)) textos.push_back(n.texto);
+    EXPECT_EQ(textos, c.notas) << c.porque;
+  }
+  // Many bounds: the note goes on in lines that fit right of the triangle.
+  std::vector<std::tuple<DataHora, double, const char*>> muitos;
+  for (unsigned k = 1; k <= 12; ++k) muitos.push_back({dia(k), 1000.0 + k, ">"});
+  const auto notas = notas_do_grafico(serie_de_sangue("sangue_ck", "U/L", muitos));
+  ASSERT_GE(notas.size(), 2u);
+  for (const auto& n : notas) {
+    EXPECT_TRUE(n.acima);
+    EXPECT_LE(largura_do_texto(FonteDoPdf::regular, 7, n.texto), kLimiteDireitoMm - kTextoDaNotaMm)
+        << n.texto;
+  }
+  EXPECT_TRUE(notas.front().texto.starts_with("> 1001 U/L, > 1002 U/L")) << notas.front().texto;
+  EXPECT_TRUE(notas.back().texto.ends_with("não entra na linha")) << notas.back().texto;
+}
+
+// Only bounds, or one measured value between bounds: still a chart, with
+// no line drawn through a bound; among thousands of points (strips), a
+// lone strip between bounds is a dash of its width.
+TEST(LaudoDaConsulta, LimitesSemLinhaOuEntreMuitosPontos) {
+  const auto dia = [](unsigned m) { return DataHora{{2025, m, 1}, 8, 0, 0, 0}; };
+  const auto so = montar_grafico(
+      serie_de_sangue("sangue_pcr", "mg/L", {{dia(1), 2, "<"}, {dia(2), 2, "<"}}), 200);
+  ASSERT_TRUE(so);
+  EXPECT_TRUE(so->pontos.empty());
+  EXPECT_TRUE(so->trechos.empty());
+  EXPECT_EQ(so->limites.size(), 2u);
+  EXPECT_EQ(so->notas.size(), 1u);
+  EXPECT_EQ(so->grade[0].valor, "1,7 mg/L");  // 2 − 0.15 × 2
+
+  const auto entre =
+      montar_grafico(serie_de_sangue("sangue_pcr", "mg/L",
+                                     {{dia(1), 2, "<"}, {dia(2), 8, nullptr}, {dia(3), 2, "<"}}),
+                     200);
+  ASSERT_TRUE(entre);
+  ASSERT_EQ(entre->trechos.size(), 1u);
+  EXPECT_EQ(entre->trechos[0].size(), 1u);  // its square shows it
+  EXPECT_GT(entre->meia_marca, 0);
+
+  std::vector<std::tuple<DataHora, double, const char*>> muitos;
+  for (int k = 0; k < 1000; ++k)
+    muitos.push_back({data_hora_de_segundos(1'700'000'000 + static_cast<std::int64_t>(k) * 3600),
+                      k == 500 || k == 502 ? 2.0 : 5.0 + k % 3,
+                      k == 500 || k == 502 ? "<" : nullptr});
+  const auto g = montar_grafico(serie_de_sangue("sangue_pcr", "mg/L", muitos), 200);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->meia_marca, 0);
+  ASSERT_EQ(g->trechos.size(), 3u);
+  EXPECT_EQ(g->limites.size(), 2u);
+  ASSERT_EQ(g->trechos[1].size(), 2u);
+  EXPECT_NEAR(g->trechos[1][1].x - g->trechos[1][0].x, 0.8, 1e-9);
+  EXPECT_EQ(g->trechos[1][0].y, g->trechos[1][1].y);
+  for (const auto& l : g->limites) {
+    EXPECT_LT(g->trechos[0].back().x, l.ponto.x);
+    EXPECT_GT(g->trechos[2].front().x, l.ponto.x);
+  }
 }
 
 // Values near the largest number: a scale of numbers, never "inf" or "nan",
@@ -334,17 +529,20 @@ TEST(LaudoDaConsulta, MuitosPontosFicamLegiveis) {
     EXPECT_EQ(g->pontos.size(), c.pontos);
     EXPECT_DOUBLE_EQ(g->meia_marca, c.meia_marca) << c.pontos;
     EXPECT_DOUBLE_EQ(g->largura_da_linha, c.largura_da_linha) << c.pontos;
+    // No bound: the line in one piece.
+    ASSERT_EQ(g->trechos.size(), 1u);
+    const auto& linha = g->trechos[0];
     if (c.pontos <= 267) {
-      EXPECT_EQ(g->linha.size(), c.pontos);
+      EXPECT_EQ(linha.size(), c.pontos);
       EXPECT_TRUE(g->faixas.empty());
     } else {
       // One mean per 0.8 mm strip: at most 201 along 160 mm; a strip whose
       // values differ has its spread as a grey stroke.
-      EXPECT_LE(g->linha.size(), 201u);
-      EXPECT_GE(g->linha.size(), 190u);
-      EXPECT_LE(g->faixas.size(), g->linha.size());
+      EXPECT_LE(linha.size(), 201u);
+      EXPECT_GE(linha.size(), 190u);
+      EXPECT_LE(g->faixas.size(), linha.size());
       EXPECT_GT(g->faixas.size(), 0u);
-      for (std::size_t k = 1; k < g->linha.size(); ++k) EXPECT_GT(g->linha[k].x, g->linha[k - 1].x);
+      for (std::size_t k = 1; k < linha.size(); ++k) EXPECT_GT(linha[k].x, linha[k - 1].x);
     }
   }
 }

@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import { describe, expect, test } from "vitest";
 
-import { geometriaDaSerie, GraficoDaSerie, type Serie } from "./GraficoDaSerie";
+import { geometriaDaSerie, GraficoDaSerie, notasDosLimites, type Serie, trianguloDoLimite } from "./GraficoDaSerie";
 
 const serie = (valores: [string, number][], unit = "kg"): Serie => ({
   label: "Peso",
@@ -121,5 +121,75 @@ describe("GraficoDaSerie", () => {
       "2024",
     ]);
     expect(container.querySelector("rect")).toBeNull();
+  });
+});
+
+describe("um resultado dado como limite", () => {
+  // Ferritin printed "> 1000" in March and "< 2" in June, between measured values.
+  const ferritina: Serie = {
+    label: "Ferritina",
+    unit: "ng/mL",
+    points: [
+      { at: "2025-01-01T08:00:00", value: 120 },
+      { at: "2025-02-01T08:00:00", value: 240 },
+      { at: "2025-03-01T08:00:00", value: 1000, qualifier: ">" },
+      { at: "2025-04-01T08:00:00", value: 300 },
+      { at: "2025-05-01T08:00:00", value: 280 },
+      { at: "2025-06-01T08:00:00", value: 2, qualifier: "<" },
+      { at: "2025-07-01T08:00:00", value: 1000, qualifier: ">" },
+    ],
+  };
+
+  test("fica no seu limite, fora da linha, que se parte nele; a escala não passa de zero", () => {
+    const g = geometriaDaSerie(ferritina);
+    expect(g.baixo).toBe(0);
+    expect(g.pontos.map((p) => p.limite)).toEqual([null, null, "acima", null, null, "abaixo", "acima"]);
+    // at its bound on the scale, like any value
+    expect(g.pontos[2].y).toBeCloseTo(222 - (1000 / g.alto) * 200);
+    expect(g.trechos.map((t) => t.length)).toEqual([2, 2]);
+    for (const t of g.trechos)
+      for (let k = 1; k < t.length; k++)
+        for (const l of g.pontos.filter((p) => p.limite)) expect(t[k - 1].x < l.x && l.x < t[k].x).toBe(false);
+  });
+
+  test("é um triângulo aberto que aponta para onde está o valor, e a nota o nomeia", () => {
+    const { container } = render(<GraficoDaSerie serie={ferritina} />);
+    const linhas = container.querySelectorAll("polyline.linha-evolucao");
+    expect(linhas).toHaveLength(2);
+    expect(container.querySelectorAll("circle.ponto")).toHaveLength(4);
+    const limites = [...container.querySelectorAll("polygon.ponto.limite")];
+    expect(limites.map((l) => l.querySelector("title")?.textContent)).toEqual([
+      "> 1.000 ng/mL",
+      "< 2 ng/mL",
+      "> 1.000 ng/mL",
+    ]);
+    // ">": the tip above the point (y grows downwards); "<": below it.
+    expect(trianguloDoLimite(100, 50, "acima")).toBe("95,53 100,44.5 105,53");
+    expect(trianguloDoLimite(100, 50, "abaixo")).toBe("95,47 100,55.5 105,47");
+    expect(container.querySelector(".nota-do-grafico")?.textContent).toBe(
+      " > 1.000 ng/mL: acima do limite do método; não entra na linha" +
+        " < 2 ng/mL: abaixo do limite do método; não entra na linha",
+    );
+    expect(container.querySelectorAll(".nota-do-grafico svg.marca-do-limite polygon")).toHaveLength(2);
+  });
+
+  test("a nota: cada limite uma vez, acima antes de abaixo; sem limite, nenhuma", () => {
+    expect(notasDosLimites(serie([["2025-01-01T08:00:00", 3]]))).toEqual([]);
+    expect(
+      notasDosLimites({
+        label: "TFG",
+        unit: "mL/min",
+        points: [
+          { at: "2025-01-01T08:00:00", value: 0.5, qualifier: "≤" },
+          { at: "2025-02-01T08:00:00", value: 60, qualifier: "≥" },
+          { at: "2025-03-01T08:00:00", value: 90, qualifier: ">" },
+        ],
+      }),
+    ).toEqual([
+      { lado: "acima", texto: "≥ 60 mL/min, > 90 mL/min: acima do limite do método; não entra na linha" },
+      { lado: "abaixo", texto: "≤ 0,5 mL/min: abaixo do limite do método; não entra na linha" },
+    ]);
+    const { container } = render(<GraficoDaSerie serie={serie([["2025-01-01T08:00:00", 3]])} />);
+    expect(container.querySelector(".nota-do-grafico")).toBeNull();
   });
 });
