@@ -29,13 +29,15 @@ class ComLaboratorio : public ComPacientes {
 };
 
 // [value, reference, unit, qualifier, metric key] of one result as the
-// reading answers it, as the page sends it to `conferir_referencias`;
-// outside the catalogue the page names the analyte by its label.
+// reading answers it, as the page sends it to `conferir_referencias` (a
+// result in words sends its text for its value); outside the catalogue the
+// page names the analyte by its label.
 inline Json item_para_conferir(const Json& resultado) {
   const Json* referencia = resultado.membro("reference");
+  const Json* texto = resultado.membro("text");
   const std::string chave = resultado.membro("key")->texto();
   return Json::lista()
-      .acrescentar(*resultado.membro("value"))
+      .acrescentar(texto && texto->e_texto() ? *texto : *resultado.membro("value"))
       .acrescentar(referencia && referencia->e_texto() ? referencia->texto() : "")
       .acrescentar(*resultado.membro("unit"))
       .acrescentar(*resultado.membro("qualifier"))

@@ -167,7 +167,42 @@ const Painel kPaineis[] = {
      {"Hemoglobina 11,8 g/dL (abaixo)", "Hematócrito 55 % (acima)"}},
 };
 
-class ReferenciasDoLaboratorio : public teste::ComLaboratorio {};
+// Immunity named with IgM, and results of immunity and infection tests
+// printed in words, rated as their numbers would be on the page, in the
+// summary and in the report.
+const Painel kPaineisComIgM[] = {
+    {"Helena Imunidade",
+     R"("female")",
+     {
+         // Hepatitis A's total antibodies are an immunity test.
+         {"Hepatite A - Anticorpos totais (IgG + IgM)", "0,3", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "below"},
+         {"Anti-HAV total (IgG e IgM)", "8,2", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "within"},
+         // IgG and IgM together: no antibodies at all is not protected; a
+         // reactive one may be an infection now.
+         {"Rubéola IgG/IgM", "0,3", "UI/mL", "Não reagente: < 1,0; Reagente: ≥ 1,0", "below"},
+         {"Sarampo - anticorpos IgG e IgM", "3,0", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", nullptr},
+         {"Citomegalovírus IgG e IgM", "0,1", "", "Não reagente: < 0,6; Reagente: ≥ 0,6", nullptr},
+         // In words.
+         {"Anti-HBs", "Não reagente", "", "Reagente", "below"},
+         {"HBsAg", "Reagente", "", "Não reagente", "above"},
+         {"Anti-HCV", "Reagente", "", "Não reagente", "above"},
+         {"Citomegalovírus IgG", "Reagente", "", "Não reagente", nullptr},
+         {"Rubéola IgG", "Reagente", "", "Reagente", "within"},
+         {"Urina - proteínas", "++", "", "Negativo", "above"},
+     },
+     "Exames de sangue de 05/03/2025: Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo da referência); "
+     "Rubéola IgG/IgM 0,3 UI/mL (abaixo da referência); Anti-HBs Não reagente (fora da referência); HBsAg Reagente "
+     "(fora da referência); Anti-HCV Reagente (fora da referência); urina - proteínas ++ (fora da referência); e mais 5 "
+     "resultados.",
+     // Anti-HBs's mark wraps to the line below its result.
+     {"Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo)", "Rubéola IgG/IgM 0,3 UI/mL (abaixo)", "(abaixo)",
+      "HBsAg Reagente (acima)", "Anti-HCV Reagente (acima)", "Urina - proteínas ++ (acima)"}},
+};
+
+class ReferenciasDoLaboratorio : public teste::ComLaboratorio {
+ protected:
+  void conferir_painel(const Painel& painel);
+};
 
 // The text of a JSON value for a message: a text as it is, anything else as JSON.
 std::string texto(const Json* v) {
@@ -175,8 +210,8 @@ std::string texto(const Json* v) {
   return v->e_texto() ? v->texto() : escrever_compacto(*v);
 }
 
-TEST_F(ReferenciasDoLaboratorio, CadaPainelComoOMedicoLe) {
-  for (const Painel& painel : kPaineis) {
+void ReferenciasDoLaboratorio::conferir_painel(const Painel& painel) {
+  {
     SCOPED_TRACE(painel.paciente);
     Json resultados = Json::lista();
     for (const Linha& l : painel.linhas) {
@@ -249,6 +284,14 @@ TEST_F(ReferenciasDoLaboratorio, CadaPainelComoOMedicoLe) {
       EXPECT_TRUE(std::ranges::any_of(marcadas, [&](const std::string& m) { return m.starts_with(inicio); }))
           << inicio << "\n" << ::testing::PrintToString(marcadas);
   }
+}
+
+TEST_F(ReferenciasDoLaboratorio, CadaPainelComoOMedicoLe) {
+  for (const Painel& painel : kPaineis) conferir_painel(painel);
+}
+
+TEST_F(ReferenciasDoLaboratorio, ImunidadeComIgMEResultadosEmPalavras) {
+  for (const Painel& painel : kPaineisComIgM) conferir_painel(painel);
 }
 
 }  // namespace

@@ -498,5 +498,132 @@ TEST(FaixaDeReferencia, OQueSeLeDeUmOlhar) {
   }
 }
 
+
+// A value in no category the laboratory names as undesirable is not outside
+// its reference: between an undesirable low and a desirable high it is
+// within; between the healthy range and an undesirable category it is what
+// the laboratory left out, unrated; beyond every category of its side it is
+// outside.
+TEST(FaixaDeReferencia, EntreAsCategorias) {
+  const std::optional<std::string_view> sem;
+  const struct {
+    double valor;
+    const char* texto;
+    const char* chave;
+    std::optional<std::string_view> posicao;
+  } casos[] = {
+      {45, "Baixo: < 40; Alto: ≥ 60", "sangue_hdl", "within"},
+      {40, "Baixo: < 40; Alto: ≥ 60", "sangue_hdl", "within"},
+      {39, "Baixo: < 40; Alto: ≥ 60", "sangue_hdl", "below"},
+      {52, "Baixo: < 40; Alto (protetor): > 60", "sangue_hdl", "within"},
+      {55, "Menor que 40: baixo; Maior que 60: alto", "sangue_hdl", "within"},
+      {80, "Baixo: < 15; Alto: > 150", "sangue_ferritina", "within"},
+      {150, "Baixo: < 15; Alto: > 150", "sangue_ferritina", "within"},
+      {151, "Baixo: < 15; Alto: > 150", "sangue_ferritina", "above"},
+      {10, "Baixo: < 15; Alto: > 150", "sangue_ferritina", "below"},
+      {160, "Desejável: < 150; Alto: ≥ 200", "sangue_triglicerides", sem},
+      {250, "Desejável: < 150; Alto: ≥ 200", "sangue_triglicerides", "above"},
+      {120, "Desejável: < 150; Alto: ≥ 200", "sangue_triglicerides", "within"},
+      {250, "Desejável: < 150; Limítrofe: 150 a 199", "sangue_triglicerides", "above"},
+      {170, "Ótimo: < 100; Limítrofe: 130 a 159; Muito alto: ≥ 190", "sangue_ldl", sem},
+      {140, "Ótimo: < 100; Limítrofe: 130 a 159; Muito alto: ≥ 190", "sangue_ldl", "above"},
+      {250, "Desejável: < 200", "sangue_colesterol_total", "above"},
+      // An undesirable category on one side only tells no healthy range.
+      {25, "Deficiência: < 20", "sangue_vitamina_d", sem},
+  };
+  for (const auto& c : casos) {
+    const auto a = avaliar_resultado({c.valor, std::string_view("mg/dL"), std::nullopt, c.chave}, c.texto, std::nullopt);
+    EXPECT_EQ(a, c.posicao) << c.valor << " · " << c.texto;
+  }
+}
+
+// A result printed in words is rated as its number would be, for the
+// analyte its key names, against a reagent reference it understands.
+TEST(FaixaDeReferencia, ResultadoEmPalavras) {
+  const std::optional<std::string_view> sem;
+  const struct {
+    const char* texto;
+    const char* referencia;
+    const char* chave;
+    std::optional<std::string_view> posicao;
+  } casos[] = {
+      {"Não reagente", "Reagente", "sangue_Anti-HBs", "below"},
+      {"Reagente", "Reagente", "sangue_Anti-HBs", "within"},
+      {"Não reagente", "Não reagente: < 10 mUI/mL; Reagente: ≥ 10 mUI/mL", "sangue_Anti-HBs", "below"},
+      {"Não imune", "Imune: ≥ 10", "sangue_Anti-HBs", "below"},
+      {"Reagente", "Não reagente", "sangue_HBsAg", "above"},
+      {"Não reagente", "Não reagente", "sangue_HBsAg", "within"},
+      {"Reagente", "Não reagente", "sangue_Anti-HCV", "above"},
+      {"Positivo", "Negativo", "sangue_Anti-HIV 1 e 2", "above"},
+      {"Reagente", "Não reagente", "sangue_Citomegalovírus IgG", sem},
+      {"Não reagente", "Reagente", "sangue_Citomegalovírus IgG", sem},
+      {"Reagente", "Não reagente", "sangue_Toxoplasmose IgG", "within"},
+      {"Reagente", "Reagente", "sangue_Rubéola IgG", "within"},
+      {"Reagente", "Não reagente: < 1,0; Reagente: ≥ 1,0", "sangue_Rubéola IgG/IgM", sem},
+      {"Não reagente", "Não reagente: < 1,0; Reagente: ≥ 1,0", "sangue_Rubéola IgG/IgM", "below"},
+      {"Não reagente (0,2)", "Não reagente", "sangue_HBsAg", "within"},
+      {"Não reagente (índice 0,2)", "Não reagente", "sangue_HBsAg", sem},  // a word it does not know
+      // Crosses and positives beside a negative reference: outside it.
+      {"++", "Negativo", "sangue_Urina - proteínas", "above"},
+      {"Negativa", "Negativo", "sangue_Urina - proteínas", "within"},
+      {"Reagente fraco", "Não reagente", "sangue_HBsAg", "above"},
+      // Words that say nothing of weight, or a reference not read.
+      {"Indeterminado", "Não reagente", "sangue_HBsAg", sem},
+      {"Reagente", "ver laudo", "sangue_HBsAg", sem},
+      {"Reagente", "", "sangue_HBsAg", sem},
+  };
+  for (const auto& c : casos)
+    EXPECT_EQ(avaliar_resultado_em_texto(c.texto, c.referencia, c.chave), c.posicao)
+        << c.texto << " · " << c.referencia << " · " << c.chave;
+}
+
+// What a reference prints beside its range that a physician reads past:
+// footnote marks, notes, an equation's name, the day it holds from, a unit
+// in brackets before it; and what is not past (a note that gives a range or
+// names a condition).
+TEST(FaixaDeReferencia, NotasAoLadoDaFaixa) {
+  const std::optional<std::string_view> sem;
+  const std::optional<Sex> ela = Sex::female;
+  const struct {
+    double valor;
+    const char* texto;
+    const char* unidade;
+    const char* chave;
+    std::optional<std::string_view> posicao;
+  } casos[] = {
+      {100, "70 a 99 (*)", "mg/dL", "sangue_glicose", "above"},
+      {180, "Desejável: < 190 (1)", "mg/dL", "sangue_colesterol_total", "within"},
+      {2.1, "0,27 a 4,20 (Ref. 2)", "µUI/mL", "sangue_tsh", "within"},
+      {1.2, "0,5 a 1,1\nNota: valores de referência para adultos", "mg/dL", "sangue_creatinina", "above"},
+      {55, "> 60 (CKD-EPI 2021)", "mL/min", "sangue_tfg", "below"},
+      {5.7, "4,0 a 5,6 (valores válidos a partir de 01/03/2023)", "%", "sangue_hba1c", "above"},
+      {40, "(µg/dL) 50 a 170", "µg/dL", "sangue_ferro", "below"},
+      {15, "(µmol/L) 9 a 30", "µmol/L", "sangue_ferro", "within"},
+      {5.0, "0,45a4,50", "µUI/mL", "sangue_tsh", "above"},
+      {12, "Inferior a 30 mg/g de creatinina", "mg/g de creatinina", "sangue_relacao_albumina_creatinina", "within"},
+      {11, "Crianças: 11,5 a 15,5; Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", "g/dL", "sangue_hemoglobina", "below"},
+      {130, "Normal: 70 a 99; Pré-diabetes: 100 a 125; Diabetes Mellitus: ≥ 126", "mg/dL", "sangue_glicose", "above"},
+      {180, "Deficiente: < 200; Limítrofe: 200 a 300; Normal ou alto: > 300", "pg/mL", "sangue_vitamina_b12", "below"},
+      {4.1, "3,5 a 5,1 (1)\n(1) Valores para adultos.", "mEq/L", "sangue_potassio", "within"},
+      {99, "70 a 99\nNota: resultado confirmado em nova dosagem.", "mg/dL", "sangue_glicose", "within"},
+      {110, "70 a 99 (1)\nNota (1): Glicemia de jejum alterada: 100 a 125", "mg/dL", "sangue_glicose", "above"},
+      // A note that gives another range or names a condition is read, and
+      // what it leaves undecided stays unrated.
+      {10.5, "Mulheres: 12,0 a 15,5\nNota: para gestantes, 11,0 a 14,0", "g/dL", "sangue_hemoglobina", sem},
+      {13, "12,0 a 15,5\nNota: não se aplica a gestantes", "g/dL", "sangue_hemoglobina", sem},
+      {13, "12,0 a 15,5 (para homens)", "g/dL", "sangue_hemoglobina", sem},
+      // A number in brackets that is a limit, or a unit that is not the limits'.
+      {4, "3,5 a 5,1 (2,5)", "mEq/L", "sangue_potassio", sem},
+      {40, "(µg/dL) 50 a 170 µmol/L", "µg/dL", "sangue_ferro", sem},
+  };
+  for (const auto& c : casos) {
+    const auto a = avaliar_resultado({c.valor, std::string_view(c.unidade), std::nullopt, c.chave}, c.texto, ela);
+    EXPECT_EQ(a, c.posicao) << c.valor << " · " << c.texto;
+  }
+  // A unit in brackets before the range is rewritten where it was printed.
+  EXPECT_EQ(convert_reference_text("(µmol/L) 9 a 30", "µmol/L", 5.587, 0, "µg/dL"),
+            "(µg/dL) 50,3 a 168 (o laudo trazia (µmol/L) 9 a 30)");
+}
+
 }  // namespace
 }  // namespace quorlane

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -196,6 +198,70 @@ TEST(LeituraDeSangue, RespostaEmOrdem) {
             R"("files":["laudo.pdf","foto.jpg"],"fromText":true,"sentCharacters":22})");
   EXPECT_EQ(aviso_de_arquivo_nao_lido("foto.jpg"),
             "foto.jpg não foi lido: só foram enviadas ao modelo as linhas de resultado dos PDFs com texto");
+}
+
+
+// A value and its reference in different units, one of them unprinted: each
+// in the unit the laboratory units say, the value kept in the catalogue's,
+// the reference rewritten only where a conversion takes place, with no unit
+// the laboratory did not print, and a note where it may be in either.
+TEST(LeituraDeSangue, ValorEReferenciaEmUnidadesDiferentes) {
+  const struct {
+    const char* resultado;
+    double valor;
+    const char* unidade;
+    const char* referencia;
+  } casos[] = {
+      {R"({"name":"Glicose","value":"5,8","unit":"mmol/L","reference":"70 a 99"})", 5.8 * 18.016, "mg/dL", "70 a 99"},
+      {R"({"name":"Creatinina","value":"88","unit":"µmol/L","reference":"0,6 a 1,2"})", 88 * 0.0113, "mg/dL", "0,6 a 1,2"},
+      {R"({"name":"Hemoglobina","value":"118","unit":"g/L","reference":"12,0 a 16,0"})", 11.8, "g/dL", "12,0 a 16,0"},
+      {R"({"name":"Vitamina D","value":"60","unit":"nmol/L","reference":"75 a 250"})", 60 * 0.4006, "ng/mL",
+       "30,0 a 100 (o laudo trazia 75 a 250)"},
+      {R"({"name":"Vitamina D","value":"60","unit":"nmol/L","reference":"30 a 100"})", 60 * 0.4006, "ng/mL",
+       "30 a 100 (sem unidade no laudo; o resultado veio em nmol/L)"},
+      {R"({"name":"Vitamina D","value":"60","reference":"75 a 250 nmol/L"})", 60 * 0.4006, "ng/mL",
+       "30,0 a 100 ng/mL (o laudo trazia 75 a 250 nmol/L)"},
+      {R"({"name":"Glicose","value":"5,4","reference":"3,9 a 5,5"})", 5.4 * 18.016, "mg/dL",
+       "70,3 a 99,1 (o laudo trazia 3,9 a 5,5)"},
+      {R"({"name":"T4 livre","value":"14,1","unit":"pmol/L","reference":"12 a 22"})", 14.1 * 0.0777, "ng/dL",
+       "0,93 a 1,71 (o laudo trazia 12 a 22)"},
+      {R"({"name":"Plaquetas","value":"2,6","unit":"x10^5/µL","reference":"1,5 a 4,5"})", 260000, "/mm³",
+       "150000 a 450000 (o laudo trazia 1,5 a 4,5)"},
+      {R"({"name":"Leucócitos","value":"8,2","unit":"x1000/mm³","reference":"4,0 a 11,0"})", 8200, "/mm³",
+       "4000 a 11000 (o laudo trazia 4,0 a 11,0)"},
+  };
+  for (const auto& c : casos) {
+    const auto r = ler_resposta_do_exame_de_sangue(std::string(R"({"results":[)") + c.resultado + "]}");
+    ASSERT_TRUE(r) << c.resultado << ": " << r.error();
+    ASSERT_EQ(r->results.size(), 1u) << c.resultado << " " << ::testing::PrintToString(r->warnings);
+    EXPECT_NEAR(r->results[0].value, c.valor, 1e-9 * c.valor) << c.resultado;
+    EXPECT_EQ(r->results[0].unit, c.unidade) << c.resultado;
+    EXPECT_EQ(r->results[0].reference.value_or("(nenhuma)"), c.referencia) << c.resultado;
+  }
+}
+
+// A value no unit makes possible beside its reference is left out, the line quoted.
+TEST(LeituraDeSangue, ValorQueNenhumaUnidadeTornaPossivel) {
+  const std::pair<const char*, const char*> casos[] = {
+      {R"({"name":"LDL","value":"3,4","unit":"mg/dL","reference":"< 130"})",
+       "LDL: \"3,4 mg/dL\" não é um valor possível deste exame"},
+      {R"({"name":"Hemoglobina glicada","value":"5,4","unit":"mmol/mol","reference":"4,0 a 5,6 %"})",
+       "Hemoglobina glicada: \"5,4 mmol/mol\" não é um valor possível deste exame"},
+      {R"({"name":"Neutrófilos","value":"3.770","unit":"%","reference":"40 a 70"})",
+       "Neutrófilos: o laudo traz \"3.770\", que tanto pode ser 3770 quanto 3,77"},
+      {R"({"name":"Colesterol total","value":"190","reference":"< 5,2 mmol/L"})",
+       "Colesterol total: \"190 mmol/L\" não é um valor possível deste exame"},
+      {R"({"name":"Ferro sérico","value":"15","unit":"µg/dL","reference":"9 a 30"})",
+       "Ferro sérico: o laudo traz \"15 µg/dL\" ao lado da referência \"9 a 30\", que não é de µg/dL"},
+  };
+  for (const auto& [resultado, aviso] : casos) {
+    const auto r = ler_resposta_do_exame_de_sangue(std::string(R"({"results":[)") + resultado +
+                                                   R"(,{"name":"Sódio","value":140,"unit":"mEq/L"}]})");
+    ASSERT_TRUE(r) << resultado;
+    EXPECT_EQ(r->results.size(), 1u) << resultado;
+    EXPECT_TRUE(std::ranges::any_of(r->warnings, [&](const std::string& w) { return w.starts_with(aviso); }))
+        << resultado << " " << ::testing::PrintToString(r->warnings);
+  }
 }
 
 }  // namespace

@@ -229,5 +229,24 @@ TEST(TextoCsv, SangueEmUnidadesDiferentes) {
   EXPECT_EQ(tabela.substr(tabela.find('\n') + 1), "10/03/2025;;180;99,1;280000\n10/04/2025;80;;99;250000");
 }
 
+
+// A count an older version stored a thousand times off sits on no row with
+// the counts that compare, as it has a series of its own; counts printed in
+// any scale share the row per mm³.
+TEST(TextoCsv, ContagemQueNaoSeComparaFicaEmLinhaPropria) {
+  const std::vector<Record> registros = {
+      exame({2025, 5, 10}, 8, {{"sangue_leucocitos", "Leucócitos", 6400, "/mm³"}, {"sangue_plaquetas", "Plaquetas", 2.6, "x10^5/µL"}},
+            {}),
+      exame({2025, 4, 10}, 8, {{"sangue_leucocitos", "Leucócitos", 6.5, "/mm³"}, {"sangue_plaquetas", "Plaquetas", 85, "x 1000/mm³"}},
+            {}),
+      exame({2025, 3, 10}, 8, {{"sangue_plaquetas", "Plaquetas", 260000, "/mm³"}}, {}),
+  };
+  EXPECT_EQ(blood_results_csv(registros),
+            "Exame;Unidade;10/03/2025;10/04/2025;10/05/2025;Referência do laboratório\n"
+            "Plaquetas;/mm³;260000;85000;260000;\n"
+            "Leucócitos (não comparável);/mm³;;6,5;;\n"
+            "Leucócitos;/mm³;;;6400;");
+}
+
 }  // namespace
 }  // namespace quorlane
