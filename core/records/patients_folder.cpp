@@ -149,7 +149,9 @@ Resultado<std::string> garantir_identidade(int pasta, const Marca& marca) {
   }
   ::fsync(pasta);
   const Marca lida = ler_marca(pasta);
-  if (!lida.identidade) return falha(texto_do_sistema(EIO));
+  // Something else stands at the mark's name (a link, a folder): the mark
+  // is not written over it.
+  if (!lida.identidade) return falha(texto_do_sistema(marca.presente ? EIO : EEXIST));
   return *lida.identidade;
 }
 

@@ -97,7 +97,7 @@ using LembrarDaPasta = std::function<void(const LembrancaDaPasta&)>;
 // What the check knows beside the folder itself.
 struct ConhecimentoDaPasta {
   ConhecimentoDaPasta() = default;
-  // NOLINTNEXTLINE(google-explicit-constructor): a count alone is what most callers know.
+  // Not explicit: the index's count alone is what the core's callers know.
   ConhecimentoDaPasta(PacientesDoIndice p) : pacientes(std::move(p)) {}
 
   PacientesDoIndice pacientes;
