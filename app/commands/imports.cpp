@@ -233,8 +233,9 @@ Resultado<Json> guardar_evorix(Aplicativo& app, const Argumentos& args) {
   if (!pontos.missing.empty())
     return falha("faltam " + std::to_string(pontos.missing.size()) +
                  " perguntas para o questionário fechar");
+  // Made by the store itself, so that a refusal leaves no new patient folder.
   std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
   return responder_historico(gravar_registro(app, nome, pasta, evorix_record(respostas, data)));
 }
 
@@ -274,8 +275,9 @@ Resultado<Json> guardar_sintomas(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(data, args.data_hora("data"));
   if (evaluate_symptoms(sintomas).items.empty())
     return falha("responda pelo menos um sintoma antes de guardar");
+  // Made by the store itself, so that a refusal leaves no new patient folder.
   std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
   return responder_historico(gravar_registro(app, nome, pasta, symptom_metrics(sintomas, data)));
 }
 

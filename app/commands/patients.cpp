@@ -49,7 +49,7 @@ namespace {
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   const auto base = ler_pasta_de_pacientes(prefs.patientsFolder);
   return listar_pacientes_das_pastas(prefs.patientsFolder, prefs.followUpMonths, hoje,
-                                     base ? pacientes_do_indice(app, *base) : PacientesDoIndice());
+                                     base ? conhecer_pasta_de_pacientes(app, *base) : ConhecimentoDaPasta());
 }
 
 }  // namespace
@@ -81,8 +81,9 @@ Resultado<Json> definir_contato(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   Contact contato;
   QL_TENTAR(contato, args.ler<ler_contact>("contato"));
+  // Made by the store itself, so that a refusal leaves no new patient folder.
   std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, localizar_pasta_do_paciente(app, nome));
   contato = normalize_contact(std::move(contato));
   return responder_historico(alterar_historico(app, nome, pasta, [&](History& h) -> Resultado<bool> {
     if (contato.phone || contato.note) h.contact = contato;
@@ -216,7 +217,12 @@ void rever_historicos_que_faltam(std::vector<PastaLida>& pastas, const std::map<
 
 }  // namespace
 
-Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
+Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos& args) {
+  // The way out of a folder the check doubts (no mark, another mark, no
+  // patient folder where patients were): the clinic's word that the folder
+  // named, the one in the settings, is its patients folder as it stands.
+  std::optional<std::string> confirmada;
+  QL_TENTAR(confirmada, args.texto_opcional("confirmarPasta"));
   // Every history is read before the index is opened. A rebuild that would
   // leave patients out changes nothing, and says why: a patients folder out
   // of reach (a drive not plugged in, its empty mount point where the index
@@ -229,12 +235,20 @@ Resultado<Json> reconstruir_banco(Aplicativo& app, const Argumentos&) {
   // inside (a sync client renaming a patient's folder for a moment,
   // ".Pac25.sync").
   std::vector<PacienteDoIndice> pacientes;
-  if (const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder)) {
+  const auto base = ler_pasta_de_pacientes(carregar_preferencias_sem_chave(app).patientsFolder);
+  if (confirmada && (!base || !e_a_mesma_pasta(*confirmada, *base)))
+    return falha(texto_da_pasta_confirmada_que_mudou(*confirmada, base));
+  if (base) {
     // What the index holds of this folder, as it stands before the rebuild.
     const auto do_indice = exames_do_indice_na_pasta(app, *base);
-    const PacientesDoIndice conhecidos = [&do_indice] { return contar_pacientes_com_exames(do_indice); };
+    ConhecimentoDaPasta conhecidos =
+        conhecer_pasta_de_pacientes(app, *base, [&do_indice] { return contar_pacientes_com_exames(do_indice); });
+    conhecidos.confirmada = confirmada.has_value();
     OutrosNomes nomes;
     auto lida = ler_pastas_dos_pacientes(*base, nomes, conhecidos);
+    // Confirmed, the folder is remembered as the first look found it, and
+    // the index is to follow it: the second look judges it so.
+    if (confirmada) conhecidos = conhecer_pasta_de_pacientes(app, *base, [] { return std::size_t{0}; });
     if (!lida) return falha(texto_do_banco_nao_refeito(lida.error()));
     rever_historicos_que_faltam(lida->pastas, do_indice, nomes);
     std::vector<PacienteNaoLido> nao_lidos;
@@ -293,9 +307,16 @@ Resultado<Json> abrir_pasta(Aplicativo& app, const Argumentos& args) {
   std::string nome;
   QL_TENTAR(nome, args.texto("nome"));
   if (!so_espacos(nome)) {
+    PastaDePacientes pacientes;
+    QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
+    bool feita = false;
     std::filesystem::path pasta;
-    QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
-    if (!app.abridor().abrir_pasta(pasta)) return falha("não consegui abrir a pasta do paciente");
+    QL_TENTAR(pasta, garantir_pasta_em(pacientes, nome, &feita));
+    if (!app.abridor().abrir_pasta(pasta)) {
+      // Made only to be shown: it goes again with the opener's failure.
+      if (feita) desfazer_pasta_de_paciente(pacientes, pasta);
+      return falha("não consegui abrir a pasta do paciente");
+    }
     return Json();
   }
   // A blank name opens the patients folder itself, which is never created here.
@@ -379,6 +400,7 @@ Resultado<Json> remover_paciente(Aplicativo& app, const Argumentos& args) {
   if (!pasta->exists) return falha("este paciente não tem pasta");
   std::string texto;
   QL_TENTAR(texto, remover_pasta_do_paciente(app, *pacientes, *pasta, relogio::hoje()));
+  lembrar_pasta_sem_pacientes(app, alcancada);
   return Json(std::move(texto));
 }
 
@@ -421,11 +443,15 @@ Resultado<Json> juntar_pacientes(Aplicativo& app, const Argumentos& args) {
   // Into the folder named as the page names it when it is there (checked
   // as any folder written into), else the one the name leads to, made if missing.
   std::filesystem::path alvo;
+  PastaNova nova;
   if (nomeada && nomeada->exists) {
     QL_VERIFICAR(conferir_pasta_real(pacientes, nomeada->path));
     alvo = nomeada->path;
   } else {
-    QL_TENTAR(alvo, garantir_pasta_em(alcancada, para));
+    bool feita = false;
+    QL_TENTAR(alvo, garantir_pasta_em(alcancada, para, &feita));
+    // A merge refused after this leaves no new, empty target behind.
+    if (feita) nova.feita(alcancada, alvo);
   }
   std::string texto;
   QL_TENTAR(texto, juntar_pastas_dos_pacientes(app, *fonte, alvo, para, relogio::hoje()));

@@ -166,9 +166,11 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
   // The signer; the language-model key is not needed here.
   const Prefs prefs = carregar_preferencias_sem_chave(app);
   // Held from the read to the rename: a note added meanwhile by another
-  // window or program is never lost.
+  // window or program is never lost. A note refused (no clinician in the
+  // settings) leaves no new patient folder behind.
+  PastaNova pasta_nova;
   TravaDePasta trava;
-  QL_TENTAR(trava, travar_pasta_do_paciente(app, nome));
+  QL_TENTAR(trava, travar_pasta_do_paciente(app, nome, &pasta_nova));
   // A chart that cannot be read is refused here, so it is never overwritten.
   Chart chart;
   QL_TENTAR(chart, carregar_prontuario(trava));
@@ -298,8 +300,9 @@ Resultado<Json> salvar_ficha_pdf(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(data, args.dia_opcional("data"));
   // It prints the form it is given; the history is neither read nor stored.
   const Prefs prefs = carregar_preferencias_sem_chave(app);
+  PastaNova nova;
   std::filesystem::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, garantir_pasta_do_paciente(app, nome, &nova));
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_ficha_pdf(pasta, prefs.reportHeader, nome, ficha,
                                         data.value_or(relogio::hoje())));

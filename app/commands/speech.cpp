@@ -161,8 +161,9 @@ Resultado<Json> guardar_transcricao(Aplicativo& app, const Argumentos& args) {
   if (so_espacos(texto)) return falha("não há texto para guardar");
   // The patient folder as checked, then "transcricoes" inside it, both
   // reached only through their descriptors from here on.
+  PastaNova nova;
   TravaDePasta pasta;
-  QL_TENTAR(pasta, travar_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, travar_pasta_do_paciente(app, nome, &nova));
 
   std::optional<std::filesystem::path> gravacao;
   if (!carregar_preferencias_sem_chave(app).transcricao.discardAudio) {

@@ -155,8 +155,9 @@ Resultado<std::string> guardar_prontuario_estruturado(Aplicativo& app, std::stri
                                                       std::string_view texto) {
   if (so_espacos(texto)) return falha(std::string(kProntuarioVazio));
   // Through the patient folder as checked, as the transcript beside it.
+  PastaNova nova;
   TravaDePasta pasta;
-  QL_TENTAR(pasta, travar_pasta_do_paciente(app, nome));
+  QL_TENTAR(pasta, travar_pasta_do_paciente(app, nome, &nova));
   TravaDePasta trava;
   QL_TENTAR(trava, travar_subpasta(pasta, kPastaDeTranscricoes, "não consegui criar a pasta de transcrições: "));
   const std::string arquivo = structured_note_file_name(inicio);

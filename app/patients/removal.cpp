@@ -33,17 +33,16 @@ std::string nao_movi_para(const fs::path& alvo, std::string_view motivo) {
 // it was and the move is refused. False when the name is taken.
 Resultado<bool> mover_para_o_arquivo(const TravaDePasta& pasta, const TravaDePasta& arquivo, const std::string& nome) {
   QL_VERIFICAR(conferir_lugar_da_pasta(pasta));
-  if (::renameat2(AT_FDCWD, pasta.pasta().c_str(), arquivo.descritor(), nome.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) return false;
-    return falha(texto_do_sistema(errno));
-  }
+  bool movida = false;
+  QL_TENTAR(movida, renomear_sem_substituir(AT_FDCWD, pasta.pasta().c_str(), arquivo.descritor(), nome.c_str()));
+  if (!movida) return false;
   struct stat chegou {};
   struct stat travada {};
   const bool mesma = ::fstatat(arquivo.descritor(), nome.c_str(), &chegou, AT_SYMLINK_NOFOLLOW) == 0 &&
                      ::fstat(pasta.descritor(), &travada) == 0 && chegou.st_dev == travada.st_dev &&
                      chegou.st_ino == travada.st_ino;
   if (!mesma) {
-    (void)::renameat2(arquivo.descritor(), nome.c_str(), AT_FDCWD, pasta.pasta().c_str(), RENAME_NOREPLACE);
+    (void)renomear_sem_substituir(arquivo.descritor(), nome.c_str(), AT_FDCWD, pasta.pasta().c_str());
     return falha(S_ISLNK(chegou.st_mode) ? texto_de_pasta_ligada(pasta.pasta()) : texto_de_pasta_trocada(pasta.pasta()));
   }
   // The move survives a power cut once both folders' entries are on disk.
@@ -62,23 +61,31 @@ Resultado<fs::path> arquivar_pasta(const fs::path& pacientes, const TravaDePasta
   const fs::path arquivo = pacientes / kPastaDoArquivo;
   // An archive that leads elsewhere would take the whole folder with it.
   QL_VERIFICAR(conferir_pasta_do_arquivo(pacientes));
-  QL_VERIFICAR(criar_pasta(arquivo));
-  // Opened without following a link: a link put there since the check is refused.
-  TravaDePasta destino;
-  QL_TENTAR(destino, travar_pasta(arquivo));
   const fs::path nome = pasta.pasta().has_filename() ? pasta.pasta().filename() : pasta.pasta().parent_path().filename();
   if (nome.empty() || nome == "." || nome == "..") return falha("pasta sem nome");
-
-  // The rename itself tells whether a name is taken, so nothing that arrives
-  // in the archive meanwhile is ever replaced. The dated name is the last try.
-  const std::string nomes[] = {nome.string(), nome_datado_no_arquivo(nome.string(), dia)};
-  for (const std::string& n : nomes) {
-    const fs::path alvo = arquivo / n;
-    auto movida = mover_para_o_arquivo(pasta, destino, n);
-    if (!movida) return falha(nao_movi_para(alvo, movida.error()));
-    if (*movida) return alvo;
-  }
-  return falha(nao_movi_para(arquivo / nomes[1], texto_do_sistema(EEXIST)));
+  std::error_code ec;
+  const bool havia = fs::exists(fs::symlink_status(arquivo, ec));
+  QL_VERIFICAR(criar_pasta(arquivo));
+  auto arquivada = [&]() -> Resultado<fs::path> {
+    // Opened without following a link: a link put there since the check is refused.
+    TravaDePasta destino;
+    QL_TENTAR(destino, travar_pasta(arquivo));
+    // The rename itself tells whether a name is taken, so nothing that
+    // arrives in the archive meanwhile is ever replaced. The dated name is
+    // the last try.
+    const std::string nomes[] = {nome.string(), nome_datado_no_arquivo(nome.string(), dia)};
+    for (const std::string& n : nomes) {
+      const fs::path alvo = arquivo / n;
+      auto movida = mover_para_o_arquivo(pasta, destino, n);
+      if (!movida) return falha(nao_movi_para(alvo, movida.error()));
+      if (*movida) return alvo;
+    }
+    return falha(nao_movi_para(arquivo / nomes[1], texto_do_sistema(EEXIST)));
+  }();
+  // An archive made for a move that did not happen goes again (rmdir takes
+  // only an empty folder, and never follows a link).
+  if (!arquivada && !havia) ::rmdir(arquivo.c_str());
+  return arquivada;
 }
 
 Resultado<void> apagar_pasta(const TravaDePasta& pasta) {

@@ -169,6 +169,22 @@ Resultado<Prefs> gravar_preferencias(Aplicativo& app, Prefs prefs) {
   return limpas;
 }
 
+std::optional<LembrancaDaPasta> carregar_lembranca_da_pasta(const Aplicativo& app) {
+  if (app.pasta_de_dados().empty()) return std::nullopt;
+  auto lido = ler_arquivo_inteiro(app.pasta_de_dados() / kArquivoDaLembranca, {.tamanho_maximo = 1 << 16});
+  if (!lido || !lido->conteudo) return std::nullopt;
+  auto lembranca = ler_lembranca_da_pasta(*lido->conteudo);
+  if (!lembranca) return std::nullopt;
+  return std::move(*lembranca);
+}
+
+void lembrar_pasta_de_pacientes(const Aplicativo& app, const LembrancaDaPasta& lembranca) {
+  TravaDasPreferencias trava(app);
+  auto pasta = trava.pasta();
+  if (!pasta) return;
+  (void)gravar_arquivo_atomico(**pasta, kArquivoDaLembranca, escrever_lembranca_da_pasta(lembranca));
+}
+
 Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca) {
   TravaDasPreferencias trava(app);
   Prefs prefs = carregar_preferencias(app);

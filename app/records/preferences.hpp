@@ -9,6 +9,7 @@
 
 #include "app/application.hpp"
 #include "core/common/result.hpp"
+#include "core/records/patients_folder.hpp"
 #include "core/records/preferences.hpp"
 
 namespace quorlane {
@@ -39,6 +40,17 @@ std::string ler_chave_guardada(Aplicativo& app);
 // One load-change-save under the process-wide preferences lock, so that two
 // changes never undo one another: aceitar_termo, ensinar_correcao and the like.
 [[nodiscard]] Resultado<Prefs> alterar_preferencias(Aplicativo& app, const std::function<void(Prefs&)>& mudanca);
+
+// What the program remembers of the patients folder, read from its
+// document beside the preferences (kArquivoDaLembranca); none when there is
+// none or it cannot be read (then nothing is remembered, as before the
+// first look).
+std::optional<LembrancaDaPasta> carregar_lembranca_da_pasta(const Aplicativo& app);
+
+// Writes that document whole, under the lock of every save of the
+// preferences. A failure leaves the one before it, and the next look that
+// finds the folder changed tries again.
+void lembrar_pasta_de_pacientes(const Aplicativo& app, const LembrancaDaPasta& lembranca);
 
 // The process-wide lock that every save and every load-change-save holds
 // (with it, the outermost holder takes the data folder's lock, which other

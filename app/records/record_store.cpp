@@ -18,10 +18,29 @@ std::string mensagem_de_numero_invalido(const std::string& nome) {
 
 }  // namespace
 
+ConhecimentoDaPasta conhecer_pasta_de_pacientes(Aplicativo& app, const fs::path& base, PacientesDoIndice pacientes) {
+  ConhecimentoDaPasta c(pacientes ? std::move(pacientes) : pacientes_do_indice(app, base));
+  c.lembranca = carregar_lembranca_da_pasta(app);
+  c.lembrar = [&app](const LembrancaDaPasta& l) { lembrar_pasta_de_pacientes(app, l); };
+  return c;
+}
+
 Resultado<PastaDePacientes> alcancar_pasta_de_pacientes(Aplicativo& app) {
   const auto preferencia = carregar_preferencias_sem_chave(app).patientsFolder;
   const auto base = ler_pasta_de_pacientes(preferencia);
-  return conferir_pasta_de_pacientes(preferencia, base ? pacientes_do_indice(app, *base) : PacientesDoIndice());
+  return conferir_pasta_de_pacientes(preferencia, base ? conhecer_pasta_de_pacientes(app, *base) : ConhecimentoDaPasta());
+}
+
+void lembrar_pasta_sem_pacientes(Aplicativo& app, const PastaDePacientes& pacientes) {
+  const auto base = ler_pasta_de_pacientes(pacientes.preferencia);
+  const auto lembranca = carregar_lembranca_da_pasta(app);
+  if (!base || !pacientes.aberta || !lembranca || !lembranca->tevePacientes || !e_a_mesma_pasta(lembranca->pasta, *base))
+    return;
+  bool achou = true, atalho = false;
+  if (procurar_pasta_de_paciente(pacientes.aberta->descritor(), achou, &atalho) != 0 || achou || atalho) return;
+  LembrancaDaPasta sem = *lembranca;
+  sem.tevePacientes = false;
+  lembrar_pasta_de_pacientes(app, sem);
 }
 
 Resultado<std::optional<PastaDoPaciente>> resolver_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
@@ -36,16 +55,24 @@ Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(Aplicativo&
   return resolver_pasta_para_gravar(pacientes.preferencia, nome);
 }
 
-Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+Resultado<fs::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome, PastaNova* nova) {
   PastaDePacientes pacientes;
   QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
-  return garantir_pasta_em(pacientes, nome);
+  bool feita = false;
+  fs::path pasta;
+  QL_TENTAR(pasta, garantir_pasta_em(pacientes, nome, &feita));
+  if (feita && nova) nova->feita(std::move(pacientes), pasta);
+  return pasta;
 }
 
-Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome) {
+Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome, PastaNova* nova) {
   PastaDePacientes pacientes;
   QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
-  return travar_pasta_em(pacientes, nome);
+  bool feita = false;
+  TravaDePasta trava;
+  QL_TENTAR(trava, travar_pasta_em(pacientes, nome, &feita));
+  if (feita && nova) nova->feita(std::move(pacientes), trava.pasta());
+  return trava;
 }
 
 Resultado<std::optional<TravaDePasta>> travar_pasta_existente_do_paciente(Aplicativo& app, std::string_view nome) {
@@ -85,21 +112,21 @@ Resultado<History> alterar_historico(Aplicativo& app, std::string_view nome,
                                                    const MudancaDoHistorico& mudar) {
   PastaDePacientes pacientes;
   QL_TENTAR(pacientes, alcancar_pasta_de_pacientes(app));
-  std::error_code ec;
-  const bool nova = !fs::exists(pasta, ec);
+  bool nova = false;
   auto feito = [&]() -> Resultado<History> {
     // From the read to the mirror, no other writer (another window, the
     // command-line tool, another thread) comes in between: each change builds
     // on the one before, and the index ends with the history's last state.
-    QL_VERIFICAR(criar_pasta_de_paciente(pacientes, pasta));
+    QL_TENTAR(nova, criar_pasta_de_paciente(pacientes, pasta));
     TravaDePasta trava;
     QL_TENTAR(trava, travar_pasta(pasta));
     QL_VERIFICAR(conferir_lugar_do_paciente(pacientes, trava));
     return alterar_historico(app, nome, trava, mudar);
   }();
-  // Only an empty folder goes: whatever another writer put there stays, a
-  // link planted there (which the lock refused) included.
-  if (nova) ::rmdir(pasta.c_str());
+  // Only an empty folder goes, through the folder checked: whatever another
+  // writer put there stays, a link planted there (which the lock refused)
+  // included.
+  if (nova) desfazer_pasta_de_paciente(pacientes, pasta);
   return feito;
 }
 

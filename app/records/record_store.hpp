@@ -26,6 +26,43 @@ namespace quorlane {
 // (texto_de_pasta_de_pacientes_inacessivel), and nothing is read or written.
 [[nodiscard]] Resultado<PastaDePacientes> alcancar_pasta_de_pacientes(Aplicativo& app);
 
+// What the program knows of the patients folder `base` beside the folder
+// itself: how many of its patients the index holds exams of (`pacientes`,
+// else pacientes_do_indice), what it remembers of the folder, and how to
+// remember it anew (beside the preferences).
+ConhecimentoDaPasta conhecer_pasta_de_pacientes(Aplicativo& app, const std::filesystem::path& base,
+                                                PacientesDoIndice pacientes = {});
+
+// After a patient left the patients folder checked (removed, archived): a
+// folder with no patient folder left is remembered as one that holds none,
+// so that it is not taken for one emptied by accident.
+void lembrar_pasta_sem_pacientes(Aplicativo& app, const PastaDePacientes& pacientes);
+
+// A patient folder a command made for what it writes into it: removed again
+// when the command ends, if it still holds nothing (desfazer_pasta_de_paciente),
+// so that a store refused after the folder was made (no clinician in the
+// settings, a write that failed) leaves no new patient folder behind. A
+// command that wrote into it leaves it as it is.
+class PastaNova {
+ public:
+  PastaNova() = default;
+  PastaNova(const PastaNova&) = delete;
+  PastaNova& operator=(const PastaNova&) = delete;
+  ~PastaNova() {
+    if (feita_) desfazer_pasta_de_paciente(pacientes_, pasta_);
+  }
+  void feita(PastaDePacientes pacientes, std::filesystem::path pasta) {
+    pacientes_ = std::move(pacientes);
+    pasta_ = std::move(pasta);
+    feita_ = true;
+  }
+
+ private:
+  PastaDePacientes pacientes_;
+  std::filesystem::path pasta_;
+  bool feita_ = false;
+};
+
 // Resolution against the patients folder as alcancar_pasta_de_pacientes
 // finds it. None when no patient resolves.
 [[nodiscard]] Resultado<std::optional<PastaDoPaciente>> resolver_pasta_do_paciente(Aplicativo& app,
@@ -39,12 +76,16 @@ namespace quorlane {
 // The folder, made when missing (see garantir_pasta_em: never the patients
 // folder anew once it was there; a linked folder is refused).
 // Every storing command calls it before building its record.
-[[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome);
+// With `nova`, a folder made here is removed again when `nova` goes, if the
+// command left it empty.
+[[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_do_paciente(Aplicativo& app, std::string_view nome,
+                                                                        PastaNova* nova = nullptr);
 
 // The folder made as above and locked (travar_pasta_em: found right in the
 // patients folder checked): every command that writes files into it holds
 // this lock and goes through its descriptor from here on.
-[[nodiscard]] Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome);
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta_do_paciente(Aplicativo& app, std::string_view nome,
+                                                              PastaNova* nova = nullptr);
 
 // The folder as it stands, locked, for a document made from what the folder
 // holds and saved into it: everything it is made from is read through this

@@ -399,10 +399,13 @@ std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo) {
   // Where it leads says whose file it may be (another patient's folder, say).
   std::error_code ec;
   const std::filesystem::path escrito = std::filesystem::read_symlink(arquivo, ec);
-  const std::string para =
+  std::string para =
       ec || escrito.empty()
           ? std::string("outro arquivo")
           : citar_caminho((escrito.is_absolute() ? escrito : arquivo.parent_path() / escrito).lexically_normal());
+  // A link to a drive not plugged in, or to a file moved away since.
+  if (struct stat st {}; !ec && !escrito.empty() && ::stat(arquivo.c_str(), &st) != 0)
+    para += ", que não está acessível agora (" + texto_do_sistema(errno) + "; um disco desconectado?)";
   return "o arquivo " + citar_caminho(arquivo) + " é um atalho (link simbólico) para " + para +
          "; por segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do atalho uma cópia do arquivo "
          "certo";
@@ -443,13 +446,37 @@ std::string texto_de_pasta_montada(const std::filesystem::path& pasta) {
 
 // --- The other names of a file -------------------------------------------------------
 
-bool pode_ser_paciente(std::string_view nome) {
-  // No letter but an ASCII one lowers to a letter of "arquivados", so ASCII
-  // case is every case here.
-  constexpr std::string_view kArquivo = "arquivados";
+namespace {
+
+// Whether `nome` is `minusculo` in any letter case. No letter but an ASCII
+// one lowers to a letter of these names, so ASCII case is every case here.
+bool igual_sem_caixa(std::string_view nome, std::string_view minusculo) {
   const auto igual = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
-  const bool arquivo = nome.size() == kArquivo.size() && std::equal(nome.begin(), nome.end(), kArquivo.begin(), igual);
-  return !nome.empty() && !nome.starts_with('.') && !arquivo;
+  return nome.size() == minusculo.size() && std::equal(nome.begin(), nome.end(), minusculo.begin(), igual);
+}
+
+// The folders a drive or its system keeps at the drive's root (the hidden
+// ones, ".Trash-1000", ".Spotlight-V100", ".fseventsd", begin with a dot):
+// a patients folder at a drive's root holds them beside the patients.
+constexpr std::string_view kPastasDoDisco[] = {"lost+found", "system volume information", "$recycle.bin",
+                                               "recycler", "recycled"};
+
+// "FOUND.000" to "FOUND.999": what a disk check leaves at the root.
+bool pasta_achada_pela_verificacao(std::string_view nome) {
+  if (nome.size() != 9 || !igual_sem_caixa(nome.substr(0, 6), "found.")) return false;
+  return std::all_of(nome.begin() + 6, nome.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool e_pasta_do_disco(std::string_view nome) {
+  return std::any_of(std::begin(kPastasDoDisco), std::end(kPastasDoDisco),
+                     [&](std::string_view d) { return igual_sem_caixa(nome, d); }) ||
+         pasta_achada_pela_verificacao(nome);
+}
+
+bool pode_ser_paciente(std::string_view nome) {
+  return !nome.empty() && !nome.starts_with('.') && !igual_sem_caixa(nome, "arquivados") && !e_pasta_do_disco(nome);
 }
 
 struct OutrosNomes::Indice {
@@ -780,15 +807,52 @@ Resultado<std::optional<TravaDePasta>> travar_subpasta_propria(const TravaDePast
   return sub;
 }
 
+Resultado<bool> renomear_sem_substituir(int de_pasta, const char* de, int para_pasta, const char* para) {
+  if (::renameat2(de_pasta, de, para_pasta, para, RENAME_NOREPLACE) == 0) return true;
+  if (errno == EEXIST) return false;
+  // Any refusal but that of the flag itself is the move's answer.
+  if (errno != EINVAL && errno != ENOSYS) return falha(texto_do_sistema(errno));
+  const int sem_a_bandeira = errno;
+  struct stat st {};
+  if (::fstatat(de_pasta, de, &st, AT_SYMLINK_NOFOLLOW) != 0) return falha(texto_do_sistema(errno));
+  // A file: a second name made where none is (the system refuses a name
+  // that is taken), then the first one removed.
+  int sem_link = 0;
+  if (!S_ISDIR(st.st_mode)) {
+    if (::linkat(de_pasta, de, para_pasta, para, 0) == 0) {
+      if (::unlinkat(de_pasta, de, 0) == 0) return true;
+      const int erro = errno;
+      ::unlinkat(para_pasta, para, 0);
+      return falha(texto_do_sistema(erro));
+    }
+    if (errno == EEXIST) return false;
+    sem_link = errno;
+  }
+  // A folder, or a file where second names are refused too: renamed once
+  // the name is seen free. The callers hold the locks of both folders, so
+  // no writer of the program's comes in between; and a folder is never
+  // renamed over anything but an empty folder.
+  if (::fstatat(para_pasta, para, &st, AT_SYMLINK_NOFOLLOW) == 0) return false;
+  if (errno != ENOENT) return falha(texto_do_sistema(errno));
+  if (::renameat(de_pasta, de, para_pasta, para) == 0) return true;
+  const int erro = errno;
+  if (erro == EEXIST || erro == ENOTEMPTY) return false;
+  std::string tentativas = "mover sem substituir: " + texto_do_sistema(sem_a_bandeira);
+  if (sem_link != 0) tentativas += "; criar um segundo nome para o arquivo: " + texto_do_sistema(sem_link);
+  tentativas += "; renomear depois de conferir que o nome está livre: " + texto_do_sistema(erro);
+  return falha("o disco ou a pasta de rede onde ela fica não aceitou nenhuma das formas de mover sem o risco de "
+               "substituir o que já estiver lá (" +
+               tentativas + "); nada foi movido");
+}
+
 Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de, const TravaDePasta& destino,
                                      std::string_view para) {
   if (origem.descritor() < 0 || destino.descritor() < 0 || !nome_de_entrada(de) || !nome_de_entrada(para))
     return falha(texto_do_sistema(EINVAL));
   const std::string a(de), b(para);
-  if (::renameat2(origem.descritor(), a.c_str(), destino.descritor(), b.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) return false;
-    return falha(texto_do_sistema(errno));
-  }
+  bool movido = false;
+  QL_TENTAR(movido, renomear_sem_substituir(origem.descritor(), a.c_str(), destino.descritor(), b.c_str()));
+  if (!movido) return false;
   // The move survives a power cut once both folders' entries are on disk.
   ::fsync(origem.descritor());
   ::fsync(destino.descritor());
@@ -1171,10 +1235,9 @@ Resultado<void> gravar_arquivo_atomico(const std::filesystem::path& arquivo, std
 
 Resultado<bool> mover_sem_substituir(const std::filesystem::path& de, const std::filesystem::path& para) {
   if (!conferir_caminho(de) || !conferir_caminho(para)) return falha(texto_do_sistema(EINVAL));
-  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno == EEXIST) return false;
-    return falha(texto_do_sistema(errno));
-  }
+  bool movido = false;
+  QL_TENTAR(movido, renomear_sem_substituir(AT_FDCWD, de.c_str(), AT_FDCWD, para.c_str()));
+  if (!movido) return false;
   // The move survives a power cut once both folders' entries are on disk.
   for (const auto& lado : {de, para}) {
     const auto pai = lado.has_parent_path() ? lado.parent_path() : std::filesystem::path(".");

@@ -219,8 +219,15 @@ std::string texto_de_pasta_ligada(const std::filesystem::path& pasta);
 
 // Whether a name of the patients folder can be a patient's folder: not
 // empty, not beginning with "." (so neither "." nor ".."), not the archive
-// folder "Arquivados" in any letter case.
+// folder "Arquivados" nor a drive's own folder (e_pasta_do_disco) in any
+// letter case.
 bool pode_ser_paciente(std::string_view nome);
+
+// Whether the name is one of the folders a drive or its system keeps at the
+// drive's root ("lost+found", "System Volume Information", "$RECYCLE.BIN",
+// "FOUND.000" and the like): no patient's, whatever it holds, when the
+// patients folder is a drive's root.
+bool e_pasta_do_disco(std::string_view nome);
 
 // Where the other names of a patient's files are looked for: the patient
 // folders around her folder (the folders of its parent), walked level by
@@ -261,8 +268,10 @@ struct DonaDosArquivos {
 // Each refusal says what to do about it.
 // "o arquivo {path} é um atalho (link simbólico) para {where it leads}; por
 // segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do
-// atalho uma cópia do arquivo certo"; "…para outro arquivo…" when there is
-// no link there to read.
+// atalho uma cópia do arquivo certo"; a target that cannot be reached now
+// adds ", que não está acessível agora ({system text}; um disco
+// desconectado?)" after it; "…para outro arquivo…" when there is no link
+// there to read.
 std::string texto_de_arquivo_ligado(const std::filesystem::path& arquivo);
 
 // "o arquivo {path} é o mesmo arquivo que {outro}, na pasta de outro
@@ -323,11 +332,28 @@ std::string texto_de_pasta_montada(const std::filesystem::path& pasta);
                                                                             std::string_view nome,
                                                                             const DonaDosArquivos& dona = {});
 
+// The step under every move that must never replace: the entry `de` of the
+// folder open at `de_pasta` (AT_FDCWD for a path) renamed to `para` in the
+// folder open at `para_pasta` only when nothing of that name is there, in
+// one step of the system (renameat2 with RENAME_NOREPLACE). Where the file
+// system refuses that step (EINVAL: a user-space file system, as network
+// and cloud shares are mounted, some network shares), a file gets its new
+// name as a second name made where none is (a hard link), then loses the
+// old one; a folder, or a file where second names are refused too, is
+// renamed once its new name is seen free (the callers hold both folders'
+// locks). True when moved; false when the name is taken, and then nothing
+// changed. The error is the system's text alone, or, when no way works,
+// "o disco ou a pasta de rede onde ela fica não aceitou nenhuma das formas
+// de mover sem o risco de substituir o que já estiver lá (mover sem
+// substituir: argumento inválido; criar um segundo nome para o arquivo: …;
+// renomear depois de conferir que o nome está livre: …); nada foi movido".
+[[nodiscard]] Resultado<bool> renomear_sem_substituir(int de_pasta, const char* de, int para_pasta, const char* para);
+
 // Renames the entry `de` of the locked folder `origem` to `para` in the
-// locked folder `destino` only when nothing of that name exists there (one
-// step of the system), then flushes both folders. True when moved; false
-// when the name is taken, and then nothing changed. The error is the
-// system's text alone.
+// locked folder `destino` only when nothing of that name exists there
+// (renomear_sem_substituir), then flushes both folders. True when moved;
+// false when the name is taken, and then nothing changed. The error is
+// renomear_sem_substituir's.
 [[nodiscard]] Resultado<bool> mover_sem_substituir(const TravaDePasta& origem, std::string_view de,
                                                    const TravaDePasta& destino, std::string_view para);
 
@@ -450,10 +476,11 @@ struct PrefixosDoErro {
 
 // --- Moving ------------------------------------------------------------------------
 
-// Renames `de` to `para` only when nothing of that name exists there, in one
-// step of the system (so a file or folder that appears meanwhile is never
-// replaced), then flushes both folders. True when moved; false when the name
-// is taken, and then nothing changed. The error is the system's text alone.
+// Renames `de` to `para` only when nothing of that name exists there
+// (renomear_sem_substituir: in one step of the system where the file system
+// allows it, so a file or folder that appears meanwhile is never replaced),
+// then flushes both folders. True when moved; false when the name is taken,
+// and then nothing changed. The error is renomear_sem_substituir's.
 [[nodiscard]] Resultado<bool> mover_sem_substituir(const std::filesystem::path& de,
                                                    const std::filesystem::path& para);
 

@@ -213,6 +213,62 @@ bool feita_de_texto_comum(std::u32string_view k) {
   return true;
 }
 
+// Units a clinical text writes right after a number (folded: lower-case,
+// without accents): mass, volume, energy, units of activity, length, power
+// and light, time, frequency, pressure, the forms a dose comes in. "x" is a
+// multiplier ("3x", "2x/dia").
+constexpr std::u32string_view kUnidades[] = {
+    U"kg",   U"g",    U"mg",   U"mcg",  U"ug",   U"μg",   U"ng",   U"pg",   U"l",    U"ml",   U"dl",   U"ul",
+    U"μl",   U"cc",   U"kcal", U"cal",  U"kj",   U"j",    U"ui",   U"u",    U"mui",  U"meq",  U"mmol", U"umol",
+    U"μmol", U"mol",  U"mosm", U"nm",   U"um",   U"μm",   U"mm",   U"cm",   U"m",    U"km",   U"w",    U"mw",
+    U"kw",   U"hz",   U"khz",  U"mhz",  U"s",    U"seg",  U"min",  U"h",    U"hs",   U"hr",   U"d",    U"dia",
+    U"dias", U"sem",  U"mes",  U"meses", U"a",   U"ano",  U"anos", U"bpm",  U"rpm",  U"irpm", U"mmhg", U"cmh2o",
+    U"x",    U"cp",   U"cps",  U"comp", U"cap",  U"caps", U"gt",   U"gts",  U"gota", U"gotas", U"amp", U"fa",
+    U"dose", U"doses", U"sache", U"ml/h", U"%"};
+
+// Routes and frequencies that stand between doses: intramuscular,
+// endovenous, by mouth, under the skin or the tongue.
+constexpr std::u32string_view kVias[] = {U"im", U"ev", U"iv", U"vo", U"sc", U"sl", U"id", U"sn", U"acm"};
+
+// Signs that join numbers and units in a dose or a prescription.
+bool sinal_de_dose(char32_t c) {
+  return c == U'-' || c == U'/' || c == U'+' || c == U':' || c == U'.' || c == U',' || c == U'(' || c == U')' ||
+         c == U';' || c == U'=' || c == U'°' || c == U'º' || c == U'%';
+}
+
+bool algarismo(char32_t c) {
+  return c >= U'0' && c <= U'9';
+}
+
+// Whether the folded key is made only of what a prescription or a dose
+// holds between its blanks: numbers, each unit right after a number (or
+// after a "/", as in "mg/kg/dia"), the "x" or "q" before a number ("x1000",
+// "q8h"), routes ("IM-EV") and the signs between them. The key is read as
+// any split into such pieces would read it, so "2808nm" may be "2 808 nm".
+bool feita_de_doses(std::u32string_view k) {
+  // The kinds of piece a position may follow.
+  enum Depois : std::uint8_t { inicio = 1, numero = 2, unidade = 4, barra = 8, sinal = 16, via = 32, prefixo = 64 };
+  std::vector<std::uint8_t> pode(k.size() + 1, 0);
+  pode[0] = inicio;
+  const auto chegar = [&](std::size_t fim, Depois d) { pode[fim] |= d; };
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    const std::uint8_t aqui = pode[i];
+    if (aqui == 0) continue;
+    const bool nao_prefixo = (aqui & ~prefixo) != 0;
+    // A number: any run of digits ("1.000" and "2,5" are numbers and signs).
+    for (std::size_t j = i; j < k.size() && algarismo(k[j]);) chegar(++j, numero);
+    if (!nao_prefixo) continue;  // after "x" or "q" only a number
+    for (const std::u32string_view u : kUnidades)
+      if ((aqui & (numero | barra)) && k.substr(i, u.size()) == u) chegar(i + u.size(), unidade);
+    for (const std::u32string_view v : kVias)
+      if (k.substr(i, v.size()) == v) chegar(i + v.size(), via);
+    if (k[i] == U'x' || k[i] == U'q') chegar(i + 1, prefixo);
+    if (k[i] == U'/') chegar(i + 1, barra);
+    else if (sinal_de_dose(k[i])) chegar(i + 1, sinal);
+  }
+  return (pode[k.size()] & ~(prefixo | inicio)) != 0;
+}
+
 }  // namespace
 
 std::string_view rotulo_do_provedor(Provider p) {
@@ -336,6 +392,11 @@ Resultado<void> conferir_chave_da_ia(std::string_view chave) {
   if (feita_de_texto_comum(dobrada))
     return falha("a chave da IA parece feita só de números, datas, horas e abreviações comuns, como as de uma dose "
                  "ou de um exame, que as respostas também trazem (a do OpenRouter começa com “sk-or-”)" +
+                 saida);
+  if (feita_de_doses(dobrada))
+    return falha("a chave da IA parece feita só de números com unidades, doses, vezes e vias, como os de uma "
+                 "prescrição (“1000mg”, “3x”, “IM”), que as respostas também trazem (a do OpenRouter começa com "
+                 "“sk-or-”)" +
                  saida);
   return {};
 }

@@ -68,7 +68,10 @@ std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::st
 // holds between its blanks: numbers, dates and times with their signs,
 // words, and the letters and pairs of letters that stand alone there
 // (units, the "x" of a dose, vitamins and elements, roman numerals, "já";
-// every letter but "j" and "y").
+// every letter but "j" and "y"), and not made only of the pieces of a
+// prescription: numbers, each with its unit ("1000mg", "2000kcal",
+// "8368kJ", "4J/cm2", "808nm", "100mW", "30s"), multipliers ("3x",
+// "x1000", "q8h"), routes ("IM-EV") and the signs between them.
 // Otherwise hiding it, blanks left out, would eat the answers' own words,
 // numbers and doses ("1234", "paciente", "Consulta 2025 paciente",
 // "2 x 500 mg 1 x 1000 mg", "05/03/2025 10:30 12 mg"). A key of the hosted
@@ -77,7 +80,9 @@ std::string mensagem_de_erro_da_ia(std::string_view rotulo, long status, std::st
 // tem só 4 caracteres; …", "a chave da IA tem espaços no meio; …", "a chave
 // da IA parece uma palavra ou um número comum (…); …", "a chave da IA
 // parece feita de palavras e números comuns, …; …", "a chave da IA parece
-// feita só de números, datas, horas e abreviações comuns, …; …". It never
+// feita só de números, datas, horas e abreviações comuns, …; …", "a chave
+// da IA parece feita só de números com unidades, doses, vezes e vias, …;
+// …". It never
 // quotes the key. A blank key (none) passes.
 inline constexpr std::size_t kMenorChaveDaIa = 20;
 [[nodiscard]] Resultado<void> conferir_chave_da_ia(std::string_view chave);

@@ -18,11 +18,14 @@ std::vector<EntradaDaPasta> listar_entradas_da_pasta_aberta(int pasta) {
     struct stat st {};
     if (::fstatat(pasta, nome.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
-    if (link && ::fstatat(pasta, nome.c_str(), &st, 0) != 0) continue;
     EntradaDaPasta entrada;
+    // A link that leads nowhere now (to a drive not plugged in, say) stands
+    // as itself: a link to nothing the listing can tell.
+    if (link && ::fstatat(pasta, nome.c_str(), &st, 0) != 0) entrada.partido = true;
     entrada.link = link;
     entrada.nome = std::move(nome);
-    entrada.tipo = S_ISREG(st.st_mode)   ? TipoDeEntrada::arquivo
+    entrada.tipo = entrada.partido       ? TipoDeEntrada::outro
+                   : S_ISREG(st.st_mode) ? TipoDeEntrada::arquivo
                    : S_ISDIR(st.st_mode) ? TipoDeEntrada::pasta
                                          : TipoDeEntrada::outro;
     entrada.tamanho = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;

@@ -30,11 +30,14 @@ struct EntradaDaPasta {
   std::uint64_t tamanho = 0;
   InstanteDoArquivo modificado;
   bool link = false;  // a symbolic link (the type and the rest are its target's)
+  // A link whose target cannot be reached now (a drive not plugged in, a
+  // file moved away): of type `outro`, its size and time the link's own.
+  bool partido = false;
 };
 
 // In listing order, "." and ".." left out; an entry whose type cannot be read
-// (a link that leads nowhere, say) is left out too. A folder that is missing
-// or cannot be listed gives none.
+// is left out too, but for a link that leads nowhere (`partido`). A folder
+// that is missing or cannot be listed gives none.
 std::vector<EntradaDaPasta> listar_entradas_da_pasta(const std::filesystem::path& pasta);
 
 // The same for a locked folder, through its descriptor.

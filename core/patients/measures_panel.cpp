@@ -213,7 +213,14 @@ std::string texto_de_historico_que_falta(const fs::path& arquivo, std::int64_t e
   return "o histórico " + citar_caminho(arquivo) + " não está na pasta, e o banco guarda " + std::to_string(exames) +
          (exames == 1 ? " exame" : " exames") +
          " dela: talvez um programa de sincronização esteja gravando o arquivo de novo (espere ele terminar) ou ele "
-         "foi apagado (ponha de volta uma cópia dele)";
+         "foi apagado (ponha de volta uma cópia dele; se ele se perdeu de vez, guarde um exame novo para ela, ou "
+         "tire-a da lista em Fotos (“Tirar este paciente da lista”), e o banco deixa de esperar os exames que ele "
+         "tinha)";
+}
+
+std::string texto_da_pasta_confirmada_que_mudou(std::string_view confirmada, const std::optional<fs::path>& de_agora) {
+  return "a pasta " + citar_caminho(fs::path(confirmada)) + " não é mais a pasta de pacientes de Configurações (" +
+         (de_agora ? citar_caminho(*de_agora) : std::string("nenhuma")) + "); nada foi confirmado nem refeito";
 }
 
 std::string texto_de_pastas_escondidas(const std::vector<std::filesystem::path>& pastas) {

@@ -75,8 +75,18 @@ std::string texto_da_pasta_que_mudou(const std::vector<std::string>& mudancas);
 // second. "o histórico {path} não está na pasta, e o banco guarda 2 exames
 // dela: talvez um programa de sincronização esteja gravando o arquivo de
 // novo (espere ele terminar) ou ele foi apagado (ponha de volta uma cópia
-// dele)" ("1 exame").
+// dele; se ele se perdeu de vez, guarde um exame novo para ela, ou tire-a
+// da lista em Fotos (“Tirar este paciente da lista”), e o banco deixa de
+// esperar os exames que ele tinha)"
+// ("1 exame").
 std::string texto_de_historico_que_falta(const std::filesystem::path& arquivo, std::int64_t exames);
+
+// The rebuild asked to confirm a folder that is not the settings' own
+// (changed meanwhile, in another window): "a pasta {confirmed} não é mais a
+// pasta de pacientes de Configurações ({settings' folder}, or "nenhuma");
+// nada foi confirmado nem refeito".
+std::string texto_da_pasta_confirmada_que_mudou(std::string_view confirmada,
+                                                const std::optional<std::filesystem::path>& de_agora);
 
 // The same for hidden folders that hold a history: "… a pasta {path} guarda
 // um histórico, mas tem nome de pasta escondida (começa com ponto) e fica

@@ -53,7 +53,7 @@ struct Listagem {
 
 // The folder listed is the folder checked: an empty mount point where the
 // index holds patients is out of reach, never a clinic without patients.
-Resultado<void> listar(const fs::path& base, Listagem& l, const PacientesDoIndice& pacientes) {
+Resultado<void> listar(const fs::path& base, Listagem& l, const ConhecimentoDaPasta& pacientes) {
   QL_VERIFICAR(conferir_caminho(base));
   l.fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (l.fd >= 0) QL_VERIFICAR(conferir_pasta_de_pacientes_aberta(l.fd, base, pacientes));
@@ -156,7 +156,7 @@ bool escondida_com_historico(int base, const std::string& nome) {
 }  // namespace
 
 Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const fs::path& base, OutrosNomes& nomes,
-                                                         const PacientesDoIndice& pacientes) {
+                                                         const ConhecimentoDaPasta& pacientes) {
   Listagem l;
   QL_VERIFICAR(listar(base, l, pacientes));
   PastaDePacientesLida lida;
@@ -173,7 +173,7 @@ Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const fs::path& base, O
   return lida;
 }
 
-Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const fs::path& base, const PacientesDoIndice& pacientes) {
+Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const fs::path& base, const ConhecimentoDaPasta& pacientes) {
   Listagem l;
   QL_VERIFICAR(listar(base, l, pacientes));
   RetratoDaPasta retrato;
@@ -197,7 +197,7 @@ std::vector<std::string> mudancas_do_retrato(const RetratoDaPasta& antes, const 
 
 Resultado<std::vector<PacienteDaLista>> listar_pacientes_das_pastas(
     const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje,
-    const PacientesDoIndice& pacientes_do_indice) {
+    const ConhecimentoDaPasta& pacientes_do_indice) {
   std::vector<PacienteDaLista> pacientes;
   if (!pasta_de_pacientes || pasta_de_pacientes->find('\0') != std::string::npos) return pacientes;
   const fs::path base(*pasta_de_pacientes);

@@ -80,12 +80,12 @@ struct PastaDePacientesLida {
 // mount point where `pacientes`, the index, knows patients).
 [[nodiscard]] Resultado<PastaDePacientesLida> ler_pastas_dos_pacientes(const std::filesystem::path& base,
                                                                        OutrosNomes& nomes,
-                                                                       const PacientesDoIndice& pacientes);
+                                                                       const ConhecimentoDaPasta& pacientes);
 
 // The picture alone, for a second look; errors as above, so a drive
 // unmounted since the first look is out of reach.
 [[nodiscard]] Resultado<RetratoDaPasta> retratar_pasta_de_pacientes(const std::filesystem::path& base,
-                                                                     const PacientesDoIndice& pacientes);
+                                                                     const ConhecimentoDaPasta& pacientes);
 
 // What changed between two pictures, by name in byte order: "sumiu: Pac25",
 // "apareceu: .Pac25.sync", "trocada: Ana" (another folder or a link at the
@@ -102,7 +102,7 @@ std::vector<std::string> mudancas_do_retrato(const RetratoDaPasta& antes, const 
 // interval (6 months when none).
 [[nodiscard]] Resultado<std::vector<PacienteDaLista>> listar_pacientes_das_pastas(
     const std::optional<std::string>& pasta_de_pacientes, std::optional<std::uint32_t> intervalo_padrao, Dia hoje,
-    const PacientesDoIndice& pacientes_do_indice);
+    const ConhecimentoDaPasta& pacientes_do_indice);
 
 // Ascending by the lower-cased name key compared as bytes; stable, so equal
 // keys keep the listing's order.

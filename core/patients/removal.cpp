@@ -38,7 +38,9 @@ std::uint64_t contar(int pasta, const std::vector<EntradaDaPasta>& entradas, boo
       if (sub < 0) continue;
       n += contar(sub, listar_entradas_da_pasta_aberta(sub), false, vistas);
       ::close(sub);
-    } else if (e.tipo == TipoDeEntrada::arquivo && !(topo && e.nome == kArquivoDoHistorico)) {
+    } else if ((e.tipo == TipoDeEntrada::arquivo && !(topo && e.nome == kArquivoDoHistorico)) || e.partido) {
+      // A link that leads nowhere now (her photo on a drive not plugged
+      // in) is kept as the files are.
       ++n;
     }
   }
@@ -55,7 +57,7 @@ std::uint64_t contar_conteudo_da_pasta(const TravaDePasta& pasta) {
 std::vector<std::string> listar_arquivos_da_pasta(const TravaDePasta& pasta) {
   std::vector<std::string> nomes;
   for (EntradaDaPasta& e : listar_entradas_da_pasta(pasta))
-    if (e.tipo == TipoDeEntrada::arquivo) nomes.push_back(std::move(e.nome));
+    if (e.tipo == TipoDeEntrada::arquivo || e.partido) nomes.push_back(std::move(e.nome));
   return nomes;
 }
 

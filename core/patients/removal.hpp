@@ -28,17 +28,17 @@ inline constexpr std::string_view kPastaDoArquivo = "Arquivados";
 
 // --- What a folder holds -------------------------------------------------------------
 
-// Regular files at any depth, links followed, except the history document
-// directly in the folder and hidden entries (a name beginning with "."; a
-// hidden sub-folder is not entered). A cloud placeholder, hidden as it is,
+// Regular files at any depth, links followed, and links that lead nowhere
+// now, except the history document directly in the folder and hidden
+// entries (a name beginning with "."; a hidden sub-folder is not entered). A cloud placeholder, hidden as it is,
 // counts as the one file it stands for, wherever it lies. A folder reached
 // twice through links is counted once; one that cannot be listed counts 0.
 // The locked folder is counted through its descriptor.
 std::uint64_t contar_conteudo_da_pasta(const TravaDePasta& pasta);
 
-// The regular files directly in the locked folder (links followed), in
-// listing order; sub-folders and entries whose type cannot be read are left
-// out. The names are the system's bytes, so that each one names a file that
+// The regular files directly in the locked folder (links followed) and the
+// links there that lead nowhere now, in listing order; sub-folders and
+// other entries are left out. The names are the system's bytes, so that each one names a file that
 // can be moved. A folder that cannot be listed gives none.
 std::vector<std::string> listar_arquivos_da_pasta(const TravaDePasta& pasta);
 

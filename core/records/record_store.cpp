@@ -122,20 +122,20 @@ Resultado<std::optional<PastaDoPaciente>> resolver_pasta_para_gravar(
   return pasta;
 }
 
-Resultado<fs::path> garantir_pasta_em(const PastaDePacientes& pacientes, std::string_view nome) {
+Resultado<fs::path> garantir_pasta_em(const PastaDePacientes& pacientes, std::string_view nome, bool* feita) {
   std::optional<PastaDoPaciente> pasta;
   QL_TENTAR(pasta, resolver_pasta_para_gravar(pacientes.preferencia, nome));
   if (!pasta) return falha("informe a pasta de pacientes em Configurações e o nome do paciente");
-  QL_VERIFICAR(criar_pasta_de_paciente(pacientes, pasta->path));
+  bool criada = false;
+  QL_TENTAR(criada, criar_pasta_de_paciente(pacientes, pasta->path));
+  if (feita) *feita = criada;
   return pasta->path;
 }
 
-Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::string_view nome) {
-  std::optional<PastaDoPaciente> resolvida;
-  QL_TENTAR(resolvida, resolver_pasta_para_gravar(pacientes.preferencia, nome));
-  const bool nova = resolvida && !resolvida->exists;
+Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::string_view nome, bool* feita) {
+  bool nova = false;
   fs::path pasta;
-  QL_TENTAR(pasta, garantir_pasta_em(pacientes, nome));
+  QL_TENTAR(pasta, garantir_pasta_em(pacientes, nome, &nova));
   auto travada = [&]() -> Resultado<TravaDePasta> {
     TravaDePasta trava;
     QL_TENTAR(trava, travar_pasta(pasta));
@@ -143,7 +143,8 @@ Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::
     return trava;
   }();
   // Only an empty folder goes: whatever another writer put there stays.
-  if (!travada && nova) ::rmdir(pasta.c_str());
+  if (!travada && nova) desfazer_pasta_de_paciente(pacientes, pasta);
+  if (feita) *feita = travada && nova;
   return travada;
 }
 

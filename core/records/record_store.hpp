@@ -78,14 +78,17 @@ std::optional<PastaDoPaciente> resolver_pasta_em(
 // Configurações e o nome do paciente" / "não consegui criar {path}: {system
 // text}" / the patients folder out of reach / the refusals of
 // conferir_pasta_real.
+// With `feita`, whether the folder was made here.
 [[nodiscard]] Resultado<std::filesystem::path> garantir_pasta_em(const PastaDePacientes& pacientes,
-                                                                 std::string_view nome);
+                                                                 std::string_view nome, bool* feita = nullptr);
 
 // The same folder, locked (travar_pasta, links refused) and found right in
 // the patients folder checked (conferir_lugar_do_paciente): the one way in
 // for a command that writes into it. A folder made here and refused is
-// removed again. Errors: garantir_pasta_em's, the lock's and the place's.
-[[nodiscard]] Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::string_view nome);
+// removed again. With `feita`, whether the folder was made here (and kept).
+// Errors: garantir_pasta_em's, the lock's and the place's.
+[[nodiscard]] Resultado<TravaDePasta> travar_pasta_em(const PastaDePacientes& pacientes, std::string_view nome,
+                                                      bool* feita = nullptr);
 
 // A destination for a copy that leaves the patients folder (a patient's
 // export, the measures export) must lie outside it: the patients folder

@@ -12,6 +12,7 @@
 #include "app/application.hpp"
 #include "app/dispatch/dispatcher.hpp"
 #include "app/records/preferences.hpp"
+#include "core/records/patients_folder.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace quorlane::teste {
@@ -45,6 +46,13 @@ class ComPacientes : public ::testing::Test {
   }
   std::filesystem::path historico(const std::string& pasta) const {
     return pacientes_ / pasta / "historico-quorlane.json";
+  }
+  // The patients folder gone, with what the program remembers of it: a
+  // clinic that starts afresh at that path (another folder at a path it
+  // remembers is one it doubts).
+  void apagar_pasta_de_pacientes() {
+    std::filesystem::remove_all(pacientes_);
+    std::filesystem::remove(raiz_ / "dados" / std::string(kArquivoDaLembranca));
   }
 
   PastaTemporaria pasta_;

@@ -15,6 +15,7 @@
 #include "core/common/date_time.hpp"
 #include "core/records/history.hpp"
 #include "core/records/history_queries.hpp"
+#include "core/records/measures_index.hpp"
 #include "core/records/record_store.hpp"
 #include "core/patients/measures_panel.hpp"
 #include "platform/clock/clock.hpp"
@@ -127,7 +128,38 @@ class ComTresPacientes : public ComPacientes {
     indice_como_antes(fora);
   }
 
+  // The index as a data folder may hold it where it cannot tell whose
+  // patients a folder holds: missing (a new data folder, a reinstall),
+  // damaged, or of patients with no exams (chart notes and transcripts
+  // only). devolver_o_banco puts it back as it was.
+  enum class BancoQueNaoSabe : std::uint8_t { ausente, danificado, sem_exames };
+  static const char* como(BancoQueNaoSabe b) {
+    switch (b) {
+      case BancoQueNaoSabe::ausente: return "sem o banco";
+      case BancoQueNaoSabe::danificado: return "com o banco danificado";
+      case BancoQueNaoSabe::sem_exames: return "com o banco só de notas";
+    }
+    return "";
+  }
+  void estragar_o_banco(BancoQueNaoSabe b) {
+    const std::filesystem::path banco = raiz_ / "dados" / "medidas.sqlite3";
+    banco_guardado_ = ler_arquivo(banco);
+    switch (b) {
+      case BancoQueNaoSabe::ausente: std::filesystem::remove(banco); break;
+      case BancoQueNaoSabe::danificado: escrever_arquivo(banco, "isto não é um banco de medidas"); break;
+      case BancoQueNaoSabe::sem_exames: {
+        auto aberto = abrir_banco(banco);
+        ASSERT_TRUE(aberto);
+        ASSERT_TRUE(aberto->executar("DELETE FROM exames"));
+        fechar_banco(std::move(*aberto));
+        break;
+      }
+    }
+  }
+  void devolver_o_banco() { escrever_arquivo(raiz_ / "dados" / "medidas.sqlite3", banco_guardado_); }
+
   std::string antes_;
+  std::string banco_guardado_;
 };
 
 }  // namespace quorlane::teste

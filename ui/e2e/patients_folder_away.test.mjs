@@ -48,7 +48,10 @@ const disco = () => join(janela.dados, "Disco");
 const foraDeAlcance = () =>
   `a pasta de pacientes ${pacientes()} não está acessível (não há nenhuma pasta de paciente nela, mas o banco ` +
   "guarda exames de 2 pacientes dela; é um disco ou uma pasta de rede que não está conectado?): confira se o disco " +
-  "onde ela fica está conectado e se ela não foi renomeada ou movida, ou escolha a pasta certa em Configurações";
+  "onde ela fica está conectado e se ela não foi renomeada ou movida, ou escolha a pasta certa em Configurações. Se " +
+  "esta é mesmo a pasta de pacientes da clínica, como ela está agora (as pastas dos pacientes esvaziadas ou levadas " +
+  "para ela de propósito), clique em “Esta é a pasta certa”, no aviso do alto da página: ela passa a ser a pasta da " +
+  "clínica e o banco de medidas é refeito com o que ela guarda";
 const aviso = () => textoDe(janela.sessao, ".pasta-fora-de-alcance p");
 const historicoDaAna = () => readFileSync(join(disco(), ANA, "historico-quorlane.json"), "utf8");
 

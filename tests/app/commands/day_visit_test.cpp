@@ -479,7 +479,7 @@ TEST_F(Exportacao, PastaDaExportacaoQueELinkERecusada) {
 TEST_F(Exportacao, HistoricoQueNaoEArquivoNaoECopiado) {
   for (const bool pasta : {true, false}) {
     SCOPED_TRACE(pasta ? "pasta" : "pipe");
-    fs::remove_all(pacientes_);
+    apagar_pasta_de_pacientes();
     fs::remove_all(destino_);
     fs::create_directories(pacientes_ / "Ana");
     escrever_arquivo(pacientes_ / "Ana" / "laudo.pdf", "%PDF");

@@ -268,8 +268,47 @@ TEST_F(ForaDeAlcance, HistoricoApagadoEGravadoDeNovoDuranteAReconstrucao) {
   EXPECT_EQ(texto_de_historico_que_falta("/p/Ana/historico-quorlane.json", 1),
             "o histórico /p/Ana/historico-quorlane.json não está na pasta, e o banco guarda 1 exame dela: talvez um "
             "programa de sincronização esteja gravando o arquivo de novo (espere ele terminar) ou ele foi apagado "
-            "(ponha de volta uma cópia dele)");
+            "(ponha de volta uma cópia dele; se ele se perdeu de vez, guarde um exame novo para ela, ou tire-a da "
+            "lista em Fotos (“Tirar este paciente da lista”), e o banco deixa de esperar os exames que ele tinha)");
   EXPECT_EQ(resposta("reconstruir_banco"), antes_);
+}
+
+// Her history lost for good (deleted, no copy to put back): the rebuild's
+// refusal names the two ways out, and each works. A store for her starts a
+// history that holds it; her removal takes her folder to the archive and her
+// row out of the index. Either way the next rebuild holds everyone else.
+TEST_F(ForaDeAlcance, HistoricoPerdidoDeVezTemSaida) {
+  const std::string dela = ler_arquivo(historico("Pac25"));
+  const std::string recusada =
+      texto_de_pacientes_nao_lidos({{"Pac25", texto_de_historico_que_falta(historico("Pac25"), 2)}});
+  const struct {
+    const char* saida;
+    const char* comando;
+    std::string argumentos;
+    const char* depois;  // what the rebuild then holds
+  } casos[] = {
+      {"um exame novo para ela", "guardar_fita",
+       R"({"nome":"Pac25","medidas":{"waistCm":72},"sexo":"female","data":"2025-03-20T09:00:00"})",
+       R"("patients":3,"exams":4)"},
+      {"tirá-la da lista", "remover_paciente", R"({"nome":"Pac25","confirmacao":"pac25"})",
+       R"("patients":2,"exams":3)"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.saida);
+    escrever_arquivo(pacientes_ / "Pac25" / "foto.jpg", "dela");
+    fs::remove(historico("Pac25"));
+    EXPECT_EQ(recusa("reconstruir_banco"), recusada);
+    indice_como_antes(c.saida);
+    EXPECT_TRUE(chamar(c.comando, c.argumentos).sucesso) << c.comando;
+    const std::string refeito = resposta("reconstruir_banco");
+    EXPECT_NE(refeito.find(c.depois), std::string::npos) << refeito;
+    // As she was, for the next way out.
+    if (!fs::exists(historico("Pac25"))) fs::rename(pacientes_ / "Arquivados" / "Pac25", pacientes_ / "Pac25");
+    escrever_arquivo(historico("Pac25"), dela);
+    ASSERT_EQ(resposta("reconstruir_banco"), antes_);
+  }
+  EXPECT_NE(recusada.find("se ele se perdeu de vez, guarde um exame novo para ela, ou tire-a da lista em Fotos"),
+            std::string::npos);
 }
 
 // The same made blind: her history deleted and written again every 0 to 4

@@ -704,13 +704,15 @@ TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosEUmaHistoriaNaPastaDeOutra) {
 }
 
 // A snapshot of the whole patients folder made with hard links and kept
-// inside it, as a hidden folder or in the archive: no patient's folder, so
-// every file's second name there is no one else's, and every patient reads
-// as before.
+// inside it, as a hidden folder, in the archive or in a drive's own folder
+// (what a disk check leaves in "lost+found"): no patient's folder, so every
+// file's second name there is no one else's, and every patient reads as
+// before.
 TEST_F(ArquivoDeOutroPaciente, CopiaComLinksFisicosDentroDaPastaCadaPacienteComoAntes) {
   preparar();
   const auto antes = leituras(*app_);
-  for (const fs::path& copia : {pacientes_ / ".snapshots" / "2025-03-19", pacientes_ / "Arquivados" / "2025-03-19"}) {
+  for (const fs::path& copia : {pacientes_ / ".snapshots" / "2025-03-19", pacientes_ / "Arquivados" / "2025-03-19",
+                                pacientes_ / "lost+found" / "#1234"}) {
     SCOPED_TRACE(copia.string());
     copiar_com_links_fisicos(pacientes_, raiz_ / "copia em andamento");
     fs::create_directories(copia.parent_path());

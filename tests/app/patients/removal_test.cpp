@@ -15,6 +15,7 @@
 #include "core/records/patients_folder.hpp"
 #include "platform/clock/clock.hpp"
 #include "tests/support/patients_fixture.hpp"
+#include "tests/support/refused_rename.hpp"
 
 namespace quorlane::teste {
 namespace {
@@ -299,7 +300,7 @@ TEST_F(RemocaoEJuncao, JuntaArquivosSemSubstituirNadaEArquivaOQueSobrou) {
 TEST_F(RemocaoEJuncao, OrigemSoComHistoricoEApagada) {
   for (const bool alvo_existe : {true, false}) {
     SCOPED_TRACE(alvo_existe);
-    fs::remove_all(pacientes_);
+    apagar_pasta_de_pacientes();
     const fs::path de = paciente("Bia Lima", historico_com({{"f1"}, {"f2"}, {"f3"}}));
     escrever_arquivo(de / ".DS_Store", "x");
     const fs::path para = pacientes_ / "Beatriz Lima";
@@ -327,7 +328,7 @@ TEST_F(RemocaoEJuncao, PastaParecidaComOutraGrafiaEJuntadaPeloNomeExato) {
   for (const std::string parecida : {"Joana Três", "joana tres"}) {
     for (const bool fica_a_parecida : {false, true}) {
       SCOPED_TRACE(parecida + (fica_a_parecida ? " fica" : " sai"));
-      fs::remove_all(pacientes_);
+      apagar_pasta_de_pacientes();
       fs::remove(raiz_ / "dados" / "medidas.sqlite3");
       const fs::path da_chave = paciente("Joana Tres", historico_com({{"a1"}}));
       const fs::path outra = paciente(parecida, historico_com({{"f1"}}));
@@ -462,7 +463,7 @@ TEST_F(RemocaoEJuncao, ArquivoQueELinkERecusadoENadaSeMove) {
   escrever_arquivo(fora / "tese.docx", "a tese");
   for (const fs::path& aponta : {fora, pacientes_ / "Bia", raiz_ / "nenhum lugar"}) {
     SCOPED_TRACE(aponta);
-    fs::remove_all(pacientes_);
+    apagar_pasta_de_pacientes();
     paciente("Ana", historico_com({{"a"}}));
     escrever_arquivo(pacientes_ / "Ana" / "foto.jpg", "jpeg");
     paciente("Bia", historico_com({{"b"}}));
@@ -532,6 +533,90 @@ TEST_F(RemocaoEJuncao, NomeForaDeUtf8TambemSeMove) {
   escrever_arquivo(de / "laudo \xff.pdf", "fonte");
   ASSERT_EQ(juntar_travadas(de, para).value_or(0), 1u);
   EXPECT_EQ(ler_arquivo(para / "laudo \xff.pdf"), "fonte");
+}
+
+}  // namespace
+}  // namespace quorlane::teste
+
+namespace quorlane::teste {
+namespace {
+
+// A photo that is a link leading nowhere now (to a drive not plugged in):
+// her photo list says it, and neither the merge nor the removal deletes it
+// with her old folder: the merge leaves it there, says so, and archives
+// what is left; the removal archives the folder that holds it.
+TEST_F(RemocaoEJuncao, FotoQueEAtalhoParaNadaFicaENaoSeApaga) {
+  const fs::path disco = raiz_ / "disco-desconectado";
+  const fs::path de = paciente("Ana S", historico_com({{"s"}}));
+  fs::create_symlink(disco / "frente.jpg", de / "frente.jpg");
+  paciente("Ana", historico_com({{"a"}}));
+  const std::string ligada = texto_de_arquivo_ligado(de / "frente.jpg");
+  EXPECT_NE(ligada.find("que não está acessível agora"), std::string::npos) << ligada;
+  EXPECT_EQ(chamar("listar_fotos", R"({"nome":"Ana S"})"),
+            R"([{"name":"frente.jpg","problem":)" + texto_json(ligada) + "}]");
+
+  const fs::path sobra = arquivo() / "Ana S";
+  EXPECT_EQ(juntar("Ana S", "Ana", "ana s"),
+            texto("2 exames e 0 arquivos agora estão em Ana; o que sobrou foi para " + sobra.string() +
+                  ". Um arquivo não foi movido: " + texto_de_arquivo_ligado(de / "frente.jpg") + "."));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(de)));
+  EXPECT_EQ(fs::read_symlink(sobra / "frente.jpg"), disco / "frente.jpg");
+
+  const fs::path bia = paciente("Bia");
+  fs::create_symlink(disco / "costas.jpg", bia / "costas.jpg");
+  EXPECT_EQ(chamar("conferir_remocao", R"({"nome":"Bia"})"), R"({"plan":"archive","files":1,"records":0})");
+  EXPECT_EQ(remover("Bia", "bia"), texto("Arquivado em " + (arquivo() / "Bia").string()));
+  EXPECT_EQ(fs::read_symlink(arquivo() / "Bia" / "costas.jpg"), disco / "costas.jpg");
+}
+
+// Where the file system refuses the one-step move that never replaces (as a
+// user-space file system, a network or cloud share, answers "argumento
+// inválido"), the removal, the merge and the export still move, and never
+// over anything: a folder by a rename once its name is seen free, a file
+// by a second name then the first one's removal. Where nothing works, the
+// answer says what failed, nothing moved and no empty archive is left.
+TEST_F(RemocaoEJuncao, SemOMovimentoDeUmPassoNadaESubstituido) {
+  paciente("Bia", historico_com({{"b"}}));
+  {
+    RenomeacaoRecusada nada_serve({.link = true, .renomear = true});
+    const auto antes = retrato(pacientes_);
+    EXPECT_EQ(remover("Bia", "bia"),
+              recusa("não consegui mover para " + (arquivo() / "Bia").string() +
+                     ": o disco ou a pasta de rede onde ela fica não aceitou nenhuma das formas de mover sem o risco "
+                     "de substituir o que já estiver lá (mover sem substituir: argumento inválido; renomear depois "
+                     "de conferir que o nome está livre: erro de entrada/saída); nada foi movido"));
+    EXPECT_EQ(retrato(pacientes_), antes);
+    EXPECT_FALSE(fs::exists(arquivo()));
+  }
+  RenomeacaoRecusada sem_a_bandeira;
+  // The removal, twice: the second under the dated name.
+  for (const char* nome : {"Ana", "Ana 2025-03-07"}) {
+    const fs::path ana = paciente("Ana", historico_com({{"a"}}));
+    escrever_arquivo(ana / "foto.jpg", nome);
+    EXPECT_EQ(remover("Ana", "ana"), texto("Arquivado em " + (arquivo() / nome).string()));
+    EXPECT_EQ(ler_arquivo(arquivo() / nome / "foto.jpg"), nome);
+  }
+  // The merge: the photo arrives beside the target's own of that name.
+  const fs::path de = paciente("Ana S", historico_com({{"s"}}));
+  escrever_arquivo(de / "foto.jpg", "da fonte");
+  const fs::path para = paciente("Ana Souza", historico_com({{"t"}}));
+  escrever_arquivo(para / "foto.jpg", "do alvo");
+  EXPECT_EQ(juntar("Ana S", "Ana Souza", "ana s"),
+            texto("2 exames e 1 arquivo agora estão em Ana Souza; a pasta antiga foi apagada."));
+  EXPECT_EQ(ler_arquivo(para / "foto.jpg"), "do alvo");
+  EXPECT_EQ(ler_arquivo(para / "foto (2).jpg"), "da fonte");
+  EXPECT_EQ(fs::hard_link_count(para / "foto (2).jpg"), 1u);
+  // The export: its folder moved into place under the name of the day.
+  const fs::path copias = raiz_ / "Copias";
+  fs::create_directories(copias);
+  const std::string exportada =
+      chamar("exportar_paciente", R"({"nome":"Ana Souza","destino":)" + texto_json(copias.string()) + "}");
+  EXPECT_FALSE(exportada.starts_with("recusada")) << exportada;
+  std::vector<fs::path> feitas;
+  for (const auto& e : fs::directory_iterator(copias)) feitas.push_back(e.path());
+  ASSERT_EQ(feitas.size(), 1u) << exportada;
+  EXPECT_EQ(ler_arquivo(feitas[0] / "foto (2).jpg"), "da fonte");
+  EXPECT_GT(sem_a_bandeira.recusadas(), 3);
 }
 
 }  // namespace

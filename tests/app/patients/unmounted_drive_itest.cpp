@@ -25,6 +25,8 @@
 #include "core/records/patients_folder.hpp"
 #include "tests/support/folder_snapshot.hpp"
 #include "tests/support/held_open.hpp"
+#include "app/records/preferences.hpp"
+#include "tests/support/patient_commands.hpp"
 #include "tests/support/three_patients_fixture.hpp"
 
 namespace quorlane::teste {
@@ -53,8 +55,9 @@ class DiscoDesmontado : public ComTresPacientes {
     ComTresPacientes::TearDown();
   }
 
-  bool montar() {
-    montado_ = ::mount(disco_.c_str(), pacientes_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  bool montar() { return montar(disco_); }
+  bool montar(const fs::path& de) {
+    montado_ = ::mount(de.c_str(), pacientes_.c_str(), nullptr, MS_BIND, nullptr) == 0;
     return montado_;
   }
   // As a share that drops: detached at once, whatever still holds it open.
@@ -63,7 +66,7 @@ class DiscoDesmontado : public ComTresPacientes {
   }
 
   std::string fora() const {
-    return texto_de_pasta_de_pacientes_inacessivel(pacientes_, motivo_da_pasta_sem_pacientes(3));
+    return texto_de_pasta_de_pacientes_a_confirmar(pacientes_, motivo_da_pasta_sem_pacientes(3));
   }
 
   fs::path disco_;
@@ -172,50 +175,150 @@ TEST_F(DiscoDesmontado, CompartilhamentoQueCaiAsCegas) {
 }
 
 // A store while the share drops, at each opening of the patients folder the
-// store makes in turn (its checks, the look for her folder): refused, out of
-// reach, with nothing written onto the mount point nor onto the drive; past
-// the last opening the share stays, and the store goes onto the drive. One
-// of those moments is the one after every check, when only her folder,
-// once locked, tells it is not on the drive any more.
+// store makes in turn (its checks, the look for her folder, the making of a
+// new patient's folder): refused, out of reach, with nothing written onto
+// the mount point nor onto the drive; past the last opening the share
+// stays, and the store goes onto the drive. One of those moments is the one
+// after every check, between it and the folder's making, when only the
+// patients folder's path, looked at again, or her folder, once locked,
+// tells it is not on the drive any more. For her stored tape, a new
+// patient's folder made by itself, and a new patient's first chart note.
 TEST_F(DiscoDesmontado, GravacaoEnquantoOCompartilhamentoCai) {
   EXIGIR_MONTAGEM();
-  const std::string fita =
-      R"({"nome":"Ana","medidas":{"waistCm":79},"sexo":"female","data":"2025-03-20T09:00:00"})";
-  const auto do_disco = retratar_arvore(disco_);
+  ASSERT_TRUE(alterar_preferencias(*app_, [](Prefs& p) {
+    p.reportHeader.clinician = "Dra. Ana";
+    p.reportHeader.credential = "CRM 123";
+  }));
+  const struct {
+    const char* comando;
+    std::string argumentos;
+    fs::path gravado;  // on the drive, once it stays
+  } casos[] = {
+      {"guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":79},"sexo":"female","data":"2025-03-20T09:00:00"})",
+       disco_ / "Ana" / "historico-quorlane.json"},
+      {"criar_pasta_do_paciente", R"({"nome":"Nova"})", disco_ / "Nova"},
+      {"guardar_evolucao", R"({"nome":"Outra","evolucao":{"visitDate":null,"subjective":"dor","amends":null}})",
+       disco_ / "Outra" / "prontuario.json"},
+  };
   const std::string inacessivel = "a pasta de pacientes " + pacientes_.string() + " não está acessível (";
-  std::vector<std::string> recusas;
-  for (int k = 1; k <= 8; ++k) {
-    SCOPED_TRACE(k);
-    std::atomic<bool> caiu{false};
-    Resposta r;
-    {
-      AberturaRetida abertura(pacientes_, [&](int n) {
-        if (n != k) return;
-        desmontar();
-        caiu = true;
-      });
-      if (!abertura.disponivel()) GTEST_SKIP() << "sem permissão para reter a abertura de uma pasta";
-      r = chamar("guardar_fita", fita);
+  const std::string trocada =
+      texto_de_pasta_de_pacientes_inacessivel(pacientes_, "ela foi desmontada ou trocada por outra durante a operação");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.comando);
+    const auto do_disco = retratar_arvore(disco_);
+    const std::string banco_antes = resposta("estado_do_banco");
+    std::vector<std::string> recusas;
+    for (int k = 1; k <= 12; ++k) {
+      SCOPED_TRACE(k);
+      std::atomic<bool> caiu{false};
+      Resposta r;
+      {
+        AberturaRetida abertura(pacientes_, [&](int n) {
+          if (n != k) return;
+          desmontar();
+          caiu = true;
+        });
+        if (!abertura.disponivel()) GTEST_SKIP() << "sem permissão para reter a abertura de uma pasta";
+        r = chamar(c.comando, c.argumentos);
+      }
+      if (!caiu) {
+        EXPECT_TRUE(r.sucesso) << r.json;
+        EXPECT_TRUE(fs::exists(c.gravado)) << c.gravado;
+        break;
+      }
+      ASSERT_FALSE(r.sucesso);
+      recusas.push_back(ler_json(r.json)->texto());
+      EXPECT_TRUE(recusas.back().starts_with(inacessivel)) << recusas.back();
+      EXPECT_TRUE(fs::is_empty(pacientes_));
+      EXPECT_EQ(retratar_arvore(disco_), do_disco);
+      EXPECT_EQ(resposta("estado_do_banco"), banco_antes);
+      ASSERT_TRUE(montar());
     }
-    if (!caiu) {
-      EXPECT_TRUE(r.sucesso) << r.json;
-      EXPECT_NE(ler_arquivo(disco_ / "Ana" / "historico-quorlane.json").find("79.0"), std::string::npos);
-      break;
-    }
-    ASSERT_FALSE(r.sucesso);
-    recusas.push_back(ler_json(r.json)->texto());
-    EXPECT_TRUE(recusas.back().starts_with(inacessivel)) << recusas.back();
-    EXPECT_TRUE(fs::is_empty(pacientes_));
-    EXPECT_EQ(retratar_arvore(disco_), do_disco);
-    indice_como_antes("queda na abertura " + std::to_string(k));
-    ASSERT_TRUE(montar());
+    for (const std::string& texto : recusas) std::cout << "  " << c.comando << " recusada: " << texto << "\n";
+    ASSERT_FALSE(recusas.empty());
+    EXPECT_NE(std::find(recusas.begin(), recusas.end(), trocada), recusas.end());
   }
-  for (const std::string& texto : recusas) std::cout << "  recusada: " << texto << "\n";
-  ASSERT_FALSE(recusas.empty());
-  EXPECT_NE(std::find(recusas.begin(), recusas.end(),
-                      texto_de_pasta_de_pacientes_inacessivel(
-                          pacientes_, "ela foi desmontada ou trocada por outra durante a operação")),
-            recusas.end());
+}
+
+// The drive away where the index cannot tell whose patients the folder
+// holds (missing, damaged, of chart notes only): the folder remembered,
+// with its mark, as one that held patients, says its empty mount point is
+// not the clinic's. Every store refuses, a store that would be refused for
+// another reason too (a note with no clinician in the settings), and
+// nothing is written under the mount point; back, everything is as before.
+TEST_F(DiscoDesmontado, DiscoAusenteOndeOBancoNaoSabe) {
+  EXIGIR_MONTAGEM();
+  const std::string fora = texto_de_pasta_de_pacientes_a_confirmar(pacientes_, motivo_da_pasta_esvaziada());
+  const auto do_disco = retratar_arvore(disco_);
+  for (const auto b : {BancoQueNaoSabe::ausente, BancoQueNaoSabe::danificado, BancoQueNaoSabe::sem_exames}) {
+    SCOPED_TRACE(como(b));
+    estragar_o_banco(b);
+    desmontar();
+    ASSERT_TRUE(fs::is_empty(pacientes_));
+    for (const ComandoDoPaciente& c : comandos_que_gravam("Ana", "Bia", "Pac25", (raiz_ / "Copias").string()))
+      EXPECT_EQ(recusa(c.comando, c.argumentos), fora) << c.argumentos;
+    EXPECT_EQ(recusa("guardar_evolucao", R"({"nome":"Nova","evolucao":{"visitDate":null,"subjective":"x",)"
+                                         R"("amends":null}})"),
+              fora);
+    EXPECT_EQ(recusa("criar_pasta_do_paciente", R"({"nome":"Nova"})"), fora);
+    EXPECT_EQ(recusa("listar_pacientes"), fora);
+    EXPECT_EQ(recusa("reconstruir_banco"), texto_do_banco_nao_refeito(fora));
+    EXPECT_TRUE(fs::is_empty(pacientes_));
+    EXPECT_FALSE(fs::exists(raiz_ / "Copias"));
+    ASSERT_TRUE(montar());
+    EXPECT_EQ(retratar_arvore(disco_), do_disco);
+    devolver_o_banco();
+    EXPECT_EQ(resposta("reconstruir_banco"), antes_);
+  }
+}
+
+// The clinic's folder on the machine's own disk, its visible patient
+// folders moved onto a new drive mounted at the same path and its hidden
+// mark left behind. The drive away, the folder left (the mark alone) is no
+// clinic without patients: every command refuses, with the index or
+// without it, and nothing is written there. The drive mounted, its folder
+// lacks the mark remembered: refused too, until the clinic confirms it;
+// then it is the clinic's, and the folder left on the disk stays refused.
+TEST_F(DiscoDesmontado, PastasLevadasParaOutroDiscoComAMarcaDeixada) {
+  EXIGIR_MONTAGEM();
+  // The clinic as it was before the new drive: everything on the disk.
+  desmontar();
+  fs::copy(disco_, pacientes_, fs::copy_options::recursive);
+  ASSERT_EQ(resposta("reconstruir_banco"), antes_);
+  const fs::path novo = raiz_ / "disco novo";
+  fs::create_directories(novo);
+  for (const char* nome : {"Ana", "Bia", "Pac25"}) fs::rename(pacientes_ / nome, novo / nome);
+  const auto deixado = retratar_arvore(pacientes_);
+  ASSERT_EQ(deixado.size(), 1u);  // the mark
+
+  const auto todos_recusam = [&](const std::string& fora) {
+    EXPECT_EQ(recusa("listar_pacientes"), fora);
+    EXPECT_EQ(recusa("reconstruir_banco"), texto_do_banco_nao_refeito(fora));
+    for (const ComandoDoPaciente& c : comandos_que_gravam("Ana", "Bia", "Pac25", (raiz_ / "Copias").string()))
+      EXPECT_EQ(recusa(c.comando, c.argumentos), fora) << c.argumentos;
+  };
+  todos_recusam(fora());
+  estragar_o_banco(BancoQueNaoSabe::ausente);
+  todos_recusam(texto_de_pasta_de_pacientes_a_confirmar(pacientes_, motivo_da_pasta_esvaziada()));
+  devolver_o_banco();
+  EXPECT_EQ(retratar_arvore(pacientes_), deixado);
+
+  ASSERT_TRUE(montar(novo));
+  const auto do_novo = retratar_arvore(novo);
+  todos_recusam(texto_de_pasta_de_pacientes_a_confirmar(pacientes_, motivo_da_marca_que_falta()));
+  EXPECT_EQ(retratar_arvore(novo), do_novo);
+  EXPECT_EQ(resposta("reconstruir_banco", R"({"confirmarPasta":)" + texto_json(pacientes_.string()) + "}"), antes_);
+  EXPECT_TRUE(chamar("guardar_fita", R"({"nome":"Ana","medidas":{"waistCm":79},"sexo":"female",)"
+                                     R"("data":"2025-03-20T09:00:00"})")
+                  .sucesso);
+  desmontar();
+  EXPECT_EQ(retratar_arvore(pacientes_), deixado);
+  EXPECT_TRUE(recusa("listar_pacientes").starts_with("a pasta de pacientes " + pacientes_.string() + " não está"));
+  EXPECT_EQ(retratar_arvore(pacientes_), deixado);
+  ASSERT_TRUE(montar(novo));
+  EXPECT_EQ(ler_json(resposta("listar_pacientes"))->elementos().size(), 3u);
+  desmontar();
+  fs::remove(pacientes_ / std::string(kMarcaDaPastaDePacientes));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <limits>
 #include <thread>
 
+#include "tests/support/refused_rename.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace quorlane {
@@ -173,32 +174,91 @@ TEST(TravaDePasta, LinkERecusadoSalvoQuandoSeguido) {
   EXPECT_EQ(ler_arquivo(real / "a.txt"), "x");
 }
 
-TEST(MoverSemSubstituir, MoveOuDeixaTudoComoEsta) {
-  teste::PastaTemporaria tmp;
-  const fs::path a = tmp.caminho() / "a.txt", b = tmp.caminho() / "b.txt";
-  escrever_arquivo(a, "A");
-  escrever_arquivo(b, "B");
-  // A name taken by a file, by a folder (even an empty one) or by a link that
-  // leads nowhere: nothing moves, nothing is replaced.
-  fs::create_directories(tmp.caminho() / "vazia");
-  fs::create_symlink(tmp.caminho() / "ninguem", tmp.caminho() / "quebrada");
-  for (const char* tomado : {"b.txt", "vazia", "quebrada"}) {
-    auto r = mover_sem_substituir(a, tmp.caminho() / tomado);
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_FALSE(*r) << tomado;
+// A name of the patients folder that can be a patient's: not hidden, not
+// the archive, not one of the folders a drive keeps at its root, in any
+// letter case.
+TEST(NomesDaPastaDePacientes, PastasDoDiscoNaoSaoPacientes) {
+  for (const char* nao : {"", ".", "..", ".snapshots", ".Trash-1000", ".Spotlight-V100", ".fseventsd", "Arquivados",
+                          "ARQUIVADOS", "lost+found", "LOST+FOUND", "System Volume Information",
+                          "system volume information", "$RECYCLE.BIN", "$Recycle.Bin", "RECYCLER", "Recycled",
+                          "FOUND.000", "found.123"}) {
+    EXPECT_FALSE(pode_ser_paciente(nao)) << nao;
   }
-  EXPECT_EQ(ler_arquivo(a), "A");
-  EXPECT_EQ(ler_arquivo(b), "B");
-  EXPECT_TRUE(fs::is_empty(tmp.caminho() / "vazia"));
+  for (const char* sim : {"Ana", "lost found", "lost+found 2", "FOUND.0001", "FOUND.00a", "Found", "Recycle Bin",
+                          "System Volume", "Arquivados antigos"}) {
+    EXPECT_TRUE(pode_ser_paciente(sim)) << sim;
+  }
+}
 
-  auto r = mover_sem_substituir(a, tmp.caminho() / "c.txt");
-  ASSERT_TRUE(r) << r.error();
-  EXPECT_TRUE(*r);
-  EXPECT_FALSE(fs::exists(a));
-  EXPECT_EQ(ler_arquivo(tmp.caminho() / "c.txt"), "A");
+// The same whichever way the file system lets the move be made: in one
+// step, or (the flag refused, as a user-space file system refuses it) by a
+// second name then the first one's removal, or (second names refused too)
+// by a rename once the name is seen free. A file and a folder alike.
+TEST(MoverSemSubstituir, MoveOuDeixaTudoComoEsta) {
+  enum Como { num_passo, por_link, conferindo };
+  for (const Como como : {num_passo, por_link, conferindo}) {
+    SCOPED_TRACE(como);
+    std::optional<teste::RenomeacaoRecusada> recusada;
+    if (como != num_passo) recusada.emplace(teste::RenomeacaoRecusada::Recusas{.link = como == conferindo});
+    for (const bool pasta : {false, true}) {
+      SCOPED_TRACE(pasta ? "pasta" : "arquivo");
+      teste::PastaTemporaria tmp;
+      const fs::path a = tmp.caminho() / "a.txt", b = tmp.caminho() / "b.txt";
+      if (pasta)
+        escrever_arquivo(a / "dentro.txt", "A");
+      else
+        escrever_arquivo(a, "A");
+      escrever_arquivo(b, "B");
+      // A name taken by a file, by a folder (even an empty one) or by a link
+      // that leads nowhere: nothing moves, nothing is replaced.
+      fs::create_directories(tmp.caminho() / "vazia");
+      fs::create_symlink(tmp.caminho() / "ninguem", tmp.caminho() / "quebrada");
+      for (const char* tomado : {"b.txt", "vazia", "quebrada"}) {
+        auto r = mover_sem_substituir(a, tmp.caminho() / tomado);
+        ASSERT_TRUE(r) << r.error();
+        EXPECT_FALSE(*r) << tomado;
+      }
+      EXPECT_EQ(ler_arquivo(pasta ? a / "dentro.txt" : a), "A");
+      EXPECT_EQ(ler_arquivo(b), "B");
+      EXPECT_TRUE(fs::is_empty(tmp.caminho() / "vazia"));
+      EXPECT_TRUE(fs::is_symlink(tmp.caminho() / "quebrada"));
 
-  EXPECT_EQ(mover_sem_substituir(tmp.caminho() / "nada", tmp.caminho() / "d").error(),
-            "arquivo ou pasta inexistente");
+      auto r = mover_sem_substituir(a, tmp.caminho() / "c.txt");
+      ASSERT_TRUE(r) << r.error();
+      EXPECT_TRUE(*r);
+      EXPECT_FALSE(fs::exists(fs::symlink_status(a)));
+      EXPECT_EQ(ler_arquivo(pasta ? tmp.caminho() / "c.txt" / "dentro.txt" : tmp.caminho() / "c.txt"), "A");
+      if (!pasta) {
+        EXPECT_EQ(fs::hard_link_count(tmp.caminho() / "c.txt"), 1u);
+      }
+      EXPECT_EQ(mover_sem_substituir(tmp.caminho() / "nada", tmp.caminho() / "d").error(),
+                "arquivo ou pasta inexistente");
+    }
+    if (recusada) {
+      EXPECT_GT(recusada->recusadas(), 0);
+    }
+  }
+}
+
+// No way works (the flag, second names and renames all refused): the move
+// says so in plain words, and nothing moved.
+TEST(MoverSemSubstituir, QuandoNenhumaFormaServeDizPorQue) {
+  teste::PastaTemporaria tmp;
+  escrever_arquivo(tmp.caminho() / "a.txt", "A");
+  fs::create_directories(tmp.caminho() / "Destino");
+  auto origem = travar_pasta(tmp.caminho());
+  auto destino = travar_pasta(tmp.caminho() / "Destino");
+  ASSERT_TRUE(origem && destino);
+  teste::RenomeacaoRecusada recusada({.link = true, .renomear = true});
+  const auto r = mover_sem_substituir(*origem, "a.txt", *destino, "a.txt");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(),
+            "o disco ou a pasta de rede onde ela fica não aceitou nenhuma das formas de mover sem o risco de "
+            "substituir o que já estiver lá (mover sem substituir: argumento inválido; criar um segundo nome para o "
+            "arquivo: operação não permitida; renomear depois de conferir que o nome está livre: erro de "
+            "entrada/saída); nada foi movido");
+  EXPECT_EQ(ler_arquivo(tmp.caminho() / "a.txt"), "A");
+  EXPECT_TRUE(fs::is_empty(tmp.caminho() / "Destino"));
 }
 
 TEST(TravaDePasta, QuemEsperavaNaoGravaNaPastaMovida) {

@@ -213,6 +213,13 @@ TEST(AjustesDaIa, ChaveDeDoseOuDeDataNaoComeOTexto) {
       {"VitD50.000UI1x/sem8sem", "VitD 50.000 UI 1x/sem 8 sem"},
       {"2025-03-05T10:30:00-03:00", "coletado 2025-03-05T10:30:00-03:00 (laboratório)"},
       {"já1x500mg8/8hpor7dias", "já 1 x 500 mg 8/8 h por 7 dias"},
+      // Numbers with their units, doses, multipliers and routes alone.
+      {"2000kcal8368kJ3x1000mg", "Dieta de 2000 kcal (8368 kJ); 3 x 1000 mg ao dia"},
+      {"IM-EV2x1000mg3x500mg", "Via IM-EV: 2 x 1000 mg, depois 3 x 500 mg"},
+      {"4J/cm2808nm100mW30s3x", "Laser 4 J/cm2, 808 nm, 100 mW, 30 s, 3x por semana"},
+      {"SC-IM2,5mg1x/sem4sem5mg", "SC-IM 2,5 mg 1x/sem por 4 sem, depois 5 mg"},
+      {"VO-SL500mg8/8h2x1000mg", "VO-SL 500 mg 8/8 h; 2 x 1000 mg"},
+      {"10J/cm2660nm50mW20s2x", "fotobiomodulação 10 J/cm2 660 nm 50 mW 20 s 2x"},
   };
   for (const auto& c : casos) {
     EXPECT_FALSE(conferir_chave_da_ia(c.chave)) << c.chave;
@@ -312,6 +319,9 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
   const std::string comum_no_texto = "a chave da IA parece feita só de números, datas, horas e abreviações comuns, "
                                      "como as de uma dose ou de um exame, que as respostas também trazem (a do "
                                      "OpenRouter começa com “sk-or-”)" + saida;
+  const std::string doses = "a chave da IA parece feita só de números com unidades, doses, vezes e vias, como os de "
+                            "uma prescrição (“1000mg”, “3x”, “IM”), que as respostas também trazem (a do OpenRouter "
+                            "começa com “sk-or-”)" + saida;
   const struct {
     const char* chave;
     std::string recusa;  // empty: accepted
@@ -356,6 +366,22 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
       {"ｖｉｔ．Ｄ５００００ＵＩ１ｘ／ｄｉａ８ｓｅｍ", comum_no_texto},   // full-width, as its plain letters
       {"β-HCG<5,0mUI/mLem05/03", comum_no_texto},
       {"já1x500mg8/8hpor7dias", comum_no_texto},
+      // Made only of the pieces of a prescription: numbers with their
+      // units, multipliers, routes and the signs between them.
+      {"2000kcal8368kJ3x1000mg", doses},
+      {"IM-EV2x1000mg3x500mg", doses},
+      {"4J/cm2808nm100mW30s3x", doses},
+      {"SC-IM2,5mg1x/sem4sem5mg", doses},
+      {"VO-SL500mg8/8h2x1000mg", doses},
+      {"10J/cm2660nm50mW20s2x", doses},
+      {"EV200mg/100mL30min5x1", comum_no_texto},  // no "j", no pairs joined: refused as before
+      {"q8h7d500mg2x/dia+VO10d", comum_no_texto},
+      {"50.000UI1x/sem8sem7.000UI", comum_no_texto},
+      // Not a prescription: a unit with no number before it, a letter run
+      // that is no unit.
+      {"kJ2000kcal8368mg3x1000", ""},
+      {"J4cm2808nm100mW30s3x", ""},
+      {"4J/cm2808nm100mW30s3xj", ""},
       // Keys that mix letters and digits every few characters.
       {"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", ""},
       {"sk-or-v1-AUDITKEY-7f3a9c2e41b8d605", ""},
@@ -366,6 +392,8 @@ TEST(AjustesDaIa, ChaveQueSeDistingueDoTexto) {
       {"sk-or-v1-a.b*c+d?e(f)[g]{h}|i^j$k\\9", ""},
       // The hosted service's "sk-or-v1-" is no text's.
       {"sk-or-v1-2x500mg1x1000mg3x250mg", ""},
+      {"sk-or-v1-2000kcal8368kJ3x1000mg", ""},
+      {"sk-or-v1-IM-EV2x1000mg3x500mg", ""},
       {"sk-or-v1-2025-03-0510:3012mg3x", ""},
       {"  sk-or-v1-0123456789012345678901234567890123456789  ", ""},
   };

@@ -219,6 +219,27 @@ TEST(ListarFotos, FotoQuePodeSerDeOutroPacienteDizPorQue) {
   EXPECT_EQ(dela.recusadas[0].motivo, texto_de_arquivo_com_outro_nome(bia / "da bia.jpg", ana / "b ligada.jpg"));
 }
 
+// A photo that is a link leading nowhere now (to a drive not plugged in,
+// to a file moved away) is said too, with where it leads and that it cannot
+// be reached; a link of another name than a photo's is no photo.
+TEST(ListarFotos, FotoQueEAtalhoParaNadaDizPorQue) {
+  teste::PastaTemporaria tmp;
+  const fs::path ana = tmp.caminho() / "Ana", disco = tmp.caminho() / "disco-desconectado";
+  escrever_arquivo(ana / "dela.jpg", "a");
+  fs::create_symlink(disco / "frente.jpg", ana / "frente 2025-03-01.jpg");
+  fs::create_symlink(disco / "notas.txt", ana / "notas.txt");
+  const FotosDaPasta lidas = ler_fotos_da_pasta(ana);
+  EXPECT_EQ(nomes_das_fotos(lidas.fotos), std::vector<std::string>{"dela.jpg"});
+  ASSERT_EQ(lidas.recusadas.size(), 1u);
+  EXPECT_EQ(lidas.recusadas[0].nome, "frente 2025-03-01.jpg");
+  EXPECT_EQ(lidas.recusadas[0].motivo,
+            "o arquivo " + (ana / "frente 2025-03-01.jpg").string() + " é um atalho (link simbólico) para " +
+                (disco / "frente.jpg").string() +
+                ", que não está acessível agora (arquivo ou pasta inexistente; um disco desconectado?); por "
+                "segurança, ele não é lido nem gravado. Para usá-lo, ponha no lugar do atalho uma cópia do arquivo "
+                "certo");
+}
+
 // A file name that is not text is left out; the others stay.
 TEST(ListarFotos, NomeQueNaoETextoFicaDeFora) {
   teste::PastaTemporaria tmp;

@@ -61,9 +61,11 @@ TEST(ConteudoDaPasta, LigacoesSeguidasSemVoltas) {
   escrever_arquivo(tmp.caminho() / "fora" / "b.jpg", "x");
   fs::create_directory_symlink(pasta, pasta / "fotos" / "volta");  // a loop
   fs::create_directory_symlink(tmp.caminho() / "fora", pasta / "fora");
+  // A link that leads nowhere now (a photo on a drive not plugged in) is
+  // kept as a file is.
   fs::create_symlink(tmp.caminho() / "ninguem", pasta / "quebrada");
   ASSERT_EQ(::mkfifo((pasta / "fila").c_str(), 0600), 0);
-  EXPECT_EQ(contar_conteudo_da_pasta(travada(pasta)), 2u);
+  EXPECT_EQ(contar_conteudo_da_pasta(travada(pasta)), 3u);
   // No folder open: nothing to count.
   EXPECT_EQ(contar_conteudo_da_pasta(TravaDePasta()), 0u);
 }
@@ -75,9 +77,10 @@ TEST(ConteudoDaPasta, ArquivosDiretosNaOrdemDaListagem) {
   escrever_arquivo(pasta / ".oculto", "x");
   escrever_arquivo(pasta / "sub" / "b.jpg", "x");
   escrever_arquivo(pasta / "\xff.jpg", "x");  // not text: still a file that can be moved
+  fs::create_symlink(tmp.caminho() / "ninguem.jpg", pasta / "quebrada.jpg");  // the merge's to judge
   auto nomes = listar_arquivos_da_pasta(travada(pasta));
   std::sort(nomes.begin(), nomes.end());
-  EXPECT_EQ(nomes, (std::vector<std::string>{".oculto", "a.jpg", "\xff.jpg"}));
+  EXPECT_EQ(nomes, (std::vector<std::string>{".oculto", "a.jpg", "quebrada.jpg", "\xff.jpg"}));
   EXPECT_TRUE(listar_arquivos_da_pasta(TravaDePasta()).empty());
 }
 

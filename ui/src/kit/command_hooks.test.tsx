@@ -4,6 +4,7 @@ import { describe, expect, test, vi } from "vitest";
 import { invocar } from "../bridge/bridge";
 import { adiada, instalarJanelaFalsa } from "../test_support/fake_window";
 import { useAcao, useAvisoDeUso, useComando, useOQueFalta } from "./command_hooks";
+import { lerOsDadosDeNovo } from "./data_version";
 
 // Lets the answers already given reach React.
 const assentar = () => act(async () => {});
@@ -165,6 +166,37 @@ describe("useComando", () => {
     // A store the program refused changes nothing either.
     await act(() => invocar("guardar_fita", { nome: "Ana" }).catch(() => {}));
     expect(chamadas.filter((c) => c.nome === "conferir_laudo")).toHaveLength(2);
+  });
+
+  test("o que não é de paciente e falhou é lido de novo quando os dados mudam; o que respondeu, não", async () => {
+    let fora = true;
+    const FORA = "a pasta de pacientes /p não está acessível (x)";
+    const { chamadas } = instalarJanelaFalsa({
+      resumo_do_periodo: () => {
+        if (fora) throw FORA;
+        return { exams: 0 };
+      },
+      modelos_de_conduta: () => ["Compressão"],
+      listar_pacientes: () => [],
+    });
+    const { result } = renderHook(() => ({
+      totais: useComando<{ exams: number }>("resumo_do_periodo", { de: "2025-03-01", ate: "2025-03-31" }),
+      modelos: useComando<string[]>("modelos_de_conduta", {}),
+    }));
+    await assentar();
+    expect(result.current.totais.erro).toBe("a pasta de pacientes não está acessível (veja o aviso no alto da página)");
+    // The folder back: the command that failed reads again, once.
+    fora = false;
+    await act(() => lerOsDadosDeNovo());
+    await assentar();
+    expect(result.current.totais).toEqual({ dados: { exams: 0 }, erro: null, emDia: true });
+    expect(chamadas.filter((c) => c.nome === "resumo_do_periodo")).toHaveLength(2);
+    await act(() => lerOsDadosDeNovo());
+    await assentar();
+    expect(chamadas.filter((c) => c.nome === "resumo_do_periodo")).toHaveLength(2);
+    expect(chamadas.filter((c) => c.nome === "modelos_de_conduta")).toHaveLength(1);
+    // The page's notice of the folder, set by the failure, goes for the next tests.
+    await act(() => invocar("listar_pacientes"));
   });
 
   test("a resposta que chega depois de desmontar é descartada", async () => {

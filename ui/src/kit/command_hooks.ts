@@ -31,6 +31,9 @@ interface Leitura<T> {
   paciente: string | null;
   dados: T | null;
   erro: string | null;
+  // The data version when it was read, and the one its request carried.
+  versao: number;
+  versaoDoPedido: number;
 }
 
 const SEM_RESPOSTA = { dados: null, erro: null, emDia: false } as const;
@@ -43,7 +46,10 @@ const SEM_RESPOSTA = { dados: null, erro: null, emDia: false } as const;
 // that patient: once the name stands for another patient, nothing of the
 // previous one's answer or failure is given, and a failure keeps the last
 // answer only when it was this patient's. Such a command is also read again
-// after every store (`useVersaoDosDados`).
+// after every store (`useVersaoDosDados`). A command of no patient (the call
+// list, the period's totals) is read again then only when its last answer
+// was a failure: the patients folder back within reach, say, takes its
+// pointer to the notice away.
 export function useComando<T = unknown>(
   nome: string,
   argumentos: Record<string, unknown>,
@@ -52,19 +58,26 @@ export function useComando<T = unknown>(
   const texto = JSON.stringify(argumentos);
   const paciente = typeof argumentos.nome === "string" ? chaveDoPaciente(argumentos.nome) : null;
   const versaoDosDados = useVersaoDosDados();
-  const pedido = JSON.stringify([nome, texto, versao, paciente !== null && lerDeNovoAoGuardar ? versaoDosDados : 0]);
   const [leitura, setLeitura] = useState<Leitura<T> | null>(null);
+  const versaoDoPedido =
+    paciente !== null && lerDeNovoAoGuardar
+      ? versaoDosDados
+      : leitura?.erro != null && leitura.versao !== versaoDosDados
+        ? versaoDosDados
+        : (leitura?.versaoDoPedido ?? 0);
+  const pedido = JSON.stringify([nome, texto, versao, versaoDoPedido]);
   useEffect(() => {
     if (pular) return;
     let atual = true;
+    const lida = { pedido, paciente, versao: versaoDosDados, versaoDoPedido };
     invocar<T>(nome, JSON.parse(texto) as Record<string, unknown>).then(
       (dados) => {
-        if (atual) setLeitura({ pedido, paciente, dados, erro: null });
+        if (atual) setLeitura({ ...lida, dados, erro: null });
       },
       (e: unknown) => {
         if (!atual) return;
         const erro = textoNaSecao(mensagemDoErro(e));
-        setLeitura((l) => ({ pedido, paciente, dados: l?.paciente === paciente ? l.dados : null, erro }));
+        setLeitura((l) => ({ ...lida, dados: l?.paciente === paciente ? l.dados : null, erro }));
       },
     );
     return () => {
