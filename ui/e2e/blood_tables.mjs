@@ -28,8 +28,8 @@ export async function linhasConferidas(sessao, [tabela, coluna]) {
   );
 }
 
-// The blood line of the summary "Copiar resumo para o prontuário" copies.
-export async function resumoDoSangueCopiado(sessao, registro) {
+// The summary "Copiar resumo para o prontuário" copies, whole.
+export async function resumoCopiado(sessao, registro) {
   const antes = linhasDoRegistro(registro).length;
   assert.equal(await clicarQuandoHabilitado(sessao, "Copiar resumo para o prontuário"), true);
   const copia = await esperar(() =>
@@ -37,6 +37,11 @@ export async function resumoDoSangueCopiado(sessao, registro) {
       .slice(antes)
       .find((l) => l.startsWith("clipboard ")),
   );
-  const texto = JSON.parse(copia.slice("clipboard ".length)).text;
+  return JSON.parse(copia.slice("clipboard ".length)).text;
+}
+
+// Its blood line.
+export async function resumoDoSangueCopiado(sessao, registro) {
+  const texto = await resumoCopiado(sessao, registro);
   return texto.slice(texto.indexOf("Exames de sangue"));
 }

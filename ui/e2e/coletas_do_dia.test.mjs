@@ -4,8 +4,9 @@
 // the visit before had a glucose and a plain CRP. The follow-up table labels
 // each row with what all its results are (the 10:00 glucose is in no row
 // "Glicose jejum"), keeps the ultrasensitive CRP apart from the plain one;
-// the comparison of the two visits has a row for every result; the summary
-// copied into the chart names the positive urine result.
+// the comparison of the two visits has a row for every result; the positive
+// urine result is marked above its negative reference in the table, and the
+// summary copied into the chart names it.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/coletas_do_dia.test.mjs
 import assert from "node:assert/strict";
@@ -81,7 +82,7 @@ test("cada linha do acompanhamento diz o que todos os seus resultados são; a PC
     ["Proteína C reativa (mg/L)", "3", "—", "—"],
     ["Glicose jejum (2ª dosagem) (mg/dL)", "—", "95", "—"],
     ["Proteína C reativa ultrassensível (mg/L)", "—", "2,1", "—"],
-    ["Hemoglobina (urina)", "—", "++", "—"],
+    ["Hemoglobina (urina)", "—", "++ ↑", "—"],
     ["Nitrito", "—", "Negativo", "—"],
   ]);
   await mostrar(sessao, "table.acompanhamento");

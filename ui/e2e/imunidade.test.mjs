@@ -4,10 +4,14 @@
 // without them is marked below their references, one protected is not
 // marked; antigens and markers of infection (HBsAg, anti-HCV, HIV) are
 // healthy when not reactive; an IgG of a past infection that says nothing
-// of health (cytomegalovirus) is left unmarked. Beside them, a value past
-// the critical limit the laboratory prints is said as such. Each on the
-// reading, the follow-up table, the consultation report on screen, its PDF
-// and the summary copied into the chart.
+// of health (cytomegalovirus) is left unmarked. Hepatitis A's total
+// antibodies (IgG and IgM) are immunity; a combined IgG/IgM of rubella is
+// "not protected" when non-reactive and unrated when reactive (it may be an
+// infection now). A result printed in words ("Não reagente", "Reagente") is
+// marked as its number would be. Beside them, a value past the critical
+// limit the laboratory prints is said as such. Each on the reading, the
+// follow-up table, the consultation report on screen, its PDF and the
+// summary copied into the chart.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/imunidade.test.mjs
 import assert from "node:assert/strict";
@@ -26,7 +30,7 @@ import {
   responderDialogo,
   vigiarTextos,
 } from "./exam_window.mjs";
-import { ACOMPANHAMENTO, LAUDO_SANGUE, LEITURA, linhasConferidas, resumoDoSangueCopiado } from "./blood_tables.mjs";
+import { ACOMPANHAMENTO, LAUDO_SANGUE, LEITURA, linhasConferidas, resumoCopiado, resumoDoSangueCopiado } from "./blood_tables.mjs";
 import { respostaDoChat } from "./fake_llm.mjs";
 import { guardarPdfFeito } from "./printed_sheets.mjs";
 import { clicarQuandoHabilitado } from "./section_session.mjs";
@@ -69,6 +73,31 @@ const RESUMO_PROTEGIDA =
   "Exames de sangue de 05/03/2025: HBsAg 5 (acima da referência); Anti-HCV 12 S/CO (acima da referência); " +
   "HIV 1 e 2 - anticorpos e antígeno p24 35 (acima da referência); e mais 7 resultados.";
 
+// Immunity named with IgM, and results printed in words beside references
+// in words: the mark is the analyte's, whatever the word the reference
+// prints ("Reagente" beside "Não reagente" is the immunity of rubella).
+const EM_PALAVRAS_SEM_PROTECAO = [
+  ["Hepatite A - Anticorpos totais (IgG + IgM)", "0,3", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "below"],
+  ["Rubéola IgG/IgM", "0,3", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", "below"],
+  ["Anti-HBs", "Não reagente", "", "Reagente", "below"],
+  ["HBsAg", "Reagente", "", "Não reagente", "above"],
+  ["Anti-HCV", "Reagente", "", "Não reagente", "above"],
+  ["Citomegalovírus IgG", "Reagente", "", "Não reagente", null],
+];
+const EM_PALAVRAS_IMUNE = [
+  ["Hepatite A - Anticorpos totais (IgG + IgM)", "8,2", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", null],
+  // Reactive IgG/IgM: immunity or an infection now; no side is healthy.
+  ["Rubéola IgG/IgM", "5,0", "", "Não reagente: < 1,0; Reagente: ≥ 1,0", null],
+  ["Rubéola IgG", "Reagente", "", "Não reagente", null],
+  ["Anti-HBs", "Reagente", "", "Reagente", null],
+  ["HBsAg", "Não reagente", "", "Não reagente", null],
+  ["Citomegalovírus IgG", "Reagente", "", "Não reagente", null],
+];
+const RESUMO_EM_PALAVRAS_SEM_PROTECAO =
+  "Exames de sangue de 05/03/2025: Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo da referência); " +
+  "Rubéola IgG/IgM 0,3 (abaixo da referência); Anti-HBs Não reagente (fora da referência); HBsAg Reagente (fora da " +
+  "referência); Anti-HCV Reagente (fora da referência); e mais 1 resultado.";
+
 // [name, value, unit, reference, mark]; "critical_below" / "critical_above"
 // past the laboratory's critical limit.
 const CRITICOS = [
@@ -84,7 +113,15 @@ const RESUMO_CRITICOS =
 const SEM = "Lúcia Prado";
 const COM = "Marta Vidal";
 const CRITICA = "Nair Costa";
-const paineis = { [SEM]: SEM_IMUNIDADE, [COM]: PROTEGIDA, [CRITICA]: CRITICOS };
+const PALAVRAS_SEM = "Olga Reis";
+const PALAVRAS_COM = "Vera Lins";
+const paineis = {
+  [SEM]: SEM_IMUNIDADE,
+  [COM]: PROTEGIDA,
+  [CRITICA]: CRITICOS,
+  [PALAVRAS_SEM]: EM_PALAVRAS_SEM_PROTECAO,
+  [PALAVRAS_COM]: EM_PALAVRAS_IMUNE,
+};
 const resposta = (painel) =>
   respostaDoChat(
     JSON.stringify({
@@ -93,8 +130,14 @@ const resposta = (painel) =>
     }),
   );
 const janela = janelaDoArquivo(
-  { [SEM]: null, [COM]: null, [CRITICA]: null },
-  [resposta(SEM_IMUNIDADE), resposta(PROTEGIDA), resposta(CRITICOS)],
+  { [SEM]: null, [COM]: null, [CRITICA]: null, [PALAVRAS_SEM]: null, [PALAVRAS_COM]: null },
+  [
+    resposta(SEM_IMUNIDADE),
+    resposta(PROTEGIDA),
+    resposta(CRITICOS),
+    resposta(EM_PALAVRAS_SEM_PROTECAO),
+    resposta(EM_PALAVRAS_IMUNE),
+  ],
   {
     QUORLANE_AGORA: "2025-03-06T09:00:00",
   },
@@ -221,4 +264,43 @@ test("valor crítico: além do limite crítico do laboratório a leitura, o acom
   for (const esperado of ["Potássio 2,1 mEq/L (abaixo,", "Hemoglobina 6,5 g/dL (abaixo,", "Sódio 150 mEq/L (acima)"])
     assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
   assert.equal((texto.match(/valor crítico\)/g) ?? []).length, 2, texto);
+});
+
+test("imunidade com IgM e resultados em palavras, sem proteção: hepatite A total e rubéola IgG/IgM não reagentes abaixo, anti-HBs não reagente abaixo, HBsAg e anti-HCV reagentes acima", async () => {
+  const { sessao, registro } = janela;
+  await aceitar(sessao, PALAVRAS_SEM, false);
+  await lerEGuardar(sessao, PALAVRAS_SEM, "em-palavras-sem-protecao");
+  // A reactive IgG of a past infection is named nowhere.
+  assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_EM_PALAVRAS_SEM_PROTECAO);
+  const texto = await pdfDoLaudo(sessao, "laudo-em-palavras-sem-protecao");
+  for (const esperado of [
+    "Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo)",
+    "Rubéola IgG/IgM 0,3 (abaixo)",
+    "HBsAg Reagente (acima)",
+    "Anti-HCV Reagente (acima)",
+  ])
+    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+  // Its column is narrow: the mark may go under the words.
+  assert.match(texto, /Anti-HBs Não reagente (\(abaixo\) Reagente|Reagente \(abaixo\))/);
+  assert.equal((texto.match(/\((acima|abaixo)\)/g) ?? []).length, 5, texto);
+  assert.ok(!/Citomegalovírus IgG Reagente \(/.test(texto), texto);
+});
+
+test("imunidade com IgM e resultados em palavras, imune: hepatite A total reagente, rubéola IgG reagente e IgG/IgM reagente sem marca, nada no resumo", async () => {
+  const { sessao, registro } = janela;
+  await aceitar(sessao, PALAVRAS_COM, false);
+  await lerEGuardar(sessao, PALAVRAS_COM, "em-palavras-imune");
+  // Nothing of the collection is outside: the summary has no blood line.
+  const resumo = await resumoCopiado(sessao, registro);
+  for (const nome of ["Exames de sangue", "Hepatite A", "Rubéola", "Citomegalovírus", "fora da referência"])
+    assert.ok(!resumo.includes(nome), `${nome}\n${resumo}`);
+  const texto = await pdfDoLaudo(sessao, "laudo-em-palavras-imune");
+  for (const esperado of [
+    "Hepatite A - Anticorpos totais (IgG + IgM) 8,2 Não reagente",
+    "Rubéola IgG/IgM 5 Não reagente",
+    "Rubéola IgG Reagente Não reagente",
+    "Citomegalovírus IgG Reagente Não reagente",
+  ])
+    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+  assert.equal((texto.match(/\((acima|abaixo)/g) ?? []).length, 0, texto);
 });

@@ -4,8 +4,10 @@
 // is set beside the earlier visit's value in the report. A report with
 // results in text ("+/4+", "5 a 10 por campo") and bounds ("< 0,5", "< 2,0")
 // read by the (fake) language model: the texts are shown and printed as
-// written, never charted nor rated; each bound keeps its mark wherever it
-// shows, rated only where its mark decides it.
+// written and never charted; crosses beside "Negativo" are marked above it
+// wherever numbers are marked, what the program cannot weigh ("5 a 10 por
+// campo") is left unmarked; each bound keeps its mark wherever it shows,
+// rated only where its mark decides it.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/resultados_em_texto.test.mjs
 import assert from "node:assert/strict";
@@ -122,7 +124,7 @@ test("as duas coletas do dia, cada uma com a sua hora; a repetição sem hora ao
   await guardarCaptura(sessao, "sangue-duas-coletas.png");
 });
 
-test("resultados em texto e limites: mostrados como escritos; o texto nunca é conferido nem desenhado, o limite leva a sua marca", async () => {
+test("resultados em texto e limites: mostrados como escritos; cruzes ao lado de Negativo acima, texto nenhum desenhado, o limite leva a sua marca", async () => {
   const { sessao, registro, laudos, pacientes } = janela;
   const laudo = join(laudos, "urina.pdf");
   writeFileSync(
@@ -141,10 +143,11 @@ test("resultados em texto e limites: mostrados como escritos; o texto nunca é c
   await responderDialogo(sessao, [laudo]);
   assert.equal(await clicarNoBotao(sessao, "Ler laudo com IA (PDF ou foto)…"), true);
   await esperarVisto(sessao, "5 resultados — confira com o laudo antes de guardar.");
-  // The bound "< 2,0" against "2,0 a 25,0" is below; "< 0,5" against "até 1,0" within.
+  // The bound "< 2,0" against "2,0 a 25,0" is below; "< 0,5" against "até
+  // 1,0" within; crosses where the laboratory finds none normal are above.
   assert.deepEqual(await linhas(sessao, ".painel:not(.largo) table.segmentos"), [
     ["Glicose", "88 mg/dL", "70 a 99"],
-    ["Hemoglobina (urina)", "+/4+", "Negativo"],
+    ["Hemoglobina (urina)", "+/4+ ↑ acima", "Negativo"],
     ["Leucócitos (urina)", "5 a 10 por campo", "Até 5 por campo"],
     ["Proteína C reativa", "< 0,5 mg/L", "até 1,0"],
     ["Insulina", "< 2 µUI/mL ↓ abaixo", "2,0 a 25,0"],
@@ -175,7 +178,7 @@ test("resultados em texto e limites: mostrados como escritos; o texto nunca é c
     ["Glicose (2ª dosagem) (mg/dL)", "—", "95", "—", "—"],
     ["Proteína C reativa (mg/L)", "—", "—", "—", "< 0,5"],
     ["Insulina (µUI/mL)", "—", "—", "—", "< 2 ↓"],
-    ["Hemoglobina (urina)", "—", "—", "—", "+/4+"],
+    ["Hemoglobina (urina)", "—", "—", "—", "+/4+ ↑"],
     ["Leucócitos (urina)", "—", "—", "—", "5 a 10 por campo"],
   ]);
   // Only the glucose has two collections to draw; a text is never drawn.
@@ -194,7 +197,7 @@ test("resultados em texto e limites: mostrados como escritos; o texto nunca é c
     ["Glicose", "88 mg/dL", "70 a 99"],
     ["Proteína C reativa", "< 0,5 mg/L", "até 1,0"],
     ["Insulina", "< 2 µUI/mL ↓", "2,0 a 25,0"],
-    ["Hemoglobina (urina)", "+/4+", "Negativo"],
+    ["Hemoglobina (urina)", "+/4+ ↑", "Negativo"],
     ["Leucócitos (urina)", "5 a 10 por campo", "Até 5 por campo"],
   ]);
   await mostrar(sessao, ".laudo");
@@ -202,9 +205,10 @@ test("resultados em texto e limites: mostrados como escritos; o texto nunca é c
   const antes = linhasDoRegistro(registro).length;
   assert.equal(await clicarQuandoHabilitado(sessao, "Copiar resumo para o prontuário"), true);
   const copia = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("clipboard ")));
-  // The summary as the program writes it: the bounds with their marks.
+  // The summary as the program writes it: the bounds with their marks, the
+  // crosses outside their reference.
   assert.match(
     JSON.parse(copia.slice("clipboard ".length)).text,
-    /\nExames de sangue de 05\/03\/2025: Proteína C reativa < 0,5 mg\/L; insulina < 2 µUI\/mL \(abaixo da referência\); /,
+    /\nExames de sangue de 05\/03\/2025: Proteína C reativa < 0,5 mg\/L; insulina < 2 µUI\/mL \(abaixo da referência\); hemoglobina \(urina\) \+\/4\+ \(fora da referência\); e mais 2 resultados\./,
   );
 });

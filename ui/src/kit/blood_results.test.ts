@@ -1,6 +1,13 @@
 import { describe, expect, test } from "vitest";
 
-import { avisoSemOSexo, itemParaConferir, referenciasDosResultados, resultadosEmTexto } from "./blood_results";
+import {
+  avisoSemOSexo,
+  chaveDoTexto,
+  itemDoTextoParaConferir,
+  itemParaConferir,
+  referenciasDosResultados,
+  resultadosEmTexto,
+} from "./blood_results";
 
 const registro = (metricas: [string, number][], detalhes: [string, string][]) => ({
   metrics: metricas.map(([label, value]) => ({ key: "sangue_glicose", label, value, unit: "mg/dL" })),
@@ -58,6 +65,22 @@ describe("os resultados em texto", () => {
       "sangue_pcr",
     ]);
     expect(itemParaConferir({ value: 92, unit: "mg/dL" }, "70 a 99")).toEqual([92, "70 a 99", "mg/dL", null, null]);
+  });
+
+  // A result in words goes as its text, keyed by its label as the program's
+  // report keys it; a blank text or one the program reads as a number goes
+  // nowhere (sent as a text, it would have the whole rating refused).
+  test.each<[string, string, string | null, ReturnType<typeof itemDoTextoParaConferir>]>([
+    ["não reagente", "Não reagente", "", ["Não reagente", "Reagente", "", null, "sangue_Anti-HBs"]],
+    ["cruzes", "++", null, ["++", "Reagente", "", null, "sangue_Anti-HBs"]],
+    ["com a sua unidade", "Reagente (índice 12,0)", "S/CO", ["Reagente (índice 12,0)", "Reagente", "S/CO", null, "sangue_Anti-HBs"]],
+    ["um traço", "-", "", ["-", "Reagente", "", null, "sangue_Anti-HBs"]],
+    ["em branco", "  ", "", null],
+    ["um número", "12", "", null],
+    ["um número com milhar e sinal", " -1.500,5 ", "", null],
+    ["infinito", "Infinity", "", null],
+  ])("%s", (_, texto, unit, esperado) => {
+    expect(itemDoTextoParaConferir({ texto, unit, key: chaveDoTexto("Anti-HBs") }, "Reagente")).toEqual(esperado);
   });
 });
 

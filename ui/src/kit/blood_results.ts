@@ -2,7 +2,7 @@
 // metrics (a bound with its mark, "qualifier"), the results in text are its
 // details "<label> (resultado)", and each result's printed reference is a
 // detail "<label> (referência)". The page reads them as the program's own
-// reports do, and asks the program to rate the numbers.
+// reports do, and asks the program to rate them, the results in words too.
 import type { Sexo } from "../bridge/types";
 import { useComando } from "./command_hooks";
 
@@ -104,16 +104,37 @@ export function resultadosEmTexto(registro: RegistroDeSangue): ResultadoEmTexto[
   return r;
 }
 
-// What `conferir_referencias` rates a number by: the value, the reference as
-// printed, the value's unit, its bound's mark and its metric key, so that a
-// reference in another unit or per sex is read for this result.
-export type ItemParaConferir = [number, string, string, string | null, string | null];
+// What `conferir_referencias` rates a result by: the value (or, for a
+// result printed in words, its text), the reference as printed, the value's
+// unit, its bound's mark and its metric key, so that a reference in another
+// unit or per sex is read for this result.
+export type ItemParaConferir = [number | string, string, string, string | null, string | null];
 
 export function itemParaConferir(
   m: { value: number; unit: string; qualifier?: string | null; key?: string | null },
   referencia: string,
 ): ItemParaConferir {
   return [m.value, referencia, m.unit, m.qualifier ?? null, m.key ?? null];
+}
+
+// A text the program reads as a number ("12", "1.500", "-0,5"): sent as a
+// text, it would be the page's fault and the whole rating refused.
+const COMO_NUMERO = /^\s*-?(?:[\d.,]+|inf(?:inity)?|nan)\s*$/iu;
+
+// The key the program rates a result printed in words by, in its report
+// and summary as on the page: its label's ("sangue_Anti-HBs"), which tells
+// an immunity antibody from an antigen.
+export const chaveDoTexto = (rotulo: string) => `sangue_${rotulo}`;
+
+// What `conferir_referencias` rates a result printed in words by ("Não
+// reagente" beside "Reagente"): the text first. Null for a blank text or
+// one that is a number, which nothing rates.
+export function itemDoTextoParaConferir(
+  t: { texto: string; unit?: string | null; key: string },
+  referencia: string,
+): ItemParaConferir | null {
+  if (t.texto.trim() === "" || COMO_NUMERO.test(t.texto)) return null;
+  return [t.texto, referencia, t.unit ?? "", null, t.key];
 }
 
 // The arguments of `conferir_referencias`: the accepted patient's sex, or

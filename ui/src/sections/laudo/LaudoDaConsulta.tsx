@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 
 import type { ReportHeader, Sexo } from "../../bridge/types";
-import { avisoSemOSexo, itemParaConferir, useConferencia } from "../../kit/blood_results";
+import { avisoSemOSexo, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
@@ -15,6 +15,7 @@ import {
   EVORIX_TOTAL,
   exameAntigo,
   GRAFICOS_NO_LAUDO,
+  itensDoSangueParaConferir,
   leiturasDosSintomas,
   linhasDeMedidas,
   linhasDoSangue,
@@ -135,12 +136,9 @@ export function LaudoDaConsulta({
   const series = (evolucao ?? []).filter((s) => s.points.length >= 2).slice(0, GRAFICOS_NO_LAUDO);
   const detalhes = detalhesDaAvaliacao(consulta.records, sangue);
   const linhasDeSangue = sangue ? linhasDoSangue(sangue) : [];
-  // The numbers with a reference are rated for her; a result in text never is.
-  const aConferir = linhasDeSangue.flatMap((l, i) => (l.metrica && l.referencia ? [i] : []));
-  const conferidas = useConferencia(
-    aConferir.map((i) => itemParaConferir(linhasDeSangue[i].metrica!, linhasDeSangue[i].referencia!)),
-    sexo,
-  );
+  // The results with a reference are rated for her, the results in words too.
+  const { posicoes: aConferir, itens: itensDoSangue } = itensDoSangueParaConferir(linhasDeSangue);
+  const conferidas = useConferencia(itensDoSangue, sexo);
   const marcasDoSangue = new Map<number, string>();
   aConferir.forEach((i, k) => {
     const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];

@@ -5,6 +5,7 @@ import {
   consultaMostrada,
   detalhesDaAvaliacao,
   exameAntigo,
+  itensDoSangueParaConferir,
   leiturasDosSintomas,
   linhasDeMedidas,
   linhasDoSangue,
@@ -198,6 +199,36 @@ describe("a tabela de sangue do laudo", () => {
       ["PCR", 0.5, "<", "até 1,0"],
       ["Urina - Nitrito", "Negativo", null, "Negativo"],
     ]);
+    // Each row beside its reference is rated, the text by its words and its
+    // label's key, as the program's PDF rates it.
+    expect(itensDoSangueParaConferir(linhasDoSangue(r))).toEqual({
+      posicoes: [0, 1, 2, 3],
+      itens: [
+        [92, "70 a 99", "mg/dL", null, "sangue_glicose"],
+        [150, "até 140", "mg/dL", null, "sangue_glicose"],
+        [0.5, "até 1,0", "mg/dL", "<", "sangue_glicose"],
+        ["Negativo", "Negativo", "", null, "sangue_Urina - Nitrito"],
+      ],
+    });
+  });
+  test("um resultado em palavras sem referência, ou que é um número, não é conferido", () => {
+    const r = {
+      measuredAt: "2025-03-14T07:00:00",
+      ...registro(
+        [["Glicose", 92]],
+        [
+          ["Anti-HBs (resultado)", "Não reagente"],
+          ["HBsAg (resultado)", "Reagente"],
+          ["Zinco (resultado)", "90"],
+          ["Anti-HBs (referência)", "Reagente"],
+          ["Zinco (referência)", "70 a 120"],
+        ],
+      ),
+    };
+    expect(itensDoSangueParaConferir(linhasDoSangue(r))).toEqual({
+      posicoes: [1],
+      itens: [["Não reagente", "Reagente", "", null, "sangue_Anti-HBs"]],
+    });
   });
   test("a avaliação clínica não repete nada da tabela; um registro só de textos também tem tabela", () => {
     const r: RegistroDaConsulta = {

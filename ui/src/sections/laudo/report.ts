@@ -2,7 +2,14 @@
 // templates and the texts of the changes.
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDia, somarDias, somarMeses } from "../../kit/dates";
-import { referenciasDosResultados, resultadosEmTexto } from "../../kit/blood_results";
+import {
+  chaveDoTexto,
+  itemDoTextoParaConferir,
+  itemParaConferir,
+  referenciasDosResultados,
+  resultadosEmTexto,
+  type ItemParaConferir,
+} from "../../kit/blood_results";
 import { casasDaMudancaDeSangue, ehDeSangue, formatarMudanca } from "../../kit/numbers";
 import { ROTULO_DA_DUVIDA_DA_PESAGEM } from "../../kit/patient_sex";
 import type {
@@ -201,6 +208,29 @@ export function linhasDoSangue(sangue: SangueDoLaudo): LinhaDoSangue[] {
     }),
     ...resultadosEmTexto(sangue).map((t) => ({ rotulo: t.label, metrica: null, texto: t.texto, referencia: t.referencia })),
   ];
+}
+
+// The blood table's rows that are rated, by their place, and what is sent
+// for them: a number by its value, a result in words by its text, each
+// beside its own reference, as the program's PDF rates them.
+export function itensDoSangueParaConferir(linhas: readonly LinhaDoSangue[]): {
+  posicoes: number[];
+  itens: ItemParaConferir[];
+} {
+  const posicoes: number[] = [];
+  const itens: ItemParaConferir[] = [];
+  linhas.forEach(({ rotulo, metrica, texto, referencia }, i) => {
+    if (!referencia) return;
+    const item = metrica
+      ? itemParaConferir(metrica, referencia)
+      : texto === null
+        ? null
+        : itemDoTextoParaConferir({ texto, key: chaveDoTexto(rotulo) }, referencia);
+    if (item === null) return;
+    posicoes.push(i);
+    itens.push(item);
+  });
+  return { posicoes, itens };
 }
 
 // Whether the report shows a blood table for the record.

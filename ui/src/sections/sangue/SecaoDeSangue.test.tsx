@@ -87,7 +87,7 @@ test("a leitura: marcas de faixa, o dia de hoje sem data no laudo, e guardar às
   expect(screen.queryByText("Guardar no histórico")).toBeNull();
 });
 
-test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um limite aparecem como escritos", async () => {
+test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um limite aparecem como escritos, com a sua marca", async () => {
   const adiadas: ReturnType<typeof adiada<(string | null)[]>>[] = [];
   const { chamadas } = janela({
     "plugin:dialog|open": () => ["/l/laudo.pdf"],
@@ -109,17 +109,18 @@ test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um lim
   const { rerender } = render(<SecaoDeSangue sexo={null} nome="Ana" />);
   await act(async () => fireEvent.click(screen.getByText("Ler laudo com IA (PDF ou foto)…")));
   const valores = () => [...document.querySelectorAll(".segmentos tbody tr")].map((tr) => tr.querySelectorAll("td")[1].textContent);
-  await act(async () => adiadas.at(-1)!.resolver(["sexo", "below"]));
-  expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  await act(async () => adiadas.at(-1)!.resolver(["sexo", "above", "below"]));
+  expect(valores()).toEqual(["12,4 g/dL", "+/4+ ↑ acima", "< 2 mg/L ↓ abaixo"]);
   // The hemoglobin waits for her sex: the page says so.
   expect([...document.querySelectorAll(".painel p.nota")].map((p) => p.textContent)).toContain(
     "Sexo do paciente não escolhido: referência que o laboratório dá por sexo só ganha marca quando o valor fica do mesmo lado nas faixas dos dois sexos. Escolha Feminino ou Masculino no topo.",
   );
-  // The text is never sent; the bound goes with its mark and unit.
+  // The text goes as written, keyed by its label; the bound with its mark and unit.
   const pedido = chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)!.argumentos;
   expect(pedido).toEqual({
     itens: [
       [12.4, "Homens: 13,5 a 17,5 / Mulheres: 12,0 a 15,5", "g/dL", null, "sangue_hemoglobina"],
+      ["+/4+", "Negativo", "", null, "sangue_Urina - Hemoglobina"],
       [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
     ],
     sexo: null,
@@ -130,12 +131,12 @@ test("a leitura é conferida pelo sexo escolhido no topo, já; um texto e um lim
   await act(async () => {});
   // Until the answer for him comes, no rating of another sex shows.
   expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L"]);
-  await act(async () => adiadas.at(-1)!.resolver(["below", "below"]));
-  expect(valores()).toEqual(["12,4 g/dL ↓ abaixo", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  await act(async () => adiadas.at(-1)!.resolver(["below", "above", "below"]));
+  expect(valores()).toEqual(["12,4 g/dL ↓ abaixo", "+/4+ ↑ acima", "< 2 mg/L ↓ abaixo"]);
   rerender(<SecaoDeSangue sexo="female" nome="Ana" />);
-  await act(async () => adiadas.at(-1)!.resolver(["within", "below"]));
+  await act(async () => adiadas.at(-1)!.resolver(["within", "above", "below"]));
   expect(chamadas.filter((c) => c.nome === "conferir_referencias").at(-1)!.argumentos.sexo).toBe("female");
-  expect(valores()).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L ↓ abaixo"]);
+  expect(valores()).toEqual(["12,4 g/dL", "+/4+ ↑ acima", "< 2 mg/L ↓ abaixo"]);
 });
 
 test("a coleta guardada entra no acompanhamento sem trocar de paciente", async () => {

@@ -109,35 +109,69 @@ test("o rótulo comum: o deles quando o partilham, senão as palavras com que to
   expect(rotuloComum([])).toBe("");
 });
 
-test("um limite mostra a sua marca e é conferido com ela; um resultado em texto é mostrado e nunca conferido", () => {
+test("um limite mostra a sua marca e é conferido com ela; um resultado em palavras é conferido pelo seu texto", () => {
   const r = coleta("2025-03-05T08:00:00", [["sangue_pcr", "PCR", 0.5, "mg/L", "até 1,0"]]);
   r.metrics[0].qualifier = "<";
-  r.details.unshift({ label: "Urina - Hemoglobina (resultado)", value: "+/4+" }, { label: "Jejum", value: "12 horas" });
-  r.details.push({ label: "Urina - Hemoglobina (referência)", value: "Negativo" });
+  r.details.unshift(
+    { label: "Urina - Hemoglobina (resultado)", value: "+/4+" },
+    { label: "Jejum", value: "12 horas" },
+    { label: "Anti-HBs (resultado)", value: "Não reagente" },
+    // Nothing rates a text without its reference, nor one that is a number.
+    { label: "Nitrito (resultado)", value: "Negativo" },
+    { label: "Zinco (resultado)", value: "1.500" },
+  );
+  r.details.push(
+    { label: "Urina - Hemoglobina (referência)", value: "Negativo" },
+    { label: "Anti-HBs (referência)", value: "Reagente" },
+    { label: "Zinco (referência)", value: "70 a 120" },
+  );
   const t = tabelaDeAcompanhamento([r]);
-  expect(t.linhas.map((l) => [l.label, l.emTexto, textoDaCelula(l.celulas[0], l.unit), l.celulas[0].reference])).toEqual([
-    ["PCR", false, "< 0,5", "até 1,0"],
-    ["Urina - Hemoglobina", true, "+/4+", "Negativo"],
+  expect(t.linhas.map((l) => [l.label, l.key, l.emTexto, textoDaCelula(l.celulas[0], l.unit), l.celulas[0].reference])).toEqual([
+    ["PCR", "sangue_pcr", false, "< 0,5", "até 1,0"],
+    ["Urina - Hemoglobina", "sangue_Urina - Hemoglobina", true, "+/4+", "Negativo"],
+    ["Anti-HBs", "sangue_Anti-HBs", true, "Não reagente", "Reagente"],
+    ["Nitrito", "sangue_Nitrito", true, "Negativo", ""],
+    ["Zinco", "sangue_Zinco", true, "1.500", "70 a 120"],
   ]);
-  expect(celulasParaConferir(t).itens).toEqual([[0.5, "até 1,0", "mg/L", "<", "sangue_pcr"]]);
+  // The text goes first, keyed by its label, as the program's report rates it.
+  expect(celulasParaConferir(t)).toEqual({
+    posicoes: [[0, 0], [1, 0], [2, 0]],
+    itens: [
+      [0.5, "até 1,0", "mg/L", "<", "sangue_pcr"],
+      ["+/4+", "Negativo", "", null, "sangue_Urina - Hemoglobina"],
+      ["Não reagente", "Reagente", "", null, "sangue_Anti-HBs"],
+    ],
+  });
 });
 
-test("a leitura: um texto é mostrado como foi escrito e não vai para a conferência", () => {
+test("a leitura: um texto é mostrado como foi escrito e vai para a conferência pelo seu texto", () => {
   const lidos: ResultadoLido[] = [
     { key: "hemoglobina", label: "Hemoglobina", value: 12.4, unit: "g/dL", reference: "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5" },
     { key: "", label: "Urina - Hemoglobina", value: null, unit: "", reference: "Negativo", text: "+/4+", qualifier: null },
     { key: "pcr", label: "PCR", value: 2, unit: "mg/L", reference: "2,0 a 25,0", text: null, qualifier: "<" },
     { key: "tsh", label: "TSH", value: 2.1, unit: "µUI/mL", reference: null },
     { key: null, label: "Zinco", value: 90, unit: "µg/dL", reference: "70 a 120" },
+    { key: "", label: "HBsAg", value: null, unit: "", reference: null, text: "Reagente", qualifier: null },
+    { key: "", label: "Anti-HCV", value: null, unit: "", reference: "Não reagente", text: "Reagente", qualifier: null },
   ];
-  expect(lidos.map(textoDoResultadoLido)).toEqual(["12,4 g/dL", "+/4+", "< 2 mg/L", "2,1 µUI/mL", "90 µg/dL"]);
+  expect(lidos.map(textoDoResultadoLido)).toEqual([
+    "12,4 g/dL",
+    "+/4+",
+    "< 2 mg/L",
+    "2,1 µUI/mL",
+    "90 µg/dL",
+    "Reagente",
+    "Reagente",
+  ]);
   expect(itensDaLeitura(lidos)).toEqual({
-    posicoes: [0, 2, 4],
+    posicoes: [0, 1, 2, 4, 6],
     itens: [
       [12.4, "Homens: 13,5 a 17,5; Mulheres: 12,0 a 15,5", "g/dL", null, "sangue_hemoglobina"],
+      ["+/4+", "Negativo", "", null, "sangue_Urina - Hemoglobina"],
       [2, "2,0 a 25,0", "mg/L", "<", "sangue_pcr"],
       // Outside the catalogue the label names the analyte.
       [90, "70 a 120", "µg/dL", null, "sangue_Zinco"],
+      ["Reagente", "Não reagente", "", null, "sangue_Anti-HCV"],
     ],
   });
 });

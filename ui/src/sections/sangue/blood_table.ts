@@ -1,6 +1,8 @@
 // The blood-test section's pure parts: the follow-up table built from the
 // stored collections, the decimals of a result, and the texts of a reading.
 import {
+  chaveDoTexto,
+  itemDoTextoParaConferir,
   itemParaConferir,
   referenciasDosResultados,
   resultadosEmTexto,
@@ -84,22 +86,28 @@ export function textoDoResultadoLido(r: ResultadoLido): string {
   return r.value === null ? "—" : resultadoComUnidade(r.value, r.unit, r.qualifier);
 }
 
-// The reading's numbers that have a reference, by their place in the
-// reading, and what is sent to rate them; a result in text is never rated.
+// The reading's results that have a reference, by their place in the
+// reading, and what is sent to rate them: a number by its value, a result
+// in words ("Não reagente") by its text.
 export function itensDaLeitura(resultados: readonly ResultadoLido[]): { posicoes: number[]; itens: ItemParaConferir[] } {
   const posicoes: number[] = [];
   const itens: ItemParaConferir[] = [];
   resultados.forEach((r, i) => {
-    if (typeof r.text === "string" || r.value === null || !r.reference) return;
+    if (!r.reference) return;
+    const item =
+      typeof r.text === "string"
+        ? itemDoTextoParaConferir({ texto: r.text, unit: r.unit, key: chaveDoTexto(r.label) }, r.reference)
+        : r.value === null
+          ? null
+          : // Outside the catalogue the label names the analyte: what tells, say,
+            // an immunity antibody (healthy when reactive) from an antigen.
+            itemParaConferir(
+              { value: r.value, unit: r.unit, qualifier: r.qualifier, key: `sangue_${r.key ? r.key : r.label}` },
+              r.reference,
+            );
+    if (item === null) return;
     posicoes.push(i);
-    itens.push(
-      // Outside the catalogue the label names the analyte: what tells, say,
-      // an immunity antibody (healthy when reactive) from an antigen.
-      itemParaConferir(
-        { value: r.value, unit: r.unit, qualifier: r.qualifier, key: `sangue_${r.key ? r.key : r.label}` },
-        r.reference,
-      ),
-    );
+    itens.push(item);
   });
   return { posicoes, itens };
 }
@@ -123,7 +131,8 @@ export interface LinhaDoAcompanhamento {
   key: string;
   label: string;
   unit: string;
-  // A row of results in text, by their label: never rated nor charted.
+  // A row of results in text, by their label, keyed as the program rates
+  // them ("sangue_Anti-HBs"): rated by their words, never charted.
   emTexto: boolean;
   celulas: CelulaDoAcompanhamento[];
 }
@@ -198,7 +207,7 @@ export function tabelaDeAcompanhamento(registros: readonly Registro[]): TabelaDe
     });
     for (const t of resultadosEmTexto(r)) {
       const { id, ordem } = naOrdem(`t|${t.label}`);
-      const l = linhaDe(id, t.label, ordem, () => ({ key: "", unit: "", emTexto: true }));
+      const l = linhaDe(id, t.label, ordem, () => ({ key: chaveDoTexto(t.label), unit: "", emTexto: true }));
       l.celulas[j] = { ...CELULA_VAZIA, texto: t.texto, reference: t.referencia ?? "" };
     }
   });
@@ -242,7 +251,8 @@ export function dicaDaCelula(c: CelulaDoAcompanhamento): string | undefined {
   return c.reference ? `Referência: ${c.reference}` : undefined;
 }
 
-// The numbers that can be rated, as [row, column] pairs, and what is sent for them.
+// The results that can be rated (a number or a text beside its reference),
+// as [row, column] pairs, and what is sent for them.
 export function celulasParaConferir(tabela: TabelaDeAcompanhamento): {
   posicoes: [number, number][];
   itens: ItemParaConferir[];
@@ -251,10 +261,16 @@ export function celulasParaConferir(tabela: TabelaDeAcompanhamento): {
   const itens: ItemParaConferir[] = [];
   tabela.linhas.forEach((l, i) =>
     l.celulas.forEach((c, j) => {
-      if (!l.emTexto && c.value !== null && c.reference !== "") {
-        posicoes.push([i, j]);
-        itens.push(itemParaConferir({ value: c.value, unit: l.unit, qualifier: c.qualifier, key: l.key }, c.reference));
-      }
+      if (c.reference === "") return;
+      const item =
+        l.emTexto && c.texto !== null
+          ? itemDoTextoParaConferir({ texto: c.texto, key: l.key }, c.reference)
+          : !l.emTexto && c.value !== null
+            ? itemParaConferir({ value: c.value, unit: l.unit, qualifier: c.qualifier, key: l.key }, c.reference)
+            : null;
+      if (item === null) return;
+      posicoes.push([i, j]);
+      itens.push(item);
     }),
   );
   return { posicoes, itens };
