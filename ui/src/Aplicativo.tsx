@@ -396,6 +396,7 @@ export function Aplicativo() {
           temOutrosDados={() =>
             temConversa(gravacao) || rascunhos.temAlgum() || secaoTemDadosPreenchidos(secao)
           }
+          digitadoDepois={troca.pendente.digitadoDepois}
           aoLimpar={troca.limpar}
           aoManter={() => {
             controlesDoSexo.levarEscolhaDoClinico();
