@@ -147,8 +147,8 @@ test("o prontuário: cabeçalho, evoluções com data e quem assina, adendos emb
   expect(secoes[1].querySelector("h3 .so-no-papel")?.textContent).toBe(" · Ana Lima");
   expect([...secoes[1].querySelectorAll(":scope > p")].map((p) => p.textContent)).toEqual(["Subjetivo: dor", "Conduta: meias"]);
   expect([...secoes[1].querySelectorAll(".adendo")].map((a) => a.textContent)).toEqual([
-    "Adendo · 11/03/2026 08:00 · Dra. Helena Prado · CRM-SP 123456Subjetivo: onde se lê 2, leia-se 3",
-    "Adendo · 12/03/2026 09:00 · Dra. Helena Prado · CRM-SP 123456Subjetivo: leia-se 3 meses",
+    "Adendo · 11/03/2026 08:00 · Dra. Helena Prado · CRM-SP 123456onde se lê 2, leia-se 3",
+    "Adendo · 12/03/2026 09:00 · Dra. Helena Prado · CRM-SP 123456leia-se 3 meses",
   ]);
   expect(document.querySelector(".assinatura")?.textContent).toMatch(
     /^\u00a0Dra\. Helena Prado · CRM-SP 123456Assinatura e carimbo · \d\d\/\d\d\/\d{4}$/,
@@ -169,6 +169,8 @@ test("corrigir: o adendo aponta para a evolução; Corrigir abre e fecha; o text
   const corrigir = () => screen.getAllByRole("button", { name: "Corrigir" });
   fireEvent.click(corrigir()[0]);
   const editor = () => screen.queryByLabelText("Adendo a esta evolução") as HTMLTextAreaElement | null;
+  // The box opens with the caret in it.
+  expect(document.activeElement).toBe(editor());
   expect(botao("Guardar adendo")?.hasAttribute("disabled")).toBe(true);
   digitar(editor()!, "  ");
   expect(botao("Guardar adendo")?.hasAttribute("disabled")).toBe(true);
@@ -191,7 +193,7 @@ test("corrigir: o adendo aponta para a evolução; Corrigir abre e fecha; o text
     amends: "e1",
   });
   expect(editor()).toBeNull();
-  expect(document.querySelector(".adendo")?.textContent).toContain("Subjetivo: leia-se");
+  expect(document.querySelector(".adendo")?.textContent).toMatch(/CRM-SP 123456leia-se$/);
   fireEvent.click(corrigir()[0]);
   expect(editor()?.value).toBe("");
   fireEvent.click(botao("Cancelar")!);

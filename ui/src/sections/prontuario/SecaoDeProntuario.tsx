@@ -22,7 +22,7 @@ import {
   escolherEvolucoes,
   formularioVazio,
   mesclarRascunho,
-  partesDoSoap,
+  partesParaImprimir,
   quandoDaEvolucao,
   quemAssina,
   SOAP_VAZIO,
@@ -146,7 +146,18 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
       return null;
     });
 
-  const alternarCorrecao = (id: string) => setCorrigindo((c) => (c === id ? null : id));
+  // "Corrigir" opens the addendum's box with the caret in it, ready for the text.
+  const caixaDoAdendo = useRef<HTMLTextAreaElement>(null);
+  const focarOAdendo = useRef(false);
+  useEffect(() => {
+    if (!focarOAdendo.current || corrigindo === null) return;
+    focarOAdendo.current = false;
+    caixaDoAdendo.current?.focus();
+  }, [corrigindo]);
+  const alternarCorrecao = (id: string) => {
+    focarOAdendo.current = corrigindo !== id;
+    setCorrigindo((c) => (c === id ? null : id));
+  };
 
   const entradas = chart?.entries ?? [];
   const { todas, noPeriodo } = escolherEvolucoes(entradas, de, ate);
@@ -284,6 +295,7 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
                   <label className="campo">
                     Adendo a esta evolução
                     <textarea
+                      ref={caixaDoAdendo}
                       rows={3}
                       placeholder="Onde se lê…, leia-se…"
                       value={textoDoAdendo}
@@ -331,11 +343,15 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
 function PartesDaEntrada({ entrada }: { entrada: Entry }) {
   return (
     <>
-      {partesDoSoap(entrada).map(({ rotulo, texto }) => (
-        <p key={rotulo}>
-          <strong>{rotulo}:</strong> {texto}
-        </p>
-      ))}
+      {partesParaImprimir(entrada).map(({ rotulo, texto }) =>
+        rotulo === null ? (
+          <p key="texto">{texto}</p>
+        ) : (
+          <p key={rotulo}>
+            <strong>{rotulo}:</strong> {texto}
+          </p>
+        ),
+      )}
     </>
   );
 }
