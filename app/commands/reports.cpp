@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "app/commands/argument_readers.hpp"
+#include "app/records/chart_drafts.hpp"
 #include "app/records/preferences.hpp"
 #include "app/records/record_store.hpp"
 #include "app/reports/clinical_form_pdf.hpp"
@@ -178,6 +179,26 @@ Resultado<Json> guardar_evolucao(Aplicativo& app, const Argumentos& args) {
                                prefs.reportHeader.credential, relogio::agora()));
   QL_VERIFICAR(gravar_prontuario(trava, chart));
   return para_json(chart);
+}
+
+// `rascunho` ({visitDate, subjective, objective, assessment, plan}) kept for
+// `nome`, or, absent, null or blank, her draft removed. Answers null.
+Resultado<Json> guardar_rascunho_da_evolucao(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  std::optional<RascunhoDaEvolucao> rascunho;
+  QL_TENTAR(nome, args.texto("nome"));
+  QL_TENTAR(rascunho, args.ler_opcional<ler_rascunho_do_argumento>("rascunho"));
+  QL_VERIFICAR(gravar_rascunho_da_evolucao(app, nome, std::move(rascunho)));
+  return Json();
+}
+
+// Her draft as kept ({nome, visitDate, the four texts, writtenAt}), or null.
+Resultado<Json> ler_rascunho_da_evolucao(Aplicativo& app, const Argumentos& args) {
+  std::string nome;
+  QL_TENTAR(nome, args.texto("nome"));
+  std::optional<RascunhoDaEvolucao> rascunho;
+  QL_TENTAR(rascunho, carregar_rascunho_da_evolucao(app, nome));
+  return rascunho ? para_json(*rascunho) : Json();
 }
 
 Resultado<Json> guardar_dexa(Aplicativo& app, const Argumentos& args) {

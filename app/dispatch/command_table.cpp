@@ -15,7 +15,7 @@ constexpr auto S = TipoDeComando::sincrono;
 constexpr auto E = TipoDeComando::embutido;
 constexpr auto A = TipoDeComando::assincrono;
 
-constexpr std::array<Comando, 118> kComandos{{
+constexpr std::array<Comando, 120> kComandos{{
     // Clinical evaluations
     {"avaliar_dexa", S, &avaliar_dexa},
     {"avaliar_exame", S, &avaliar_exame},
@@ -106,9 +106,11 @@ constexpr std::array<Comando, 118> kComandos{{
     {"guardar_exame", S, &guardar_exame},
     {"guardar_ficha", S, &guardar_ficha},
     {"guardar_fita", S, &guardar_fita},
+    {"guardar_rascunho_da_evolucao", S, &guardar_rascunho_da_evolucao},
     {"guardar_ultrassom", S, &guardar_ultrassom},
     {"guardar_volume_de_pernas", E, &guardar_volume_de_pernas},
     {"ler_prontuario", S, &ler_prontuario},
+    {"ler_rascunho_da_evolucao", S, &ler_rascunho_da_evolucao},
     {"marcar_referencia", S, &marcar_referencia},
     {"modelos_de_conduta", S, &modelos_de_conduta},
     {"nota_do_laudo", S, &nota_do_laudo},
@@ -147,13 +149,13 @@ constexpr std::array<Comando, 118> kComandos{{
     {"sessoes_de_fotos", S, &sessoes_de_fotos},
 }};
 
-constexpr std::array<Comando, 118> ordenada() {
+constexpr std::array<Comando, 120> ordenada() {
   auto t = kComandos;
   std::sort(t.begin(), t.end(), [](const Comando& a, const Comando& b) { return a.nome < b.nome; });
   return t;
 }
 
-constexpr std::array<Comando, 118> kOrdenada = ordenada();
+constexpr std::array<Comando, 120> kOrdenada = ordenada();
 
 constexpr bool sem_repeticao() {
   for (std::size_t k = 1; k < kOrdenada.size(); ++k)

@@ -36,7 +36,7 @@ struct Comando {
   Manipulador manipulador;  // nullptr: not available yet
 };
 
-// All 118 commands, sorted by name.
+// All 120 commands, sorted by name.
 std::span<const Comando> tabela_de_comandos();
 const Comando* procurar_comando(std::string_view nome);
 

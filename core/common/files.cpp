@@ -1038,6 +1038,21 @@ bool aberta_dentro_da_pasta(int fd, const std::filesystem::path& pasta) {
 
 }  // namespace
 
+Resultado<void> apagar_arquivo(const TravaDePasta& pasta, std::string_view nome) {
+  const std::filesystem::path caminho = pasta.pasta() / std::string(nome);
+  if (pasta.descritor() < 0 || nome.empty() || nome == "." || nome == ".." || nome.find('/') != std::string_view::npos ||
+      nome.find('\0') != std::string_view::npos)
+    return falha("não consegui apagar " + caminho.string() + ": " + texto_do_sistema(EINVAL));
+  const std::string entrada(nome);
+  if (::unlinkat(pasta.descritor(), entrada.c_str(), 0) != 0) {
+    if (errno == ENOENT) return {};
+    return falha("não consegui apagar " + caminho.string() + ": " + texto_do_sistema(errno));
+  }
+  if (::fsync(pasta.descritor()) != 0)
+    return falha("não consegui apagar " + caminho.string() + ": " + texto_do_sistema(errno));
+  return {};
+}
+
 Resultado<void> apagar_pasta_de_arquivos(const TravaDePasta& pai, std::string_view nome, const TravaDePasta& pasta) {
   if (pai.descritor() < 0 || pasta.descritor() < 0 || !nome_de_entrada(nome)) return falha(texto_do_sistema(EINVAL));
   const std::string entrada(nome);

@@ -399,6 +399,11 @@ std::string texto_de_pasta_trocada(const std::filesystem::path& pasta);
 [[nodiscard]] Resultado<void> apagar_pasta_de_arquivos(const TravaDePasta& pai, std::string_view nome,
                                                        const TravaDePasta& pasta);
 
+// Removes the file `nome` of the locked folder (a link there is removed,
+// never followed; nothing there is no error), then flushes the folder. The
+// error is "não consegui apagar {path}: {system text}".
+[[nodiscard]] Resultado<void> apagar_arquivo(const TravaDePasta& pasta, std::string_view nome);
+
 // --- Where a folder lies -------------------------------------------------------------
 
 // Whether `caminho` is the folder `pasta` or lies inside it, reached in any

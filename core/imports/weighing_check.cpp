@@ -126,14 +126,20 @@ std::optional<IdentityCheck> conferir_pesagem_com_a_paciente(const Measurement& 
                          {pesagem.id}};
   if (auto d = conferir_altura_com_historico(pesagem, historico)) return d;
   if (auto d = conferir_idade_com_historico(pesagem, historico)) return d;
-  if (escolhas.pesagem_escolhida || escolhas.sexo) return std::nullopt;
-  // Nobody picked it for her: it is hers only if something of hers agrees.
+  if (escolhas.pesagem_escolhida) return std::nullopt;
+  // Nobody picked it for her: it is hers only if a weighing of hers agrees.
+  // The sex chosen at the top agrees with every weighing of that sex, so on
+  // its own it tells nobody apart.
   for (const Record& r : historico.records)
     if (pesagem_dela(r) && (r.measurement || altura_do_registro(r))) return std::nullopt;
   return IdentityCheck{pesagem.slot,
                        "notConfirmed",
-                       "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo "
-                       "escolhido no topo com que conferi-la",
+                       escolhas.sexo ? "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada "
+                                       "com que conferi-la (o sexo escolhido no topo, " +
+                                           std::string(*escolhas.sexo == Sex::male ? "Masculino" : "Feminino") +
+                                           ", não diz de quem é)"
+                                     : "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada "
+                                       "nem sexo escolhido no topo com que conferi-la",
                        {pesagem.id}};
 }
 

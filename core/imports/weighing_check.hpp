@@ -57,9 +57,10 @@ struct EscolhasDoClinico {
 // Whether the weighing is plainly the patient's: the first doubt of, in
 // order, another sex than her stored weighings, another sex than the one
 // chosen at the top ("sexDiffersFromChoice"), another height, another age;
-// and, for a weighing nobody picked for her with nothing of hers to agree
-// with (no stored weighing, no sex chosen), "notConfirmed". None when it is
-// hers.
+// and, for a weighing nobody picked for her with no stored weighing of hers
+// to agree with, "notConfirmed" (the sex chosen at the top, which any
+// weighing of that sex agrees with, confirms nothing by itself). None when it
+// is hers.
 std::optional<IdentityCheck> conferir_pesagem_com_a_paciente(const Measurement& pesagem, const History& historico,
                                                              const EscolhasDoClinico& escolhas);
 

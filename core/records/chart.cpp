@@ -264,7 +264,14 @@ std::string entry_text_with_addenda(const Entry& e, const std::vector<const Entr
   std::vector<std::string> linhas;
   auto acrescentar = [&](const Entry& x) {
     linhas.push_back(entry_heading(x));
-    for (const auto& [titulo, texto] : entry_soap_text(x)) linhas.push_back(titulo + ": " + texto);
+    const auto partes = entry_soap_text(x);
+    // An addendum written in its one box (kept in `subjective`) reads as
+    // written: it is a correction, not what the patient told.
+    if (x.kind == EntryKind::addendum && partes.size() == 1 && partes.front().first == "Subjetivo") {
+      linhas.push_back(partes.front().second);
+      return;
+    }
+    for (const auto& [titulo, texto] : partes) linhas.push_back(titulo + ": " + texto);
   };
   acrescentar(e);
   for (const Entry* a : addenda) {

@@ -128,8 +128,9 @@ std::vector<std::pair<std::string, std::string>> entry_soap_text(const Entry& e)
 // visit day is not the writing day, and "Adendo · " before an addendum's.
 std::string entry_heading(const Entry& e);
 
-// The heading, the SOAP lines, then each addendum after an empty line; lines
-// joined by a line feed, none at the end.
+// The heading, the SOAP lines, then each addendum after an empty line (one
+// whose only text is its `subjective`, as the page writes it, with that text
+// alone, unlabelled); lines joined by a line feed, none at the end.
 std::string entry_text_with_addenda(const Entry& e, const std::vector<const Entry*>& addenda);
 
 // done when a time is given, with the detail "hoje às HH:MM".

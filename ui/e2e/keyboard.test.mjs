@@ -164,4 +164,44 @@ describe("o teclado da janela, tecla por tecla no servidor X", () => {
     );
     await atalhosDeVolta(ROBERTO);
   });
+
+  test("na Fita métrica, Tab vai de campo em campo (da Cintura ao Quadril); a ajuda de cada um abre com F1 no campo", async () => {
+    const { sessao } = janela;
+    await irParaSecao(sessao, "Fita métrica");
+    // The help buttons are there, beside their fields, once the glossary is in.
+    assert.equal(await esperar(() => sessao.executar('return document.querySelectorAll(".grade-campos .botao-ajuda").length === 4')), true);
+    const campos = ["Altura", "Pescoço", "Ombros", "Tórax", "Braço", "Cintura", "Quadril", "Coxa", "Panturrilha"];
+    const campo = (rotulo) =>
+      `[...document.querySelectorAll(".grade-campos input")].find((i) => i.closest("label").firstChild.firstChild.textContent === ${JSON.stringify(rotulo)})`;
+    await teclado.clicar(campo("Altura"));
+    // Each value typed, then Tab: the next field of the form takes the next value.
+    for (const [i, rotulo] of campos.entries()) {
+      assert.equal(await sessao.executar(`return document.activeElement === ${campo(rotulo)}`), true, `Tab não chegou em ${rotulo}`);
+      await teclado.digitar(String(60 + i));
+      if (i < campos.length - 1) await teclado.teclar("Tab");
+    }
+    assert.deepEqual(
+      await textosDeCampos(sessao, campos, campo),
+      campos.map((_, i) => String(60 + i)),
+    );
+    // Shift+Tab (X's ISO_Left_Tab) from Quadril goes back to Cintura's field.
+    await teclado.clicar(campo("Quadril"));
+    await teclado.teclar("shift+Tab");
+    assert.equal(await sessao.executar(`return document.activeElement === ${campo("Cintura")}`), true);
+    // F1 in the field opens its help and closes it again; Esc closes it too.
+    await teclado.teclar("F1");
+    assert.equal(await esperar(() => textoDe(sessao, ".grade-campos .balao-ajuda strong")), "Cintura");
+    assert.equal(await sessao.executar(`return document.activeElement === ${campo("Cintura")}`), true);
+    await guardarCaptura(sessao, "teclado-fita-ajuda-com-f1.png");
+    await teclado.teclar("F1");
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".balao-ajuda") === null')), true);
+    await teclado.teclar("F1");
+    assert.ok(await esperar(() => textoDe(sessao, ".grade-campos .balao-ajuda strong")));
+    await teclado.teclar("Escape");
+    assert.equal(await esperar(() => sessao.executar('return document.querySelector(".balao-ajuda") === null')), true);
+  });
 });
+
+// What each field, found by its label, holds.
+const textosDeCampos = (sessao, rotulos, campo) =>
+  sessao.executar(`return [${rotulos.map((r) => `${campo(r)}.value`).join(", ")}]`);

@@ -11,7 +11,8 @@ import { Driver, esperar, Sessao } from "./webdriver.mjs";
 // What the page says once it was loaded again after its process ended.
 export const AVISO =
   "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
-  "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
+  "guardado se perdeu, menos a evolução do Prontuário, que ele oferece de volta para o mesmo paciente: confira a " +
+  "seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
 
 // The processes below `pid`, each as { pid, exe }.
 export function descendentes(pid) {

@@ -1,6 +1,7 @@
 // End-to-end: the page's process ends (here it is killed, by its process
 // id): the window loads the page again by itself, the page says it was
-// loaded again and that what was typed and not stored is gone, and the
+// loaded again and that what was typed and not stored is gone, but for the
+// chart note, which the program kept and the page offers back; and the
 // commands answer as before. Ended again, with the next page process killed
 // the moment it starts (the whole of it: the sandbox's launcher and all it
 // started): the program goes on, the window says at once that the page is
@@ -32,12 +33,14 @@ import {
   janelaParaOsTestes,
   pastaComPacientes,
   preencher,
+  rascunhosNoDisco,
   textoDe,
   textosDe,
 } from "./section_session.mjs";
 import { Driver, esperar, linhasDoRegistro, Sessao } from "./webdriver.mjs";
 
 const PACIENTE = "Maria Souza";
+
 const prepararPacientes = (dados) => pastaComPacientes(dados, [{ nome: PACIENTE }]);
 
 const janela = janelaParaOsTestes({ preparar: prepararPacientes });
@@ -50,6 +53,11 @@ test("o processo da página termina: a janela carrega a página de novo, que avi
   await preencher(sessao, ".painel textarea", "Dor nas pernas ao fim do dia.");
   assert.equal(await sessao.executar('return document.querySelector(".painel textarea").value'), "Dor nas pernas ao fim do dia.");
   assert.equal(await sessao.executar('return document.querySelector(".pagina-recarregada") === null'), true);
+  // Kept by the program as it was typed (a moment's work, done before the page stops).
+  assert.ok(
+    await esperar(() => rascunhosNoDisco(janela.dados).some((r) => r.subjective === "Dor nas pernas ao fim do dia.")),
+    JSON.stringify(rascunhosNoDisco(janela.dados)),
+  );
 
   const programa = processoDaJanela(registro);
   assert.ok(programa, "o processo da janela não foi achado");
@@ -180,6 +188,18 @@ async function depoisDaQueda(sessao, registro, programa, antiga) {
   assert.ok(await esperar(async () => (await textosDe(sessao, ".registro")).length === 1, 15000));
   await irParaSecao(sessao, "Prontuário");
   assert.equal(await sessao.executar('return document.querySelector(".painel textarea").value'), "");
+  // The chart note typed before the page stopped was kept by the program: it
+  // is offered back for her, and taken back into the form.
+  assert.match(
+    await esperar(() => textoDe(sessao, ".rascunho-guardado")),
+    /^Evolução não guardada, escrita em .*Subjetivo: Dor nas pernas ao fim do dia\.Retomar esta evoluçãoDescartar$/,
+  );
+  await guardarCaptura(sessao, "pagina-recarregada-evolucao-oferecida.png");
+  await sessao.executar('[...document.querySelectorAll(".rascunho-guardado button")][0].click(); return true');
+  assert.equal(
+    await esperar(() => sessao.executar('return document.querySelector(".painel textarea").value || null')),
+    "Dor nas pernas ao fim do dia.",
+  );
 
   // The notice stays until the clinician closes it.
   assert.equal(await textoDe(sessao, ".pagina-recarregada p"), AVISO);

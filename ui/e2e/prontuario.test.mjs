@@ -122,6 +122,11 @@ describe("o prontuário de uma paciente", () => {
          ?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "Corrigir")`,
     );
     const adendo = await sessao.esperarElemento("section.evolucao textarea");
+    // "Corrigir" puts the caret in the addendum's box.
+    assert.equal(
+      await esperar(() => sessao.executar('return document.activeElement === document.querySelector("section.evolucao textarea")')),
+      true,
+    );
     await sessao.digitar(adendo, "Onde se lê estágio 2, leia-se estágio 3.");
     assert.equal(await clicarNoBotao(sessao, "section.evolucao", "Guardar adendo"), true);
     await sessao.esperarElemento("section.evolucao .adendo");
@@ -139,8 +144,9 @@ describe("o prontuário de uma paciente", () => {
     );
     assert.match(
       await sessao.executar('return document.querySelector(".adendo").textContent'),
-      // The addendum carries the day of the form above it.
-      /^Adendo · 20\/04\/2026 \(escrita em \d\d\/\d\d\/\d{4}\) · Dra\. Helena Prado · CRM-SP 123456Subjetivo: Onde se lê estágio 2, leia-se estágio 3\.$/,
+      // The addendum carries the day of the form above it, and its text as
+      // written, under no label of the SOAP.
+      /^Adendo · 20\/04\/2026 \(escrita em \d\d\/\d\d\/\d{4}\) · Dra\. Helena Prado · CRM-SP 123456Onde se lê estágio 2, leia-se estágio 3\.$/,
     );
     await guardarCaptura(sessao, "prontuario-evolucoes.png");
 
@@ -167,7 +173,7 @@ describe("o prontuário de uma paciente", () => {
     const copia = await esperar(() => linhasDoRegistro(registro).slice(antes).find((l) => l.startsWith("clipboard ")));
     const copiado = JSON.parse(copia.slice("clipboard ".length)).text;
     assert.match(copiado, /^10\/03\/2026 \(escrita em .*\) — Dra\. Helena Prado · CRM-SP 123456\nSubjetivo: Inchaço ao fim do dia\./);
-    assert.match(copiado, /\n\nAdendo · .* — Dra\. Helena Prado · CRM-SP 123456\nSubjetivo: Onde se lê estágio 2, leia-se estágio 3\.$/);
+    assert.match(copiado, /\n\nAdendo · .* — Dra\. Helena Prado · CRM-SP 123456\nOnde se lê estágio 2, leia-se estágio 3\.$/);
     assert.equal(await esperar(() => sessao.executar('return [...document.querySelectorAll(".acoes-da-evolucao button")].some((b) => b.textContent === "Copiado")')), true);
 
     // The range keeps only the March visit; that is what goes to paper.
@@ -190,6 +196,9 @@ describe("o prontuário de uma paciente", () => {
       "Assinatura e carimbo",
     ])
       assert.ok(papel.includes(esperado), `falta no papel: ${esperado}\n${papel}`);
+    // The addendum is on paper as written, not under "Subjetivo:".
+    assert.ok(papel.includes("CRM-SP 123456 Onde se lê estágio 2, leia-se estágio 3."), papel);
+    assert.equal(papel.split("Subjetivo:").length - 1, 1, papel);
     for (const ausente of ["Dor nas pernas há dois anos.", "Retorno sem queixas.", "Imprimir de", "Corrigir", "Nova evolução"])
       assert.ok(!papel.includes(ausente), `não devia estar no papel: ${ausente}`);
 

@@ -1,7 +1,7 @@
 // Small steps the section tests share: typing a patient in the header,
 // going to a section, setting a field, reading or pressing what a section
 // shows, and keeping a picture of the window.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before } from "node:test";
 
@@ -47,6 +47,24 @@ export const fitaGuardada = (dia, cintura) => ({
   metrics: [{ key: "fita_cintura", label: "Cintura", value: cintura, unit: "cm" }],
   details: [],
 });
+
+// The chart notes typed and not stored that the program keeps, as its data
+// folder holds them now. The file being written goes by another name
+// (".novo") until it is whole; one removed while they are read is none.
+export function rascunhosNoDisco(dados) {
+  const pasta = join(dados, "rascunhos");
+  if (!existsSync(pasta)) return [];
+  return readdirSync(pasta)
+    .filter((n) => n.endsWith(".json"))
+    .flatMap((n) => {
+      try {
+        return [JSON.parse(readFileSync(join(pasta, n), "utf8"))];
+      } catch (e) {
+        if (e.code === "ENOENT") return [];
+        throw e;
+      }
+    });
+}
 
 // Types the name into the patient field and closes its suggestions.
 export async function escolherPaciente(sessao, nome) {

@@ -15,13 +15,25 @@
 import assert from "node:assert/strict";
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 
 import { guardarImpressao } from "./printed_sheets.mjs";
-import { janelaComOCartao, pastaComRegistros, PESAGEM_GUARDADA_DE_MULHER } from "./scale_card_window.mjs";
-import { guardarCaptura, irParaSecao, textoDe, textosDe } from "./section_session.mjs";
+import { pastaComRegistros, PESAGEM_GUARDADA_DE_MULHER } from "./scale_card_window.mjs";
+import { guardarCaptura, irParaSecao, textoDe } from "./section_session.mjs";
+import {
+  aceito,
+  botaoDaPergunta,
+  botaoDaSecao,
+  cadaAcaoPergunta,
+  digitarONome,
+  janelaComOTeclado,
+  pergunta,
+  pesagemDoCartao,
+  pesagensGuardadas,
+  semPergunta,
+  sexo,
+} from "./weighing_actions.mjs";
 import { esperar, linhasDoRegistro } from "./webdriver.mjs";
-import { TecladoDoX } from "./x_keyboard.mjs";
 
 const ROBERTO = "Roberto Alves";
 const NINA = "Nina Prado";
@@ -38,82 +50,6 @@ const comOHomem = (cartao) => writeFileSync(join(cartao, "TANITA", "GRAPHV1", "D
 const NAO_CONFIRMADA =
   "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo escolhido no topo com que conferi-la";
 const SEXO_DO_TOPO = "a pesagem é de sexo masculino e o sexo escolhido no topo é Feminino";
-
-const aceito = (sessao) => sessao.executar('return document.querySelector(".conteudo").dataset.paciente');
-const sexo = (sessao) => sessao.executar('return document.querySelector(".sexo input:checked")?.value ?? null');
-const pergunta = (sessao) => textosDe(sessao, ".pergunta h2, .pergunta p, .pergunta button");
-const semPergunta = (sessao) => esperar(() => sessao.executar('return document.querySelector(".pergunta") === null'));
-const botaoDaSecao = (texto) =>
-  `[...document.querySelectorAll(".tanita .acoes button")].find((b) => b.textContent === ${JSON.stringify(texto)})`;
-const botaoDaPergunta = (texto) =>
-  `[...document.querySelectorAll(".pergunta button")].find((b) => b.textContent === ${JSON.stringify(texto)})`;
-const pesagemDoCartao = (inicio) =>
-  `[...document.querySelectorAll(".exames button")].find((b) => b.textContent.startsWith(${JSON.stringify(inicio)}))`;
-
-const pesagensGuardadas = async (sessao, nome) =>
-  (await sessao.invocar("ler_historico", { nome })).valor.records
-    .filter((r) => r.measurement)
-    .map((r) => [r.measuredAt, r.measurement.sex, r.details.map((d) => d.value).join()]);
-
-// The name typed key by key in the patient field, and Enter.
-async function digitarONome(sessao, x, nome) {
-  await x.teclar("ctrl+k");
-  await x.teclar("ctrl+a");
-  await x.digitar(nome);
-  await x.teclar("Return");
-  assert.equal(await esperar(async () => (await aceito(sessao)) === nome), true, `${nome} não foi aceito`);
-  await x.teclar("Escape");
-}
-
-// What the six actions did: stores, prints, copies and the full-screen view.
-function feitos(janela, nome) {
-  const linhas = linhasDoRegistro(janela.registro);
-  return {
-    impressoes: linhas.filter((l) => l.startsWith("print ")).length,
-    copias: linhas.filter((l) => l.startsWith("clipboard ")).length,
-    tela: janela.sessao.executar('return document.querySelector(".cortina.tela-cheia") !== null'),
-    guardadas: pesagensGuardadas(janela.sessao, nome),
-  };
-}
-const resolvidos = async (f) => ({ ...f, tela: await f.tela, guardadas: await f.guardadas });
-
-// Each of the six actions asks first, with its own title and button, on
-// `duvida`; Cancelar, clicked with the X pointer, does nothing.
-async function cadaAcaoPergunta(janela, x, nome, duvida, imagem) {
-  const { sessao } = janela;
-  const antes = await resolvidos(feitos(janela, nome));
-  const acoes = [
-    ["Guardar no histórico", "Guardar esta pesagem mesmo assim?", `Guardar em ${nome}`],
-    ["Imprimir ou salvar PDF", "Imprimir esta pesagem mesmo assim?", `Imprimir para ${nome}`],
-    ["ctrl+p", "Imprimir esta pesagem mesmo assim?", `Imprimir para ${nome}`],
-    ["Copiar para planilha", "Copiar esta pesagem mesmo assim?", `Copiar para ${nome}`],
-    ["Copiar com cabeçalho", "Copiar esta pesagem mesmo assim?", `Copiar para ${nome}`],
-    ["Mostrar à paciente", "Mostrar esta pesagem mesmo assim?", `Mostrar para ${nome}`],
-  ];
-  for (const [acao, titulo, confirmar] of acoes) {
-    if (acao === "ctrl+p") await x.teclar("ctrl+p");
-    else await x.clicarAVista(botaoDaSecao(acao));
-    assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), titulo, acao);
-    const [, texto, , botao] = await pergunta(sessao);
-    assert.equal(texto.startsWith(`Confira o paciente: ${duvida}`), true, `${acao}: ${texto}`);
-    assert.equal(botao, confirmar, acao);
-    if (acao === "Mostrar à paciente") await guardarCaptura(sessao, imagem);
-    await x.clicarAVista(botaoDaPergunta("Cancelar"));
-    assert.equal(await semPergunta(sessao), true, acao);
-  }
-  assert.deepEqual(await resolvidos(feitos(janela, nome)), antes);
-}
-
-// The window with the card (changed by `mudarCartao`) and `x`, the X
-// keyboard and pointer, once the card's report shows.
-function janelaComOTeclado(preparar, mudarCartao) {
-  const janela = janelaComOCartao(preparar, [], mudarCartao);
-  before(async () => {
-    await janela.sessao.esperarElemento(".tanita .laudo h1", 15000);
-    janela.x = await TecladoDoX.abrir(janela.sessao);
-  });
-  return janela;
-}
 
 describe("a primeira consulta dela depois de um homem pesado num slot só dele, sem sexo escolhido", () => {
   const janela = janelaComOTeclado(() => {}, comOHomem);

@@ -3,6 +3,7 @@ import { expect, test, vi } from "vitest";
 
 import { PAGINA_RECARREGADA } from "./Aplicativo";
 import { imprimir } from "./kit/printing";
+import { rascunhosEscritos } from "./sections/prontuario/chart_draft";
 import { PaginaDoPrograma } from "./shell/PaginaDoPrograma";
 import { adiada, instalarJanelaFalsa, type Responder } from "./test_support/fake_window";
 
@@ -186,6 +187,56 @@ test("o que foi digitado na Fita volta com a seção; outro paciente pergunta, m
   await assentar();
   ctrl("8");
   expect(cintura().value).toBe("");
+});
+
+// The chart note kept on disk goes with the screen: "Manter" keeps it
+// under the new name only (once written there), "Limpar tudo" lets it go.
+test("a evolução guardada no disco vai com a tela: Manter a leva para o nome novo, Limpar tudo a apaga", async () => {
+  const escritos: unknown[] = [];
+  const { chamadas } = montar({
+    mesmo_paciente: ({ a, b }) => String(a).toLowerCase() === String(b).toLowerCase(),
+    ler_prontuario: () => ({ version: 1, entries: [] }),
+    ler_rascunho_da_evolucao: () => null,
+    guardar_rascunho_da_evolucao: (a) => void escritos.push([a.nome, (a.rascunho as { subjective?: string } | null)?.subjective ?? null]),
+    aviso_de_uso: () => ({ ...TERMO, accepted: true, short: "" }),
+  });
+  await assentar();
+  fireEvent.change(nomeDigitado(), { target: { value: "Ana Lima" } });
+  fireEvent.keyDown(nomeDigitado(), { key: "Enter" });
+  await assentar();
+  ctrl("5");
+  await assentar();
+  const subjetivo = () => screen.getByLabelText(/^Subjetivo /) as HTMLTextAreaElement;
+  fireEvent.change(subjetivo(), { target: { value: "dor" } });
+  await act(() => rascunhosEscritos());
+  expect(escritos).toEqual([["Ana Lima", "dor"]]);
+
+  // "Manter" for Bia: hers now, and no longer Ana's.
+  fireEvent.change(nomeDigitado(), { target: { value: "Bia Reis" } });
+  fireEvent.keyDown(nomeDigitado(), { key: "Enter" });
+  await assentar();
+  fireEvent.click(screen.getByText("Manter os dados na tela para Bia Reis"));
+  await assentar();
+  await act(() => rascunhosEscritos());
+  expect(escritos).toEqual([
+    ["Ana Lima", "dor"],
+    ["Bia Reis", "dor"],
+    ["Ana Lima", null],
+  ]);
+  expect(chamadas.filter((c) => c.nome === "ler_rascunho_da_evolucao").map((c) => c.argumentos.nome)).toEqual([
+    "Ana Lima",
+    "Bia Reis",
+  ]);
+
+  // "Limpar tudo" over Carla: Bia's note goes with the screen.
+  fireEvent.change(nomeDigitado(), { target: { value: "Carla Dias" } });
+  fireEvent.keyDown(nomeDigitado(), { key: "Enter" });
+  await assentar();
+  fireEvent.click(screen.getByText("Limpar tudo"));
+  await assentar();
+  await act(() => rascunhosEscritos());
+  expect(escritos.at(-1)).toEqual(["Bia Reis", null]);
+  expect(subjetivo().value).toBe("");
 });
 
 // What holds the keyboard is on top: the help takes the keys while it

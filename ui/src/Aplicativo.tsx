@@ -31,6 +31,7 @@ import { SecaoDeFotos } from "./sections/fotos/SecaoDeFotos";
 import { SecaoDeHistorico } from "./sections/historico/SecaoDeHistorico";
 import { SecaoDeImc } from "./sections/imc/SecaoDeImc";
 import { SecaoDeLaudo } from "./sections/laudo/SecaoDeLaudo";
+import { esquecerORascunhoDaTela } from "./sections/prontuario/chart_draft";
 import { SecaoDeProntuario } from "./sections/prontuario/SecaoDeProntuario";
 import { SecaoDeRetornos } from "./sections/retornos/SecaoDeRetornos";
 import { SecaoDeSangue } from "./sections/sangue/SecaoDeSangue";
@@ -54,7 +55,8 @@ export const DURACAO_DO_RECADO_MS = 3000;
 export const SEM_LAUDO = "Esta seção não tem laudo para imprimir.";
 export const PAGINA_RECARREGADA =
   "A página do Quorlane Tools parou e foi carregada de novo. O que estava digitado e ainda não tinha sido " +
-  "guardado se perdeu: confira a seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
+  "guardado se perdeu, menos a evolução do Prontuário, que ele oferece de volta para o mesmo paciente: confira a " +
+  "seção antes de continuar. O que já estava guardado continua na pasta do paciente.";
 
 // The shell: the patient header, the section bar and the section shown.
 // Everything the sections share lives here; nothing of it is stored. It is
@@ -396,7 +398,12 @@ export function Aplicativo() {
           temOutrosDados={() =>
             temConversa(gravacao) || rascunhos.temAlgum() || secaoTemDadosPreenchidos(secao)
           }
-          aoLimpar={troca.limpar}
+          digitadoDepois={troca.pendente.digitadoDepois}
+          aoLimpar={() => {
+            // What is cleared from the screen is not kept on disk either.
+            esquecerORascunhoDaTela(rascunhos);
+            troca.limpar();
+          }}
           aoManter={() => {
             controlesDoSexo.levarEscolhaDoClinico();
             troca.manter();

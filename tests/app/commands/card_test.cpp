@@ -282,7 +282,9 @@ TEST_F(PesagemEscolhida, EscolhaDoClinicoESexoDoTopo) {
   EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":true)"), "null");
   EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false)"), "notConfirmed");
   EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false,"sexo":null)"), "notConfirmed");
-  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false,"sexo":"male")"), "null");
+  // The sex chosen agrees with it, as with any man's: still nobody's pick.
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":false,"sexo":"male")"), "notConfirmed");
+  EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":true,"sexo":"male")"), "null");
   EXPECT_EQ(conferir("Nina Prado", R"(,"escolhida":true,"sexo":"female")"), "sexDiffersFromChoice");
   const auto r = chamar("conferir_pesagem", R"({"nome":"Nina Prado","exame":)" + exame(172) + R"(,"sexo":"x"})");
   EXPECT_FALSE(r.sucesso);

@@ -45,9 +45,9 @@ Resposta chamar(std::string nome, std::string_view argumentos) {
   return teste::chamar(app_de_teste(), std::move(nome), argumentos);
 }
 
-TEST(TabelaDeComandos, Os118ComandosComSeusTipos) {
+TEST(TabelaDeComandos, Os120ComandosComSeusTipos) {
   const auto tabela = tabela_de_comandos();
-  ASSERT_EQ(tabela.size(), 118u);
+  ASSERT_EQ(tabela.size(), 120u);
   std::map<TipoDeComando, int> por_tipo;
   for (const auto& c : tabela) {
     ++por_tipo[c.tipo];
@@ -63,7 +63,7 @@ TEST(TabelaDeComandos, Os118ComandosComSeusTipos) {
     EXPECT_GE(c.nome.size(), 8u);
     EXPECT_LE(c.nome.size(), 35u);
   }
-  EXPECT_EQ(por_tipo[TipoDeComando::sincrono], 97);
+  EXPECT_EQ(por_tipo[TipoDeComando::sincrono], 99);
   EXPECT_EQ(por_tipo[TipoDeComando::embutido], 12);
   EXPECT_EQ(por_tipo[TipoDeComando::assincrono], 9);
   for (const char* nome : {"baixar_modelos_da_transcricao", "iniciar_transcricao", "parar_transcricao",

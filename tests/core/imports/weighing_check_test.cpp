@@ -188,6 +188,9 @@ TEST(ConferirPesagemComAPaciente, EscolhidaOuDeAcordoComOQueSeSabeDela) {
       "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada nem sexo escolhido no topo com "
       "que conferi-la";
   const std::string sexo_escolhido = "a pesagem é de sexo masculino e o sexo escolhido no topo é Feminino";
+  const std::string so_o_sexo =
+      "a pesagem não foi escolhida no cartão nesta consulta, e não há pesagem guardada com que conferi-la (o sexo "
+      "escolhido no topo, Feminino, não diz de quem é)";
   struct Caso {
     const char* porque;
     const Measurement& pesagem;
@@ -200,7 +203,11 @@ TEST(ConferirPesagemComAPaciente, EscolhidaOuDeAcordoComOQueSeSabeDela) {
       {"a primeira consulta, a mais nova do cartão", homem, vazio, pelo_cartao, "notConfirmed", nao_confirmada},
       {"uma fita não diz nada da pesagem", homem, so_fita, pelo_cartao, "notConfirmed", nao_confirmada},
       {"escolhida para ela no cartão", homem, vazio, escolhida, "", ""},
-      {"o sexo escolhido no topo a confirma", mulher, vazio, feminino, "", ""},
+      // Any woman's weighing agrees with "Feminino": on a first visit it
+      // tells nobody apart.
+      {"o sexo escolhido no topo não basta na primeira consulta", mulher, vazio, feminino, "notConfirmed", so_o_sexo},
+      {"escolhida para ela, do sexo escolhido no topo", mulher, vazio, escolhida_e_feminino, "", ""},
+      {"as pesagens dela a confirmam, com o sexo do topo", mulher, dela, feminino, "", ""},
       {"o sexo escolhido no topo é outro", homem, vazio, feminino, "sexDiffersFromChoice", sexo_escolhido},
       {"escolhida, mas de outro sexo que o do topo", homem, vazio, escolhida_e_feminino, "sexDiffersFromChoice",
        sexo_escolhido},

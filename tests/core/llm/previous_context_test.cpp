@@ -102,7 +102,7 @@ TEST(ConsultaAnterior, EvolucaoComAdendoDeHoje) {
   ASSERT_TRUE(gravar_prontuario(t.caminho(), c));
   EXPECT_EQ(consulta_anterior_da_pasta(t.caminho(), kHoje),
             "Consulta de 10/03/2025:\n10/03/2025 09:00 — Ana\nSubjetivo: dor 7/10\n\n"
-            "Adendo · 20/03/2025 08:30 — Ana\nSubjetivo: leia-se 6/10");
+            "Adendo · 20/03/2025 08:30 — Ana\nleia-se 6/10");
 }
 
 TEST(ConsultaAnterior, CorteEmSeisMilCaracteres) {

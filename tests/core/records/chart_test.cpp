@@ -119,7 +119,15 @@ TEST(Prontuario, AdendosETexto) {
             "Conduta: meia 20-30 mmHg\n"
             "\n"
             "Adendo · 14/03/2025 11:00 — Ana · CRM 1\n"
-            "Subjetivo: onde se lê 2, leia-se 1");
+            "onde se lê 2, leia-se 1");
+  // An addendum written in one box reads as written; one with more parts
+  // keeps their labels.
+  Entry em_partes = *a1;
+  em_partes.plan = "meia 15-20 mmHg";
+  EXPECT_EQ(entry_text_with_addenda(evolucao, {&em_partes}).substr(entry_text_with_addenda(evolucao, {}).size()),
+            "\n\nAdendo · 14/03/2025 11:00 — Ana · CRM 1\n"
+            "Subjetivo: onde se lê 2, leia-se 1\n"
+            "Conduta: meia 15-20 mmHg");
   EXPECT_EQ(entry_heading(*a2), "Adendo · 10/03/2025 (escrita em 14/03/2025 12:00) — Bruno");
 
   Entry vazia = evolucao;

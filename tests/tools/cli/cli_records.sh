@@ -44,7 +44,7 @@ confere "a primeira gravação não deixa cópia anterior, as outras sim" "pront
 chama guardar_evolucao '{"nome":"Carla","evolucao":{"visitDate":"2025-03-12","subjective":"dor 7/10","objective":"","assessment":"","plan":"meia 20-30 mmHg","amends":null}}' >/dev/null
 chama guardar_evolucao '{"nome":"Carla","evolucao":{"subjective":"leia-se dor 6/10","amends":"evolucao-20250314T102234"}}' >/dev/null
 confere "texto com cabeçalho e adendo" \
-  '"12/03/2025 (escrita em 14/03/2025 10:22) — Dra. Ana Lima · CRM-SP 123456\nSubjetivo: dor 7/10\nConduta: meia 20-30 mmHg\n\nAdendo · 14/03/2025 10:22 — Dra. Ana Lima · CRM-SP 123456\nSubjetivo: leia-se dor 6/10"' \
+  '"12/03/2025 (escrita em 14/03/2025 10:22) — Dra. Ana Lima · CRM-SP 123456\nSubjetivo: dor 7/10\nConduta: meia 20-30 mmHg\n\nAdendo · 14/03/2025 10:22 — Dra. Ana Lima · CRM-SP 123456\nleia-se dor 6/10"' \
   "$(chama evolucao_em_texto '{"nome":"Carla","id":"evolucao-20250314T102234"}')"
 confere "evolucao_em_texto sem a nota" "null" "$(chama evolucao_em_texto '{"nome":"Carla","id":"evolucao-1"}')"
 confere "evolucao_em_texto sem pasta" "null" "$(chama evolucao_em_texto '{"nome":"Ninguém","id":"evolucao-1"}')"

@@ -10,7 +10,7 @@ afterEach(() => vi.restoreAllMocks());
 
 // The question with a clock of our own: `agora` is what performance.now()
 // answers, moved by the test.
-function abrir() {
+function abrir({ digitadoDepois = false }: { digitadoDepois?: boolean } = {}) {
   let agora = 1000;
   vi.spyOn(performance, "now").mockImplementation(() => agora);
   const respostas: string[] = [];
@@ -21,6 +21,7 @@ function abrir() {
         de="Maria Souza"
         para="Maria Sou"
         gravando={false}
+        digitadoDepois={digitadoDepois}
         aoLimpar={() => respostas.push("limpar")}
         aoManter={() => respostas.push("manter")}
         aoVoltar={() => respostas.push("voltar")}
@@ -283,4 +284,24 @@ test("a pergunta diz o que está na tela: dados, a pesagem escolhida, ou os dois
     expect([...document.querySelectorAll("button")].map((b) => b.textContent)[1]).toBe(c.manter);
     unmount();
   }
+});
+
+test("com algo digitado depois que o nome mudou, nenhum botão tem o foco: letras, Espaço, Enter e Esc não respondem; Tab leva aos botões", () => {
+  const { respostas, passar } = abrir({ digitadoDepois: true });
+  const caixa = screen.getByRole("alertdialog", { name: "Trocou de paciente?" });
+  expect(document.activeElement).toBe(caixa);
+  expect(document.querySelector(".digitado-depois")?.textContent).toBe(
+    "Algo foi digitado depois que o nome mudou para Maria Sou. Confira de quem é o que está na tela e escolha um dos botões.",
+  );
+  passar(TECLAS_IGNORADAS_AO_ABRIR_MS + 1);
+  // The name typed again while it is open, Space among its letters, then Enter and Esc.
+  for (const tecla of ["S", "o", "u", " ", "z", "a", "Enter", "Escape"]) teclar(tecla);
+  expect(respostas).toEqual([]);
+  expect(document.activeElement).toBe(caixa);
+  fireEvent.keyDown(document.activeElement!, { key: "Tab" });
+  expect(focado()).toBe("Voltar para Maria Souza");
+  fireEvent.keyDown(document.activeElement!, { key: "Tab" });
+  expect(focado()).toBe("Manter os dados na tela para Maria Sou");
+  teclar("Enter");
+  expect(respostas).toEqual(["manter"]);
 });

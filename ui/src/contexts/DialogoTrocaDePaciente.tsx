@@ -13,7 +13,11 @@ export const MANTER_A_PESAGEM = "Manter a pesagem na tela";
 
 // The patient-change guard's question: put the previous name back, keep what
 // is on the screen as the new name's, or clear it. The way back loses nothing
-// and files nothing elsewhere, so it has the focus and Esc answers with it.
+// and files nothing elsewhere, so it has the focus and Esc answers with it;
+// but with something typed after the name changed (`digitadoDepois`: the new
+// name's, most likely) the way back would file it under the name before, and
+// no answer is the default: the question itself has the focus, Esc answers
+// nothing, and a button is chosen with Tab or the pointer.
 // It names what is on the screen: data typed (`temOutrosDados`, asked as the
 // question opens), and `pesagem`, a weighing picked in Bioimpedância for the
 // patient before and not stored ("a pesagem de 05/04/2025 10:00 do slot 4"),
@@ -24,6 +28,7 @@ export function DialogoTrocaDePaciente({
   gravando,
   pesagem = null,
   temOutrosDados = () => true,
+  digitadoDepois = false,
   aoLimpar,
   aoManter,
   aoVoltar,
@@ -33,17 +38,20 @@ export function DialogoTrocaDePaciente({
   gravando: boolean;
   pesagem?: string | null;
   temOutrosDados?: () => boolean;
+  digitadoDepois?: boolean;
   aoLimpar: () => void;
   aoManter: () => void;
   aoVoltar: () => void;
 }) {
   const [dados] = useState(() => pesagem === null || gravando || temOutrosDados());
+  // As the question opened: typing that went on afterwards changes nothing.
+  const [semPadrao] = useState(digitadoDepois);
   const caixa = useRef<HTMLDivElement>(null);
   const voltar = useRef<HTMLButtonElement>(null);
   // In the commit that draws the question, so that no key pressed once it
   // shows goes anywhere else.
-  useLayoutEffect(() => voltar.current?.focus(), []);
-  const lugar = useTecladoDoDialogo(caixa, aoVoltar, { titulo: TITULO_DA_TROCA });
+  useLayoutEffect(() => (semPadrao ? caixa.current : voltar.current)?.focus(), [semPadrao]);
+  const lugar = useTecladoDoDialogo(caixa, semPadrao ? () => {} : aoVoltar, { titulo: TITULO_DA_TROCA });
   return (
     <div className="cortina" style={{ zIndex: lugar.z }}>
       <div
@@ -52,6 +60,7 @@ export function DialogoTrocaDePaciente({
         role="alertdialog"
         aria-modal="true"
         aria-labelledby="titulo-troca"
+        tabIndex={-1}
       >
         <h2 id="titulo-troca">{TITULO_DA_TROCA}</h2>
         {dados ? (
@@ -67,9 +76,16 @@ export function DialogoTrocaDePaciente({
             escolhida para {de} e não guardada. Se for de {de}, guardá-la agora iria para a pasta de {para}.
           </p>
         )}
+        {semPadrao && (
+          <p className="avisos digitado-depois">
+            Algo foi digitado depois que o nome mudou para {para}. Confira de quem é o que está na tela e escolha um dos
+            botões.
+          </p>
+        )}
         <PerguntaDeBaixo titulo={lugar.debaixo} />
         <div className="acoes">
-          <button type="button" ref={voltar} onClick={aoVoltar}>
+          {/* Drawn as the default answer only when it is one. */}
+          <button type="button" ref={voltar} className={semPadrao ? "secundario" : undefined} onClick={aoVoltar}>
             Voltar para {de}
           </button>
           <button type="button" className="secundario" onClick={aoManter}>

@@ -291,7 +291,7 @@ test("o primeiro nome entra sem pergunta; outro paciente com conversa pergunta a
   await esperarMs(899);
   expect(troca.pendente).toBeNull();
   await esperarMs(1);
-  expect(troca.pendente).toEqual({ de: "ANA LIMA", para: "Bia Reis" });
+  expect(troca.pendente).toEqual({ de: "ANA LIMA", para: "Bia Reis", digitadoDepois: false });
   act(() => troca.manter());
   expect(troca.pendente).toBeNull();
   expect(troca.versao).toBe(0);
@@ -329,7 +329,7 @@ test("com o foco no nome e algo na tela, a pergunta espera o foco sair; sem nada
   await esperarMs(899);
   expect(troca.pendente).toBeNull();
   await esperarMs(1);
-  expect(troca.pendente).toEqual({ de: "BIA", para: "Caio Rocha" });
+  expect(troca.pendente).toEqual({ de: "BIA", para: "Caio Rocha", digitadoDepois: false });
 });
 
 // The program's answer that comes once the clinician is back in the field
@@ -365,7 +365,7 @@ test("campos preenchidos contam, menos em Configurações e Retornos; sem nada, 
   expect(troca.pendente).toBeNull();
   await digitar("Duda", "fita");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "Caio", para: "Duda" });
+  expect(troca.pendente).toEqual({ de: "Caio", para: "Duda", digitadoDepois: false });
 });
 
 // Enter, a choice or the focus leaving the field settle the name at once:
@@ -405,7 +405,7 @@ test("assentar: sem nada digitado aceita na hora; com algo digitado, pergunta se
   await esperarMs(3000);
   expect(troca.pendente).toBeNull();
   await act(async () => mesmo.resolver(false));
-  expect(troca.pendente).toEqual({ de: "CARLA NUNES", para: "Duda Reis" });
+  expect(troca.pendente).toEqual({ de: "CARLA NUNES", para: "Duda Reis", digitadoDepois: false });
   expect(chamadas.filter((c) => c.nome === "mesmo_paciente")).toHaveLength(1);
 });
 
@@ -425,7 +425,7 @@ test("o que está guardado do paciente mostrado não conta como digitado; o que 
   fireEvent.change(campo, { target: { value: "(11) 98888-7770" } });
   await digitar("Caio");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "Bia", para: "Caio" });
+  expect(troca.pendente).toEqual({ de: "Bia", para: "Caio", digitadoDepois: false });
   expect(troca.aceito).toBe("Bia");
 });
 
@@ -436,7 +436,7 @@ test("Limpar tudo durante a gravação para, limpa e remonta a seção", async (
   await act(() => g.iniciar(false));
   await digitar("Bia");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia", digitadoDepois: false });
   await act(async () => troca.limpar());
   await assentar();
   const nomes = chamadas.map((c) => c.nome);
@@ -454,13 +454,13 @@ test("a pergunta aberta segue o campo: outro nome toma o lugar, o nome aceito ou
   await evento("transcricao-trecho", trecho(0, "oi"));
   await digitar("Ana Lima");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Ana Lima" });
+  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Ana Lima", digitadoDepois: false });
 
   // Changed again while the question is open: it names what the field holds, at once.
   await digitar("Maria Souza");
-  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Maria Souza" });
+  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Maria Souza", digitadoDepois: false });
   await digitar("  Maria Souza ");
-  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Maria Souza" });
+  expect(troca.pendente).toEqual({ de: "Carla Nova", para: "Maria Souza", digitadoDepois: false });
   // "Manter" then keeps the name the field holds.
   act(() => troca.manter());
   expect(troca.pendente).toBeNull();
@@ -468,7 +468,7 @@ test("a pergunta aberta segue o campo: outro nome toma o lugar, o nome aceito ou
   // Back to the accepted patient, in another spelling: no change of patient, no question.
   await digitar("Paulo Quebrado");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "Maria Souza", para: "Paulo Quebrado" });
+  expect(troca.pendente).toEqual({ de: "Maria Souza", para: "Paulo Quebrado", digitadoDepois: false });
   await digitar("maria souza");
   expect(troca.pendente).toBeNull();
   await esperarMs(900);
@@ -477,12 +477,12 @@ test("a pergunta aberta segue o campo: outro nome toma o lugar, o nome aceito ou
   // A blank field closes it too; the next name asks again, from the accepted one.
   await digitar("Paulo Quebrado");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "maria souza", para: "Paulo Quebrado" });
+  expect(troca.pendente).toEqual({ de: "maria souza", para: "Paulo Quebrado", digitadoDepois: false });
   await digitar("");
   expect(troca.pendente).toBeNull();
   await digitar("Paulo Quebrado");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "maria souza", para: "Paulo Quebrado" });
+  expect(troca.pendente).toEqual({ de: "maria souza", para: "Paulo Quebrado", digitadoDepois: false });
 });
 
 test("mesmo_paciente que falha compara os textos", async () => {
@@ -496,7 +496,7 @@ test("mesmo_paciente que falha compara os textos", async () => {
   await evento("transcricao-trecho", trecho(0, "oi"));
   await digitar("ana");
   await esperarMs(900);
-  expect(troca.pendente).toEqual({ de: "Ana", para: "ana" });
+  expect(troca.pendente).toEqual({ de: "Ana", para: "ana", digitadoDepois: false });
 });
 
 test("o shell mostra 'Ainda em consulta?' durante a gravação; continuar e parar respondem ao núcleo", async () => {
@@ -565,7 +565,7 @@ test("confirmar antes da pausa do guarda: pergunta na hora, e só Manter dá o n
       void troca.confirmar().then((n) => (dado = n));
     });
     await assentar();
-    expect(troca.pendente).toEqual({ de: "ANA", para: "Bia" });
+    expect(troca.pendente).toEqual({ de: "ANA", para: "Bia", digitadoDepois: false });
     expect(dado).toBeUndefined();
     if (resposta === "manter") act(() => troca.manter());
     else if (resposta === "limpar") act(() => troca.limpar());
@@ -602,7 +602,7 @@ test("confirmar com a resposta de mesmo_paciente atrasada: guarda primeiro ou pa
       // Two asks on their way: the store's first, the pause's second.
       expect(respostas).toHaveLength(2);
       await act(async () => respostas[0].resolver(false));
-      expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+      expect(troca.pendente).toEqual({ de: "Ana", para: "Bia", digitadoDepois: false });
       await act(async () => respostas[1].resolver(false));
     } else {
       await esperarMs(900);
@@ -612,10 +612,10 @@ test("confirmar com a resposta de mesmo_paciente atrasada: guarda primeiro ou pa
       await assentar();
       expect(respostas).toHaveLength(2);
       await act(async () => respostas[0].resolver(false));
-      expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+      expect(troca.pendente).toEqual({ de: "Ana", para: "Bia", digitadoDepois: false });
       await act(async () => respostas[1].resolver(false));
     }
-    expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+    expect(troca.pendente).toEqual({ de: "Ana", para: "Bia", digitadoDepois: false });
     expect(dado).toBeUndefined();
     act(() => troca.manter());
     await assentar();
@@ -636,8 +636,40 @@ test("a pergunta fechada sem resposta (o nome voltou) não deixa guardar", async
     void troca.confirmar().then((n) => (dado = n));
   });
   await assentar();
-  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia" });
+  expect(troca.pendente).toEqual({ de: "Ana", para: "Bia", digitadoDepois: false });
   await digitar("ana");
   expect(troca.pendente).toBeNull();
   expect(dado).toBeNull();
+});
+
+test("algo digitado na seção depois que o nome mudou vai com a pergunta; antes da mudança, ou de volta ao nome aceito, não", async () => {
+  const { digitar } = montarGuarda();
+  const secao = () => screen.getByLabelText("campo da seção");
+  await digitar("Ana Lima");
+  await esperarMs(900);
+  // Typed for Ana, then her name changed: the question says nothing was typed after.
+  fireEvent.input(secao(), { target: { value: "81" } });
+  await digitar("Bia Reis");
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Ana Lima", para: "Bia Reis", digitadoDepois: false });
+  // Back to Ana: the question closes, and what comes next starts afresh.
+  await digitar("Ana Lima");
+  expect(troca.pendente).toBeNull();
+  // Typed while the field names Bia, not yet settled: the question says so.
+  await digitar("Bia Reis");
+  fireEvent.input(secao(), { target: { value: "82" } });
+  fireEvent.input(screen.getByLabelText("nome"), { target: { value: "Bia Reis" } });
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Ana Lima", para: "Bia Reis", digitadoDepois: true });
+  // The name typed on while it is open keeps what it knew.
+  await digitar("Bia Reis Souza");
+  expect(troca.pendente).toEqual({ de: "Ana Lima", para: "Bia Reis Souza", digitadoDepois: true });
+  act(() => troca.voltar());
+  expect(troca.pendente).toBeNull();
+  await digitar("Ana Lima");
+  // Typing in the name field itself is no data of the screen.
+  await digitar("Bia Reis");
+  fireEvent.input(screen.getByLabelText("nome"), { target: { value: "Bia Reis" } });
+  await esperarMs(900);
+  expect(troca.pendente).toEqual({ de: "Ana Lima", para: "Bia Reis", digitadoDepois: false });
 });

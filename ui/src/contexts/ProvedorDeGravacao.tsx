@@ -342,7 +342,10 @@ export const temConversa = (g: ContextoDeGravacao): boolean =>
   g.gravando || g.trechos.length > 0 || g.estruturado !== null || g.organizado !== null || g.editado !== null;
 
 export interface TrocaDePaciente {
-  pendente: { de: string; para: string } | null;
+  // `digitadoDepois`: something was typed in the section area after the name
+  // in the field became another than the accepted one (the new name's,
+  // most likely), so no answer may be the question's default.
+  pendente: Pendente | null;
   limpar: () => void;
   manter: () => void;
   // Puts the accepted patient's name back in the field; everything is kept.
@@ -371,7 +374,7 @@ export interface TrocaDePaciente {
   confirmar: () => Promise<string | null>;
 }
 
-type Pendente = { de: string; para: string };
+type Pendente = { de: string; para: string; digitadoDepois: boolean };
 
 // Keeps a conversation or typed data from landing in the folder of a patient
 // whose name was typed afterwards: a new name that is another patient asks
@@ -430,7 +433,7 @@ export function useTrocaDePaciente(
       pendenteAgora = null;
       setPendente(null);
     } else {
-      pendenteAgora = { de: pendente.de, para: digitadoAgora };
+      pendenteAgora = { ...pendente, para: digitadoAgora };
       setPendente(pendenteAgora);
     }
   }
@@ -450,6 +453,29 @@ export function useTrocaDePaciente(
   const agora = useRef({ nome, aceito, pendente: pendenteAgora, secao });
   agora.current = { nome, aceito, pendente: pendenteAgora, secao };
 
+  // Whether anything was typed in the section area while the name in the
+  // field was another than the accepted one: forgotten once the field holds
+  // the accepted name again (back, or the new one accepted).
+  const digitadoDepois = useRef(false);
+  useEffect(() => {
+    const anotar = (e: Event) => {
+      const { nome: escrito, aceito: jaAceito } = agora.current;
+      const digitado = escrito.trim();
+      if (jaAceito === "" || digitado === "" || digitado === jaAceito) return;
+      if (e.target instanceof Element && e.target !== campo.current && e.target.closest(".conteudo"))
+        digitadoDepois.current = true;
+    };
+    document.addEventListener("input", anotar, true);
+    document.addEventListener("change", anotar, true);
+    return () => {
+      document.removeEventListener("input", anotar, true);
+      document.removeEventListener("change", anotar, true);
+    };
+  }, [campo]);
+  useEffect(() => {
+    if (nome.trim() === aceito) digitadoDepois.current = false;
+  }, [nome, aceito]);
+
   const temDados = () => conversa.current || rascunhos.current() || secaoTemDadosPreenchidos(agora.current.secao);
   const aceitar = (digitado: string, outraPessoa: boolean) => {
     agora.current = { ...agora.current, aceito: digitado };
@@ -459,9 +485,10 @@ export function useTrocaDePaciente(
       setPessoa((p) => p + 1);
     }
   };
-  const perguntar = (p: Pendente) => {
-    agora.current = { ...agora.current, pendente: p };
-    setPendente(p);
+  const perguntar = (p: Omit<Pendente, "digitadoDepois">) => {
+    const aberta = { ...p, digitadoDepois: digitadoDepois.current };
+    agora.current = { ...agora.current, pendente: aberta };
+    setPendente(aberta);
   };
   const mesmoPaciente = (a: string, b: string) =>
     invocar<boolean>("mesmo_paciente", { a, b }).then(
@@ -535,7 +562,9 @@ export function useTrocaDePaciente(
   const assentar = useCallback((escrito: string) => {
     const digitado = escrito.trim();
     const { aceito: jaAceito, pendente: aberta } = agora.current;
-    if (digitado === "" || aberta || digitado === jaAceito) return;
+    // Tab settles the name and the focus leaving the field settles it again:
+    // the program is asked once.
+    if (digitado === "" || aberta || digitado === jaAceito || assentando.current === digitado) return;
     if (jaAceito === "") {
       aceitar(digitado, false);
       return;

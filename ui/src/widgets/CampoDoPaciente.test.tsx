@@ -229,3 +229,30 @@ test("o foco que sai do campo e da lista leva a lista junto e assenta o nome; pa
   fireEvent.blur(campo, { relatedTarget: null });
   expect(assentados).toEqual(["", "Carla"]);
 });
+
+test("Tab com a lista aberta assenta o nome digitado na hora; a sugestão marcada não é escolhida; Tab nunca entra na lista", async () => {
+  instalarJanelaFalsa({ listar_pacientes: () => LISTA });
+  render(<Campo />);
+  const campo = screen.getByPlaceholderText("Nome do paciente");
+  await act(async () => {});
+  fireEvent.change(campo, { target: { value: "Carl" } });
+  expect(sugestoes().map((s) => s.split(" | ")[0])).toEqual(["Carla"]);
+  // The suggestions are out of the Tab order: only their own keys or a click take one.
+  expect([...document.querySelectorAll(".sugestoes button")].map((b) => b.getAttribute("tabindex"))).toEqual(["-1"]);
+  fireEvent.keyDown(campo, { key: "Tab" });
+  expect(assentados).toEqual(["Carl"]);
+  expect(document.querySelector(".sugestoes")).toBeNull();
+  expect(screen.getByTestId("fora").textContent).toBe("Carl");
+
+  // Marked with ↓, Tab still settles the name as typed, in every form the window gives Tab.
+  for (const tab of [{ key: "Tab" }, { key: "Tab", shiftKey: true }, { key: "Unidentified", code: "Tab", keyCode: 9 }]) {
+    assentados = [];
+    fireEvent.change(campo, { target: { value: "Bom" } });
+    fireEvent.keyDown(campo, { key: "ArrowDown" });
+    expect(document.querySelector(".sugestoes button.marcada")?.textContent?.startsWith("Bom Açaí")).toBe(true);
+    fireEvent.keyDown(campo, tab);
+    expect(assentados).toEqual(["Bom"]);
+    expect(screen.getByTestId("fora").textContent).toBe("Bom");
+    expect(document.querySelector(".sugestoes")).toBeNull();
+  }
+});

@@ -5,6 +5,7 @@ import type { PacienteDaLista } from "../bridge/types";
 import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
 import { contar } from "../kit/numbers";
+import { ehTab } from "./dialog_keys";
 
 function Sugestao({
   id,
@@ -30,6 +31,8 @@ function Sugestao({
       role="option"
       aria-selected={marcada}
       className={marcada ? "marcada" : undefined}
+      // Chosen by the arrows and Enter, or a click: Tab never stops here.
+      tabIndex={-1}
       ref={(el) => {
         if (marcada) el?.scrollIntoView?.({ block: "nearest" });
       }}
@@ -64,8 +67,11 @@ function Sugestao({
 // focus (at start their list lies over the section bar, where a click meant
 // for a section would pick a patient). ↓ and ↑ mark a suggestion and Enter
 // takes the one marked; with none marked, Enter leaves the name as typed.
-// Enter, a patient chosen and the focus leaving the field settle the name
-// at once (`aoAssentar`, with the name the field then holds).
+// Enter, Tab, a patient chosen and the focus leaving the field settle the
+// name at once (`aoAssentar`, with the name the field then holds). Tab
+// settles the name as typed, whatever list is open or marked: a suggestion
+// is taken only by its own keys or a click, and Tab goes on to what follows
+// the field, never into the list.
 export function CampoDoPaciente({
   nome,
   aoMudar,
@@ -135,6 +141,10 @@ export function CampoDoPaciente({
       // Above the first, back to the name as typed.
       e.preventDefault();
       setMarca(marcada === 0 ? null : { nome, indice: marcada - 1 });
+    } else if (ehTab(e.nativeEvent)) {
+      setAberta(false);
+      setMarca(null);
+      aoAssentar(nome);
     } else if (e.key === "Enter") {
       if (marcada !== null) {
         e.preventDefault();

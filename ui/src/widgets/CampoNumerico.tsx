@@ -1,8 +1,8 @@
-import { useId, useRef, type CSSProperties } from "react";
+import { useId, useRef, useState, type CSSProperties } from "react";
 
 import { ATRIBUTO_DO_GUARDADO } from "../contexts/ProvedorDeGravacao";
 import { conferirFaixa } from "../kit/ranges";
-import { AjudaDaMedida } from "./AjudaDaMedida";
+import { AjudaDaMedida, TECLA_DA_AJUDA } from "./AjudaDaMedida";
 
 // A labelled measure: the text is passed on as typed, and a value that is
 // no number or lies outside the plausible range is marked, never refused.
@@ -12,6 +12,8 @@ import { AjudaDaMedida } from "./AjudaDaMedida";
 // it, so typing replaces it ("40", not "10040"); while it holds just that, it
 // is nothing typed for the change-of-patient question. `origem` says,
 // under the field, where the value shown came from (the patient's weighing).
+// The help of `ajuda` is out of the Tab order, so that Tab goes from field to
+// field of the form; F1 in the field opens and closes it, Esc closes it.
 export function CampoNumerico({
   rotulo,
   unidade,
@@ -41,6 +43,7 @@ export function CampoNumerico({
   // The click that gave the focus would put the caret back in the text.
   const selecionado = useRef(false);
   const mensagem = conferirFaixa(valor, medida, texto, unidade);
+  const [ajudaAberta, setAjudaAberta] = useState(false);
   return (
     <label className="campo" title={dica} htmlFor={id}>
       <span>
@@ -51,13 +54,25 @@ export function CampoNumerico({
             <small>({unidade})</small>
           </>
         )}
-        {ajuda && <AjudaDaMedida medida={ajuda} />}
+        {ajuda && (
+          <AjudaDaMedida medida={ajuda} doCampo={{ aberta: ajudaAberta, alternar: () => setAjudaAberta((a) => !a) }} />
+        )}
       </span>
       <input
         id={id}
         inputMode={texto ? "text" : "decimal"}
         value={valor}
         onChange={(e) => aoMudar(e.target.value)}
+        onKeyDown={(e) => {
+          if (!ajuda || e.ctrlKey || e.metaKey || e.altKey) return;
+          if (e.key === TECLA_DA_AJUDA) {
+            e.preventDefault();
+            setAjudaAberta((a) => !a);
+          } else if (e.key === "Escape" && ajudaAberta) {
+            setAjudaAberta(false);
+          }
+        }}
+        aria-keyshortcuts={ajuda ? TECLA_DA_AJUDA : undefined}
         onFocus={(e) => {
           if (inicial === undefined || valor !== inicial) return;
           e.currentTarget.select();

@@ -114,3 +114,50 @@ describe("a pergunta antes de guardar com data futura", () => {
     expect(respostas).toEqual([false, true]);
   });
 });
+
+describe("o foco depois da pergunta", () => {
+  test.each([
+    ["Cancelar", () => responder("Cancelar")],
+    ["Esc", () => act(async () => fireEvent.keyDown(document.activeElement!, { key: "Escape" }))],
+    ["o botão que segue", () => responder("Guardar com 18/12/2027")],
+  ])("fechada por %s, volta ao botão apertado", async (_como, fechar) => {
+    hojeEm18DeDezembro();
+    const respostas: boolean[] = [];
+    render(<Guardar dia="2027-12-18" respostas={respostas} />);
+    const botao = screen.getByText("Guardar no histórico");
+    botao.focus();
+    await guardar();
+    expect(document.activeElement?.textContent).toBe("Cancelar");
+    await fechar();
+    await act(async () => {});
+    expect(dialogo()).toBeNull();
+    expect(document.activeElement).toBe(botao);
+  });
+
+  test("o foco que a resposta pôs em outro lugar fica lá", async () => {
+    hojeEm18DeDezembro();
+    function ComCampo() {
+      const p = usePergunta("Ana");
+      return (
+        <>
+          <input aria-label="nome" />
+          <button
+            type="button"
+            onClick={() =>
+              void p.confirmarDia("2027-12-18", "A evolução", "Data").then(() => screen.getByLabelText("nome").focus())
+            }
+          >
+            Guardar no histórico
+          </button>
+          {p.dialogo}
+        </>
+      );
+    }
+    render(<ComCampo />);
+    screen.getByText("Guardar no histórico").focus();
+    await guardar();
+    await responder("Cancelar");
+    await act(async () => {});
+    expect(document.activeElement).toBe(screen.getByLabelText("nome"));
+  });
+});

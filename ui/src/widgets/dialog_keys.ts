@@ -190,9 +190,22 @@ export function useTecladoDoDialogo(
         if (focoDeAntes instanceof HTMLElement && outra.contains(focoDeAntes)) focoDeAntes.focus();
         else outra.querySelector<HTMLElement>("button:not([disabled])")?.focus();
       };
+      // With no layer under it, the focus goes back to what had it as this
+      // one came (the button pressed, a field), when the answer left it in
+      // the closing box or nowhere and that is still on the page; an answer
+      // that put it somewhere itself (the name field) keeps it there.
+      const devolverOFoco = () => {
+        if (abertas.length > 0 || !(focoDeAntes instanceof HTMLElement) || !focoDeAntes.isConnected) return;
+        const agora = document.activeElement;
+        const perdido = agora === null || agora === document.body || caixa.current?.contains(agora) === true;
+        if (perdido && caixa.current?.contains(focoDeAntes) !== true) focoDeAntes.focus();
+      };
       if (deBaixo) {
         devolverAsTeclas();
         queueMicrotask(devolverAsTeclas);
+      } else if (eraADeCima) {
+        devolverOFoco();
+        queueMicrotask(devolverOFoco);
       }
       window.removeEventListener("mousedown", aoApertarOMouse, true);
       window.removeEventListener("keydown", aoDescer, true);

@@ -4,6 +4,7 @@ import { describe, expect, test } from "vitest";
 import type { ReportHeader } from "../bridge/types";
 import { instalarJanelaFalsa } from "../test_support/fake_window";
 import { Aviso } from "./Aviso";
+import { CampoNumerico } from "./CampoNumerico";
 import { CabecalhoDoLaudo } from "./CabecalhoDoLaudo";
 import { LinhaDoLaudo } from "./LinhaDoLaudo";
 import { Painel } from "./Painel";
@@ -92,4 +93,33 @@ test("Painel, Aviso e LinhaDoLaudo", async () => {
   // No entry in the glossary: no help.
   render(<LinhaDoLaudo rotulo="Outra" valor="1" medida="desconhecida" />);
   expect(screen.getAllByRole("button", { name: /O que é/ })).toHaveLength(1);
+});
+
+// After the test above, whose glossary the page keeps: the help of a form's
+// field is out of the Tab order, and its field's F1 opens and closes it.
+test("a ajuda de um campo do formulário: fora do Tab, aberta e fechada pelo F1 do campo ou pelo clique, Esc fecha", async () => {
+  instalarJanelaFalsa({ faixas_das_medidas: () => [] });
+  render(
+    <>
+      <CampoNumerico rotulo="Cintura" unidade="cm" valor="" aoMudar={() => {}} ajuda="peso" />
+      <CampoNumerico rotulo="Quadril" unidade="cm" valor="" aoMudar={() => {}} ajuda="peso" />
+      <LinhaDoLaudo rotulo="Peso" valor="72,4 kg" medida="peso" />
+    </>,
+  );
+  await act(async () => {});
+  const [ajudaDaCintura, ajudaDoQuadril, ajudaDaLinha] = screen.getAllByRole("button", { name: "O que é Peso" });
+  expect([ajudaDaCintura, ajudaDoQuadril, ajudaDaLinha].map((b) => b.getAttribute("tabindex"))).toEqual(["-1", "-1", null]);
+  expect(ajudaDoQuadril.getAttribute("title")).toBe("O que é Peso (F1 no campo)");
+  const [cintura, quadril] = screen.getAllByRole("textbox");
+  expect(cintura.getAttribute("aria-keyshortcuts")).toBe("F1");
+  fireEvent.keyDown(quadril, { key: "F1" });
+  expect(ajudaDoQuadril.getAttribute("aria-expanded")).toBe("true");
+  expect(ajudaDaCintura.getAttribute("aria-expanded")).toBe("false");
+  expect(screen.getAllByRole("note")).toHaveLength(1);
+  fireEvent.keyDown(quadril, { key: "F1" });
+  expect(screen.queryByRole("note")).toBeNull();
+  fireEvent.click(ajudaDaCintura);
+  expect(ajudaDaCintura.getAttribute("aria-expanded")).toBe("true");
+  fireEvent.keyDown(cintura, { key: "Escape" });
+  expect(screen.queryByRole("note")).toBeNull();
 });

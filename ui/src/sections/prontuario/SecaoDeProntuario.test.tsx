@@ -7,6 +7,7 @@ import { ProvedorDeGravacao, useGravacao } from "../../contexts/ProvedorDeGravac
 import { hojeLocal } from "../../kit/dates";
 import { adiada, instalarJanelaFalsa, type Responder } from "../../test_support/fake_window";
 import { fixarHoje, perguntaAberta, responderPergunta } from "../../test_support/question";
+import { rascunhosEscritos } from "./chart_draft";
 import { NADA_NO_PERIODO, SecaoDeProntuario } from "./SecaoDeProntuario";
 import { entrada } from "./test_entries";
 import type { Chart, Entry } from "./types";
@@ -147,8 +148,8 @@ test("o prontuário: cabeçalho, evoluções com data e quem assina, adendos emb
   expect(secoes[1].querySelector("h3 .so-no-papel")?.textContent).toBe(" · Ana Lima");
   expect([...secoes[1].querySelectorAll(":scope > p")].map((p) => p.textContent)).toEqual(["Subjetivo: dor", "Conduta: meias"]);
   expect([...secoes[1].querySelectorAll(".adendo")].map((a) => a.textContent)).toEqual([
-    "Adendo · 11/03/2026 08:00 · Dra. Helena Prado · CRM-SP 123456Subjetivo: onde se lê 2, leia-se 3",
-    "Adendo · 12/03/2026 09:00 · Dra. Helena Prado · CRM-SP 123456Subjetivo: leia-se 3 meses",
+    "Adendo · 11/03/2026 08:00 · Dra. Helena Prado · CRM-SP 123456onde se lê 2, leia-se 3",
+    "Adendo · 12/03/2026 09:00 · Dra. Helena Prado · CRM-SP 123456leia-se 3 meses",
   ]);
   expect(document.querySelector(".assinatura")?.textContent).toMatch(
     /^\u00a0Dra\. Helena Prado · CRM-SP 123456Assinatura e carimbo · \d\d\/\d\d\/\d{4}$/,
@@ -169,6 +170,8 @@ test("corrigir: o adendo aponta para a evolução; Corrigir abre e fecha; o text
   const corrigir = () => screen.getAllByRole("button", { name: "Corrigir" });
   fireEvent.click(corrigir()[0]);
   const editor = () => screen.queryByLabelText("Adendo a esta evolução") as HTMLTextAreaElement | null;
+  // The box opens with the caret in it.
+  expect(document.activeElement).toBe(editor());
   expect(botao("Guardar adendo")?.hasAttribute("disabled")).toBe(true);
   digitar(editor()!, "  ");
   expect(botao("Guardar adendo")?.hasAttribute("disabled")).toBe(true);
@@ -191,7 +194,7 @@ test("corrigir: o adendo aponta para a evolução; Corrigir abre e fecha; o text
     amends: "e1",
   });
   expect(editor()).toBeNull();
-  expect(document.querySelector(".adendo")?.textContent).toContain("Subjetivo: leia-se");
+  expect(document.querySelector(".adendo")?.textContent).toMatch(/CRM-SP 123456leia-se$/);
   fireEvent.click(corrigir()[0]);
   expect(editor()?.value).toBe("");
   fireEvent.click(botao("Cancelar")!);
@@ -414,4 +417,101 @@ test("um atendimento depois de hoje pergunta antes de guardar a evolução e o a
   await responderPergunta("Guardar com 18/12/2027");
   expect(guardados()).toMatchObject([{ visitDate: "2027-12-18", subjective: "leia-se dor leve", amends: "e1" }]);
   expect(campo("Subjetivo").value).toBe("dor nas pernas");
+});
+
+// --- The note kept on disk ----------------------------------------------------------
+
+const escritos = (chamadas: { nome: string; argumentos: Record<string, unknown> }[]) =>
+  chamadas.filter((c) => c.nome === "guardar_rascunho_da_evolucao").map((c) => c.argumentos);
+const ateEscritos = () => act(() => rascunhosEscritos());
+const GUARDADO_ANTES = {
+  nome: "Ana Lima",
+  visitDate: "2026-12-09",
+  subjective: "Dor ao fim do dia.",
+  objective: "",
+  assessment: "Lipedema.",
+  plan: "",
+  writtenAt: "2026-12-10T18:42:07.123",
+};
+
+test("o que se digita fica guardado para ela enquanto se digita, depois de lido o que já havia; guardada a evolução, o rascunho vai", async () => {
+  const lido = adiada<null>();
+  const { chamadas } = montar({
+    ler_rascunho_da_evolucao: () => lido.promessa,
+    guardar_rascunho_da_evolucao: () => null,
+    guardar_evolucao: () => prontuario(evolucao("e1", hojeLocal(), `${hojeLocal()}T10:00:00`, { subjective: "dor" })),
+  });
+  await assentar();
+  expect(chamadas.filter((c) => c.nome === "ler_rascunho_da_evolucao").map((c) => c.argumentos)).toEqual([{ nome: "Ana Lima" }]);
+  // Typed before her kept draft is known: nothing is written over it yet.
+  digitar(campo("Subjetivo"), "dor");
+  await ateEscritos();
+  expect(escritos(chamadas)).toEqual([]);
+  await act(async () => lido.resolver(null));
+  await ateEscritos();
+  expect(escritos(chamadas)).toEqual([
+    { nome: "Ana Lima", rascunho: { visitDate: hojeLocal(), subjective: "dor", objective: "", assessment: "", plan: "" } },
+  ]);
+  digitar(campo("Conduta"), "meias");
+  digitar(screen.getByLabelText("Data do atendimento"), "2026-12-01");
+  await ateEscritos();
+  expect(escritos(chamadas).at(-1)).toEqual({
+    nome: "Ana Lima",
+    rascunho: { visitDate: "2026-12-01", subjective: "dor", objective: "", assessment: "", plan: "meias" },
+  });
+  // Stored: nothing kept any more.
+  fireEvent.click(botao("Guardar evolução")!);
+  await assentar();
+  await ateEscritos();
+  expect(escritos(chamadas).at(-1)).toEqual({ nome: "Ana Lima", rascunho: null });
+  expect(document.querySelector(".rascunho-guardado")).toBeNull();
+});
+
+test("a evolução guardada antes é oferecida: Retomar traz os textos e o dia, com o que já se digitou depois; Descartar a deixa ir", async () => {
+  const { chamadas } = montar({
+    ler_rascunho_da_evolucao: () => GUARDADO_ANTES,
+    guardar_rascunho_da_evolucao: () => null,
+  });
+  await assentar();
+  const oferta = () => document.querySelector(".rascunho-guardado");
+  expect([...oferta()!.querySelectorAll("p")].map((p) => p.textContent)).toEqual([
+    "Evolução não guardada, escrita em 10/12/2026 às 18:42, do atendimento de 09/12/2026. O programa foi fechado, ou a página carregada de novo, antes de ela ser guardada.",
+    "Subjetivo: Dor ao fim do dia.",
+    "Avaliação: Lipedema.",
+  ]);
+  expect(campo("Subjetivo").value).toBe("");
+  // Typed meanwhile: the kept note is not written over while it is offered.
+  digitar(campo("Subjetivo"), "Melhor hoje.");
+  await ateEscritos();
+  expect(escritos(chamadas)).toEqual([]);
+  fireEvent.click(botao("Retomar esta evolução")!);
+  await assentar();
+  expect(oferta()).toBeNull();
+  expect(campo("Subjetivo").value).toBe("Dor ao fim do dia.\nMelhor hoje.");
+  expect(campo("Avaliação").value).toBe("Lipedema.");
+  expect((screen.getByLabelText("Data do atendimento") as HTMLInputElement).value).toBe("2026-12-09");
+  await ateEscritos();
+  expect(escritos(chamadas)).toEqual([
+    {
+      nome: "Ana Lima",
+      rascunho: { visitDate: "2026-12-09", subjective: "Dor ao fim do dia.\nMelhor hoje.", objective: "", assessment: "Lipedema.", plan: "" },
+    },
+  ]);
+});
+
+test("Descartar deixa a evolução guardada ir; outro paciente não vê a dela", async () => {
+  const { chamadas } = montar({
+    ler_rascunho_da_evolucao: ({ nome }) => (nome === "Ana Lima" ? GUARDADO_ANTES : null),
+    guardar_rascunho_da_evolucao: () => null,
+  });
+  await assentar();
+  fireEvent.click(botao("Descartar")!);
+  await assentar();
+  await ateEscritos();
+  expect(document.querySelector(".rascunho-guardado")).toBeNull();
+  expect(escritos(chamadas)).toEqual([{ nome: "Ana Lima", rascunho: null }]);
+  act(() => trocarNome("Bia Reis"));
+  await assentar();
+  expect(chamadas.filter((c) => c.nome === "ler_rascunho_da_evolucao").at(-1)?.argumentos).toEqual({ nome: "Bia Reis" });
+  expect(document.querySelector(".rascunho-guardado")).toBeNull();
 });

@@ -7,7 +7,7 @@ import { SEM_NOME_DO_PACIENTE } from "../../kit/constants";
 import { copiarTexto } from "../../kit/clipboard";
 import { DURACAO_DO_AVISO_MS, useAcao, useAvisoDeUso, useComando } from "../../kit/command_hooks";
 import { formatarDia, hojeLocal } from "../../kit/dates";
-import { useConfirmarPaciente, useDonoDosDados } from "../../kit/accepted_patient";
+import { useConfirmarPaciente, useDonoDosDados, usePacienteAceito } from "../../kit/accepted_patient";
 import { useRascunho } from "../../kit/drafts";
 import { Aviso } from "../../widgets/Aviso";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
@@ -23,11 +23,13 @@ import {
   formularioVazio,
   mesclarRascunho,
   partesDoSoap,
+  partesParaImprimir,
   quandoDaEvolucao,
   quemAssina,
   SOAP_VAZIO,
 } from "./soap";
 import type { Chart, Entry, NewEntry, TextosDoSoap } from "./types";
+import { useRascunhoNoDisco, type RascunhoGuardado } from "./chart_draft";
 
 // `sexo`: the accepted patient's (null while unknown), by which the summary
 // brought in rates her blood results.
@@ -75,6 +77,17 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
     setTextoDoAdendo("");
     setDia(hojeLocal());
   }, [paciente]);
+
+  // The note on the screen is kept on disk for the patient accepted as it is
+  // typed; one kept before (the window closed, the page loaded again) is
+  // offered back for her.
+  const aceito = usePacienteAceito();
+  const guardadoNoDisco = useRascunhoNoDisco(aceito ? aceito.aceito : nome, form, dia, (r: RascunhoGuardado) => {
+    // The note kept first, then what was typed meanwhile.
+    const { subjective, objective, assessment, plan } = r;
+    setForm((f) => mesclarRascunho({ subjective, objective, assessment, plan }, f));
+    setDia(r.visitDate);
+  });
 
   // The chart shown is the typed patient's alone, read again after every store.
   const leitura = useComando<Chart>("ler_prontuario", { nome }, { pular: semNome });
@@ -146,7 +159,18 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
       return null;
     });
 
-  const alternarCorrecao = (id: string) => setCorrigindo((c) => (c === id ? null : id));
+  // "Corrigir" opens the addendum's box with the caret in it, ready for the text.
+  const caixaDoAdendo = useRef<HTMLTextAreaElement>(null);
+  const focarOAdendo = useRef(false);
+  useEffect(() => {
+    if (!focarOAdendo.current || corrigindo === null) return;
+    focarOAdendo.current = false;
+    caixaDoAdendo.current?.focus();
+  }, [corrigindo]);
+  const alternarCorrecao = (id: string) => {
+    focarOAdendo.current = corrigindo !== id;
+    setCorrigindo((c) => (c === id ? null : id));
+  };
 
   const entradas = chart?.entries ?? [];
   const { todas, noPeriodo } = escolherEvolucoes(entradas, de, ate);
@@ -200,7 +224,8 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
   );
 
   return (
-    <div className="colunas-empilhadas">
+    // Says when what was kept for her has been read (and any offer is shown).
+    <div className="colunas-empilhadas" data-rascunho={guardadoNoDisco.lido ? "lido" : undefined}>
       <Painel titulo="Nova evolução" acao={acoes} largo>
         <Aviso estado={estado} />
         {antesDeGuardar.dialogo}
@@ -210,6 +235,13 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
           <p className="pendente">{SEM_NOME_DO_PACIENTE}</p>
         ) : (
           <>
+            {guardadoNoDisco.oferta && (
+              <OfertaDoRascunho
+                rascunho={guardadoNoDisco.oferta}
+                aoRetomar={guardadoNoDisco.retomar}
+                aoDescartar={guardadoNoDisco.descartar}
+              />
+            )}
             <label className="campo linha-retorno">
               Data do atendimento
               <input type="date" value={dia} onChange={(e) => setDia(e.target.value)} />
@@ -284,6 +316,7 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
                   <label className="campo">
                     Adendo a esta evolução
                     <textarea
+                      ref={caixaDoAdendo}
                       rows={3}
                       placeholder="Onde se lê…, leia-se…"
                       value={textoDoAdendo}
@@ -328,14 +361,55 @@ export function SecaoDeProntuario({ nome, cabecalho, sexo }: PropsDaSecaoDePront
   );
 }
 
-function PartesDaEntrada({ entrada }: { entrada: Entry }) {
+// The note kept from before (the window closed, the page loaded again)
+// with its texts, to take back into the form or let go.
+function OfertaDoRascunho({
+  rascunho,
+  aoRetomar,
+  aoDescartar,
+}: {
+  rascunho: RascunhoGuardado;
+  aoRetomar: () => void;
+  aoDescartar: () => void;
+}) {
+  const escrita = `${formatarDia(rascunho.writtenAt.slice(0, 10))} às ${rascunho.writtenAt.slice(11, 16)}`;
+  const doDia = rascunho.visitDate !== rascunho.writtenAt.slice(0, 10);
   return (
-    <>
-      {partesDoSoap(entrada).map(({ rotulo, texto }) => (
-        <p key={rotulo}>
+    <div className="avisos rascunho-guardado" role="status">
+      <p>
+        <strong>Evolução não guardada</strong>, escrita em {escrita}
+        {doDia && <>, do atendimento de {formatarDia(rascunho.visitDate)}</>}. O programa foi fechado, ou a página
+        carregada de novo, antes de ela ser guardada.
+      </p>
+      {partesDoSoap(rascunho).map(({ rotulo, texto }) => (
+        <p key={rotulo} className="parte-do-rascunho">
           <strong>{rotulo}:</strong> {texto}
         </p>
       ))}
+      <div className="acoes">
+        <button type="button" onClick={aoRetomar}>
+          Retomar esta evolução
+        </button>
+        <button type="button" className="secundario" onClick={aoDescartar}>
+          Descartar
+        </button>
+      </div>
+    </div>
+  );
+}
+
+function PartesDaEntrada({ entrada }: { entrada: Entry }) {
+  return (
+    <>
+      {partesParaImprimir(entrada).map(({ rotulo, texto }) =>
+        rotulo === null ? (
+          <p key="texto">{texto}</p>
+        ) : (
+          <p key={rotulo}>
+            <strong>{rotulo}:</strong> {texto}
+          </p>
+        ),
+      )}
     </>
   );
 }

@@ -8,6 +8,7 @@ import {
   formularioVazio,
   mesclarRascunho,
   partesDoSoap,
+  partesParaImprimir,
   quandoDaEvolucao,
   quemAssina,
   SOAP_VAZIO,
@@ -59,6 +60,22 @@ test("partesDoSoap: na ordem do SOAP, aparadas, sem as vazias", () => {
     { rotulo: "Subjetivo", texto: "dor" },
     { rotulo: "Conduta", texto: "meias" },
   ]);
+});
+
+test("partesParaImprimir: o adendo de uma caixa sai como escrito, sem rótulo; o resto, com os rótulos", () => {
+  const casos: [string, Parameters<typeof entrada>[3], { rotulo: string | null; texto: string }[]][] = [
+    ["adendo de uma caixa", { kind: "addendum", amends: "e", subjective: " onde se lê 3, leia-se 4 " }, [
+      { rotulo: null, texto: "onde se lê 3, leia-se 4" },
+    ]],
+    ["adendo com duas partes", { kind: "addendum", amends: "e", subjective: "dor", plan: "meias" }, [
+      { rotulo: "Subjetivo", texto: "dor" },
+      { rotulo: "Conduta", texto: "meias" },
+    ]],
+    ["adendo só com a conduta", { kind: "addendum", amends: "e", plan: "meias" }, [{ rotulo: "Conduta", texto: "meias" }]],
+    ["evolução só com o subjetivo", { subjective: "dor" }, [{ rotulo: "Subjetivo", texto: "dor" }]],
+  ];
+  for (const [caso, campos, esperado] of casos)
+    expect(partesParaImprimir(entrada("a", "2026-03-10", "2026-03-10T10:00:00", campos)), caso).toEqual(esperado);
 });
 
 test("o período escolhe as evoluções pelo dia do atendimento; a contagem diz quantas ficaram de fora", () => {

@@ -55,6 +55,16 @@ export function partesDoSoap(entrada: TextosDoSoap): { rotulo: string; texto: st
   );
 }
 
+// What an entry prints: its parts under their labels, except an addendum
+// written in its one box (its text alone, kept in `subjective`), which
+// prints as written, with no label.
+export function partesParaImprimir(entrada: Entry): { rotulo: string | null; texto: string }[] {
+  const partes = partesDoSoap(entrada);
+  if (entrada.kind === "addendum" && partes.length === 1 && partes[0].rotulo === CAMPOS_DO_SOAP[0].rotulo)
+    return [{ rotulo: null, texto: partes[0].texto }];
+  return partes;
+}
+
 // The evolutions in chart order, and those within the print range (an empty
 // day leaves that side open).
 export function escolherEvolucoes(

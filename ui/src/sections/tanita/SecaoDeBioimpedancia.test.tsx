@@ -729,6 +729,42 @@ test("a pesagem que estava na tela para o paciente anterior pergunta pela próxi
   expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([{ nome: "Nina Prado", exame: M0 }]);
 });
 
+// A weighing only on the screen for the patient before (the card's newest,
+// nobody's pick) does not outweigh her own stored weighings that agree with
+// it (the check finds nothing): no doubt, no question, stored plainly. With
+// nothing of hers to agree with, it is still said.
+test("a pesagem só na tela do paciente anterior não pesa contra o histórico dela que a confirma", async () => {
+  const vistas = criarPesagensVistas();
+  const aceito = { atual: { identidade: 0, pessoa: 0, aceito: "Roberto Alves" } as PacienteAceito };
+  let dela: unknown = null;
+  const m = montar(
+    { guardar_exame: () => ({ records: [] }), conferir_pesagem: ({ nome }) => (String(nome).trim() === "Nina Prado" ? dela : null) },
+    "Roberto Alves",
+    { atual: null },
+    aceito,
+    { pesagensVistas: vistas },
+  );
+  await assentar();
+  expect(textos(".exames button.ativa")).toEqual(ATIVA_M1);
+  aceito.atual = { identidade: 1, pessoa: 1, aceito: "Nina Prado" };
+  m.rerender("Nina Prado");
+  await assentar();
+  expect(textos(".laudo-area > p.avisos")).toEqual([]);
+  await clicar("Guardar no histórico");
+  expect(pergunta()).toEqual([]);
+  expect(chamadasDe(m.chamadas, "guardar_exame").map((c) => c.argumentos)).toEqual([{ nome: "Nina Prado", exame: M1 }]);
+  expect(m.aoGuardarPesagemDuvidosa).not.toHaveBeenCalled();
+
+  // Nothing of hers agrees (a first visit): the screen before is said too.
+  dela = { slot: 1, suspicion: "notConfirmed", detail: "a pesagem não foi escolhida no cartão", ids: [M1.id] };
+  aceito.atual = { identidade: 2, pessoa: 2, aceito: "Nina Prado " };
+  m.rerender("Nina Prado ");
+  await assentar();
+  expect(textos(".laudo-area > p.avisos")).toEqual([
+    "Confira o paciente: a pesagem não foi escolhida no cartão; esta pesagem já estava na tela para Roberto Alves. Se for outra pessoa, guardar esta pesagem misturaria os prontuários.",
+  ]);
+});
+
 // A date the card reads two ways is asked about as a date: each reading is
 // a button, and the one chosen is the weighing's from then on (stored,
 // printed once the report shows it), with the card's doubt answered.

@@ -372,11 +372,13 @@ export function SecaoDeBioimpedancia({
     };
   }, [exame]);
 
-  // The weighing is on the screen for the patient accepted now.
+  // The weighing is on the screen for the patient accepted now, picked for
+  // her or not.
   const nomeAceito = aceito?.aceito ?? "";
+  const dela = escolha !== null && escolha.id === escolhido && escolha.pessoa === pessoa;
   useEffect(() => {
-    if (exame && pessoa !== null) vistas.marcar(exame, pessoa, nomeAceito);
-  }, [exame, pessoa, nomeAceito, vistas]);
+    if (exame && pessoa !== null) vistas.marcar(exame, pessoa, nomeAceito, dela);
+  }, [exame, pessoa, nomeAceito, dela, vistas]);
 
   // The patient accepted as the section was last drawn. A question about
   // the weighing for a patient the guard has just accepted waits until the
@@ -399,7 +401,6 @@ export function SecaoDeBioimpedancia({
       ? Promise.resolve()
       : new Promise((pronto) => desenhado.current.esperando.push(pronto));
 
-  const dela = escolha !== null && escolha.id === escolhido && escolha.pessoa === pessoa;
   const duvida = useComando<DuvidaDaPesagem | null>("conferir_pesagem", {
     nome,
     exame,
@@ -407,8 +408,14 @@ export function SecaoDeBioimpedancia({
     sexo: sexoEscolhido,
   });
   const tela = useComando<RespostaDaTela>("tela_do_paciente", { nome, exame });
-  // Left on the screen from other patients, and not picked for her since.
-  const deOutros = exame && !dela && pessoa !== null ? vistas.deOutros(exame, pessoa, nomeAceito) : [];
+  // Left on the screen from other patients, and not picked for her since:
+  // where her own stored weighings agree with it (the check found nothing,
+  // though nobody picked it for her), only those it was picked for; until
+  // the check has answered for it, only those too.
+  const deOutros =
+    exame && !dela && pessoa !== null
+      ? vistas.deOutros(exame, pessoa, nomeAceito, !duvida.emDia || duvida.dados === null)
+      : [];
 
   useEffect(() => {
     if (!telaAberta) return;
@@ -427,7 +434,8 @@ export function SecaoDeBioimpedancia({
   // the identity check asked again for her and this weighing (neither an
   // answer on its way nor one for the name before decides it), told whether
   // the clinician picked it for her and the sex chosen at the top; other
-  // patients it was on the screen for, when nobody picked it for her; and
+  // patients it was on the screen for, when nobody picked it for her (only
+  // those it was picked for, when her stored weighings agree with it); and
   // the card's own flags on it (a slot that changes sex, height or age),
   // which hold whoever it is stored for. Apart, the card's doubt about its
   // date, which is no sign of another person.
@@ -440,7 +448,10 @@ export function SecaoDeBioimpedancia({
       sexo: sexoEscolhidoAgora.current,
     });
     const pessoaAgora = quemVeAgora.current.pessoa;
-    const outros = escolhida || pessoaAgora === null ? [] : vistas.deOutros(m, pessoaAgora, paraQuem);
+    // Nobody picked it for her and the check found nothing: her own stored
+    // weighings agree with it, and only a pick for someone else outweighs them.
+    const outros =
+      escolhida || pessoaAgora === null ? [] : vistas.deOutros(m, pessoaAgora, paraQuem, conferida === null);
     const doCartao = (cartaoAberto.current?.checks ?? []).filter((c) => c.ids.includes(m.id));
     const marcaDoCartao = marcasDasPesagens(doCartao.filter((c) => c.suspicion !== DUVIDA_DA_DATA)).get(m.id);
     return {

@@ -21,6 +21,19 @@ test("os outros para quem a pesagem esteve na tela: cada nome uma vez, nunca ela
   expect(vistas.deOutros(M1, 5, "Bia Reis")).toEqual([]);
 });
 
+test("só as escolhidas: quem a teve só na tela não conta; escolhida uma vez, continua escolhida para aquela pessoa", () => {
+  const vistas = criarPesagensVistas();
+  vistas.marcar(M0, 0, "Roberto Alves");
+  vistas.marcar(M0, 1, "Nina Prado", true);
+  // Shown again for Nina without a pick (the section opened anew): still hers.
+  vistas.marcar(M0, 1, "Nina Prado");
+  vistas.marcar(M0, 2, "Ana Souza");
+  expect(vistas.deOutros(M0, 3, "Bia Reis", true)).toEqual(["Nina Prado"]);
+  expect(vistas.deOutros(M0, 3, "Bia Reis")).toEqual(["Roberto Alves", "Nina Prado", "Ana Souza"]);
+  expect(vistas.deOutros(M0, 1, "Nina Prado", true)).toEqual([]);
+  expect(vistas.deOutros(M1, 3, "Bia Reis", true)).toEqual([]);
+});
+
 test("nomes juntados como a frase os diz", () => {
   expect(juntarNomes([])).toBe("");
   expect(juntarNomes(["A"])).toBe("A");
