@@ -472,7 +472,7 @@ Json para_json(const Consultation& c) {
       .com("metrics", std::move(metricas))
       .com("plan", valor_ou_nulo(c.plan))
       .com("planReturnMonths", valor_ou_nulo(c.plan ? intervalo_da_conduta(*c.plan) : std::nullopt));
-  const auto retorno = c.plan ? ler_retorno_da_conduta(*c.plan) : std::nullopt;
+  const auto retorno = c.plan ? ler_retorno_da_conduta(*c.plan, c.date) : std::nullopt;
   o.com("planReturn", retorno ? para_json(*retorno) : Json());
   return o;
 }

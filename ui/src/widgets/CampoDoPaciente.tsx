@@ -5,6 +5,7 @@ import type { PacienteDaLista } from "../bridge/types";
 import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
 import { contar } from "../kit/numbers";
+import { rotuloDoIntervalo } from "./CampoDoRetorno";
 
 function Sugestao({
   id,
@@ -21,7 +22,9 @@ function Sugestao({
   const contagem = records === 0 ? "sem registros" : contar(records, "registro", "registros");
   const retorno = textoDoRetorno(followUp);
   const prazo = followUp.dueOn
-    ? `Prazo combinado: ${formatarDia(followUp.dueOn)} (a cada ${followUp.intervalMonths} meses)`
+    ? `Prazo combinado: ${formatarDia(followUp.dueOn)} (${
+        followUp.planReturn ? `${followUp.planReturn}, como na conduta` : `a cada ${rotuloDoIntervalo(followUp.intervalMonths)}`
+      })`
     : undefined;
   return (
     <button
