@@ -23,7 +23,7 @@ namespace {
 // The consultation of `data`, or the newest without a day.
 [[nodiscard]] Resultado<Consultation> escolher_consulta(const History& historico,
                                                        std::optional<Dia> data) {
-  auto consultas = list_consultations(historico);
+  auto consultas = list_consultations_with_plans(historico);
   for (auto& c : consultas)
     if (!data || c.date == *data) return std::move(c);
   return falha("não há consulta guardada para esse dia");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/common/text.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/imports/blood_records.hpp"
@@ -222,6 +223,20 @@ std::vector<Consultation> list_consultations(const History& history) {
                      });
     if (auto p = history.plans.find(dia); p != history.plans.end()) c.plan = p->second;
     saida.push_back(std::move(c));
+  }
+  return saida;
+}
+
+std::vector<Consultation> list_consultations_with_plans(const History& history) {
+  std::vector<Consultation> saida = list_consultations(history);
+  for (const auto& [dia, plano] : history.plans) {
+    if (so_espacos(plano)) continue;
+    const auto depois = std::ranges::find_if(saida, [&](const Consultation& c) { return !(c.date > dia); });
+    if (depois != saida.end() && depois->date == dia) continue;
+    Consultation c;
+    c.date = dia;
+    c.plan = plano;
+    saida.insert(depois, std::move(c));
   }
   return saida;
 }
