@@ -28,6 +28,18 @@ export async function linhasConferidas(sessao, [tabela, coluna]) {
   );
 }
 
+// The report's "Medidas" rows as [label, value cell, whether marked], once
+// the blood table beside them holds its ratings (the two are drawn from one
+// rating).
+export async function medidasConferidas(sessao) {
+  await linhasConferidas(sessao, LAUDO_SANGUE);
+  return sessao.executar(
+    `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2")?.textContent === "Medidas");
+     return [...s.querySelectorAll("tbody tr")].map((tr) =>
+       [tr.children[0].textContent, tr.children[1].textContent, tr.children[1].className.includes("fora-da-faixa")]);`,
+  );
+}
+
 // The blood line of the summary "Copiar resumo para o prontuário" copies.
 export async function resumoDoSangueCopiado(sessao, registro) {
   const antes = linhasDoRegistro(registro).length;

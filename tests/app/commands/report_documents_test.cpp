@@ -990,8 +990,9 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
   EXPECT_EQ(linha_de("Glicose (07:00)"),
             Linhas{"Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)"})
       << ::testing::PrintToString(medidas);
+  // Above its own reference, marked as in the blood table.
   EXPECT_EQ(linha_de("Glicose (09:00)"),
-            Linhas{"Glicose (09:00) 150 mg/dL 160 mg/dL -10 mg/dL (-6,2 %)"});
+            Linhas{"Glicose (09:00) 150 mg/dL (acima) 160 mg/dL -10 mg/dL (-6,2 %)"});
   EXPECT_EQ(linha_de("Insulina (1ª dosagem)"),
             Linhas{"Insulina (1ª dosagem) 6 µUI/mL 8 µUI/mL -2 µUI/mL (-25,0 %)"});
   EXPECT_EQ(linha_de("Insulina (2ª dosagem)"),
@@ -1016,7 +1017,7 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
   const Linhas medidas2 = trecho(textos(*sem_par), "Medidas", kSecoes);
   EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)"))
       << ::testing::PrintToString(medidas2);
-  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL 100 mg/dL +50 mg/dL (+50,0 %)"))
+  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL (acima) 100 mg/dL +50 mg/dL (+50,0 %)"))
       << ::testing::PrintToString(medidas2);
 }
 

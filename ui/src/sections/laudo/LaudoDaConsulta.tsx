@@ -18,6 +18,8 @@ import {
   leiturasDosSintomas,
   linhasDeMedidas,
   linhasDoSangue,
+  marcaNoLaudo,
+  marcasDasMedidas,
   paresDeSintomas,
   temTabelaDoSangue,
   tiposDoDia,
@@ -57,14 +59,6 @@ export interface PropsDoLaudoDaConsulta {
   // prints one per sex; null while unknown.
   sexo: Sexo | null;
 }
-
-// The marks of a blood result outside the range its laboratory printed.
-const MARCA_NO_LAUDO: Readonly<Record<string, string>> = {
-  below: " ↓",
-  above: " ↑",
-  critical_below: " ↓↓ valor crítico",
-  critical_above: " ↑↑ valor crítico",
-};
 
 function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
   return (
@@ -143,9 +137,16 @@ export function LaudoDaConsulta({
   );
   const marcasDoSangue = new Map<number, string>();
   aConferir.forEach((i, k) => {
-    const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];
+    const marca = marcaNoLaudo(conferidas.notas?.[k]);
     if (marca) marcasDoSangue.set(i, marca);
   });
+  // The day's blood results among the measures carry the same marks.
+  const marcasDasMedidasDoDia = marcasDasMedidas(
+    medidas,
+    linhasDeSangue,
+    marcasDoSangue,
+    sangue !== null && sangue.measuredAt.slice(0, 10) === consulta.date,
+  );
   // Results whose reference is per sex, while her sex is not known.
   const semOSexo = avisoSemOSexo(conferidas.notas);
   const plano = consulta.plan ?? "";
@@ -234,7 +235,10 @@ export function LaudoDaConsulta({
               // An analyte measured twice on the day has two rows of its key.
               <tr key={`${m.key}-${i}`}>
                 <td>{m.label}</td>
-                <td className="num">{formatarMedida(m.value, m.unit, m.key, m.qualifier)}</td>
+                <td className={marcasDasMedidasDoDia[i] ? "num fora-da-faixa" : "num"}>
+                  {formatarMedida(m.value, m.unit, m.key, m.qualifier)}
+                  {marcasDasMedidasDoDia[i]}
+                </td>
                 {comVariacao && (
                   <td className="num partes">
                     <Anterior m={m} texto={medidaOuTraco(m.previous, m.unit, m.key, m.previousQualifier)} />

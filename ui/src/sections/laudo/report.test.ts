@@ -8,6 +8,8 @@ import {
   leiturasDosSintomas,
   linhasDeMedidas,
   linhasDoSangue,
+  marcaNoLaudo,
+  marcasDasMedidas,
   paresDeSintomas,
   prazoDaFolha,
   prazoEmMeses,
@@ -239,6 +241,22 @@ describe("as medidas listam cada resultado do dia", () => {
       ["Glicose (07:00:00)", 92, null],
       ["Glicose (07:00:59)", 150, null],
     ]);
+  });
+  test("cada resultado do dia leva nas medidas a marca que a tabela do sangue lhe dá", () => {
+    const doDia = sangue("2025-03-14T07:00:59");
+    const medidas = linhasDeMedidas([peso, glicose, metrica("sangue_ferritina", 80, null)], doDia, "2025-03-14", []);
+    const linhas = linhasDoSangue(doDia);
+    // The blood table's marks by its row: the second glucose above, the ferritin past its critical limit.
+    const marcas = new Map([
+      [1, marcaNoLaudo("above")!],
+      [2, marcaNoLaudo("critical_below")!],
+    ]);
+    expect(marcasDasMedidas(medidas, linhas, marcas, true)).toEqual([null, null, " ↑", " ↓↓ valor crítico"]);
+    expect(marcasDasMedidas(medidas, linhas, marcas, false)).toEqual([null, null, null, null]);
+    // One glucose among the measures, two in the table: not told apart, not marked.
+    expect(marcasDasMedidas([peso, glicose], linhas, marcas, true)).toEqual([null, null]);
+    expect(marcaNoLaudo("within")).toBeNull();
+    expect(marcaNoLaudo(null)).toBeNull();
   });
   test("o sangue de outro dia não muda as medidas", () => {
     expect(linhasDeMedidas([peso, glicose], sangue("2025-01-02T07:00:00"), "2025-03-14", [])).toEqual([peso, glicose]);

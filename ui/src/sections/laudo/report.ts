@@ -219,6 +219,38 @@ export function linhasDoSangue(sangue: SangueDoLaudo): LinhaDoSangue[] {
   ];
 }
 
+// The marks of a blood result outside the range its laboratory printed, as
+// every table of the report prints them.
+const MARCA_NO_LAUDO: Readonly<Record<string, string>> = {
+  below: " ↓",
+  above: " ↑",
+  critical_below: " ↓↓ valor crítico",
+  critical_above: " ↑↑ valor crítico",
+};
+export const marcaNoLaudo = (classificacao: string | null | undefined): string | null =>
+  MARCA_NO_LAUDO[classificacao ?? ""] ?? null;
+
+// The mark of each "Medidas" row that is one of the blood table's results,
+// as that table prints it (`marcas`: by the table's row): the row of a blood
+// key is the result of the key at its place among the table's results of
+// that key, when the two hold as many and the table is of the day; null for
+// any other row.
+export function marcasDasMedidas(
+  medidas: readonly MetricaDaConsulta[],
+  linhas: readonly LinhaDoSangue[],
+  marcas: ReadonlyMap<number, string>,
+  doDia: boolean,
+): (string | null)[] {
+  const daChave = (chave: string) => linhas.flatMap((l, i) => (l.metrica?.key === chave ? [i] : []));
+  return medidas.map((m, i) => {
+    if (!doDia || !ehDoSangue(m.key)) return null;
+    const naTabela = daChave(m.key);
+    if (naTabela.length !== medidas.filter((o) => o.key === m.key).length) return null;
+    const lugar = medidas.slice(0, i).filter((o) => o.key === m.key).length;
+    return marcas.get(naTabela[lugar]) ?? null;
+  });
+}
+
 // Whether the report shows a blood table for the record.
 export const temTabelaDoSangue = (sangue: SangueDoLaudo | null): sangue is SangueDoLaudo =>
   sangue !== null && (sangue.metrics.length > 0 || resultadosEmTexto(sangue).length > 0);
