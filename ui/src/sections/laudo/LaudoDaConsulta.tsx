@@ -5,7 +5,7 @@ import { avisoSemOSexo, itemParaConferir, useConferencia } from "../../kit/blood
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
-import { formatarMedida, formatarNumero, medidaOuTraco, resultadoComUnidade } from "../../kit/numbers";
+import { ehDeSangue, formatarMedida, formatarNumero, medidaOuTraco, resultadoComUnidade } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { GraficoDaSerie, rotuloDaSerie } from "../../widgets/GraficoDaSerie";
 import {
@@ -140,13 +140,11 @@ export function LaudoDaConsulta({
     const marca = marcaNoLaudo(conferidas.notas?.[k]);
     if (marca) marcasDoSangue.set(i, marca);
   });
-  // The day's blood results among the measures carry the same marks.
-  const marcasDasMedidasDoDia = marcasDasMedidas(
-    medidas,
-    linhasDeSangue,
-    marcasDoSangue,
-    sangue !== null && sangue.measuredAt.slice(0, 10) === consulta.date,
-  );
+  // The day's blood results among the measures carry the same marks; the
+  // table is busy until the day's blood table is in and rated.
+  const sangueDoDia = sangue !== null && sangue.measuredAt.slice(0, 10) === consulta.date;
+  const marcasDasMedidasDoDia = marcasDasMedidas(medidas, linhasDeSangue, marcasDoSangue, sangueDoDia);
+  const medidasAConferir = medidas.some((m) => ehDeSangue(m.key)) && (!sangueDoDia || conferidas.conferindo);
   // Results whose reference is per sex, while her sex is not known.
   const semOSexo = avisoSemOSexo(conferidas.notas);
   const plano = consulta.plan ?? "";
@@ -221,7 +219,7 @@ export function LaudoDaConsulta({
       )}
 
       <Secao titulo="Medidas">
-        <table className="segmentos">
+        <table className="segmentos" aria-busy={medidasAConferir}>
           <thead>
             <tr>
               <th>Medida</th>
@@ -315,7 +313,7 @@ export function LaudoDaConsulta({
       {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
           {semOSexo && <p className="nota sem-sexo">{semOSexo}</p>}
-          <table className="segmentos" aria-busy={conferidas.conferindo}>
+          <table className="segmentos sangue-do-laudo" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>
                 <th>Exame</th>

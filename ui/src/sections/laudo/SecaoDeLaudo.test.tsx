@@ -727,6 +727,17 @@ describe("a conduta de hoje é de hoje, e a de uma consulta anterior só muda de
     expect(planos["2025-02-10"]).toBe("Drenagem quinzenal.");
   });
 
+  test("só espaços a mais na conduta da consulta: fica a dela, sem pergunta e sem conduta de hoje", async () => {
+    const { chamadas } = comCondutas("Meia 20-30 mmHg.");
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.change(campo(), { target: { value: "Meia 20-30 mmHg.  " } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(document.querySelector("[role=alertdialog]")).toBeNull();
+    expect(definidas(chamadas)).toEqual([["2025-03-20", "Meia 20-30 mmHg.  "]]);
+  });
+
   test("na aba escolhida de uma consulta anterior sem conduta: guardada para ela, sem pergunta", async () => {
     const { chamadas } = comCondutas(null);
     render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);

@@ -236,7 +236,9 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
       let para = dia;
-      if (dia < hoje && guardada !== "" && texto.trim() !== guardada) {
+      if (texto.trim() === guardada) {
+        // Blanks only: the day's own plan, as it was.
+      } else if (dia < hoje && guardada !== "") {
         const deHoje = !hojeTemConduta && texto.trim() !== "";
         const resposta = await perguntaDaConduta.perguntarComAlternativa(
           perguntaDeOutraConduta(dia, hoje, guardada, texto, abertaSemEscolha && deHoje, deHoje),
