@@ -73,10 +73,11 @@ bool abre_com(std::string_view texto, std::string_view inicio) {
 
 // The labels a laboratory prints the patient's name after, lower case; a
 // longer label before the shorter one it opens with.
-constexpr std::array<std::string_view, 14> kRotulos{
+// ("Usuário:" is the laboratory's own clerk, never the patient.)
+constexpr std::array<std::string_view, 13> kRotulos{
     "paciente/cliente", "cliente/paciente", "nome do(a) paciente", "nome do(a) cliente", "nome da paciente",
     "nome do paciente", "nome do cliente",  "nome completo",       "nome paciente",      "paciente",
-    "cliente",          "nome",             "pac",                 "usuario"};
+    "cliente",          "nome",             "pac"};
 
 // A label's bracketed gender ending: "(a)", "(o)", "(a/o)", "(o/a)", "(as)".
 std::size_t fim_do_genero(std::string_view c, std::size_t k) {

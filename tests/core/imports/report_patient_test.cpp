@@ -77,6 +77,7 @@ TEST(PacienteDoLaudo, NomesComoOLaboratorioImprime) {
       {"Paciente:", {}},
       {"Paciente - 000123", {}},
       {"Paciente(s) atendidos: 120", {}},
+      {"Usuário: Carlos Mendes   Impresso em 06/03/2025", {}},
       {"Paciente: marta@exemplo.com", {}},
       {"Hemoglobina 12,4 g/dL 12,0 a 16,0", {}},
   };
