@@ -48,7 +48,9 @@ Resultado<Json> consultas(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(nome, args.texto("nome"));
   History historico;
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
-  return para_json(list_consultations(historico));
+  // A day that holds only its plan is listed too: today's plan, written
+  // before anything else of the day was stored, is found where it was left.
+  return para_json(list_consultations_with_plans(historico));
 }
 
 Resultado<Json> comparar_consultas(Aplicativo& app, const Argumentos& args) {
@@ -77,7 +79,7 @@ Resultado<Json> resumo_da_consulta(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(historico, carregar_historico_do_paciente(app, nome));
   // The sex the page shows for her (null: not known); without the key, her history's.
   if (!args.procurar("sexo")) sexo = sexo_do_historico(historico);
-  const auto lista = list_consultations(historico);
+  const auto lista = list_consultations_with_plans(historico);
   const auto consulta = data ? std::ranges::find(lista, *data, &Consultation::date) : lista.begin();
   if (consulta == lista.end()) return Json();
   // Every collection of the blood day, as the report shows them.

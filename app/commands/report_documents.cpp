@@ -23,10 +23,26 @@ namespace {
 // The consultation of `data`, or the newest without a day.
 [[nodiscard]] Resultado<Consultation> escolher_consulta(const History& historico,
                                                        std::optional<Dia> data) {
-  auto consultas = list_consultations(historico);
+  auto consultas = list_consultations_with_plans(historico);
   for (auto& c : consultas)
     if (!data || c.date == *data) return std::move(c);
   return falha("não há consulta guardada para esse dia");
+}
+
+// The return the consultation's handout prints (prazo_da_folha): her own
+// interval, else the one her plan names, else the clinic's.
+RetornoDaConduta prazo_da_consulta(const History& historico, const Consultation& consulta, const Prefs& prefs) {
+  const auto da_conduta = consulta.plan ? ler_retorno_da_conduta(*consulta.plan, consulta.date) : std::nullopt;
+  return prazo_da_folha(historico.followUpMonths, da_conduta, prefs.followUpMonths);
+}
+
+// The interval in months the last blood test is judged by, on the report
+// as on the handout: the return's when it counts whole months, else the
+// patient's or the clinic's.
+std::uint32_t meses_do_sangue(const History& historico, const RetornoDaConduta& prazo, const Prefs& prefs) {
+  const bool em_meses =
+      prazo.forma == FormaDoRetorno::prazo && prazo.unidade == UnidadeDoRetorno::meses && !prazo.e_meio;
+  return em_meses ? prazo.de : intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
 }
 
 // The comparison with the reference consultation, when the history has a
@@ -82,7 +98,7 @@ Resultado<Json> salvar_laudo_pdf(Aplicativo& app, const Argumentos& args) {
   QL_TENTAR(consulta, escolher_consulta(historico, data));
 
   const Dia dia = consulta.date;
-  const auto meses = intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
+  const auto meses = meses_do_sangue(historico, prazo_da_consulta(historico, consulta, prefs), prefs);
   const SangueDaConsulta sangue = sangue_da_consulta(historico, dia, meses);
   ExtrasDoLaudo extras;
   extras.pendencias = report_gaps_note(pendencias_do_laudo(prefs, historico, nome, dia));
@@ -120,15 +136,10 @@ Resultado<Json> salvar_orientacoes_pdf(Aplicativo& app, const Argumentos& args) 
   QL_TENTAR(consulta, escolher_consulta(historico, data));
   // A return the plan names counts where none was set for the patient: the
   // handout never contradicts what it prints under "O que combinamos hoje".
-  const auto da_conduta = consulta.plan ? ler_retorno_da_conduta(*consulta.plan) : std::nullopt;
-  const RetornoDaConduta prazo = prazo_da_folha(historico.followUpMonths, da_conduta, prefs.followUpMonths);
-  // The last blood test is judged by the interval counted in months: the
-  // plan's, else the patient's or the clinic's.
-  const bool em_meses = prazo.forma == FormaDoRetorno::prazo && prazo.unidade == UnidadeDoRetorno::meses;
-  const std::uint32_t meses_do_sangue =
-      em_meses ? prazo.de : intervalo_de_retorno(historico.followUpMonths, prefs.followUpMonths);
+  const RetornoDaConduta prazo = prazo_da_consulta(historico, consulta, prefs);
   OrientacoesDaConsulta orientacoes;
-  QL_TENTAR(orientacoes, montar_orientacoes(historico, consulta, prazo, meses_do_sangue, relogio::hoje()));
+  QL_TENTAR(orientacoes, montar_orientacoes(historico, consulta, prazo, meses_do_sangue(historico, prazo, prefs),
+                                            relogio::hoje()));
   std::filesystem::path arquivo;
   QL_TENTAR(arquivo, escrever_orientacoes_pdf(*pasta, nome, prefs.reportHeader, orientacoes));
   return Json(arquivo.string());

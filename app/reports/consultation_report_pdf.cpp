@@ -51,7 +51,10 @@ void escrever_sintomas(DocumentoPdf& doc, const std::vector<const ConsultationMe
   escrever_tabela(doc, t);
 }
 
-void escrever_medidas(DocumentoPdf& doc, const std::vector<ConsultationMetric>& linhas) {
+// Each blood result of the day carries the mark the blood table prints beside it.
+void escrever_medidas(DocumentoPdf& doc, const std::vector<ConsultationMetric>& linhas,
+                      const std::vector<LinhaDeSangue>& sangue) {
+  const std::vector<std::string> marcas = marcas_das_medidas(linhas, sangue);
   bool quatro_colunas = false;
   for (const auto& l : linhas) quatro_colunas = quatro_colunas || l.change.has_value();
   TabelaDoPdf t{
@@ -60,8 +63,9 @@ void escrever_medidas(DocumentoPdf& doc, const std::vector<ConsultationMetric>& 
     t.colunas.push_back({kColunasMm[2], "Anterior"});
     t.colunas.push_back({kColunasMm[3], "Variação"});
   }
-  for (const auto& l : linhas) {
-    Celulas c{{kColunasMm[0], l.label}, {kColunasMm[1], texto_do_valor(l)}};
+  for (std::size_t i = 0; i < linhas.size(); ++i) {
+    const auto& l = linhas[i];
+    Celulas c{{kColunasMm[0], l.label}, {kColunasMm[1], texto_do_valor(l) + marcas[i]}};
     if (quatro_colunas) {
       c.push_back({kColunasMm[2], texto_do_valor_anterior(l)});
       c.push_back({kColunasMm[3], texto_da_variacao_da_medida(l)});
@@ -209,12 +213,9 @@ void escrever_sangue(DocumentoPdf& doc, const Record& sangue,
       {}};
   // Each result beside its own reference, tied to it by the result itself;
   // one outside it for this patient says on which side.
-  for (const auto& l : linhas_de_sangue(sangue, sexo)) {
-    std::string resultado = l.resultado;
-    if (l.avaliacao == "above") resultado += l.critico ? " (acima, valor crítico)" : " (acima)";
-    if (l.avaliacao == "below") resultado += l.critico ? " (abaixo, valor crítico)" : " (abaixo)";
-    t.linhas.push_back({{kColunasMm[0], l.rotulo}, {kColunasMm[1], resultado}, {kColunasMm[2], l.referencia}});
-  }
+  for (const auto& l : linhas_de_sangue(sangue, sexo))
+    t.linhas.push_back(
+        {{kColunasMm[0], l.rotulo}, {kColunasMm[1], l.resultado + marca_do_resultado(l)}, {kColunasMm[2], l.referencia}});
   escrever_tabela(doc, t);
 }
 
@@ -241,7 +242,8 @@ Resultado<std::filesystem::path> escrever_laudo_pdf(
   if (!linhas.medidas.empty()) {
     static const std::vector<Record> kNenhum;
     const auto& registros = extras.registros ? *extras.registros : kNenhum;
-    escrever_medidas(doc, linhas_de_medidas(linhas.medidas, sangue, consulta.date, registros));
+    const auto do_sangue = sangue ? linhas_de_sangue(*sangue, extras.sexo) : std::vector<LinhaDeSangue>{};
+    escrever_medidas(doc, linhas_de_medidas(linhas.medidas, sangue, consulta.date, registros), do_sangue);
   }
   if (comparacao) escrever_comparacao(doc, *comparacao);
 

@@ -27,8 +27,7 @@ PacienteDaLista montar_paciente_da_lista(std::string nome, std::string caminho, 
   for (const auto& r : historico.records)
     if (!p.lastSaved || r.measuredAt > *p.lastSaved) p.lastSaved = r.measuredAt;
   if (p.lastSaved) p.lastVisit = p.lastSaved->dia;
-  p.followUp = calcular_retorno(intervalo_de_retorno(historico.followUpMonths, intervalo_padrao),
-                                p.lastVisit, hoje);
+  p.followUp = retorno_do_historico(historico, intervalo_padrao, p.lastVisit, hoje);
   const auto& c = historico.contact;
   if (c && ((c->phone && !so_espacos(*c->phone)) || (c->note && !so_espacos(*c->note)))) p.contact = c;
   return p;

@@ -66,6 +66,23 @@ std::optional<Dia> somar_meses(Dia dia, std::uint32_t meses) {
   return Dia{static_cast<int>(ano), mes, std::min(dia.dia, dias_no_mes)};
 }
 
+namespace {
+
+// The status by the days from today to the due day; "noVisits" without one.
+void vencer_em(RetornoDoPaciente& r, std::optional<Dia> vence, Dia hoje) {
+  if (!vence) {
+    r.status = FollowUpStatus::noVisits;
+    return;
+  }
+  r.dueOn = vence;
+  r.daysToDue = dias_entre(hoje, *vence);
+  if (*r.daysToDue < 0) r.status = FollowUpStatus::overdue;
+  else if (*r.daysToDue <= 30) r.status = FollowUpStatus::dueSoon;
+  else r.status = FollowUpStatus::upToDate;
+}
+
+}  // namespace
+
 RetornoDoPaciente calcular_retorno(std::uint32_t intervalMonths, std::optional<Dia> lastVisit, Dia hoje) {
   RetornoDoPaciente r;
   r.intervalMonths = intervalMonths;
@@ -74,16 +91,50 @@ RetornoDoPaciente calcular_retorno(std::uint32_t intervalMonths, std::optional<D
     r.status = FollowUpStatus::off;
     return r;
   }
-  std::optional<Dia> vence = lastVisit ? somar_meses(*lastVisit, intervalMonths) : std::nullopt;
-  if (!vence) {
+  vencer_em(r, lastVisit ? somar_meses(*lastVisit, intervalMonths) : std::nullopt, hoje);
+  return r;
+}
+
+RetornoDoPaciente retorno_do_historico(const History& historico, std::optional<std::uint32_t> das_preferencias,
+                                       std::optional<Dia> lastVisit, Dia hoje) {
+  const auto sem_a_conduta = [&] {
+    return calcular_retorno(intervalo_de_retorno(historico.followUpMonths, das_preferencias), lastVisit, hoje);
+  };
+  if (historico.followUpMonths) return sem_a_conduta();
+  // The plan written last, on a day up to today (a later day is a slip).
+  const auto plano = std::find_if(historico.plans.rbegin(), historico.plans.rend(),
+                                  [&](const auto& p) { return !(p.first > hoje); });
+  if (plano == historico.plans.rend()) return sem_a_conduta();
+  const auto da_conduta = ler_retorno_da_conduta(plano->second, plano->first);
+  if (!da_conduta || da_conduta->forma == FormaDoRetorno::ilegivel) return sem_a_conduta();
+
+  RetornoDoPaciente r;
+  r.lastVisit = lastVisit;
+  r.planReturn = texto_do_prazo(*da_conduta);
+  const bool em_meses = (da_conduta->forma == FormaDoRetorno::prazo || da_conduta->forma == FormaDoRetorno::faixa) &&
+                        da_conduta->unidade == UnidadeDoRetorno::meses;
+  r.intervalMonths = em_meses ? da_conduta->de : 0;
+  switch (da_conduta->forma) {
+    case FormaDoRetorno::semRetorno:
+    case FormaDoRetorno::seNecessario:
+    case FormaDoRetorno::alta:
+      r.status = FollowUpStatus::off;
+      return r;
+    case FormaDoRetorno::data:
+      // Seen on or after the day the plan named, that day is spent.
+      if (lastVisit && !(*da_conduta->dia > *lastVisit)) return sem_a_conduta();
+      vencer_em(r, lastVisit ? da_conduta->dia : std::nullopt, hoje);
+      return r;
+    default:
+      break;
+  }
+  if (!lastVisit) {
     r.status = FollowUpStatus::noVisits;
     return r;
   }
-  r.dueOn = vence;
-  r.daysToDue = dias_entre(hoje, *vence);
-  if (*r.daysToDue < 0) r.status = FollowUpStatus::overdue;
-  else if (*r.daysToDue <= 30) r.status = FollowUpStatus::dueSoon;
-  else r.status = FollowUpStatus::upToDate;
+  // Counted from her last visit, or from the plan's day when it came after
+  // (a plan written on a day nothing else was stored).
+  vencer_em(r, dia_do_prazo(std::max(*lastVisit, plano->first), *da_conduta), hoje);
   return r;
 }
 
@@ -94,6 +145,7 @@ Json para_json(const RetornoDoPaciente& r) {
       .com("dueOn", dia_ou_nulo(r.dueOn))
       .com("daysToDue", valor_ou_nulo(r.daysToDue))
       .com("status", nome_da_situacao(r.status));
+  if (r.planReturn) o.com("planReturn", *r.planReturn);
   return o;
 }
 

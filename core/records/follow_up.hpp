@@ -34,13 +34,16 @@ std::string_view nome_da_situacao(FollowUpStatus s);
 
 // A patient's follow-up block: the interval that applies, the last visit and,
 // unless the reminder is off or there is no visit, the due day and the days
-// from today to it.
+// from today to it. Counted with the return her plan names, `planReturn`
+// says it ("8 semanas", "15/03/2027"), and `intervalMonths` holds its
+// months (0 when it is not counted in months).
 struct RetornoDoPaciente {
   std::uint32_t intervalMonths = 6;
   std::optional<Dia> lastVisit;
   std::optional<Dia> dueOn;
   std::optional<std::int64_t> daysToDue;
   FollowUpStatus status = FollowUpStatus::noVisits;
+  std::optional<std::string> planReturn;
 };
 
 // The interval that applies: the history's own (0 included), else the
@@ -58,6 +61,18 @@ std::optional<Dia> somar_meses(Dia dia, std::uint32_t meses);
 // up to date.
 RetornoDoPaciente calcular_retorno(std::uint32_t intervalMonths, std::optional<Dia> lastVisit, Dia hoje);
 
+// The follow-up block of a history, with the return the handout prints
+// (prazo_da_folha): her own interval; else the return the latest plan up to
+// today names, when it can be read, counted from the later of her last
+// visit and the plan's day (a plan's day: that day, while her last visit
+// is before it), a span from its first day, and no return, a discharge or
+// a return only if needed turning the reminder off; else the preferences'
+// interval, else 6 months, from her last visit.
+RetornoDoPaciente retorno_do_historico(const History& historico, std::optional<std::uint32_t> das_preferencias,
+                                       std::optional<Dia> lastVisit, Dia hoje);
+
+// {"intervalMonths", "lastVisit", "dueOn", "daysToDue", "status"}, and
+// "planReturn" when the plan's return counts.
 Json para_json(const RetornoDoPaciente& r);
 
 // --- Recall list -----------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/common/text.hpp"
 #include "core/evaluations/metric_catalogue.hpp"
 #include "core/imports/blood_catalogue.hpp"
 #include "core/imports/lab_units.hpp"
@@ -227,6 +228,20 @@ std::vector<Consultation> list_consultations(const History& history) {
                      });
     if (auto p = history.plans.find(dia); p != history.plans.end()) c.plan = p->second;
     saida.push_back(std::move(c));
+  }
+  return saida;
+}
+
+std::vector<Consultation> list_consultations_with_plans(const History& history) {
+  std::vector<Consultation> saida = list_consultations(history);
+  for (const auto& [dia, plano] : history.plans) {
+    if (so_espacos(plano)) continue;
+    const auto depois = std::ranges::find_if(saida, [&](const Consultation& c) { return !(c.date > dia); });
+    if (depois != saida.end() && depois->date == dia) continue;
+    Consultation c;
+    c.date = dia;
+    c.plan = plano;
+    saida.insert(depois, std::move(c));
   }
   return saida;
 }
@@ -477,7 +492,7 @@ Json para_json(const Consultation& c) {
       .com("metrics", std::move(metricas))
       .com("plan", valor_ou_nulo(c.plan))
       .com("planReturnMonths", valor_ou_nulo(c.plan ? intervalo_da_conduta(*c.plan) : std::nullopt));
-  const auto retorno = c.plan ? ler_retorno_da_conduta(*c.plan) : std::nullopt;
+  const auto retorno = c.plan ? ler_retorno_da_conduta(*c.plan, c.date) : std::nullopt;
   o.com("planReturn", retorno ? para_json(*retorno) : Json());
   return o;
 }

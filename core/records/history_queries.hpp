@@ -125,6 +125,12 @@ std::vector<MetricSeries> history_up_to(const History& history, Dia dia);
 // One consultation per distinct record day, newest day first.
 std::vector<Consultation> list_consultations(const History& history);
 
+// The same with the days that hold only a plan (one written on a day
+// nothing else was stored, as today's plan before the day's measures),
+// each a consultation of its plan alone, in day order: the report, the
+// handout and the page list them; the comparisons and the sheets do not.
+std::vector<Consultation> list_consultations_with_plans(const History& history);
+
 // The value of the key in the latest record of that kind among the day's
 // records (as a row of the day gives it), in `unidade`; none when no such
 // record holds it, or holds it in a unit that cannot be converted.

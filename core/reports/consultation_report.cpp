@@ -167,6 +167,39 @@ std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optiona
   return r;
 }
 
+std::string marca_do_resultado(const LinhaDeSangue& linha) {
+  if (linha.avaliacao == "above") return linha.critico ? " (acima, valor crítico)" : " (acima)";
+  if (linha.avaliacao == "below") return linha.critico ? " (abaixo, valor crítico)" : " (abaixo)";
+  return {};
+}
+
+std::vector<std::string> marcas_das_medidas(const std::vector<ConsultationMetric>& medidas,
+                                            const std::vector<LinhaDeSangue>& sangue) {
+  const auto da_chave = [](const auto& lista, std::string_view chave, auto&& chave_de) {
+    return static_cast<std::size_t>(
+        std::count_if(lista.begin(), lista.end(), [&](const auto& x) { return chave_de(x) == chave; }));
+  };
+  const auto chave_da_linha = [](const LinhaDeSangue& l) { return l.metrica ? std::string_view(l.metrica->key) : ""; };
+  const auto chave_da_medida = [](const ConsultationMetric& m) {
+    return m.kind == RecordKind::blood ? std::string_view(m.key) : "";
+  };
+  std::vector<std::string> r(medidas.size());
+  for (std::size_t i = 0; i < medidas.size(); ++i) {
+    const std::string_view chave = chave_da_medida(medidas[i]);
+    if (chave.empty() || da_chave(medidas, chave, chave_da_medida) != da_chave(sangue, chave, chave_da_linha))
+      continue;
+    // The row's place among the rows of its key is the result's among the table's.
+    std::size_t lugar = 0;
+    for (std::size_t k = 0; k < i; ++k) lugar += chave_da_medida(medidas[k]) == chave;
+    for (const auto& l : sangue)
+      if (chave_da_linha(l) == chave && lugar-- == 0) {
+        r[i] = marca_do_resultado(l);
+        break;
+      }
+  }
+  return r;
+}
+
 std::vector<const Detail*> detalhes_da_avaliacao(const Consultation& consulta,
                                                  const Record* sangue) {
   std::vector<const Detail*> r;

@@ -94,6 +94,18 @@ struct LinhaDeSangue {
 };
 std::vector<LinhaDeSangue> linhas_de_sangue(const Record& registro, std::optional<Sex> sexo = std::nullopt);
 
+// The mark printed after a rated result, in every table of the report that
+// prints it: " (acima)", " (abaixo)", " (acima, valor crítico)", " (abaixo,
+// valor crítico)"; empty within its reference or unrated.
+std::string marca_do_resultado(const LinhaDeSangue& linha);
+
+// The mark of each measures row (linhas_de_medidas) that is one of the
+// blood table's results, as that table prints it: the row of a blood key
+// is the result of the key at its place among the table's results of that
+// key, when the two hold as many; empty for any other row.
+std::vector<std::string> marcas_das_medidas(const std::vector<ConsultationMetric>& medidas,
+                                            const std::vector<LinhaDeSangue>& sangue);
+
 // The lines of the "Avaliação clínica" section: every detail of the
 // consultation's records in order, less the results in text and the
 // references that the blood table prints, so nothing is printed twice, and

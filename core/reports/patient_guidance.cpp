@@ -51,32 +51,24 @@ std::vector<LinhaDaOrientacao> guidance_symptom_lines(
   return r;
 }
 
-namespace {
-
-// The day `n` months, weeks or days after `dia`; none past the years a day
-// text holds.
-std::optional<Dia> depois_de(Dia dia, UnidadeDoRetorno unidade, std::uint32_t n) {
-  if (unidade == UnidadeDoRetorno::meses) return somar_meses(dia, n);
-  const Dia volta = dia_de_dias(dias_desde_epoca(dia) + (unidade == UnidadeDoRetorno::semanas ? 7 : 1) * std::int64_t{n});
-  if (volta.ano > 9999) return std::nullopt;
-  return volta;
-}
-
-}  // namespace
-
 std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, const RetornoDaConduta& prazo, Dia hoje) {
+  // A day the plan names is the day: none once it has passed.
+  if (prazo.forma == FormaDoRetorno::data) {
+    if (!prazo.dia || *prazo.dia < hoje) return std::nullopt;
+    return RetornoCombinado{*prazo.dia, prazo, std::nullopt};
+  }
   if (prazo.forma != FormaDoRetorno::prazo && prazo.forma != FormaDoRetorno::faixa) return std::nullopt;
   if (prazo.de == 0) return std::nullopt;
   Dia desde = consulta;
-  auto volta = depois_de(desde, prazo.unidade, prazo.de);
+  auto volta = dia_do_prazo(desde, prazo);
   if (volta && *volta < hoje) {
     desde = hoje;
-    volta = depois_de(desde, prazo.unidade, prazo.de);
+    volta = dia_do_prazo(desde, prazo);
   }
   if (!volta) return std::nullopt;
   RetornoCombinado r{*volta, prazo, std::nullopt};
   if (prazo.forma == FormaDoRetorno::faixa) {
-    r.ate = depois_de(desde, prazo.unidade, prazo.ate);
+    r.ate = dia_do_prazo(desde, prazo, true);
     if (!r.ate) return std::nullopt;
   }
   return r;
@@ -93,6 +85,10 @@ Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
   o.retorno = retorno_da_folha(consulta.date, prazo, hoje);
   if (prazo.forma == FormaDoRetorno::semRetorno) {
     o.sem_dia = "Sem necessidade de retorno.";
+    o.sem_retorno = true;
+  } else if (prazo.forma == FormaDoRetorno::alta) {
+    // Discharged: no day, nothing to bring, said in so many words.
+    o.sem_dia = "Alta do acompanhamento: não há retorno marcado.";
     o.sem_retorno = true;
   } else if (prazo.forma == FormaDoRetorno::seNecessario) {
     o.sem_dia = "Sem retorno marcado: volte quando precisar.";
@@ -113,6 +109,7 @@ Resultado<OrientacoesDaConsulta> montar_orientacoes(const History& historico,
 }
 
 std::string texto_do_retorno(const RetornoCombinado& retorno) {
+  if (retorno.prazo.forma == FormaDoRetorno::data) return "Voltar em " + formatar_dia(retorno.dia, "%d/%m/%Y") + ".";
   const std::string prazo = " — " + texto_do_prazo(retorno.prazo) + " a partir de hoje.";
   if (retorno.ate)
     return "Voltar entre " + formatar_dia(retorno.dia, "%d/%m/%Y") + " e " + formatar_dia(*retorno.ate, "%d/%m/%Y") +

@@ -49,10 +49,10 @@ struct OrientacoesDaConsulta {
   std::optional<std::string> conduta;      // trimmed, never blank
   std::optional<RetornoCombinado> retorno;
   // The "Seu retorno" line of a plan that sets no day: no return at all,
-  // or only if she needs it.
+  // a discharge, or only if she needs it.
   std::optional<std::string> sem_dia;
-  // The plan says there is no return: nothing to bring to a next visit, and
-  // no return to seek care before.
+  // The plan says there is no return, or discharges her: nothing to bring
+  // to a next visit, and no return to seek care before.
   bool sem_retorno = false;
   std::vector<std::string> trazer;         // in order, the blood-test line first
   std::vector<LinhaDaOrientacao> medidas;
@@ -62,8 +62,9 @@ struct OrientacoesDaConsulta {
 // The day to come back: the count after the consultation, or after `hoje`
 // (the day the handout is made) when that day would already have passed,
 // as for a handout made late from an earlier consultation; a span's days
-// both from the same day. None for an interval of 0, a plan that sets no
-// day, or a day past 9999.
+// both from the same day; the plan's own day while it has not passed. None
+// for an interval of 0, a plan that sets no day, a plan's day gone, or a
+// day past 9999.
 std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, const RetornoDaConduta& prazo, Dia hoje);
 inline std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint32_t meses, Dia hoje) {
   return retorno_da_folha(consulta, prazo_em_meses(meses), hoje);
@@ -86,8 +87,8 @@ inline std::optional<RetornoCombinado> retorno_da_folha(Dia consulta, std::uint3
 }
 
 // "Voltar em 05/09/2025 — 6 meses a partir de hoje." ("1 mês", "8 semanas",
-// "90 dias"); a span: "Voltar entre 24/03/2027 e 24/04/2027 — 3 a 4 meses a
-// partir de hoje."
+// "90 dias", "1 mês e meio"); a span: "Voltar entre 24/03/2027 e 24/04/2027
+// — 3 a 4 meses a partir de hoje."; the plan's day: "Voltar em 15/03/2027."
 std::string texto_do_retorno(const RetornoCombinado& retorno);
 
 }  // namespace quorlane

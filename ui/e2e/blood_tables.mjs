@@ -10,7 +10,7 @@ import { esperar, linhasDoRegistro } from "./webdriver.mjs";
 // collection's.
 export const LEITURA = [".painel:not(.largo) table.segmentos", 1];
 export const ACOMPANHAMENTO = ["table.acompanhamento", -1];
-export const LAUDO_SANGUE = [".laudo table[aria-busy]", 1];
+export const LAUDO_SANGUE = [".laudo table.sangue-do-laudo", 1];
 
 // Waits for the table to hold its ratings for the sex chosen now, then
 // answers its rows as [label, value cell, whether marked].
@@ -24,6 +24,20 @@ export async function linhasConferidas(sessao, [tabela, coluna]) {
          return [tr.children[0].firstChild?.textContent ?? "", c.textContent, c.className.includes("fora-da-faixa")];
        });`,
       [tabela, coluna],
+    ),
+  );
+}
+
+// The report's "Medidas" rows as [label, value cell, whether marked], once
+// its blood results hold their marks (the table is busy until then).
+export async function medidasConferidas(sessao) {
+  return esperar(() =>
+    sessao.executar(
+      `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2")?.textContent === "Medidas");
+       const t = s?.querySelector("table");
+       if (!t || t.getAttribute("aria-busy") !== "false") return null;
+       return [...t.querySelectorAll("tbody tr")].map((tr) =>
+         [tr.children[0].textContent, tr.children[1].textContent, tr.children[1].className.includes("fora-da-faixa")]);`,
     ),
   );
 }

@@ -103,7 +103,8 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
     assert.deepEqual(medidas, [
       ["Peso", "78,5 kg", "80,0 kg 10/03/2025", "-1,5 kg (-1,9 %)"],
       ["Glicose (07:00)", "92 mg/dL", "100 mg/dL 10/03/2025", "-8 mg/dL (-8,0 %)"],
-      ["Glicose (09:00)", "150 mg/dL", "160 mg/dL 10/03/2025", "-10 mg/dL (-6,3 %)"],
+      // Above its own range, marked as in the blood table below.
+      ["Glicose (09:00)", "150 mg/dL ↑", "160 mg/dL 10/03/2025", "-10 mg/dL (-6,3 %)"],
       ["Insulina (1ª dosagem)", "6 µUI/mL", "8 µUI/mL 10/03/2025", "-2 µUI/mL (-25,0 %)"],
       ["Insulina (2ª dosagem)", "30 µUI/mL", "40 µUI/mL 10/03/2025", "-10 µUI/mL (-25,0 %)"],
       ["Leucócitos", "6.900 /mm³", "—", "—"],
@@ -140,7 +141,8 @@ describe("o laudo da página com uma curva glicêmica de dois dias", () => {
     const lido = execFileSync("pdftotext", ["-raw", impressao.arquivo, "-"], { encoding: "utf8" }).replace(/\s+/g, " ");
     for (const esperado of [
       "Glicose (07:00) 92 mg/dL 100 mg/dL 10/03/2025 -8 mg/dL (-8,0 %)",
-      "Glicose (09:00) 150 mg/dL 160 mg/dL 10/03/2025 -10 mg/dL (-6,3 %)",
+      // Above its own reference, marked as in the blood table.
+      "Glicose (09:00) 150 mg/dL ↑ 160 mg/dL 10/03/2025 -10 mg/dL (-6,3 %)",
       "Insulina (1ª dosagem) 6 µUI/mL 8 µUI/mL 10/03/2025 -2 µUI/mL (-25,0 %)",
       "Insulina (2ª dosagem) 30 µUI/mL 40 µUI/mL 10/03/2025 -10 µUI/mL (-25,0 %)",
       "Leucócitos 6.900 /mm³",

@@ -226,8 +226,9 @@ test("Feminino escolhido antes da leitura: a leitura não o apaga, e cada result
   assert.equal(await clicarQuandoHabilitado(sessao, "Salvar PDF na pasta"), true);
   const salvo = await esperarVisto(sessao, /^Laudo salvo em /);
   const pdf = guardarPdfFeito(salvo.slice("Laudo salvo em ".length), "laudo-painel-feminino");
+  // Marked alike in the measures table and in the blood table.
   const marcados = pdf.texto.match(/\S+ \S+ \((acima|abaixo)\)/g) ?? [];
-  assert.equal(marcados.length, 5, marcados.join("\n"));
+  assert.equal(marcados.length, 10, marcados.join("\n"));
   for (const esperado of [
     "Ácido úrico 6,2 mg/dL (acima)",
     "TGP (ALT) 38 U/L (acima)",
@@ -235,7 +236,7 @@ test("Feminino escolhido antes da leitura: a leitura não o apaga, e cada result
     "CPK 210 U/L (acima)",
     "HDL 45 mg/dL (abaixo)",
   ])
-    assert.ok(pdf.texto.includes(esperado), `${esperado}\n${pdf.texto}`);
+    assert.equal(pdf.texto.split(esperado).length - 1, 2, `${esperado}\n${pdf.texto}`);
 });
 
 test("sexo desconhecido: nenhum resultado por sexo é conferido, e a página diz por quê; Feminino escolhido confere já pela faixa dela", async () => {

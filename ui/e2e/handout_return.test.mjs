@@ -7,7 +7,11 @@
 // earlier consultation whose return has already passed, it counts from the
 // day it is made, never a day gone. A plan written in weeks, days, as a span
 // or with no return prints that return, never the clinic's 6 months; one the
-// program cannot read is said under the plan and asked about first.
+// program cannot read is said under the plan and asked about first. So does
+// each wording clinicians write (controle, seguimento, acompanhamento, nova
+// avaliação, "Ret.", "3m", a day, quinzenal, semanal, "1 mês e meio", "3
+// (três) meses", a number written out), and a discharge prints no day and
+// says so plainly.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/handout_return.test.mjs
 import assert from "node:assert/strict";
@@ -227,5 +231,78 @@ describe("o retorno da folha da paciente, ao lado da conduta", () => {
     assert.equal(await esperar(() => existsSync(arquivo)), true);
     const papel = guardarPdfFeito(arquivo, "folha-retorno-nao-lido").texto;
     assert.ok(papel.includes(`Seu retorno ${seis}`), papel);
+  });
+
+  test("cada palavra de retorno dos clínicos sai na folha como a conduta a escreve; a alta diz que não há retorno", async () => {
+    const { sessao } = janela;
+    await sessao.esperarElemento(".retorno-da-folha select", 15000);
+    assert.equal(await clicarNoBotao(sessao, "24/12/2026"), true);
+    const arquivo = join(pasta(), "Orientacoes 2026-12-24.pdf");
+    const opcao = () => sessao.executar('return document.querySelector(".retorno-da-folha select").selectedOptions[0].textContent');
+    const ALTA = "Alta do acompanhamento: não há retorno marcado.";
+    // [plan, what the select says, the "Seu retorno" line, the print's name]
+    const planos = [
+      ["Meia de compressão. Controle em 3 meses.", "3 meses", "Voltar em 24/03/2027 — 3 meses a partir de hoje.", "controle"],
+      ["Seguimento em 4 meses.", "4 meses", "Voltar em 24/04/2027 — 4 meses a partir de hoje.", "seguimento"],
+      ["Acompanhamento em 2 meses.", "2 meses", "Voltar em 24/02/2027 — 2 meses a partir de hoje.", "acompanhamento"],
+      ["Nova avaliação em 3 meses.", "3 meses", "Voltar em 24/03/2027 — 3 meses a partir de hoje.", "nova-avaliacao"],
+      ["Ret. 3 meses", "3 meses", "Voltar em 24/03/2027 — 3 meses a partir de hoje.", "ret"],
+      ["Retorno 3m", "3 meses", "Voltar em 24/03/2027 — 3 meses a partir de hoje.", "tres-m"],
+      ["Retorno dia 15/03/2027.", "15/03/2027", "Voltar em 15/03/2027.", "dia"],
+      ["Retorno em 15/03/2027", "15/03/2027", "Voltar em 15/03/2027.", "em-data"],
+      ["Retorno quinzenal.", "15 dias", "Voltar em 08/01/2027 — 15 dias a partir de hoje.", "quinzenal"],
+      ["Retorno semanal.", "1 semana", "Voltar em 31/12/2026 — 1 semana a partir de hoje.", "semanal"],
+      ["Retorno em 1 mês e meio.", "1 mês e meio", "Voltar em 08/02/2027 — 1 mês e meio a partir de hoje.", "mes-e-meio"],
+      ["Retorno em 3 (três) meses.", "3 meses", "Voltar em 24/03/2027 — 3 meses a partir de hoje.", "tres-entre-parenteses"],
+      ["Retorno em quatro meses.", "4 meses", "Voltar em 24/04/2027 — 4 meses a partir de hoje.", "por-extenso"],
+      ["Alta do acompanhamento.", "alta do acompanhamento", ALTA, "alta-do-acompanhamento"],
+      ["Melhora importante. Alta.", "alta do acompanhamento", ALTA, "alta"],
+    ];
+    for (const [plano, prazo, linha, nome] of planos) {
+      await preencher(sessao, ".conduta textarea", plano);
+      assert.equal(await clicarQuandoHabilitado(sessao, "Guardar conduta"), true);
+      assert.equal(await esperar(async () => (await opcao()) === `como na conduta (${prazo})`), true, `${plano}: ${await opcao()}`);
+      assert.deepEqual(await retorno(), { escolhido: `como na conduta (${prazo})`, nota: naFolha(linha) }, plano);
+      assert.equal(await textoDe(sessao, ".retorno-que-discorda"), null, plano);
+      assert.equal(await textoDe(sessao, ".retorno-nao-lido"), null, plano);
+      rmSync(arquivo, { force: true });
+      assert.equal(await clicarQuandoHabilitado(sessao, "Folha da paciente"), true);
+      assert.equal(await esperar(() => existsSync(arquivo)), true, plano);
+      assert.equal(await textoDe(sessao, ".pergunta"), null, `perguntou sem motivo: ${plano}`);
+      const papel = guardarPdfFeito(arquivo, `folha-palavra-${nome}`).texto;
+      assert.ok(papel.includes(`O que combinamos hoje ${plano}`), papel);
+      assert.ok(papel.includes(`Seu retorno ${linha}`), papel);
+      assert.ok(!papel.includes("6 meses"), papel);
+      const alta = linha === ALTA;
+      // Discharged: nothing to bring, and no return to seek care before.
+      assert.equal(papel.includes("O que trazer na próxima consulta"), !alta, papel);
+      assert.equal(papel.includes("procure atendimento antes do retorno"), !alta, papel);
+      if (alta) assert.ok(papel.includes("procure atendimento."), papel);
+    }
+    await sessao.executar("document.activeElement.blur(); return true");
+    await guardarCaptura(sessao, "folha-retorno-alta.png");
+
+    // Times the program cannot count: said under the plan, and asked.
+    const naoLidos = [
+      ["Controle após os exames.", "Controle após os exames"],
+      ["Retorno em 1 semana e meia.", "Retorno em 1 semana e meia"],
+      ["Retorno dia 15/03/2026.", "Retorno dia 15/03/2026"],
+    ];
+    for (const [plano, trecho] of naoLidos) {
+      await preencher(sessao, ".conduta textarea", plano);
+      assert.equal(await clicarQuandoHabilitado(sessao, "Guardar conduta"), true);
+      const naoLido =
+        `O app não consegue ler o retorno que a conduta escreve (“${trecho}”): a folha sai com 6 meses, ` +
+        "o retorno das configurações. Escolha o “Retorno combinado” ou escreva na conduta, por exemplo, “Retorno em 3 meses”.";
+      assert.equal(await esperar(async () => (await textoDe(sessao, ".retorno-nao-lido")) === naoLido), true, plano);
+      rmSync(arquivo, { force: true });
+      assert.equal(await clicarQuandoHabilitado(sessao, "Folha da paciente"), true);
+      assert.equal(await esperar(() => textoDe(sessao, ".pergunta h2")), "Fazer a folha sem ler o retorno da conduta?", plano);
+      assert.equal(await textoDe(sessao, ".pergunta p"), naoLido);
+      if (trecho.includes("2026")) await guardarCaptura(sessao, "folha-retorno-data-passada-pergunta.png");
+      assert.equal(await clicarNoBotao(sessao, "Cancelar"), true);
+      assert.equal(await esperar(() => sessao.executar('return document.querySelector(".pergunta") === null')), true);
+      assert.equal(existsSync(arquivo), false, plano);
+    }
   });
 });

@@ -10,7 +10,8 @@
 // infection now). A result printed in words ("Não reagente", "Reagente") is
 // marked as its number would be. Beside them, a value past the critical
 // limit the laboratory prints is said as such. Each on the reading, the
-// follow-up table, the consultation report on screen, its PDF and the
+// follow-up table, the consultation report on screen (its "Medidas" table
+// as its blood table), its PDF (both tables alike) and the
 // summary copied into the chart.
 //   QUORLANE_BIN=build/bin/quorlane-tools QUORLANE_ARTEFATOS=build/artefatos \
 //     xvfb-run -a node --test ui/e2e/imunidade.test.mjs
@@ -30,7 +31,15 @@ import {
   responderDialogo,
   vigiarTextos,
 } from "./exam_window.mjs";
-import { ACOMPANHAMENTO, LAUDO_SANGUE, LEITURA, linhasConferidas, resumoCopiado, resumoDoSangueCopiado } from "./blood_tables.mjs";
+import {
+  ACOMPANHAMENTO,
+  LAUDO_SANGUE,
+  LEITURA,
+  linhasConferidas,
+  medidasConferidas,
+  resumoCopiado,
+  resumoDoSangueCopiado,
+} from "./blood_tables.mjs";
 import { respostaDoChat } from "./fake_llm.mjs";
 import { guardarPdfFeito } from "./printed_sheets.mjs";
 import { clicarQuandoHabilitado } from "./section_session.mjs";
@@ -150,9 +159,12 @@ const escolherSexo = (s, rotulo) =>
 
 
 
+// The report's "Medidas" table, read as the tables are.
+const MEDIDAS = ["Medidas"];
+
 // The marks of a table, by the panel's names: "below", "above" or null.
 async function marcas(sessao, tabela, painel) {
-  const linhas = await linhasConferidas(sessao, tabela);
+  const linhas = tabela === MEDIDAS ? await medidasConferidas(sessao) : await linhasConferidas(sessao, tabela);
   return painel.map(([nome]) => {
     const l = linhas.find(([rotulo]) => rotulo === nome);
     assert.ok(l, `${nome} fora da tabela ${tabela[0]}: ${JSON.stringify(linhas)}`);
@@ -219,15 +231,24 @@ async function lerEGuardar(sessao, paciente, captura) {
 
   await irParaSecao(sessao, "Laudo da consulta");
   assert.deepEqual(await marcas(sessao, LAUDO_SANGUE, painel), esperadas);
+  // The first table repeats the day's results with the same marks.
+  assert.deepEqual(await marcas(sessao, MEDIDAS, painel), esperadas);
   await mostrar(sessao, LAUDO_SANGUE[0]);
   await guardarCaptura(sessao, `laudo-${captura}.png`);
+  await mostrar(sessao, ".laudo .secao-laudo");
+  await guardarCaptura(sessao, `laudo-${captura}-medidas.png`);
 }
 
+// The report's PDF: its "Medidas" table and its blood table, each as text.
 async function pdfDoLaudo(sessao, nome) {
   await vigiarTextos(sessao, ".painel .nota");
   assert.equal(await clicarQuandoHabilitado(sessao, "Salvar PDF na pasta"), true);
   const salvo = await esperarVisto(sessao, /^Laudo salvo em /);
-  return guardarPdfFeito(salvo.slice("Laudo salvo em ".length), nome).texto;
+  const { texto } = guardarPdfFeito(salvo.slice("Laudo salvo em ".length), nome);
+  const medidas = texto.slice(texto.indexOf("Medidas Medida Resultado"), texto.indexOf("Exames de sangue ("));
+  const sangue = texto.slice(texto.indexOf("Exames de sangue ("), texto.indexOf("Origem dos dados"));
+  assert.ok(medidas.length > 0 && sangue.length > 0, texto);
+  return { medidas, sangue };
 }
 
 test("sem imunidade: os anticorpos de proteção ausentes ficam abaixo, e os marcadores de infecção não reagentes sem marca", async () => {
@@ -235,11 +256,13 @@ test("sem imunidade: os anticorpos de proteção ausentes ficam abaixo, e os mar
   await aceitar(sessao, SEM, true);
   await lerEGuardar(sessao, SEM, "sem-imunidade");
   assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_SEM_IMUNIDADE);
-  const texto = await pdfDoLaudo(sessao, "laudo-sem-imunidade");
-  const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
-  assert.equal(marcados.length, 6, texto);
-  for (const esperado of ["Anti-HBs 4 mUI/mL (abaixo)", "Rubéola IgG 3 UI/mL (abaixo)", "Anti-HAV IgG 0,5 (abaixo)"])
-    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+  // Each table of the PDF marks the same six.
+  for (const texto of Object.values(await pdfDoLaudo(sessao, "laudo-sem-imunidade"))) {
+    const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
+    assert.equal(marcados.length, 6, texto);
+    for (const esperado of ["Anti-HBs 4 mUI/mL (abaixo)", "Rubéola IgG 3 UI/mL (abaixo)", "Anti-HAV IgG 0,5 (abaixo)"])
+      assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+  }
 });
 
 test("protegida: os anticorpos de proteção presentes ficam sem marca, e os marcadores de infecção reagentes acima", async () => {
@@ -247,12 +270,13 @@ test("protegida: os anticorpos de proteção presentes ficam sem marca, e os mar
   await aceitar(sessao, COM, false);
   await lerEGuardar(sessao, COM, "protegida");
   assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_PROTEGIDA);
-  const texto = await pdfDoLaudo(sessao, "laudo-protegida");
-  const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
-  assert.equal(marcados.length, 3, texto);
-  for (const esperado of ["HBsAg 5 (acima)", "Anti-HCV 12 S/CO (acima)"])
-    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
-  assert.ok(!texto.includes("Anti-HBs 150 mUI/mL (acima)"), texto);
+  for (const texto of Object.values(await pdfDoLaudo(sessao, "laudo-protegida"))) {
+    const marcados = texto.match(/\((acima|abaixo)\)/g) ?? [];
+    assert.equal(marcados.length, 3, texto);
+    for (const esperado of ["HBsAg 5 (acima)", "Anti-HCV 12 S/CO (acima)"])
+      assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+    assert.ok(!texto.includes("Anti-HBs 150 mUI/mL (acima)"), texto);
+  }
 });
 
 test("valor crítico: além do limite crítico do laboratório a leitura, o acompanhamento, o laudo, o PDF e o resumo dizem", async () => {
@@ -260,10 +284,14 @@ test("valor crítico: além do limite crítico do laboratório a leitura, o acom
   await aceitar(sessao, CRITICA, false);
   await lerEGuardar(sessao, CRITICA, "valor-critico");
   assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_CRITICOS);
-  const texto = await pdfDoLaudo(sessao, "laudo-valor-critico");
-  for (const esperado of ["Potássio 2,1 mEq/L (abaixo,", "Hemoglobina 6,5 g/dL (abaixo,", "Sódio 150 mEq/L (acima)"])
-    assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
-  assert.equal((texto.match(/valor crítico\)/g) ?? []).length, 2, texto);
+  // A potassium past its critical limit marked in the first table as in the blood table.
+  const { medidas, sangue } = await pdfDoLaudo(sessao, "laudo-valor-critico");
+  for (const texto of [medidas, sangue]) {
+    for (const esperado of ["Potássio 2,1 mEq/L (abaixo,", "Hemoglobina 6,5 g/dL (abaixo,", "Sódio 150 mEq/L (acima)"])
+      assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
+    assert.equal((texto.match(/valor crítico\)/g) ?? []).length, 2, texto);
+    assert.ok(!/Cálcio 9,0 mg\/dL \(/.test(texto), texto);
+  }
 });
 
 test("imunidade com IgM e resultados em palavras, sem proteção: hepatite A total e rubéola IgG/IgM não reagentes abaixo, anti-HBs não reagente abaixo, HBsAg e anti-HCV reagentes acima", async () => {

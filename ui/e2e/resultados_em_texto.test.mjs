@@ -98,7 +98,7 @@ test("as duas coletas do dia, cada uma com a sua hora; a repetição sem hora ao
   assert.deepEqual(medidas, [
     ["Glicose (07:00, 1ª dosagem)", "92 mg/dL", "90 mg/dL 10/01/2025", "+2 mg/dL (+2,2 %)"],
     ["Glicose (07:00, 2ª dosagem)", "95 mg/dL", "90 mg/dL 10/01/2025", "+5 mg/dL (+5,6 %)"],
-    ["Glicose (10:00)", "250 mg/dL", "90 mg/dL 10/01/2025", "+160 mg/dL (+177,8 %)"],
+    ["Glicose (10:00)", "250 mg/dL ↑", "90 mg/dL 10/01/2025", "+160 mg/dL (+177,8 %)"],
   ]);
   assert.deepEqual(await secaoDoLaudo(sessao, "Exames de sangue (20/02/2025)"), [
     ["Glicose (07:00, 1ª dosagem)", "92 mg/dL", "70 a 99"],
@@ -190,7 +190,7 @@ test("resultados em texto e limites: mostrados como escritos; cruzes ao lado de 
   // A glucose after a day of three has no one earlier value to be set beside.
   assert.deepEqual(await secaoDoLaudo(sessao, "Medidas"), [
     ["Glicose", "88 mg/dL"],
-    ["Insulina", "< 2 µUI/mL"],
+    ["Insulina", "< 2 µUI/mL ↓"],
     ["Proteína C reativa", "< 0,5 mg/L"],
   ]);
   assert.deepEqual(await secaoDoLaudo(sessao, "Exames de sangue (05/03/2025)"), [

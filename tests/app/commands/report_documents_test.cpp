@@ -632,6 +632,55 @@ TEST_F(DocumentosDaConsulta, OrientacoesComORetornoDaConduta) {
             R"({"kind":"none","unit":null,"from":null,"to":null,"text":"sem necessidade de retorno"})");
 }
 
+// The words clinicians write for the return, each printed as the plan
+// names it: another return word, an abbreviation, a day, a rhythm, a half,
+// a count written out, a discharge (said plainly, with nothing to bring).
+// The report judges the last blood test by the same return as the handout.
+TEST_F(DocumentosDaConsulta, OrientacoesComAsPalavrasDosClinicos) {
+  const struct {
+    const char* conduta;
+    const char* retorno;
+    bool trazer;
+  } planos[] = {
+      {"Controle em 3 meses.", "Voltar em 05/06/2025 — 3 meses a partir de hoje.", true},
+      {"Seguimento em 4 meses.", "Voltar em 05/07/2025 — 4 meses a partir de hoje.", true},
+      {"Ret. 3m", "Voltar em 05/06/2025 — 3 meses a partir de hoje.", true},
+      {"Retorno dia 15/03/2025.", "Voltar em 15/03/2025.", true},
+      {"Retorno quinzenal.", "Voltar em 20/03/2025 — 15 dias a partir de hoje.", true},
+      {"Retorno em 1 mês e meio.", "Voltar em 20/04/2025 — 1 mês e meio a partir de hoje.", true},
+      {"Retorno em 3 (três) meses.", "Voltar em 05/06/2025 — 3 meses a partir de hoje.", true},
+      {"Alta do acompanhamento.", "Alta do acompanhamento: não há retorno marcado.", false},
+  };
+  for (const auto& p : planos) {
+    mudar_historico([&](History& h) { h.plans[kDia4] = p.conduta; });
+    const auto lido = salvar("salvar_orientacoes_pdf", R"({"nome":"Conceição Araújo"})");
+    ASSERT_TRUE(lido);
+    const auto linhas = textos(*lido);
+    EXPECT_TRUE(contem(linhas, p.retorno)) << p.conduta;
+    EXPECT_FALSE(contem(linhas, "Voltar em 05/09/2025 — 6 meses a partir de hoje.")) << p.conduta;
+    EXPECT_EQ(contem(linhas, "O que trazer na próxima consulta"), p.trazer) << p.conduta;
+    std::string todo;
+    for (const auto& l : linhas) todo += l + " ";
+    EXPECT_EQ(todo.find("antes do retorno.") != std::string::npos, p.trazer) << p.conduta;
+  }
+  guardar_imagens(pasta_do_paciente_ / "Orientacoes 2025-03-05.pdf", "orientacoes_alta");
+
+  // The blood test of 02/09/2024, six months and three days before, is due
+  // for a plan of 3 months, not for one of 8.
+  const auto aviso_do_sangue = [&] {
+    const auto lido = salvar("salvar_laudo_pdf", R"({"nome":"Conceição Araújo","data":"2025-03-05"})");
+    const Linhas l = lido ? textos(*lido) : Linhas{};
+    return trecho(l, "Exames de sangue (02/09/2024)", {"Exame Resultado Referência"});
+  };
+  mudar_historico([](History& h) { h.plans[kDia4] = "Controle em 3 meses."; });
+  EXPECT_EQ(aviso_do_sangue(), (Linhas{"Exames de sangue (02/09/2024)",
+                                       "Exame de sangue vencido: última coleta em 02/09/2024, há 6 meses; o combinado "
+                                       "é reavaliar a cada",
+                                       "3 meses."}));
+  mudar_historico([](History& h) { h.plans[kDia4] = "Controle em 8 meses."; });
+  EXPECT_EQ(aviso_do_sangue(), (Linhas{"Exames de sangue (02/09/2024)"}));
+}
+
 // Every word between the word `de` and the word `ate`, in reading order,
 // joined by one space, less the words in `fora` (a table's repeated header).
 std::string palavras_entre(const teste::PalavrasDoPdf& pdf, std::string_view de,
@@ -942,8 +991,9 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
   EXPECT_EQ(linha_de("Glicose (07:00)"),
             Linhas{"Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)"})
       << ::testing::PrintToString(medidas);
+  // Above its own reference, marked as in the blood table.
   EXPECT_EQ(linha_de("Glicose (09:00)"),
-            Linhas{"Glicose (09:00) 150 mg/dL 160 mg/dL -10 mg/dL (-6,2 %)"});
+            Linhas{"Glicose (09:00) 150 mg/dL (acima) 160 mg/dL -10 mg/dL (-6,2 %)"});
   EXPECT_EQ(linha_de("Insulina (1ª dosagem)"),
             Linhas{"Insulina (1ª dosagem) 6 µUI/mL 8 µUI/mL -2 µUI/mL (-25,0 %)"});
   EXPECT_EQ(linha_de("Insulina (2ª dosagem)"),
@@ -968,7 +1018,7 @@ TEST_F(DocumentosDaConsulta, CurvaGlicemicaDeDoisDias) {
   const Linhas medidas2 = trecho(textos(*sem_par), "Medidas", kSecoes);
   EXPECT_TRUE(contem(medidas2, "Glicose (07:00) 92 mg/dL 100 mg/dL -8 mg/dL (-8,0 %)"))
       << ::testing::PrintToString(medidas2);
-  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL 100 mg/dL +50 mg/dL (+50,0 %)"))
+  EXPECT_TRUE(contem(medidas2, "Glicose (09:00) 150 mg/dL (acima) 100 mg/dL +50 mg/dL (+50,0 %)"))
       << ::testing::PrintToString(medidas2);
 }
 

@@ -276,12 +276,13 @@ void ReferenciasDoLaboratorio::conferir_painel(const Painel& painel) {
     for (const auto& linha : impresso->linhas) {
       if (linha.texto.find("(acima") != std::string::npos || linha.texto.find("(abaixo") != std::string::npos)
         marcadas.push_back(linha.texto);
-      if (linha.texto.starts_with("valor crítico)")) ++criticos;
+      if (linha.texto.find("valor crítico)") != std::string::npos) ++criticos;
     }
-    EXPECT_EQ(criticos, painel.criticos_no_laudo);
-    EXPECT_EQ(marcadas.size(), painel.marcadas_no_laudo.size()) << ::testing::PrintToString(marcadas);
+    // Each marked result twice: in the measures table and in the blood table.
+    EXPECT_EQ(criticos, 2 * painel.criticos_no_laudo);
+    EXPECT_EQ(marcadas.size(), 2 * painel.marcadas_no_laudo.size()) << ::testing::PrintToString(marcadas);
     for (const char* inicio : painel.marcadas_no_laudo)
-      EXPECT_TRUE(std::ranges::any_of(marcadas, [&](const std::string& m) { return m.starts_with(inicio); }))
+      EXPECT_EQ(std::ranges::count_if(marcadas, [&](const std::string& m) { return m.starts_with(inicio); }), 2)
           << inicio << "\n" << ::testing::PrintToString(marcadas);
   }
 }

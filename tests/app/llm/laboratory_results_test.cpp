@@ -496,8 +496,8 @@ TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
             "e mais 25 resultados. Sexo do paciente não informado: 12 resultados com referência por sexo não foram "
             "comparados à faixa.");
 
-  // The report's blood table marks her results outside her ranges, and none
-  // while her sex is not known.
+  // The report marks her results outside her ranges, in the measures table
+  // and in the blood table alike, and none while her sex is not known.
   const auto marcas = [&](const char* sexo, const std::string& imagens) {
     std::vector<std::string> r;
     for (const auto& l : linhas_do_laudo(imagens, sexo))
@@ -505,10 +505,10 @@ TEST_F(ResultadosDoLaboratorio, PainelDeRotinaDeUmaMulher) {
     return r;
   };
   const auto marcadas = marcas(R"("female")", "laudo_painel_de_uma_mulher");
-  EXPECT_EQ(marcadas.size(), 5u) << ::testing::PrintToString(marcadas);
+  EXPECT_EQ(marcadas.size(), 10u) << ::testing::PrintToString(marcadas);
   for (const char* inicio : {"Ácido úrico 6,2 mg/dL (acima)", "TGP (ALT) 38 U/L (acima)", "Gama GT 45 U/L (acima)",
                              "CPK 210 U/L (acima)", "HDL 45 mg/dL (abaixo)"})
-    EXPECT_TRUE(std::ranges::any_of(marcadas, [&](const std::string& l) { return l.starts_with(inicio); }))
+    EXPECT_EQ(std::ranges::count_if(marcadas, [&](const std::string& l) { return l.starts_with(inicio); }), 2)
         << inicio << "\n" << ::testing::PrintToString(marcadas);
   EXPECT_EQ(marcas("null", "laudo_painel_sem_sexo"), std::vector<std::string>{});
 }
@@ -631,7 +631,7 @@ TEST_F(ResultadosDoLaboratorio, NomeQueContemOutroFicaComOSeu) {
                 "Relação albumina/creatinina 12 mg/g",
                 "Relação Colesterol Total/HDL 3,8",
                 "Relação proteína/creatinina urinária 0,15",
-                "Relação TGO/TGP 1,4",
+                "Relação TGO/TGP 1,4 (acima)",  // marked as in the blood table
             }));
 
   // The spreadsheet: one row per series, the urine glucose on its own, the

@@ -74,6 +74,72 @@ TEST(ListaDePacientes, Vencimento) {
   for (const auto& c : casos) EXPECT_EQ(retorno(c.h, c.padrao, c.hoje), c.esperado) << c.esperado;
 }
 
+History com_conduta(History h, std::map<Dia, std::string> planos) {
+  h.plans = std::move(planos);
+  return h;
+}
+
+// The return the plan names sets the recall too, as on the handout: in
+// months, weeks, days, a half, a span's first day, the plan's own day; no
+// return, a discharge or a return only if needed turn it off; her own
+// interval still wins, and a plan the program cannot read leaves the
+// clinic's.
+TEST(ListaDePacientes, VencimentoPelaConduta) {
+  struct Caso {
+    History h;
+    const char* hoje;
+    const char* esperado;
+  };
+  const auto visita = [](std::map<Dia, std::string> planos, std::optional<std::uint32_t> meses = {}) {
+    return com_conduta(historico({"2026-12-28T10:00:00"}, meses), std::move(planos));
+  };
+  const Dia dia_da_visita{2026, 12, 28};
+  const Caso casos[] = {
+      {visita({{dia_da_visita, "Meia 20-30 mmHg. Retorno em 3 meses."}}), "2027-03-01",
+       R"({"intervalMonths":3,"lastVisit":"2026-12-28","dueOn":"2027-03-28","daysToDue":27,"status":"dueSoon","planReturn":"3 meses"})"},
+      {visita({{dia_da_visita, "Controle em 8 semanas"}}), "2027-01-20",
+       R"({"intervalMonths":0,"lastVisit":"2026-12-28","dueOn":"2027-02-22","daysToDue":33,"status":"upToDate","planReturn":"8 semanas"})"},
+      {visita({{dia_da_visita, "Retorno quinzenal"}}), "2027-01-20",
+       R"({"intervalMonths":0,"lastVisit":"2026-12-28","dueOn":"2027-01-12","daysToDue":-8,"status":"overdue","planReturn":"15 dias"})"},
+      {visita({{dia_da_visita, "Retorno em 1 mês e meio"}}), "2027-01-20",
+       R"({"intervalMonths":1,"lastVisit":"2026-12-28","dueOn":"2027-02-12","daysToDue":23,"status":"dueSoon","planReturn":"1 mês e meio"})"},
+      {visita({{dia_da_visita, "Retorno em 3 a 4 meses"}}), "2027-03-01",
+       R"({"intervalMonths":3,"lastVisit":"2026-12-28","dueOn":"2027-03-28","daysToDue":27,"status":"dueSoon","planReturn":"3 a 4 meses"})"},
+      {visita({{dia_da_visita, "Retorno dia 15/03/2027"}}), "2027-03-01",
+       R"({"intervalMonths":0,"lastVisit":"2026-12-28","dueOn":"2027-03-15","daysToDue":14,"status":"dueSoon","planReturn":"15/03/2027"})"},
+      {visita({{dia_da_visita, "Alta do acompanhamento"}}), "2027-09-01",
+       R"({"intervalMonths":0,"lastVisit":"2026-12-28","dueOn":null,"daysToDue":null,"status":"off","planReturn":"alta do acompanhamento"})"},
+      {visita({{dia_da_visita, "Sem necessidade de retorno"}}), "2027-09-01",
+       R"({"intervalMonths":0,"lastVisit":"2026-12-28","dueOn":null,"daysToDue":null,"status":"off","planReturn":"sem necessidade de retorno"})"},
+      {visita({{dia_da_visita, "Retorno se necessário"}}), "2027-09-01",
+       R"({"intervalMonths":0,"lastVisit":"2026-12-28","dueOn":null,"daysToDue":null,"status":"off","planReturn":"retorno se necessário"})"},
+      // Her own interval wins; a plan that is not read, or names no return, leaves the clinic's.
+      {visita({{dia_da_visita, "Retorno em 3 meses"}}, 6), "2027-03-01",
+       R"({"intervalMonths":6,"lastVisit":"2026-12-28","dueOn":"2027-06-28","daysToDue":119,"status":"upToDate"})"},
+      {visita({{dia_da_visita, "Retorno após os exames"}}), "2027-03-01",
+       R"({"intervalMonths":6,"lastVisit":"2026-12-28","dueOn":"2027-06-28","daysToDue":119,"status":"upToDate"})"},
+      {visita({{dia_da_visita, "Meia de compressão"}}), "2027-03-01",
+       R"({"intervalMonths":6,"lastVisit":"2026-12-28","dueOn":"2027-06-28","daysToDue":119,"status":"upToDate"})"},
+      // The latest plan up to today decides, counted from the later of her
+      // last visit and its day; a plan dated after today is a slip.
+      {visita({{Dia{2026, 9, 1}, "Retorno em 3 meses"}, {dia_da_visita, "Retorno em 2 meses"}}), "2027-02-01",
+       R"({"intervalMonths":2,"lastVisit":"2026-12-28","dueOn":"2027-02-28","daysToDue":27,"status":"dueSoon","planReturn":"2 meses"})"},
+      {visita({{dia_da_visita, "Retorno em 3 meses"}, {Dia{2027, 1, 4}, "Retorno em 1 mês"}}), "2027-01-20",
+       R"({"intervalMonths":1,"lastVisit":"2026-12-28","dueOn":"2027-02-04","daysToDue":15,"status":"dueSoon","planReturn":"1 mês"})"},
+      {visita({{dia_da_visita, "Retorno em 3 meses"}, {Dia{2027, 6, 1}, "Retorno em 1 mês"}}), "2027-03-01",
+       R"({"intervalMonths":3,"lastVisit":"2026-12-28","dueOn":"2027-03-28","daysToDue":27,"status":"dueSoon","planReturn":"3 meses"})"},
+      // A blood collection after the visit: counted from it.
+      {com_conduta(historico({"2026-12-28T10:00:00", "2027-01-04T08:00:00"}), {{dia_da_visita, "Retorno em 3 meses"}}),
+       "2027-03-01",
+       R"({"intervalMonths":3,"lastVisit":"2027-01-04","dueOn":"2027-04-04","daysToDue":34,"status":"upToDate","planReturn":"3 meses"})"},
+      // Seen again on the day the plan named: that day is spent, the clinic's interval counts.
+      {com_conduta(historico({"2026-12-28T10:00:00", "2027-03-15T10:00:00"}), {{dia_da_visita, "Retorno dia 15/03/2027"}}),
+       "2027-03-20",
+       R"({"intervalMonths":6,"lastVisit":"2027-03-15","dueOn":"2027-09-15","daysToDue":179,"status":"upToDate"})"},
+  };
+  for (const auto& c : casos) EXPECT_EQ(retorno(c.h, 6, c.hoje), c.esperado) << c.esperado;
+}
+
 // The latest record counts, whatever the order of the document.
 TEST(ListaDePacientes, UltimoRegistroEContato) {
   History h = historico({"2025-03-01T08:00:00", "2025-03-02T07:00:00", "2025-03-02T07:00:00.5",

@@ -154,6 +154,20 @@ TEST(HistoricoConsultas, ConsultasPorDia) {
       R"j("planReturn":{"kind":"count","unit":"months","from":3,"to":3,"text":"3 meses"}})j"));
 
   EXPECT_TRUE(list_consultations(History{}).empty());
+
+  // With the days of a plan alone, in their place among the others: the
+  // report, the handout and the page find a plan written on a day nothing
+  // else was stored. A blank plan is none.
+  h.plans[dia("2025-03-27")] = "plano de hoje";
+  h.plans[dia("2025-03-15")] = "   ";
+  const auto com_planos = list_consultations_with_plans(h);
+  std::vector<std::string> dias;
+  for (const auto& c : com_planos) dias.push_back(texto_do_dia(c.date) + (c.plan ? " " + *c.plan : ""));
+  EXPECT_EQ(dias, (std::vector<std::string>{"2025-03-27 plano de hoje", "2025-03-20 manter meia", "2025-03-10",
+                                            "2024-02-14", "2024-01-01 dia sem registro"}));
+  EXPECT_TRUE(com_planos[0].records.empty());
+  EXPECT_TRUE(com_planos[0].metrics.empty());
+  EXPECT_EQ(list_consultations(h).size(), 3u);
 }
 
 TEST(HistoricoConsultas, Comparacoes) {

@@ -483,6 +483,46 @@ TEST(LaudoDaConsulta, MedidasComCadaResultadoDoDia) {
   EXPECT_EQ(linhas_de_medidas(medidas, nullptr, {2025, 3, 14}, {}).size(), 2u);
 }
 
+// The measures table marks each of the day's blood results as the blood
+// table does: a potassium past its critical limit on page 1 as on page 2,
+// each of two glucoses with its own mark, a measure that is no blood
+// result never; a key the two tables do not hold as often of is left
+// unmarked rather than marked from another result.
+TEST(LaudoDaConsulta, MedidasComAsMarcasDoSangue) {
+  ConsultationMetric potassio{"sangue_potassio", "Potássio", "mEq/L", 7.1, {}, {}, {}, {}, RecordKind::blood};
+  ConsultationMetric glicose{"sangue_glicose", "Glicose", "mg/dL", 150, {}, {}, {}, {}, RecordKind::blood};
+  ConsultationMetric ferritina{"sangue_ferritina", "Ferritina", "ng/mL", 80, {}, {}, {}, {}, RecordKind::blood};
+  ConsultationMetric peso{"peso", "Peso", "kg", 70, {}, {}, {}, {}};
+  Record sangue = novo_registro("sangue", RecordKind::blood, {{2025, 3, 14}, 7, 0, 0, 0});
+  sangue.metrics = {new_metric("sangue_potassio", "Potássio", 7.1, "mEq/L"),
+                    new_metric("sangue_glicose", "Glicose (07:00)", 92, "mg/dL"),
+                    new_metric("sangue_glicose", "Glicose (09:00)", 150, "mg/dL"),
+                    new_metric("sangue_ferritina", "Ferritina", 80, "ng/mL")};
+  sangue.details = {{"Potássio (referência)", "3,5 a 5,1 (valores críticos: < 2,5 ou > 6,5)"},
+                    {"Glicose (07:00) (referência)", "70 a 99"},
+                    {"Glicose (09:00) (referência)", "até 140"},
+                    {"Ferritina (referência)", "15 a 150"}};
+  const auto do_sangue = linhas_de_sangue(sangue);
+  ASSERT_EQ(do_sangue.size(), 4u);
+  EXPECT_EQ(marca_do_resultado(do_sangue[0]), " (acima, valor crítico)");
+  EXPECT_EQ(marca_do_resultado(do_sangue[1]), "");
+  EXPECT_EQ(marca_do_resultado(do_sangue[2]), " (acima)");
+  const std::vector<const ConsultationMetric*> medidas{&peso, &potassio, &glicose, &ferritina};
+  const auto linhas = linhas_de_medidas(medidas, &sangue, {2025, 3, 14}, {});
+  ASSERT_EQ(linhas.size(), 5u);
+  EXPECT_EQ(marcas_das_medidas(linhas, do_sangue),
+            (std::vector<std::string>{"", " (acima, valor crítico)", "", " (acima)", ""}));
+  // Below and below past the limit.
+  sangue.metrics[0].value = potassio.value = 2.1;
+  sangue.metrics[3].value = ferritina.value = 10;
+  EXPECT_EQ(marcas_das_medidas(linhas_de_medidas(medidas, &sangue, {2025, 3, 14}, {}), linhas_de_sangue(sangue)),
+            (std::vector<std::string>{"", " (abaixo, valor crítico)", "", " (acima)", " (abaixo)"}));
+  // One glucose among the measures, two in the blood table: neither told apart.
+  const std::vector<ConsultationMetric> uma{peso, glicose};
+  EXPECT_EQ(marcas_das_medidas(uma, linhas_de_sangue(sangue)), (std::vector<std::string>{"", ""}));
+  EXPECT_EQ(marcas_das_medidas(uma, {}), (std::vector<std::string>{"", ""}));
+}
+
 TEST(LaudoDaConsulta, RotulosDaEscalaFicamAEsquerdaDoGrafico) {
   struct Caso {
     const char* porque;

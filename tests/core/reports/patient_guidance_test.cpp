@@ -152,14 +152,26 @@ TEST(OrientacoesDaConsulta, RetornoComoACondutaEscreve) {
       {"Retorno em 30 a 45 dias", {2027, 1, 30}, "Voltar entre 01/03/2027 e 16/03/2027 — 30 a 45 dias a partir de hoje.", 2},
       {"Sem necessidade de retorno", {2026, 12, 24}, "Sem necessidade de retorno.", 0},
       {"Retorno se necessário", {2026, 12, 24}, "Sem retorno marcado: volte quando precisar.", 2},
+      // The words clinicians write, each as the plan names it.
+      {"Controle em 3 meses", {2026, 12, 24}, "Voltar em 24/03/2027 — 3 meses a partir de hoje.", 2},
+      {"Retorno 3m", {2026, 12, 24}, "Voltar em 24/03/2027 — 3 meses a partir de hoje.", 2},
+      {"Retorno quinzenal", {2026, 12, 24}, "Voltar em 08/01/2027 — 15 dias a partir de hoje.", 2},
+      {"Retorno em 1 mês e meio", {2026, 12, 24}, "Voltar em 08/02/2027 — 1 mês e meio a partir de hoje.", 2},
+      {"Retorno em 1 mês e meio", {2027, 2, 10}, "Voltar em 25/03/2027 — 1 mês e meio a partir de hoje.", 2},
+      {"Retorno dia 15/03/2027", {2026, 12, 24}, "Voltar em 15/03/2027.", 2},
+      {"Retorno dia 15/03/2027", {2027, 3, 15}, "Voltar em 15/03/2027.", 2},
+      // The day named gone by the day the handout is made: no day printed.
+      {"Retorno dia 15/03/2027", {2027, 3, 16}, "(nada)", 2},
+      {"Alta do acompanhamento", {2026, 12, 24}, "Alta do acompanhamento: não há retorno marcado.", 0},
+      {"Alta.", {2026, 12, 24}, "Alta do acompanhamento: não há retorno marcado.", 0},
   };
   History h;
   Consultation c;
   c.date = {2026, 12, 24};
   for (const auto& caso : casos) {
     c.plan = caso.conduta;
-    const auto o = montar_orientacoes(h, c, prazo_da_folha(std::nullopt, ler_retorno_da_conduta(caso.conduta), 6), 6,
-                                      caso.hoje);
+    const auto o = montar_orientacoes(
+        h, c, prazo_da_folha(std::nullopt, ler_retorno_da_conduta(caso.conduta, c.date), 6), 6, caso.hoje);
     ASSERT_TRUE(o) << o.error();
     EXPECT_EQ(o->retorno ? texto_do_retorno(*o->retorno) : o->sem_dia.value_or("(nada)"), caso.retorno) << caso.conduta;
     EXPECT_EQ(o->trazer.size(), caso.trazer) << caso.conduta;

@@ -74,6 +74,8 @@ export interface RetornoDoPaciente {
   dueOn: string | null;
   daysToDue: number | null;
   status: SituacaoDoRetorno;
+  // The return her plan names, when it counts ("8 semanas", "15/03/2027").
+  planReturn?: string;
 }
 
 // One row of `listar_pacientes`.

@@ -256,3 +256,19 @@ test("Tab com a lista aberta assenta o nome digitado na hora; a sugestão marcad
     expect(document.querySelector(".sugestoes")).toBeNull();
   }
 });
+
+test("o prazo de cada sugestão diz o retorno que conta: o da conduta como escrito, um mês no singular", async () => {
+  instalarJanelaFalsa({
+    listar_pacientes: () => [
+      paciente("Dora", { status: "dueSoon", daysToDue: 3, dueOn: "2027-02-22", intervalMonths: 0, planReturn: "8 semanas" }),
+      paciente("Elsa", { status: "overdue", daysToDue: -2, dueOn: "2027-02-17", intervalMonths: 1 }),
+    ],
+  });
+  render(<Campo />);
+  await act(async () => {});
+  fireEvent.keyDown(screen.getByPlaceholderText("Nome do paciente"), { key: "ArrowDown" });
+  expect([...document.querySelectorAll(".sugestoes button small[title]")].map((s) => s.getAttribute("title"))).toEqual([
+    "Prazo combinado: 17/02/2027 (a cada 1 mês)",
+    "Prazo combinado: 22/02/2027 (8 semanas, como na conduta)",
+  ]);
+});

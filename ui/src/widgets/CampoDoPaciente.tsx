@@ -6,6 +6,7 @@ import { formatarDia } from "../kit/dates";
 import { grafiaExistente, sugerirPacientes, textoDoRetorno } from "../kit/patient_search";
 import { contar } from "../kit/numbers";
 import { ehTab } from "./dialog_keys";
+import { rotuloDoIntervalo } from "./CampoDoRetorno";
 
 function Sugestao({
   id,
@@ -22,7 +23,9 @@ function Sugestao({
   const contagem = records === 0 ? "sem registros" : contar(records, "registro", "registros");
   const retorno = textoDoRetorno(followUp);
   const prazo = followUp.dueOn
-    ? `Prazo combinado: ${formatarDia(followUp.dueOn)} (a cada ${followUp.intervalMonths} meses)`
+    ? `Prazo combinado: ${formatarDia(followUp.dueOn)} (${
+        followUp.planReturn ? `${followUp.planReturn}, como na conduta` : `a cada ${rotuloDoIntervalo(followUp.intervalMonths)}`
+      })`
     : undefined;
   return (
     <button

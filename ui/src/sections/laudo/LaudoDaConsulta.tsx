@@ -5,7 +5,7 @@ import { avisoSemOSexo, useConferencia } from "../../kit/blood_results";
 import { useComando } from "../../kit/command_hooks";
 import { rotuloDoTipo } from "../../kit/constants";
 import { formatarDataEHora, formatarDia } from "../../kit/dates";
-import { formatarMedida, formatarNumero, medidaOuTraco, resultadoComUnidade } from "../../kit/numbers";
+import { ehDeSangue, formatarMedida, formatarNumero, medidaOuTraco, resultadoComUnidade } from "../../kit/numbers";
 import { CabecalhoDoLaudo } from "../../widgets/CabecalhoDoLaudo";
 import { GraficoDaSerie, rotuloDaSerie } from "../../widgets/GraficoDaSerie";
 import {
@@ -19,6 +19,8 @@ import {
   leiturasDosSintomas,
   linhasDeMedidas,
   linhasDoSangue,
+  marcaNoLaudo,
+  marcasDasMedidas,
   paresDeSintomas,
   temTabelaDoSangue,
   tiposDoDia,
@@ -58,14 +60,6 @@ export interface PropsDoLaudoDaConsulta {
   // prints one per sex; null while unknown.
   sexo: Sexo | null;
 }
-
-// The marks of a blood result outside the range its laboratory printed.
-const MARCA_NO_LAUDO: Readonly<Record<string, string>> = {
-  below: " ↓",
-  above: " ↑",
-  critical_below: " ↓↓ valor crítico",
-  critical_above: " ↑↑ valor crítico",
-};
 
 function Secao({ titulo, children }: { titulo: string; children: ReactNode }) {
   return (
@@ -141,9 +135,14 @@ export function LaudoDaConsulta({
   const conferidas = useConferencia(itensDoSangue, sexo);
   const marcasDoSangue = new Map<number, string>();
   aConferir.forEach((i, k) => {
-    const marca = MARCA_NO_LAUDO[conferidas.notas?.[k] ?? ""];
+    const marca = marcaNoLaudo(conferidas.notas?.[k]);
     if (marca) marcasDoSangue.set(i, marca);
   });
+  // The day's blood results among the measures carry the same marks; the
+  // table is busy until the day's blood table is in and rated.
+  const sangueDoDia = sangue !== null && sangue.measuredAt.slice(0, 10) === consulta.date;
+  const marcasDasMedidasDoDia = marcasDasMedidas(medidas, linhasDeSangue, marcasDoSangue, sangueDoDia);
+  const medidasAConferir = medidas.some((m) => ehDeSangue(m.key)) && (!sangueDoDia || conferidas.conferindo);
   // Results whose reference is per sex, while her sex is not known.
   const semOSexo = avisoSemOSexo(conferidas.notas);
   const plano = consulta.plan ?? "";
@@ -218,7 +217,7 @@ export function LaudoDaConsulta({
       )}
 
       <Secao titulo="Medidas">
-        <table className="segmentos">
+        <table className="segmentos" aria-busy={medidasAConferir}>
           <thead>
             <tr>
               <th>Medida</th>
@@ -232,7 +231,10 @@ export function LaudoDaConsulta({
               // An analyte measured twice on the day has two rows of its key.
               <tr key={`${m.key}-${i}`}>
                 <td>{m.label}</td>
-                <td className="num">{formatarMedida(m.value, m.unit, m.key, m.qualifier)}</td>
+                <td className={marcasDasMedidasDoDia[i] ? "num fora-da-faixa" : "num"}>
+                  {formatarMedida(m.value, m.unit, m.key, m.qualifier)}
+                  {marcasDasMedidasDoDia[i]}
+                </td>
                 {comVariacao && (
                   <td className="num partes">
                     <Anterior m={m} texto={medidaOuTraco(m.previous, m.unit, m.key, m.previousQualifier)} />
@@ -309,7 +311,7 @@ export function LaudoDaConsulta({
       {temTabelaDoSangue(sangue) && (
         <Secao titulo={`Exames de sangue (${diaDoMomento(sangue.measuredAt)})`}>
           {semOSexo && <p className="nota sem-sexo">{semOSexo}</p>}
-          <table className="segmentos" aria-busy={conferidas.conferindo}>
+          <table className="segmentos sangue-do-laudo" aria-busy={conferidas.conferindo}>
             <thead>
               <tr>
                 <th>Exame</th>

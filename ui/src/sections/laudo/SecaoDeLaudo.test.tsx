@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { describe, expect, test, vi } from "vitest";
+import { afterEach, describe, expect, test, vi } from "vitest";
 
 import { telaTemDadosPreenchidos } from "../../contexts/ProvedorDeGravacao";
 import type { ReportHeader } from "../../bridge/types";
@@ -64,7 +64,16 @@ function consultas(plano: string | null): Consulta[] {
   ];
 }
 
+// The fixtures' latest consultation is today's, unless a test says otherwise.
+afterEach(() => {
+  vi.useRealTimers();
+});
+
 function janela(extra: Record<string, Responder> = {}) {
+  if (!vi.isFakeTimers()) {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(new Date(2025, 2, 20, 10, 0, 0));
+  }
   let plano: string | null = null;
   return instalarJanelaFalsa({
     consultas: () => consultas(plano),
@@ -588,5 +597,158 @@ describe("o laudo é sempre do nome digitado, e do que está guardado agora", ()
     rerender(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
     await assentar();
     expect(campo().value).toBe("Drenagem.");
+  });
+});
+
+// Today is 27/03/2025, a week after the last visit, with nothing stored yet.
+describe("a conduta de hoje é de hoje, e a de uma consulta anterior só muda depois de uma pergunta", () => {
+  const HOJE = new Date(2025, 2, 27, 10, 0, 0);
+  // The store answers as the program does: a plan of a day with no record
+  // is listed as a consultation of its plan alone.
+  function comCondutas(ultima: string | null) {
+    const planos: Record<string, string> = { "2025-02-10": "Drenagem semanal." };
+    if (ultima) planos["2025-03-20"] = ultima;
+    const lista = () => {
+      const base = consultas(planos["2025-03-20"] ?? null).map((c) => ({ ...c, plan: planos[c.date] ?? null }));
+      const soConduta = Object.keys(planos)
+        .filter((d) => !base.some((c) => c.date === d))
+        .map((date) => ({ date, plan: planos[date], records: [], metrics: [] }));
+      return [...soConduta, ...base].sort((a, b) => (a.date < b.date ? 1 : -1));
+    };
+    vi.useFakeTimers({ toFake: ["Date"] });
+    vi.setSystemTime(HOJE);
+    const r = janela({
+      consultas: lista,
+      definir_conduta: (a) => {
+        const t = String(a.texto).trim();
+        if (t === "") delete planos[String(a.data)];
+        else planos[String(a.data)] = t;
+        return null;
+      },
+    });
+    return { ...r, planos };
+  }
+  const definidas = (chamadas: { nome: string; argumentos: Record<string, unknown> }[]) =>
+    chamadas.filter((c) => c.nome === "definir_conduta").map((c) => [c.argumentos.data, c.argumentos.texto]);
+  const pergunta = () => ({
+    titulo: texto("[role=alertdialog] h2"),
+    linhas: [...document.querySelectorAll("[role=alertdialog] .linha-da-pergunta")].map((l) => l.textContent),
+    botoes: [...document.querySelectorAll("[role=alertdialog] button")].map((b) => b.textContent),
+  });
+
+  test("na aba da última consulta, sem conduta nela: guardada para hoje, e a aba de hoje aparece com ela", async () => {
+    const { chamadas, planos } = comCondutas(null);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    expect(texto(".conduta-de-hoje")).toBe(
+      "Nada guardado hoje (27/03/2025) ainda: uma conduta nova guardada aqui fica como a de hoje, e a consulta de 20/03/2025 fica com a sua.",
+    );
+    fireEvent.change(campo(), { target: { value: "Meia 20-30 mmHg. Retorno em 3 meses." } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(document.querySelector("[role=alertdialog]")).toBeNull();
+    expect(definidas(chamadas)).toEqual([["2025-03-27", "Meia 20-30 mmHg. Retorno em 3 meses."]]);
+    expect(planos["2025-03-20"]).toBeUndefined();
+    expect(screen.getByText("Guardada como a conduta de hoje (27/03/2025); a de 20/03/2025 ficou como estava.")).toBeTruthy();
+    expect([...document.querySelectorAll(".abas-medidas button")].map((b) => b.textContent)).toEqual([
+      "27/03/2025",
+      "20/03/2025",
+      "10/02/2025",
+    ]);
+    expect(texto(".abas-medidas .ativa")).toBe("27/03/2025");
+    expect(campo().value).toBe("Meia 20-30 mmHg. Retorno em 3 meses.");
+    expect(document.querySelector(".conduta-de-hoje")).toBeNull();
+    // The visit's tab shows its own plan: none.
+    fireEvent.click(aba("20/03/2025"));
+    expect(campo().value).toBe("");
+  });
+
+  test("na aba da última consulta, com conduta guardada: a pergunta mostra as duas; hoje, substituir ou nada", async () => {
+    const { chamadas, planos } = comCondutas("Meia 20-30 mmHg.");
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    expect(campo().value).toBe("Meia 20-30 mmHg.");
+    fireEvent.change(campo(), { target: { value: "Drenagem e retorno em 2 meses." } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(pergunta()).toEqual({
+      titulo: "Guardar como a conduta de hoje?",
+      linhas: ["Guardada na consulta de 20/03/2025: “Meia 20-30 mmHg.”", "Digitada agora: “Drenagem e retorno em 2 meses.”"],
+      botoes: ["Guardar como a conduta de hoje (27/03/2025)", "Substituir a de 20/03/2025", "Cancelar"],
+    });
+    expect(document.activeElement?.textContent).toBe("Cancelar");
+    fireEvent.click(screen.getByText("Cancelar"));
+    await assentar();
+    expect(definidas(chamadas)).toEqual([]);
+    expect(campo().value).toBe("Drenagem e retorno em 2 meses.");
+
+    fireEvent.click(guardar());
+    await assentar();
+    fireEvent.click(screen.getByText("Guardar como a conduta de hoje (27/03/2025)"));
+    await assentar();
+    expect(definidas(chamadas)).toEqual([["2025-03-27", "Drenagem e retorno em 2 meses."]]);
+    expect(planos["2025-03-20"]).toBe("Meia 20-30 mmHg.");
+    expect(texto(".abas-medidas .ativa")).toBe("27/03/2025");
+    fireEvent.click(aba("20/03/2025"));
+    expect(campo().value).toBe("Meia 20-30 mmHg.");
+  });
+
+  test("na aba escolhida de uma consulta anterior com conduta: substituir só pela pergunta; apagar também pergunta", async () => {
+    const { chamadas, planos } = comCondutas("Meia 20-30 mmHg.");
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.click(aba("10/02/2025"));
+    expect(campo().value).toBe("Drenagem semanal.");
+    expect(document.querySelector(".conduta-de-hoje")).toBeNull();
+    fireEvent.change(campo(), { target: { value: "Drenagem quinzenal." } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(pergunta()).toEqual({
+      titulo: "Substituir a conduta da consulta de 10/02/2025?",
+      linhas: ["Guardada na consulta de 10/02/2025: “Drenagem semanal.”", "Digitada agora: “Drenagem quinzenal.”"],
+      botoes: ["Substituir a de 10/02/2025", "Guardar como a conduta de hoje (27/03/2025)", "Cancelar"],
+    });
+    fireEvent.click(screen.getByText("Substituir a de 10/02/2025"));
+    await assentar();
+    expect(definidas(chamadas)).toEqual([["2025-02-10", "Drenagem quinzenal."]]);
+    expect(planos["2025-02-10"]).toBe("Drenagem quinzenal.");
+    expect(texto(".abas-medidas .ativa")).toBe("10/02/2025");
+
+    fireEvent.change(campo(), { target: { value: "  " } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(pergunta()).toEqual({
+      titulo: "Apagar a conduta da consulta de 10/02/2025?",
+      linhas: ["Guardada na consulta de 10/02/2025: “Drenagem quinzenal.”", "Digitada agora: nada."],
+      botoes: ["Apagar a de 10/02/2025", "Cancelar"],
+    });
+    fireEvent.click(screen.getByText("Cancelar"));
+    await assentar();
+    expect(planos["2025-02-10"]).toBe("Drenagem quinzenal.");
+  });
+
+  test("só espaços a mais na conduta da consulta: fica a dela, sem pergunta e sem conduta de hoje", async () => {
+    const { chamadas } = comCondutas("Meia 20-30 mmHg.");
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.change(campo(), { target: { value: "Meia 20-30 mmHg.  " } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(document.querySelector("[role=alertdialog]")).toBeNull();
+    expect(definidas(chamadas)).toEqual([["2025-03-20", "Meia 20-30 mmHg.  "]]);
+  });
+
+  test("na aba escolhida de uma consulta anterior sem conduta: guardada para ela, sem pergunta", async () => {
+    const { chamadas } = comCondutas(null);
+    render(<SecaoDeLaudo sexo={null} nome="Ana" cabecalho={vazio} />);
+    await assentar();
+    fireEvent.click(aba("10/02/2025"));
+    fireEvent.click(aba("20/03/2025"));
+    expect(document.querySelector(".conduta-de-hoje")).toBeNull();
+    fireEvent.change(campo(), { target: { value: "Meia 20-30 mmHg." } });
+    fireEvent.click(guardar());
+    await assentar();
+    expect(document.querySelector("[role=alertdialog]")).toBeNull();
+    expect(definidas(chamadas)).toEqual([["2025-03-20", "Meia 20-30 mmHg."]]);
   });
 });

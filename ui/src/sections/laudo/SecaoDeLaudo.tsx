@@ -16,7 +16,7 @@ import { Painel } from "../../widgets/Painel";
 import "./laudo.css";
 import { LaudoDaConsulta } from "./LaudoDaConsulta";
 import { acrescentarModelo, consultaMostrada, prazoDaFolha, retornoDaFolha, retornoNaoLido, retornoQueDiscorda } from "./report";
-import { usePergunta } from "../../widgets/DialogoDePergunta";
+import { usePergunta, type Pergunta } from "../../widgets/DialogoDePergunta";
 import type {
   Comparacao,
   Consulta,
@@ -48,6 +48,47 @@ type CondutasPorDia = Readonly<Record<string, TextoDaConduta>>;
 
 const textoDoRetornoNaFolha = (linha: string | null) =>
   linha === null ? "A folha da paciente sai sem data de retorno." : `Na folha da paciente: “${linha}”`;
+
+// The question before an earlier visit's stored plan is replaced (or
+// removed, the text typed being blank): both plans shown. `deHojePrimeiro`:
+// the visit's tab was only the one the section opened on, so storing the
+// text as today's plan is the first answer; `deHoje`: that answer is
+// offered at all (today has no plan of its own).
+export function perguntaDeOutraConduta(
+  dia: string,
+  hoje: string,
+  guardada: string,
+  digitada: string,
+  deHojePrimeiro: boolean,
+  deHoje: boolean,
+): Pergunta {
+  const data = formatarDia(dia);
+  const substituir = digitada.trim() === "" ? `Apagar a de ${data}` : `Substituir a de ${data}`;
+  const comoDeHoje = `Guardar como a conduta de hoje (${formatarDia(hoje)})`;
+  return {
+    titulo:
+      digitada.trim() === ""
+        ? `Apagar a conduta da consulta de ${data}?`
+        : deHojePrimeiro
+          ? "Guardar como a conduta de hoje?"
+          : `Substituir a conduta da consulta de ${data}?`,
+    texto: (
+      <>
+        <span className="linha-da-pergunta">
+          Guardada na consulta de {data}: <strong>“{guardada}”</strong>
+        </span>
+        <span className="linha-da-pergunta">
+          {digitada.trim() === "" ? "Digitada agora: nada." : <>Digitada agora: <strong>“{digitada.trim()}”</strong></>}
+        </span>
+      </>
+    ),
+    nota: deHoje
+      ? `A conduta de ${data} é a que sai no laudo e na folha daquele dia. Guardada como a de hoje, ela fica como está.`
+      : `A conduta de ${data} é a que sai no laudo e na folha daquele dia.`,
+    confirmar: deHojePrimeiro ? comoDeHoje : substituir,
+    alternativa: deHojePrimeiro ? substituir : deHoje ? comoDeHoje : undefined,
+  };
+}
 
 const nadaDigitado = (c: CondutasPorDia) => Object.values(c).every((d) => d.texto.trim() === d.lido.trim());
 
@@ -87,6 +128,7 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
   const daConduta = mostrada?.planReturn ?? null;
   const lidaDaConduta = daConduta !== null && daConduta.kind !== "unread";
   const antesDaFolha = usePergunta(paciente);
+  const perguntaDaConduta = usePergunta(paciente);
   // The field follows the shown consultation's day: a day not yet written in
   // shows its stored plan, and a stored plan that changes (another spelling's
   // patient, a store read again) takes the place of text not typed; text
@@ -177,14 +219,42 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
       if (paraQuem === null) return null;
       return invocar("definir_retorno", { nome: paraQuem, meses: novo });
     });
-  // The stored plan comes back with the consultations read after the store.
+  // The plan typed goes to the day it belongs to, and the stored plan comes
+  // back with the consultations read after the store. Today's plan is
+  // today's: typed on the last visit's tab that the section opened on
+  // (nothing stored today yet), it is stored for today, the visit's own
+  // plan kept. An earlier visit's stored plan is replaced, or removed,
+  // only once a question has shown it beside the text typed.
+  const hoje = hojeLocal();
+  const abertaSemEscolha = escolhido !== dia;
+  const paraHoje = dia !== null && dia < hoje && abertaSemEscolha;
   const guardarConduta = () => {
-    if (!dia) return;
+    if (!dia || !mostrada) return;
+    const guardada = (mostrada.plan ?? "").trim();
+    const hojeTemConduta = lista.some((c) => c.date === hoje && (c.plan ?? "").trim() !== "");
     void acaoDaConduta.executar("", async () => {
       const paraQuem = await confirmarPaciente();
       if (paraQuem === null) return null;
-      await invocar("definir_conduta", { nome: paraQuem, data: dia, texto });
-      return null;
+      let para = dia;
+      if (texto.trim() === guardada) {
+        // Blanks only: the day's own plan, as it was.
+      } else if (dia < hoje && guardada !== "") {
+        const deHoje = !hojeTemConduta && texto.trim() !== "";
+        const resposta = await perguntaDaConduta.perguntarComAlternativa(
+          perguntaDeOutraConduta(dia, hoje, guardada, texto, abertaSemEscolha && deHoje, deHoje),
+        );
+        if (resposta === null) return null;
+        const substituir = abertaSemEscolha && deHoje ? resposta === "alternativa" : resposta === "confirmar";
+        if (!substituir) para = hoje;
+      } else if (paraHoje) {
+        para = hoje;
+      }
+      await invocar("definir_conduta", { nome: paraQuem, data: para, texto });
+      if (para === dia) return null;
+      // The visit's tab shows its own plan again; today's tab, the one typed.
+      setCondutas((c) => ({ ...c, [dia]: { texto: mostrada.plan ?? "", lido: mostrada.plan ?? "" } }));
+      setEscolhido(hoje);
+      return `Guardada como a conduta de hoje (${formatarDia(hoje)}); a de ${formatarDia(dia)} ficou como estava.`;
     });
   };
 
@@ -230,6 +300,12 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
                 onChange={(e) => setTexto(e.target.value)}
               />
             </label>
+            {paraHoje && (
+              <p className="nota conduta-de-hoje">
+                Nada guardado hoje ({formatarDia(hoje)}) ainda: uma conduta nova guardada aqui fica como a de hoje, e a
+                consulta de {formatarDia(dia)} fica com a sua.
+              </p>
+            )}
             {modelos && modelos.length > 0 && (
               <div className="modelos-de-conduta">
                 {modelos.map((m, i) => (
@@ -278,6 +354,7 @@ export function SecaoDeLaudo({ nome, cabecalho, sexo }: PropsDaSecaoDeLaudo) {
           </div>
         )}
         {antesDaFolha.dialogo}
+        {perguntaDaConduta.dialogo}
         {lista.length > 0 && (
           <div className="abas-medidas dias-da-consulta">
             {lista.map((c) => (

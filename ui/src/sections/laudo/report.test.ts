@@ -9,6 +9,8 @@ import {
   leiturasDosSintomas,
   linhasDeMedidas,
   linhasDoSangue,
+  marcaNoLaudo,
+  marcasDasMedidas,
   paresDeSintomas,
   prazoDaFolha,
   prazoEmMeses,
@@ -271,6 +273,22 @@ describe("as medidas listam cada resultado do dia", () => {
       ["Glicose (07:00:59)", 150, null],
     ]);
   });
+  test("cada resultado do dia leva nas medidas a marca que a tabela do sangue lhe dá", () => {
+    const doDia = sangue("2025-03-14T07:00:59");
+    const medidas = linhasDeMedidas([peso, glicose, metrica("sangue_ferritina", 80, null)], doDia, "2025-03-14", []);
+    const linhas = linhasDoSangue(doDia);
+    // The blood table's marks by its row: the second glucose above, the ferritin past its critical limit.
+    const marcas = new Map([
+      [1, marcaNoLaudo("above")!],
+      [2, marcaNoLaudo("critical_below")!],
+    ]);
+    expect(marcasDasMedidas(medidas, linhas, marcas, true)).toEqual([null, null, " ↑", " ↓↓ valor crítico"]);
+    expect(marcasDasMedidas(medidas, linhas, marcas, false)).toEqual([null, null, null, null]);
+    // One glucose among the measures, two in the table: not told apart, not marked.
+    expect(marcasDasMedidas([peso, glicose], linhas, marcas, true)).toEqual([null, null]);
+    expect(marcaNoLaudo("within")).toBeNull();
+    expect(marcaNoLaudo(null)).toBeNull();
+  });
   test("o sangue de outro dia não muda as medidas", () => {
     expect(linhasDeMedidas([peso, glicose], sangue("2025-01-02T07:00:00"), "2025-03-14", [])).toEqual([peso, glicose]);
     expect(linhasDeMedidas([peso, glicose], null, "2025-03-14", [])).toEqual([peso, glicose]);
@@ -429,7 +447,16 @@ const FAIXA = prazo("range", "months", 3, 4, "3 a 4 meses");
 const SEM = prazo("none", null, null, null, "sem necessidade de retorno");
 const SE_PRECISAR = prazo("ifNeeded", null, null, null, "retorno se necessário");
 const NAO_LIDO = prazo("unread", null, null, null, "Retorno após os exames");
+const ALTA = prazo("discharge", null, null, null, "alta do acompanhamento");
+const NO_DIA: RetornoDaConduta = { ...prazo("date", null, null, null, "15/03/2027"), date: "2027-03-15" };
+const MES_E_MEIO: RetornoDaConduta = { ...prazo("count", "months", 1, 1, "1 mês e meio"), half: true };
 test.each<[string, RetornoDaConduta, string, string | null]>([
+  ["2026-12-24", ALTA, "2026-12-24", "Alta do acompanhamento: não há retorno marcado."],
+  ["2026-12-24", NO_DIA, "2026-12-24", "Voltar em 15/03/2027."],
+  ["2026-12-24", NO_DIA, "2027-03-15", "Voltar em 15/03/2027."],
+  ["2026-12-24", NO_DIA, "2027-03-16", null],
+  ["2026-12-24", MES_E_MEIO, "2026-12-24", "Voltar em 08/02/2027 — 1 mês e meio a partir de hoje."],
+  ["2026-12-24", MES_E_MEIO, "2027-02-10", "Voltar em 25/03/2027 — 1 mês e meio a partir de hoje."],
   ["2026-12-24", SEMANAS, "2026-12-24", "Voltar em 18/02/2027 — 8 semanas a partir de hoje."],
   ["2026-12-24", prazo("count", "days", 90, 90, "90 dias"), "2026-12-24", "Voltar em 24/03/2027 — 90 dias a partir de hoje."],
   ["2026-12-24", DIAS, "2026-12-24", "Voltar em 08/01/2027 — 15 dias a partir de hoje."],
@@ -449,6 +476,9 @@ test("o retorno da folha: o da paciente, depois o da conduta que se lê, depois 
   expect(prazoDaFolha(6, SEMANAS, 12)).toEqual(prazoEmMeses(6));
   expect(prazoDaFolha(0, SEM, 6)).toEqual(SEM);
   expect(prazoDaFolha(0, SEMANAS, 6)).toEqual(prazoEmMeses(0));
+  expect(prazoDaFolha(0, ALTA, 6)).toEqual(ALTA);
+  expect(prazoDaFolha(null, ALTA, 6)).toEqual(ALTA);
+  expect(prazoDaFolha(null, NO_DIA, 6)).toEqual(NO_DIA);
 });
 
 test.each<[number | null, RetornoDaConduta | null, string | null]>([
@@ -456,7 +486,11 @@ test.each<[number | null, RetornoDaConduta | null, string | null]>([
   [3, prazo("count", "months", 3, 3, "3 meses"), null],
   [0, SEM, null],
   [0, SE_PRECISAR, null],
+  [0, ALTA, null],
   [6, NAO_LIDO, null],
+  [6, ALTA, "A conduta dá alta do acompanhamento, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
+  [3, NO_DIA, "A conduta marca o retorno para 15/03/2027, mas o retorno combinado é de 3 meses, e a folha sai com 3 meses. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
+  [1, MES_E_MEIO, "A conduta fala em retorno em 1 mês e meio, mas o retorno combinado é de 1 mês, e a folha sai com 1 mês. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
   [6, SEMANAS, "A conduta fala em retorno em 8 semanas, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
   [6, FAIXA, "A conduta fala em retorno em 3 a 4 meses, mas o retorno combinado é de 6 meses, e a folha sai com 6 meses. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],
   [1, SEM, "A conduta diz que não há necessidade de retorno, mas o retorno combinado é de 1 mês, e a folha sai com 1 mês. Mude o “Retorno combinado” ou a conduta para que digam o mesmo."],

@@ -43,27 +43,37 @@ export const prazoEmMeses = (meses: number): RetornoDaConduta => ({
   text: emMeses(meses),
 });
 
-// The day `n` months, weeks or days after `dia`.
-function depoisDe(dia: string, unidade: RetornoDaConduta["unit"], n: number): string | null {
-  if (unidade === "months") return somarMeses(dia, n);
+// The day `n` months, weeks or days after `dia`; half a month more is
+// fifteen days after the months.
+function depoisDe(dia: string, unidade: RetornoDaConduta["unit"], n: number, meio = false): string | null {
+  if (unidade === "months") {
+    const volta = somarMeses(dia, n);
+    return volta !== null && meio ? somarDias(volta, 15) : volta;
+  }
   return somarDias(dia, unidade === "weeks" ? 7 * n : n);
 }
+
+export const ALTA_NA_FOLHA = "Alta do acompanhamento: não há retorno marcado.";
 
 // What the patient handout of the consultation of `dia`, made on `hoje`,
 // says of the return, as the program writes it: the count after the
 // consultation, or after `hoje` once that day has passed (a span's two days
-// from the same day); a plan that sets no day as it says; null for no
-// return date (an interval of 0).
+// from the same day); the plan's own day while it has not passed; a plan
+// that sets no day as it says; null for no return date (an interval of 0,
+// a plan's day gone).
 export function retornoDaFolha(dia: string, prazo: RetornoDaConduta | number, hoje: string): string | null {
   const p = typeof prazo === "number" ? prazoEmMeses(prazo) : prazo;
   if (p.kind === "none") return "Sem necessidade de retorno.";
+  if (p.kind === "discharge") return ALTA_NA_FOLHA;
   if (p.kind === "ifNeeded") return "Sem retorno marcado: volte quando precisar.";
+  if (p.kind === "date") return p.date && p.date >= hoje ? `Voltar em ${formatarDia(p.date)}.` : null;
   if ((p.kind !== "count" && p.kind !== "range") || !p.from) return null;
+  const meio = p.half === true;
   let desde = dia;
-  let volta = depoisDe(desde, p.unit, p.from);
+  let volta = depoisDe(desde, p.unit, p.from, meio);
   if (volta !== null && volta < hoje) {
     desde = hoje;
-    volta = depoisDe(desde, p.unit, p.from);
+    volta = depoisDe(desde, p.unit, p.from, meio);
   }
   if (volta === null) return null;
   const aPartir = ` — ${p.text} a partir de hoje.`;
@@ -72,11 +82,12 @@ export function retornoDaFolha(dia: string, prazo: RetornoDaConduta | number, ho
   return ate === null ? null : `Voltar entre ${formatarDia(volta)} e ${formatarDia(ate)}${aPartir}`;
 }
 
-const semDia = (r: RetornoDaConduta | null | undefined) => r?.kind === "none" || r?.kind === "ifNeeded";
+const semDia = (r: RetornoDaConduta | null | undefined) =>
+  r?.kind === "none" || r?.kind === "ifNeeded" || r?.kind === "discharge";
 
 // The return the handout counts with, as the program chooses it: the
 // patient's own interval (unless it is 0 and the plan says there is no
-// return, or only if needed), else the plan's when it reads, else the
+// return, discharges her, or only if needed), else the plan's when it reads, else the
 // settings' (6 when they hold none); undefined while the settings are not
 // read.
 export function prazoDaFolha(
@@ -93,7 +104,9 @@ export function prazoDaFolha(
 // semanas", "diz que não há necessidade de retorno".
 function oQueACondutaDiz(r: RetornoDaConduta): string {
   if (r.kind === "none") return "diz que não há necessidade de retorno";
+  if (r.kind === "discharge") return "dá alta do acompanhamento";
   if (r.kind === "ifNeeded") return "fala em retorno só se necessário";
+  if (r.kind === "date") return `marca o retorno para ${r.text}`;
   return `fala em retorno em ${r.text}`;
 }
 
@@ -102,7 +115,10 @@ function oQueACondutaDiz(r: RetornoDaConduta): string {
 // plan names none it can read.
 export function retornoQueDiscorda(doPaciente: number | null, daConduta: RetornoDaConduta | null | undefined): string | null {
   if (doPaciente === null || !daConduta || daConduta.kind === "unread") return null;
-  const igual = doPaciente === 0 ? semDia(daConduta) : daConduta.kind === "count" && daConduta.unit === "months" && daConduta.from === doPaciente;
+  const igual =
+    doPaciente === 0
+      ? semDia(daConduta)
+      : daConduta.kind === "count" && daConduta.unit === "months" && daConduta.from === doPaciente && !daConduta.half;
   if (igual) return null;
   const combinado =
     doPaciente === 0
@@ -231,6 +247,38 @@ export function itensDoSangueParaConferir(linhas: readonly LinhaDoSangue[]): {
     itens.push(item);
   });
   return { posicoes, itens };
+}
+
+// The marks of a blood result outside the range its laboratory printed, as
+// every table of the report prints them.
+const MARCA_NO_LAUDO: Readonly<Record<string, string>> = {
+  below: " ↓",
+  above: " ↑",
+  critical_below: " ↓↓ valor crítico",
+  critical_above: " ↑↑ valor crítico",
+};
+export const marcaNoLaudo = (classificacao: string | null | undefined): string | null =>
+  MARCA_NO_LAUDO[classificacao ?? ""] ?? null;
+
+// The mark of each "Medidas" row that is one of the blood table's results,
+// as that table prints it (`marcas`: by the table's row): the row of a blood
+// key is the result of the key at its place among the table's results of
+// that key, when the two hold as many and the table is of the day; null for
+// any other row.
+export function marcasDasMedidas(
+  medidas: readonly MetricaDaConsulta[],
+  linhas: readonly LinhaDoSangue[],
+  marcas: ReadonlyMap<number, string>,
+  doDia: boolean,
+): (string | null)[] {
+  const daChave = (chave: string) => linhas.flatMap((l, i) => (l.metrica?.key === chave ? [i] : []));
+  return medidas.map((m, i) => {
+    if (!doDia || !ehDoSangue(m.key)) return null;
+    const naTabela = daChave(m.key);
+    if (naTabela.length !== medidas.filter((o) => o.key === m.key).length) return null;
+    const lugar = medidas.slice(0, i).filter((o) => o.key === m.key).length;
+    return marcas.get(naTabela[lugar]) ?? null;
+  });
 }
 
 // Whether the report shows a blood table for the record.

@@ -54,16 +54,22 @@ export interface Consulta {
 }
 
 // A plan's return as the program reads it: a count or a span of months,
-// weeks or days, no return ("none"), a return only if needed ("ifNeeded"),
-// or one it cannot read ("unread", with the plan's words in `text`).
+// weeks or days, a day ("date"), no return ("none"), a discharge
+// ("discharge"), a return only if needed ("ifNeeded"), or one it cannot
+// read ("unread", with the plan's words in `text`).
 export interface RetornoDaConduta {
-  kind: "count" | "range" | "none" | "ifNeeded" | "unread";
+  kind: "count" | "range" | "none" | "ifNeeded" | "unread" | "date" | "discharge";
   unit: "months" | "weeks" | "days" | null;
   from: number | null;
   to: number | null;
-  // "3 meses", "8 semanas", "3 a 4 meses", "sem necessidade de retorno",
-  // "retorno se necessário", or the plan's own words.
+  // "3 meses", "8 semanas", "1 mês e meio", "3 a 4 meses", "15/03/2027",
+  // "sem necessidade de retorno", "alta do acompanhamento", "retorno se
+  // necessário", or the plan's own words.
   text: string;
+  // A day's "YYYY-MM-DD".
+  date?: string;
+  // A count of months and a half ("1 mês e meio").
+  half?: boolean;
 }
 
 export interface SerieDaEvolucao extends Serie {
