@@ -193,7 +193,7 @@ TEST_F(PlaquetasEmTresEscalas, LidasDeTresLaudosUmaSerieComparada) {
   // The fall beside the previous consultation and the reference one.
   EXPECT_EQ(trecho(lido, "Medidas", "Desde a consulta"),
             (Linhas{"Medidas", "Medida Resultado Anterior Variação",
-                    "Plaquetas 85000 /mm³ 260000 /mm³ -175000 /mm³", "(-67,3 %)"}));
+                    "Plaquetas 85000 /mm³ (abaixo) 260000 /mm³ -175000 /mm³", "(-67,3 %)"}));
   EXPECT_EQ(trecho(lido, "Desde a consulta de referência", "Evolução"),
             (Linhas{"Desde a consulta de referência (10/01/2025, 54 dias)", "Medida Referência Agora Variação",
                     "Plaquetas 280000 /mm³ 85000 /mm³ -195000 /mm³", "(-69,6 %)"}));
@@ -243,7 +243,7 @@ TEST_F(PlaquetasEmTresEscalas, GuardadasNaEscalaDoLaudoUmaSerieComparada) {
   // Compared in the scale of the day's count.
   EXPECT_EQ(trecho(lido, "Medidas", "Evolução"),
             (Linhas{"Medidas", "Medida Resultado Anterior Variação",
-                    "Plaquetas 85 x 1000/mm³ 260 x 1000/mm³ -175 x 1000/mm³", "(-67,3 %)"}));
+                    "Plaquetas 85 x 1000/mm³ 260 x 1000/mm³ -175 x 1000/mm³", "(abaixo) (-67,3 %)"}));
   EXPECT_EQ(trecho(lido, "Evolução", "Exames de sangue"),
             (Linhas{"Evolução", "Plaquetas (/mm³)", "322000", "182500", "43000", "10/01/25 05/03/25"}));
   uma_linha_no_grafico(lido, arquivo);

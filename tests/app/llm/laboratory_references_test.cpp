@@ -42,6 +42,9 @@ struct Painel {
   // how many say a critical limit was passed.
   std::vector<const char*> marcadas_no_laudo;
   std::size_t criticos_no_laudo = 0;
+  // Marked results in words: they are no measures, so only the blood table
+  // prints them.
+  std::vector<const char*> marcadas_em_palavras = {};
 };
 
 const Painel kPaineis[] = {
@@ -194,9 +197,10 @@ const Painel kPaineisComIgM[] = {
      "Rubéola IgG/IgM 0,3 UI/mL (abaixo da referência); Anti-HBs Não reagente (fora da referência); HBsAg Reagente "
      "(fora da referência); Anti-HCV Reagente (fora da referência); urina - proteínas ++ (fora da referência); e mais 5 "
      "resultados.",
+     {"Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo)", "Rubéola IgG/IgM 0,3 UI/mL (abaixo)"},
+     0,
      // Anti-HBs's mark wraps to the line below its result.
-     {"Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo)", "Rubéola IgG/IgM 0,3 UI/mL (abaixo)", "(abaixo)",
-      "HBsAg Reagente (acima)", "Anti-HCV Reagente (acima)", "Urina - proteínas ++ (acima)"}},
+     {"(abaixo)", "HBsAg Reagente (acima)", "Anti-HCV Reagente (acima)", "Urina - proteínas ++ (acima)"}},
 };
 
 class ReferenciasDoLaboratorio : public teste::ComLaboratorio {
@@ -280,9 +284,13 @@ void ReferenciasDoLaboratorio::conferir_painel(const Painel& painel) {
     }
     // Each marked result twice: in the measures table and in the blood table.
     EXPECT_EQ(criticos, 2 * painel.criticos_no_laudo);
-    EXPECT_EQ(marcadas.size(), 2 * painel.marcadas_no_laudo.size()) << ::testing::PrintToString(marcadas);
+    EXPECT_EQ(marcadas.size(), 2 * painel.marcadas_no_laudo.size() + painel.marcadas_em_palavras.size())
+        << ::testing::PrintToString(marcadas);
     for (const char* inicio : painel.marcadas_no_laudo)
       EXPECT_EQ(std::ranges::count_if(marcadas, [&](const std::string& m) { return m.starts_with(inicio); }), 2)
+          << inicio << "\n" << ::testing::PrintToString(marcadas);
+    for (const char* inicio : painel.marcadas_em_palavras)
+      EXPECT_EQ(std::ranges::count_if(marcadas, [&](const std::string& m) { return m.starts_with(inicio); }), 1)
           << inicio << "\n" << ::testing::PrintToString(marcadas);
   }
 }
