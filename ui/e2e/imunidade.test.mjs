@@ -231,8 +231,10 @@ async function lerEGuardar(sessao, paciente, captura) {
 
   await irParaSecao(sessao, "Laudo da consulta");
   assert.deepEqual(await marcas(sessao, LAUDO_SANGUE, painel), esperadas);
-  // The first table repeats the day's results with the same marks.
-  assert.deepEqual(await marcas(sessao, MEDIDAS, painel), esperadas);
+  // The first table repeats the day's measured results with the same
+  // marks (a result in words is no measure).
+  const medidos = painel.filter(([, valor]) => /\d/.test(valor));
+  assert.deepEqual(await marcas(sessao, MEDIDAS, medidos), medidos.map((l) => l[4]));
   await mostrar(sessao, LAUDO_SANGUE[0]);
   await guardarCaptura(sessao, `laudo-${captura}.png`);
   await mostrar(sessao, ".laudo .secao-laudo");
@@ -300,7 +302,7 @@ test("imunidade com IgM e resultados em palavras, sem proteção: hepatite A tot
   await lerEGuardar(sessao, PALAVRAS_SEM, "em-palavras-sem-protecao");
   // A reactive IgG of a past infection is named nowhere.
   assert.equal(await resumoDoSangueCopiado(sessao, registro), RESUMO_EM_PALAVRAS_SEM_PROTECAO);
-  const texto = await pdfDoLaudo(sessao, "laudo-em-palavras-sem-protecao");
+  const { medidas, sangue: texto } = await pdfDoLaudo(sessao, "laudo-em-palavras-sem-protecao");
   for (const esperado of [
     "Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo)",
     "Rubéola IgG/IgM 0,3 (abaixo)",
@@ -312,6 +314,10 @@ test("imunidade com IgM e resultados em palavras, sem proteção: hepatite A tot
   assert.match(texto, /Anti-HBs Não reagente (\(abaixo\) Reagente|Reagente \(abaixo\))/);
   assert.equal((texto.match(/\((acima|abaixo)\)/g) ?? []).length, 5, texto);
   assert.ok(!/Citomegalovírus IgG Reagente \(/.test(texto), texto);
+  // The first table marks the measured ones alike.
+  for (const esperado of ["Hepatite A - Anticorpos totais (IgG + IgM) 0,3 (abaixo)", "Rubéola IgG/IgM 0,3 (abaixo)"])
+    assert.ok(medidas.includes(esperado), `${esperado}\n${medidas}`);
+  assert.equal((medidas.match(/\((acima|abaixo)\)/g) ?? []).length, 2, medidas);
 });
 
 test("imunidade com IgM e resultados em palavras, imune: hepatite A total reagente, rubéola IgG reagente e IgG/IgM reagente sem marca, nada no resumo", async () => {
@@ -322,7 +328,7 @@ test("imunidade com IgM e resultados em palavras, imune: hepatite A total reagen
   const resumo = await resumoCopiado(sessao, registro);
   for (const nome of ["Exames de sangue", "Hepatite A", "Rubéola", "Citomegalovírus", "fora da referência"])
     assert.ok(!resumo.includes(nome), `${nome}\n${resumo}`);
-  const texto = await pdfDoLaudo(sessao, "laudo-em-palavras-imune");
+  const { medidas, sangue: texto } = await pdfDoLaudo(sessao, "laudo-em-palavras-imune");
   for (const esperado of [
     "Hepatite A - Anticorpos totais (IgG + IgM) 8,2 Não reagente",
     "Rubéola IgG/IgM 5 Não reagente",
@@ -330,5 +336,5 @@ test("imunidade com IgM e resultados em palavras, imune: hepatite A total reagen
     "Citomegalovírus IgG Reagente Não reagente",
   ])
     assert.ok(texto.includes(esperado), `${esperado}\n${texto}`);
-  assert.equal((texto.match(/\((acima|abaixo)/g) ?? []).length, 0, texto);
+  for (const t of [medidas, texto]) assert.equal((t.match(/\((acima|abaixo)/g) ?? []).length, 0, t);
 });
