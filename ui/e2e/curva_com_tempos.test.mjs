@@ -84,7 +84,9 @@ const linhasDoPainel = (sessao, titulo) =>
 const linhasDaSecaoDoLaudo = (sessao, titulo) =>
   sessao.executar(
     `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2").textContent === arguments[0]);
-     return s ? [...s.querySelectorAll("tbody tr")].map((l) => [...l.children].map((c) => c.textContent)) : null;`,
+     // A table busy until its blood results are rated is read once they are.
+     if (!s || s.querySelector("table[aria-busy=true]")) return null;
+     return [...s.querySelectorAll("tbody tr")].map((l) => [...l.children].map((c) => c.textContent));`,
     [titulo],
   );
 

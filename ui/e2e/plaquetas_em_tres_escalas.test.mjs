@@ -117,14 +117,25 @@ test("o acompanhamento e o gráfico dos exames de sangue: uma linha, uma série 
 test("o laudo da consulta: a queda ao lado do valor anterior, e o gráfico com os três pontos", async () => {
   const { sessao } = janela;
   await irParaSecao(sessao, "Laudo da consulta");
+  // Read once its blood results are rated (the table is busy until then):
+  // the fall carries the day's mark.
   const medidas = await esperar(() =>
     sessao.executar(
       `const s = [...document.querySelectorAll(".laudo .secao-laudo")].find((s) => s.querySelector("h2").textContent === "Medidas");
-       return s ? [...s.querySelectorAll("tbody tr")].map((tr) => [...tr.children].map((c) => c.textContent)) : null;`,
+       const t = s?.querySelector("table");
+       if (!t || t.getAttribute("aria-busy") !== "false") return null;
+       return [...t.querySelectorAll("tbody tr")].map((tr) => [...tr.children].map((c) => c.textContent));`,
     ),
   );
-  assert.deepEqual(medidas, [["Plaquetas", "85.000 /mm³", "260.000 /mm³ 14/02/2025", "-175.000 /mm³ (-67,3 %)"]]);
-  assert.deepEqual(await textosDe(sessao, ".graficos-do-laudo figcaption"), ["Plaquetas"]);
+  assert.deepEqual(medidas, [["Plaquetas", "85.000 /mm³ ↓", "260.000 /mm³ 14/02/2025", "-175.000 /mm³ (-67,3 %)"]]);
+  // The charts come with their own answer.
+  assert.deepEqual(
+    await esperar(async () => {
+      const legendas = await textosDe(sessao, ".graficos-do-laudo figcaption");
+      return legendas.length > 0 ? legendas : null;
+    }),
+    ["Plaquetas"],
+  );
   assert.deepEqual(await desenho(sessao, ".graficos-do-laudo svg.grafico"), { trechos: [3], pontos: 3 });
   await mostrar(sessao, ".graficos-do-laudo");
   await guardarCaptura(sessao, "laudo-plaquetas-tres-escalas.png");
